@@ -1,0 +1,26 @@
+/* my_geom: vector and segment geometry on doubles. Pure functions: no state,
+ * no allocation, no input checks. Points are three doubles (x, y, z); a set
+ * of beads is a row table in the layout of d2t(N, 3). */
+#ifndef TORVEX_MY_GEOM_H
+#define TORVEX_MY_GEOM_H
+
+/* c = a x b; c must not alias a or b. */
+void vecprod_d(const double *a, const double *b, double *c);
+double scal_d(const double *a, const double *b, int dim);
+double norm_d(const double *a, int dim);
+void normalize_d(double *a, int dim);
+/* Always the three-dimensional distance; dim is accepted and not used. */
+double dist_d(const double *a, const double *b, int dim);
+double dist_dGEN(const double *a, const double *b, int dim);
+/* Distance between the clamped closest-approach points of p0-p1 and p2-p3. */
+double dist_segments(const double *p0, const double *p1, const double *p2, const double *p3);
+/* 1 if segment p1-p2 pierces triangle pa,pb,pc within the tolerances; p gets
+ * the plane crossing once the parameter test has passed. */
+int LineFacet(const double *p1, const double *p2, const double *pa, const double *pb,
+              const double *pc, double *p);
+int LineFacetOLD(const double *p1, const double *p2, const double *pa, const double *pb,
+                 const double *pc, double *p);
+void center_of_mass(int N, double **coord, double *cm);
+double find_radius(int N, double **coord, const double *center);
+
+#endif

@@ -1,0 +1,78 @@
+/* KNT_arc: the chain record passed through every stage (a chain read from
+ * file, an arc closed into a loop, a rectified copy, a knotted arc found by a
+ * search) and its list operations.
+ *
+ * Ownership: a record owns coord, index and kntmatrix and, through next, the
+ * rest of its list. is_alloc == 1 marks a record that this module took from
+ * the heap; it is released with its arrays. Lists hold deep copies only
+ * (KNTpush), so they never share arrays with the record that was pushed.
+ * The value -2 (byte 0xFE in arc_type) means "not set" throughout.
+ * Every refusal ends in failed(). */
+#ifndef TORVEX_KNT_ARC_H
+#define TORVEX_KNT_ARC_H
+
+struct knot_id {
+  int k_id;     /* row of the known-knot table; 0 unknot, -1 not in table, -2 unset */
+  int Adets[2]; /* Alexander determinants at t = -1 and t = -2 */
+};
+typedef struct knot_id KNTid;
+
+struct knot_arc {
+  char arc_type; /* 'R' ring, 'L' linear, 'A' closed arc, 'S'/'C'/'U' found arcs */
+  int start;
+  int end;
+  int len;
+  double **coord;   /* len x 3, d2t layout */
+  int *index;       /* bead i's number in the chain this record derives from */
+  short **kntmatrix; /* len x len memo of arc knot types, -2 = not computed */
+  char closure[64];
+  char type[64];
+  char simplification[64];
+  KNTid knot_type;
+  double cross;
+  double scross;
+  double writhe;
+  double ch_area;
+  double ch_vol;
+  double A;
+  double P;
+  double Rg;
+  double Rc;
+  double cm[3];
+  short is_alloc;
+  short is_init;
+  short flag_arc_type;
+  short flag_len;
+  short flag_start;
+  short flag_end;
+  short flag_knot_type;
+  short flag_cross;
+  short flag_scross;
+  short flag_writhe;
+  short flag_ch_area;
+  short flag_ch_vol;
+  short flag_A;
+  short flag_P;
+  short flag_Rg;
+  short flag_Rc;
+  short flag_cm;
+  struct knot_arc *next;
+};
+typedef struct knot_arc KNTarc;
+
+extern const KNTarc KNTarc_DEFAULT;
+
+KNTarc KNTinit(void);
+KNTarc *KNTinit_ptr(void);
+void KNTreset(KNTarc *knt_ptr);
+KNTarc KNTinit_matrix(int len);
+KNTarc *KNTinit_matrix_ptr(int len);
+void KNTadd_coord(int len, double **coord, int *index, KNTarc *knt_ptr);
+void KNTadd_matrix(KNTarc *knt_ptr);
+KNTarc *KNTcopy_el(KNTarc *knt_ptr);
+KNTarc *KNTpush(KNTarc *knt_ptr, KNTarc *el);
+KNTarc *KNTlast(KNTarc *knt_ptr);
+void KNTfree_arc(KNTarc *knt_ptr);
+KNTarc *KNTremove_arc(KNTarc *knt_ptr);
+
+#endif

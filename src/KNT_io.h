@@ -1,0 +1,27 @@
+/* KNT_io: the coordinate file format.
+ *
+ * A file is a sequence of configurations: a header line whose first token is
+ * the count N, then N lines "x y z" separated by blanks (not tabs), each line
+ * shorter than 2048 bytes. A ring repeats its first point as its last (within
+ * 1.0e-6); a linear chain's ends are at least 1.0e-6 apart.
+ *
+ * The readers consume one configuration per call and return a new heap record
+ * (release with KNTfree_arc), or null at the end of the stream. Malformed
+ * input ends in failed(). The printers write "%d\n" counts and
+ * "%lf %lf %lf\n" beads and do not flush. */
+#ifndef TORVEX_KNT_IO_H
+#define TORVEX_KNT_IO_H
+
+#include <cstdio>
+
+#include "KNT_arc.h"
+
+KNTarc *KNTIOread_ring(FILE *fp);
+KNTarc *KNTIOread_linear(FILE *fp);
+void KNTIOprint_ring(FILE *out, KNTarc *knt_ptr);
+void KNTIOprint_linear(FILE *out, KNTarc *knt_ptr);
+/* Beads start .. end-1, wrapping past the chain's end; start == end prints
+ * the whole chain beginning at start. */
+void KNTIOprint_arc(FILE *out, KNTarc *knt_ptr, int start, int end);
+
+#endif
