@@ -140,8 +140,11 @@ TEST_F(TorusKnots, TwoThreeTorusKnotIsIdentifiedAsTrefoil)
     const std::vector<std::string> lines = split_lines(r.out);
     ASSERT_GE(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0], "# index Adet_1 Adet_2 knot");
-    const std::string &result = lines[1];
-    EXPECT_EQ(result.substr(result.rfind('\t') + 1), "3_1") << result;
+    std::string result;
+    for (size_t i = 1; i < lines.size() && result.empty(); i++)
+        if (!lines[i].empty() && lines[i][0] != '#')
+            result = lines[i];
+    EXPECT_EQ(result.substr(result.rfind('\t') + 1), "3_1") << r.out;
 }
 
 } // namespace
