@@ -1,0 +1,473 @@
+/* KNT_manager: settings, search managers, result files and brackets. */
+#include "KNT_manager.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <libgen.h>
+#include <string>
+#include <unistd.h>
+
+#include "KNT_io.h"
+#if __has_include("KNT_identify.h")
+#include "KNT_identify.h"
+#else /* until the identification module lands */
+struct knot_det_init_var { int alex_dim; int buffer_dim; };
+typedef struct knot_det_init_var KNTID_ws_var;
+KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init);
+void KNTID_free_wspace(KNTID_wspace *ws);
+void KNTID_print_knot(char *knot_ids, int bfs, KNTid K);
+#endif
+#if __has_include("KNT_closures.h")
+#include "KNT_closures.h"
+#else
+KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end);
+#endif
+#if __has_include("KNT_lib.h")
+#include "KNT_lib.h"
+#else
+void KNTL_BUloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
+void KNTL_TDloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
+void KNTL_UNSloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
+#endif
+#include "messages.h"
+#include "my_memory.h"
+#include "prng.h"
+
+#define KNTM_VERSION "1.5"
+#define KNTM_KNOT_TXT 128
+
+const searchManager_t BUsearch_DEFAULT = {
+    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_BUloc_rect1, 'S',
+    "BU_", "Bottom-up search", "", nullptr};
+const searchManager_t TDsearch_DEFAULT = {
+    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C',
+    "TD_", "Top-down search", "", nullptr};
+const searchManager_t UNSsearch_DEFAULT = {
+    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_UNSloc_rect1, 'U',
+    "UNS_", "Bottom-up search - no check on complementary arc", "", nullptr};
+
+/* ------------------------------------------------------------------ */
+/* Settings and command line                                           */
+
+/* Leading decimal integer (optional sign, then digits); anything else
+ * reads as 0. Out-of-range values saturate instead of overflowing. */
+static int _read_int(const char *s) {
+  const char *p = s;
+  if (*p == '+' || *p == '-') p++;
+  if (!isdigit((unsigned char)*p)) return 0;
+  errno = 0;
+  long v = strtol(s, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return (int)v;
+}
+
+static int _default_seed(void) {
+  uint32_t t = (uint32_t)time(nullptr);
+  uint32_t p = (uint32_t)getpid();
+  return (int)(t + p);
+}
+
+void set_default_behaviour(param_t *param) {
+  param->_min_stride = 2;
+  param->_simp_sweeps = 4;
+  param->fin_prev_search = nullptr;
+  param->memlen = 1000;
+  param->seed = _default_seed();
+  param->max_stride = 0;
+  param->arc_start = -2;
+  param->arc_end = -2;
+  param->print_conf = 0;
+  param->closure_type = 'H';
+  param->search_type[0] = 1;
+  param->search_type[1] = 0;
+  param->search_type[2] = 0;
+  param->search[0] = BUsearch_DEFAULT;
+  param->search[1] = TDsearch_DEFAULT;
+  param->search[2] = UNSsearch_DEFAULT;
+  param->counter = 0;
+  param->kntid_ws = nullptr;
+  param->f_arc_start = 0;
+  param->f_arc_end = 0;
+  param->f_prev_search = 0;
+  param->f_max_stride = 0;
+}
+
+[[noreturn]] static void _open_failure(const char *name) {
+  printf("Could not open file %s .\n", name);
+  fflush(stdout);
+  exit(1);
+}
+
+/* Skips every leading line that begins with '#': the header of a result
+ * file of this suite, of any length, or none. */
+static void _skip_comment_lines(FILE *fp) {
+  int c;
+  while ((c = fgetc(fp)) == '#') readeol(fp);
+  if (c != EOF) ungetc(c, fp);
+}
+
+static void _open_prev_search(param_t *param, const char *name) {
+  if (param->fin_prev_search) fclose(param->fin_prev_search);
+  param->fin_prev_search = nullptr;
+  if (strlen(name) >= KNTM_FNAME_LEN)
+    failed("Can not open file passed with option -P.");
+  strcpy(param->fname_prev_search, name);
+  param->f_prev_search = 1;
+  param->fin_prev_search = fopen(name, "r");
+  if (!param->fin_prev_search) failed("Can not open file passed with option -P.");
+  _skip_comment_lines(param->fin_prev_search);
+}
+
+void read_command_line(param_t *param, int argc, char **argv) {
+  if (argc < 2) {
+    print_help();
+    exit(1);
+  }
+  const char *name = argv[argc - 1];
+  /* Longer names would not fit: refuse rather than open a truncated name. */
+  if (strlen(name) >= KNTM_FNAME_LEN) _open_failure(name);
+  strcpy(param->filename, name);
+  param->fin = fopen(param->filename, "r");
+  if (!param->fin) _open_failure(param->filename);
+
+  int sel[KNTM_NSEARCH] = {0, 0, 0};
+  int any_sel = 0;
+  int c;
+  optind = 0; /* full re-initialisation of the parser (glibc) */
+  while ((c = getopt(argc, argv, "hbutdc:s:m:r:F:T:P:")) != -1) {
+    switch (c) {
+      case 'h': print_help(); break;
+      case 'b': sel[0] = 1; any_sel = 1; break;
+      case 't': sel[1] = 1; any_sel = 1; break;
+      case 'u': sel[2] = 1; any_sel = 1; break;
+      case 'd': param->print_conf = 1; break;
+      case 'c': param->closure_type = optarg[0]; break;
+      case 's': {
+        param->max_stride = _read_int(optarg);
+        param->f_max_stride = 1;
+        int ms = param->max_stride / myipow(2, param->_simp_sweeps);
+        if (param->max_stride < 0 || ms <= 3) ms = 2;
+        param->_min_stride = ms;
+        break;
+      }
+      case 'm':
+        param->memlen = _read_int(optarg);
+        fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n",
+                param->memlen);
+        fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
+        break;
+      case 'r': param->seed = _read_int(optarg); break;
+      case 'F': param->arc_start = _read_int(optarg); param->f_arc_start = 1; break;
+      case 'T': param->arc_end = _read_int(optarg); param->f_arc_end = 1; break;
+      case 'P': _open_prev_search(param, optarg); break;
+      case '?':
+      default:
+        if (optopt == 'c')
+          fprintf(stderr, "Option -%c requires an argument.\n", optopt);
+        else if (isprint(optopt))
+          fprintf(stderr, "Unknown option `-%c'.\n", optopt);
+        else
+          fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
+        exit(1);
+    }
+  }
+  if (param->f_arc_start && param->arc_start < 0)
+    failed("Search starting point (-F) can not be negative.");
+  if (param->f_arc_end && param->arc_end < 0)
+    failed("Search ending point (-T) can not be negative.");
+  if (any_sel)
+    for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = sel[i];
+}
+
+void print_help(void) {
+  FILE *e = stderr;
+  fprintf(e, " \n");
+  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", __DATE__,
+          "KNT_manager", KNTM_VERSION);
+  fprintf(e, "The program identifies the knotted portion on open chains  according to "
+             "different search schemes [1].\n");
+  fprintf(e, "Different search schemes identify different entanglement properties of a chain "
+             "and may in general give different results.\n");
+  fprintf(e, "For a detailed study, see ref [2].\n");
+  fprintf(e, "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search "
+             "schemes can be used. The first two are enabled by\n");
+  fprintf(e, "default if no search scheme is specified by the user.\n");
+  fprintf(e, "[1] Knot localisation on rings and open chains:\n");
+  fprintf(e, "    the shortest knotted arc, found bottom-up or top-down, each candidate arc\n");
+  fprintf(e, "    closed into a loop through the convex hull of its beads and then identified.\n");
+  fprintf(e, "[2] Comparison of the search schemes:\n");
+  fprintf(e, "    bottom-up (shortest knotted arc with unknotted complement), top-down\n");
+  fprintf(e, "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
+  fprintf(e, "-------------------------------------------------------\n");
+  fprintf(e, "usage: Quorlin.x [options] input_file\n");
+  fprintf(e, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(e, "where N is the length of the coordinate sets.\n");
+  fprintf(e, "If the input files contain coordinate of rings, the edges\n");
+  fprintf(e, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
+  fprintf(e, "Several configurations can be given one after the other in the same input file\n");
+  fprintf(e, "\n");
+  fprintf(e, "OUTPUT\n");
+  fprintf(e, "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n");
+  fprintf(e, "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on "
+             "complementar arc\n");
+  fprintf(e, "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n");
+  fprintf(e, "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n");
+  fprintf(e, " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander "
+             "determinants\n");
+  fprintf(e, " start end and length are the starting point,\n");
+  fprintf(e, " ending point and length of the knotted portion.\n");
+  fprintf(e, " If more portions are found they are print on the same line.\n");
+  fprintf(e, "-------------------------------------------------------\n");
+  fprintf(e, "OPTIONS: \n");
+  fputs("\t-h:\t\t print this help and exit.\n", e);
+  fputs("\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
+        "length. Negative values in input set the stride to unlimited \n", e);
+  fputs("\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
+        "expected length of the chain after simplification. \n", e);
+  fputs("\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
+        "time()+getpid().\n", e);
+  fputs("\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
+        "localization. \n", e);
+  fputs("\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
+        "localization.\n", e);
+  fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
+  fputs("\t-t:\t Perform top-down search.  \n", e);
+  fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
+  fprintf(e, " \n");
+}
+
+void settings2string(char *string, param_t *param) {
+  time_t now = time(nullptr);
+  struct tm lt;
+  localtime_r(&now, &lt);
+  int n = snprintf(string, KNTM_SETTINGS_LEN, "#%d-%d-%d %d:%d:%d -- ", lt.tm_year + 1900,
+                   lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
+  if (n < 0 || n >= KNTM_SETTINGS_LEN) return;
+  char *rest = string + n;
+  size_t room = KNTM_SETTINGS_LEN - n;
+  if (!param->f_max_stride)
+    snprintf(rest, room,
+             " seed: %d \tmax_stride: auto (2%%) \tarc_start: %d \tarc_end: %d \tclosure: %c\n",
+             param->seed, param->arc_start, param->arc_end, param->closure_type);
+  else if (param->max_stride >= 0)
+    snprintf(rest, room,
+             " seed: %d \tmax_stride: %d \tarc_start: %d \tarc_end: %d \tclosure: %c\n",
+             param->seed, param->max_stride, param->arc_start, param->arc_end,
+             param->closure_type);
+  else
+    snprintf(rest, room,
+             " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
+             param->seed, param->arc_start, param->arc_end, param->closure_type);
+}
+
+void settings2stderr(char *string, param_t *param) {
+  fputs(string, stderr);
+  fprintf(stderr, "Performing the following knot_searches:\n");
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    fprintf(stderr, "%s\n", param->search[i].fout_expl);
+    fprintf(stderr, "file prefix: %s_ \n\n", param->search[i].fout_prefix);
+  }
+}
+
+/* ------------------------------------------------------------------ */
+/* Run start-up, shut-down and result files                            */
+
+void torvex_initialize(param_t *param, int argc, char **argv) {
+  char settings[KNTM_SETTINGS_LEN];
+  set_default_behaviour(param);
+  read_command_line(param, argc, argv);
+  settings2string(settings, param);
+  settings2stderr(settings, param);
+  searchManagers_init(param, settings);
+  initran_(&param->seed);
+  KNTID_ws_var sizes;
+  sizes.alex_dim = 2 * param->memlen;
+  sizes.buffer_dim = 1000;
+  param->kntid_ws = KNTID_wspace_init(sizes);
+}
+
+/* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
+ * may modify their argument, so each gets its own copy. */
+static std::string _result_file_name(const char *filename, const char *prefix) {
+  char dcopy[KNTM_FNAME_LEN];
+  char bcopy[KNTM_FNAME_LEN];
+  snprintf(dcopy, sizeof dcopy, "%s", filename);
+  snprintf(bcopy, sizeof bcopy, "%s", filename);
+  std::string name = dirname(dcopy);
+  name += "/";
+  name += prefix;
+  name += "_";
+  name += basename(bcopy);
+  return name;
+}
+
+void searchManagers_init(param_t *param, char *settingsString) {
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    searchManager_t *sM = &param->search[i];
+    sM->st_p = param->arc_start;
+    sM->end_p = param->arc_end;
+    sM->S = param->max_stride;
+    std::string name = _result_file_name(param->filename, sM->fout_prefix);
+    if (name.size() >= KNTM_FNAME_LEN) _open_failure(name.c_str());
+    sM->fout = fopen(name.c_str(), "w");
+    if (!sM->fout) _open_failure(name.c_str());
+    fprintf(sM->fout, "#%s\n", sM->fout_expl);
+    fputs(settingsString, sM->fout);
+    fprintf(sM->fout, "# index Adet_1 Adet_2\t start end length\n");
+    fflush(sM->fout);
+  }
+}
+
+void torvex_terminate(param_t *param) {
+  KNTID_free_wspace(param->kntid_ws);
+  param->kntid_ws = nullptr;
+  if (param->fin) fclose(param->fin);
+  param->fin = nullptr;
+  if (param->f_prev_search && param->fin_prev_search) fclose(param->fin_prev_search);
+  param->fin_prev_search = nullptr;
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] > 0 && param->search[i].fout) fclose(param->search[i].fout);
+    param->search[i].fout = nullptr;
+  }
+}
+
+int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig) {
+  for (int i = 0; i < knt_rect->len; i++)
+    if (knt_rect->index[i] == idx_orig) return i;
+  return -1;
+}
+
+static void _print_separator(void) { fprintf(stderr, "--------------\n"); }
+
+/* shift: bead offset of the searched sub-chain in the whole chain (0 for
+ * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
+ * that -d never prints the closing path of a linear sub-chain. */
+static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param,
+                           int shift, int sub_len) {
+  std::string line = std::to_string(cnt) + " ";
+  char knot_txt[KNTM_KNOT_TXT];
+  char field[96];
+  for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
+    if (a->arc_type != sM->arc_id) continue;
+    int start = a->start + shift;
+    int end = a->end + shift;
+    int length = end - start;
+    if (length <= 0) length += knt_ptr->len;
+    KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, a->knot_type);
+    snprintf(field, sizeof field, " %d %d %d \t", start, end, length);
+    line += "\t";
+    line += knot_txt;
+    line += field;
+    if (param->print_conf) {
+      _print_separator();
+      if (shift == 0 && sub_len == knt_ptr->len) {
+        KNTIOprint_arc(stderr, knt_ptr, a->start, a->end);
+      } else {
+        /* Sub-chain numbering, clipped to its beads 0 .. sub_len - 1. */
+        int s = a->start < 0 ? 0 : (a->start >= sub_len ? sub_len - 1 : a->start);
+        int t = a->end < 0 ? 0 : (a->end > sub_len ? sub_len : a->end);
+        if (t <= s) t = sub_len;
+        KNTIOprint_arc(stderr, knt_ptr, s, t);
+      }
+      _print_separator();
+    }
+  }
+  line += "\n";
+  fputs(line.c_str(), sM->fout);
+  fflush(sM->fout);
+}
+
+void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
+                               param_t *param) {
+  _print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
+}
+
+void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
+                                 param_t *param) {
+  int sub_len = param->arc_end - param->arc_start + 1;
+  if (sub_len > knt_ptr->len || sub_len <= 0) sub_len = knt_ptr->len;
+  _print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
+}
+
+void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
+  char knot_txt[KNTM_KNOT_TXT];
+  id.k_id = 0;
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, id);
+  fprintf(sM->fout, "%d \t%s %d %d %d \n", cnt, knot_txt, -1, -1, -1);
+  fflush(sM->fout);
+}
+
+/* ------------------------------------------------------------------ */
+/* Search brackets                                                     */
+
+/* One line of the previous-search file: fifth and sixth tokens are the
+ * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
+static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
+  char *line = nullptr;
+  size_t cap = 0;
+  if (getline(&line, &cap, param->fin_prev_search) < 0) {
+    free(line);
+    failed("Error reading knot position input file");
+  }
+  char *save = nullptr;
+  char *tok = strtok_r(line, " \t", &save);
+  int vals[2] = {0, 0};
+  for (int k = 0; k < 7; k++) {
+    if (tok == nullptr) {
+      free(line);
+      failed("Error reading knot position input file");
+    }
+    if (k == 4 || k == 5) vals[k - 4] = _read_int(tok);
+    if (k < 6) tok = strtok_r(nullptr, " \t", &save);
+  }
+  free(line);
+  int w = arc_len / 20;
+  param->arc_start = vals[0] - w;
+  param->arc_end = vals[1] + w;
+  if (param->arc_start < 0) param->arc_start = 0;
+  fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start,
+          param->arc_end);
+}
+
+void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
+  if (param->f_arc_start) {
+    if (param->arc_start >= arc_len || param->arc_start < 0)
+      failed("Out of boundaries search starting point.\n");
+    if (!param->f_arc_end) param->arc_end = param->arc_start > 1 ? param->arc_start : 0;
+  }
+  if (param->f_arc_end) {
+    if (param->arc_end >= arc_len || param->arc_end < 0)
+      failed("Out of boundaries search ending point.\n");
+    if (!param->f_arc_start)
+      param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
+  }
+  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  /* Without -F and -T the program searches the whole ring and never uses
+   * these values, which may be left from a longer previous ring. */
+  if (!param->f_arc_start && !param->f_arc_end) return;
+  if (param->arc_end > arc_len)
+    failed("End of specified search region out of boundaries.");
+  /* Widening can reach one past the last bead: that bead is the last one. */
+  if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
+}
+
+void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
+  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  if (!param->f_arc_start) param->arc_start = 0;
+  if (param->f_arc_end) {
+    if (param->arc_end >= arc_len)
+      failed("End of specified search region out of boundaries.");
+  } else {
+    param->arc_end = arc_len - 1;
+  }
+  if (param->arc_start < 0) failed("start of specified search region out of boundaries.");
+  if (param->arc_end <= param->arc_start)
+    failed("Invalid values for polymer portion to search: end <= start!");
+}

@@ -1,0 +1,108 @@
+/* KNT_manager: everything about one run of the locator programs: settings
+ * and command line, the three search managers and their result files, and
+ * the search brackets (from -F/-T or a previous run's result file, -P).
+ *
+ * Ownership: param_t lives in the driver's main for the whole run and owns
+ * the input stream, the previous-search stream, the result streams and the
+ * identification workspace; torvex_terminate releases them all.
+ * Failures: command-line errors and files that cannot be opened end the
+ * program with exit status 1 after a message; bad brackets and bad
+ * previous-search lines end in failed(). Result lines are flushed as they
+ * are written, so an abort keeps every line written before it. */
+#ifndef TORVEX_KNT_MANAGER_H
+#define TORVEX_KNT_MANAGER_H
+
+#include <cstdio>
+
+#include "KNT_arc.h"
+
+/* The identification workspace (KNT_identify); only pointers pass here. */
+struct knot_det_workspace;
+typedef struct knot_det_workspace KNTID_wspace;
+
+#define KNTM_FNAME_LEN 1024    /* file names hold at most 1023 characters */
+#define KNTM_SETTINGS_LEN 512  /* settings line buffer */
+#define KNTM_NSEARCH 3         /* bottom-up, top-down, unsafe bottom-up */
+
+/* Closure: arc start..end of the chain closed into a new loop (by value;
+ * the caller releases its arrays). */
+typedef KNTarc (*KNTclosure_fnc)(KNTarc *, int, int);
+/* Search scheme: appends the arcs it finds to the chain's list. */
+typedef void (*KNTlocalize_fnc)(KNTarc *, KNTarc *, int, int, KNTclosure_fnc,
+                                KNTID_wspace *);
+
+struct _SearchManager_t {
+  int st_p;  /* bracket start in the rectified chain; -2 whole chain */
+  int end_p; /* bracket end, same numbering */
+  int S;     /* max_stride when the files were opened (reference only) */
+  KNTclosure_fnc ClsFnc_ptr;
+  KNTlocalize_fnc LocFnc_ptr;
+  char arc_id;           /* arc_type of the arcs this search reports */
+  char fout_prefix[16];  /* result file prefix, ends in '_' */
+  char fout_expl[128];   /* one-line description */
+  char fout_hdr[512];    /* spare, unused */
+  FILE *fout;            /* open result file, or null */
+};
+typedef struct _SearchManager_t searchManager_t;
+
+extern const searchManager_t BUsearch_DEFAULT;
+extern const searchManager_t TDsearch_DEFAULT;
+extern const searchManager_t UNSsearch_DEFAULT;
+
+struct param_t {
+  int _min_stride;
+  int _simp_sweeps;
+  char filename[KNTM_FNAME_LEN];
+  char fname_prev_search[KNTM_FNAME_LEN];
+  FILE *fin;
+  FILE *fin_prev_search;
+  int memlen;
+  int seed;
+  int max_stride; /* negative: unlimited; 0 until set per configuration */
+  int arc_start;  /* -2: not set */
+  int arc_end;
+  int print_conf;
+  char closure_type; /* only reported: every search uses the hybrid closure */
+  int search_type[KNTM_NSEARCH];
+  searchManager_t search[KNTM_NSEARCH];
+  int counter;
+  KNTID_wspace *kntid_ws;
+  int f_arc_start;
+  int f_arc_end;
+  int f_prev_search;
+  int f_max_stride;
+};
+
+/* Settings and command line. */
+void set_default_behaviour(param_t *param);
+void read_command_line(param_t *param, int argc, char **argv);
+void print_help(void);
+/* string must hold KNTM_SETTINGS_LEN characters. */
+void settings2string(char *string, param_t *param);
+void settings2stderr(char *string, param_t *param);
+
+/* Run start-up and shut-down. */
+void torvex_initialize(param_t *param, int argc, char **argv);
+void searchManagers_init(param_t *param, char *settingsString);
+void torvex_terminate(param_t *param);
+
+/* First position of bead idx_orig in the rectified chain, or -1. */
+int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig);
+
+/* One result line for configuration cnt from the arcs of sM->arc_id in the
+ * list behind knt_ptr; the linear writer shifts beads by param->arc_start.
+ * The line grows as needed and is flushed. */
+void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
+                               param_t *param);
+void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
+                                 param_t *param);
+/* The unknot line "%d \t%s %d %d %d \n" (identity printed with k_id 0,
+ * then -1 -1 -1), flushed. */
+void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
+
+/* Search brackets for configuration cnt of arc_len beads; with -P each call
+ * consumes one line of the previous-search file. */
+void set_search_brackets_ring(param_t *param, int cnt, int arc_len);
+void set_search_brackets_linear(param_t *param, int cnt, int arc_len);
+
+#endif
