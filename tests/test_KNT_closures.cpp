@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,7 +220,7 @@ TEST(KNT_closures, LeaksNoQhullMemoryOverAThousandClosures) {
   testing::internal::CaptureStderr();
   int bad = 0;
   for (int i = 0; i < 1000; i++) {
-    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, i % 60, (i * 7 + 20) % 60);
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, i % 60, (i + 10 + i % 41) % 60);
     if (qhull_curlong || qhull_totlong) bad++;
     KNTfree_arc(&arc);
   }
@@ -231,13 +230,12 @@ TEST(KNT_closures, LeaksNoQhullMemoryOverAThousandClosures) {
   EXPECT_EQ(err.find("did not free"), std::string::npos) << err.substr(0, 500);
 }
 
-/* Points of a nearly straight arc: Qhull builds the hull but warns that it
- * is narrow. */
+/* A nearly flat spiral: Qhull builds its hull but warns that it is narrow. */
 static Pts narrow_arc() {
   Pts p;
   for (int i = 0; i < 40; i++) {
     double t = i * 0.25;
-    p.push_back({t, 1e-3 * std::sin(1.7 * t), 1e-3 * std::cos(2.3 * t)});
+    p.push_back({std::cos(t) * (1 + t), std::sin(t) * (1 + t), 1e-7 * std::sin(2.3 * t * t)});
   }
   return p;
 }
@@ -276,12 +274,10 @@ TEST(KNT_closures, GreatCirclePathEndsAndDraws) {
   double **rows = d2t(7, 3);
   seed_of(21);
   great_circle_path(A, B, C, 7, rows);
-  prng_state after, replay;
-  prng_get_state(&after);
+  double next = ran1double_();
   seed_of(21);
   for (int i = 0; i < 5; i++) ran1double_();  // n - 2 tilts
-  prng_get_state(&replay);
-  EXPECT_EQ(std::memcmp(&after, &replay, sizeof after), 0);
+  EXPECT_EQ(next, ran1double_());
   double first[3] = {1.0, 2.0, 6.0}, last[3] = {4.0, 2.0, 3.0};
   expect_row(rows[0], first);
   expect_row(rows[6], last);
@@ -403,7 +399,9 @@ TEST(KNT_closuresDeath, Refusals) {
     EXPECT_DEATH(s.fn(&ring.rec, -1, 3), "Start bead out of boundaries");
     EXPECT_DEATH(s.fn(&ring.rec, 10, 3), "Start bead out of boundaries");
     EXPECT_DEATH(s.fn(&ring.rec, 0, 10), "End bead out of boundaries");
-    if (s.hull) EXPECT_DEATH(s.fn(&ring.rec, 9, 1), "need at lest 4 points for a convex hull!");
+    if (s.hull) {
+      EXPECT_DEATH(s.fn(&ring.rec, 9, 1), "need at lest 4 points for a convex hull!");
+    }
   }
 }
 
