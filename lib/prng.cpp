@@ -1,0 +1,89 @@
+#include "prng.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t iran[43];
+uint32_t kounter;
+unsigned char ic;
+uint32_t iran1;
+
+const uint32_t kWeyl = 362436069u;
+
+/* One subtract-with-borrow step combined with the Weyl sequence. The borrow
+ * comes from the sign bit of the 32-bit difference and the correction is 6. */
+uint32_t draw() {
+  uint32_t k = kounter;
+  uint32_t x = iran[(k + 21) % 43] - iran[k] - ic;
+  if ((int32_t)x < 0) {
+    x -= 6u;
+    ic = 1;
+  } else {
+    ic = 0;
+  }
+  iran[k] = x;
+  iran1 -= kWeyl;
+  kounter = (k + 1) % 43;
+  return x - iran1;
+}
+
+/* Seeding generator: three-term multiplicative mod 179 plus LCG mod 169. */
+struct seeder {
+  uint32_t y[3];
+  uint32_t l;
+
+  unsigned bit(int p) {
+    unsigned b = ((y[p] * l) & 32u) ? 1u : 0u;
+    uint32_t prod = y[0] * y[1] * y[2];
+    y[p] = prod % 179u;
+    l = (53u * l + 1u) % 169u;
+    return b;
+  }
+
+  /* first_pos: position of the word's bit 0 in the cycle 0, 1, 2. */
+  uint32_t word(unsigned first_pos) {
+    uint32_t w = 0;
+    for (unsigned j = 0; j < 32; ++j) w |= (uint32_t)bit((int)((first_pos + j) % 3)) << j;
+    return w;
+  }
+};
+
+}  // namespace
+
+void initran_(const int *seed) {
+  kounter = 0;
+  ic = 0;
+  uint32_t s = (uint32_t)*seed;
+  seeder g{{s - kWeyl, s - 2u * kWeyl, s - 3u * kWeyl}, s};
+  for (unsigned i = 0; i < 43; ++i) iran[i] = g.word((32u * i + 1u) % 3);
+  iran1 = g.word(1);
+}
+
+float ran1real_(void) { return (float)((double)draw() * 2.328306e-10); }
+
+float ran2real_(void) { return (float)((double)draw() * 4.656612e-10 - 1.0); }
+
+double ran1double_(void) {
+  double w1 = draw();
+  double w2 = draw();
+  return w1 * 2.328306e-10 + w2 * 5.42101086495187e-20;
+}
+
+double ran2double_(void) {
+  double w1 = draw();
+  double w2 = draw();
+  return w1 * 4.656612e-10 + w2 * 1.084202172990374e-19 - 1.0;
+}
+
+int ranint_(int n) {
+  float u = (float)((double)draw() * 2.328306e-10);
+  return (int)((float)n * u);
+}
+
+void prng_get_state(prng_state *out) {
+  memcpy(out->iran, iran, sizeof iran);
+  out->kounter = kounter;
+  out->ic = ic;
+  out->iran1 = iran1;
+}

@@ -1,0 +1,78 @@
+/* Alexander: normalised Alexander determinants of a closed polygon.
+ *
+ * The polygon's N rows (x, y, z) are projected onto the xy-plane; crossings,
+ * their over/under relation and sign give the Alexander matrix at each
+ * integer t, whose leading minor is evaluated and freed of the factors that
+ * do not belong to the knot (powers of t, the sign). With t = {-1, -2} the
+ * results are |Delta(-1)| and the odd part of |Delta(-2)|.
+ *
+ * Ownership: ALX_wspace_alloc returns a workspace owned by the caller and
+ * released with ALX_free_wspace. Its D x D arrays come from zeroed
+ * allocation, so an untouched capacity costs no resident memory.
+ *
+ * Capacity: a polygon with more than D points, or with more crossings than
+ * the arrays hold, makes ALX_alex_generict grow the workspace in place (the
+ * record stays valid; matrix_dim and n_crossing give the new D). A capacity
+ * past ALX_MAX_DIM ends in failed().
+ *
+ * Exactness: ALX_alex_generict evaluates the minor exactly in integers
+ * (determinants modulo 62-bit primes, as many as the Hadamard bound needs,
+ * joined by the Chinese remainder theorem), then removes the factors of t
+ * exactly. A zero determinant is stored as 0. A normalised value above
+ * INT_MAX is stored as INT_MAX (no table knot comes near it).
+ *
+ * Failure: an allocation that fails ends in failed(); no input is rejected. */
+#ifndef TORVEX_ALEXANDER_H
+#define TORVEX_ALEXANDER_H
+
+#include <cstdint>
+
+/* Largest capacity D the workspace grows to (D * D must fit an int). */
+#define ALX_MAX_DIM 46340
+
+typedef struct ALX_wspace {
+  int matrix_dim;     /* capacity D */
+  int n_crossing;     /* capacity D (same value) */
+  int *intersec;      /* [D] crossings found on each segment */
+  int **type;         /* [D][D] sign of each crossing, +1 / -1 */
+  int **sign;         /* [D][D] +-(other segment + 1), + when passing over */
+  int **cross;        /* [D][D] number of each under-crossing */
+  double **alex_mat;  /* [D][D] Alexander matrix for the current t */
+  double **x_in;      /* [D][D] position of each crossing along its segment */
+
+  /* Scratch of the exact determinant, grown on demand (malloc). */
+  int ex_dim;             /* minor size the scratch below holds */
+  int *ex_nnz;            /* [ex_dim] non-zeros per minor row (<= 3) */
+  int *ex_col;            /* [3 * ex_dim] their columns */
+  int *ex_val;            /* [3 * ex_dim] their values */
+  uint64_t *ex_mod;       /* [ex_dim * ex_dim] minor modulo one prime */
+  uint64_t **ex_row;      /* [ex_dim] row pointers into ex_mod */
+  int *ex_nzj;            /* [ex_dim] non-zero columns of the pivot row */
+  int n_primes;           /* primes generated so far */
+  int prime_cap;          /* room in primes / ex_res */
+  uint64_t *primes;       /* [prime_cap] distinct primes below 2^62 */
+  uint64_t *ex_res;       /* [prime_cap] determinant residues */
+  uint64_t *ex_big;       /* [prime_cap + 2] limbs of the joined value */
+  uint64_t *ex_big2;      /* [prime_cap + 2] limbs of the modulus */
+} ALX_wspace;
+
+/* Workspace of capacity D = 4 * size. Never returns null. */
+ALX_wspace *ALX_wspace_alloc(int size);
+/* Releases every array and the record; nothing for null. */
+void ALX_free_wspace(ALX_wspace *ws);
+/* Determinant of the leading n x n block of a (overwritten with its LU
+ * decomposition, Crout, implicit pivoting). 1 for n <= 0, 0 for a zero row. */
+double ALX_detalex(double **a, int n);
+/* Adets[q] = normalised Alexander determinant at t[q], q < n_t, of the
+ * closed polygon of the N rows of coord. t[q] is -1 or |t[q]| >= 2.
+ * Fewer than three crossings: every Adets[q] = 1. */
+void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets,
+                       ALX_wspace *ws);
+
+/* The floating-point normalisation of a determinant: scale by 2^-10 while
+ * |det| > 1048000, round with 0.49, remove factors of T, absolute value;
+ * 0 stays 0. Exact only while the scaling leaves an integer; kept for
+ * comparison with the exact path. */
+int ALX_round_det(double det, int T);
+
+#endif

@@ -1,0 +1,48 @@
+/* KNT_closures: schemes that close an open arc of a chain into a loop.
+ *
+ * Every scheme takes (chain, start, end), treats the chain as a ring (bead
+ * len-1 is followed by bead 0), cuts the sub-chain start..end inclusive
+ * (start == end: the whole ring plus the start bead again) and returns a new
+ * record by value: arc_type 'A', start/end, cm and Rc of the sub-chain, the
+ * loop's points in coord with index[i] = i, and a closure label. The caller
+ * owns its arrays and releases them with KNTfree_arc. The loop's last point
+ * is joined to its first when used; no point is repeated.
+ *
+ * The hull-based schemes use the hull service (KNT_qhull), initialising it
+ * for their own duration when they find it down, and leave it as found.
+ * Random draws come from the process-wide generator (prng). Every refusal
+ * ends in failed(). */
+#ifndef TORVEX_KNT_CLOSURES_H
+#define TORVEX_KNT_CLOSURES_H
+
+#include "KNT_arc.h"
+
+/* Stochastic closure settings (initially 10.0, 1000, 0.5, 0). */
+extern double stch_close_fact;
+extern int stch_n_closures;
+extern double stch_treshold;
+extern int stch_is_init;
+
+/* Minimally interfering closure ("Hybrid"): a straight bridge when the ends
+ * are closer than the sum of their depths in the hull, otherwise an
+ * out-of-hull path of 5 (len <= 75) or 15 points over a sphere of 3 radii. */
+KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end);
+/* Always the out-of-hull path, len/10 points clamped to 5..15 ("Hybrid"). */
+KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end);
+/* One extra point at stch_close_fact radii in a random direction. */
+KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
+/* No extra point: the loop closes with the segment end -> start. */
+KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end);
+
+/* Copies the sub-chain start..end of an N-bead ring into subchain (rows of
+ * 3 doubles, room for the count returned) and returns its point count. */
+int extract_subchain(int N, double **chain, int start, int end, double **subchain);
+/* n points from C+B over the sphere |A| about C towards C+A (A, B offsets
+ * from C), each tilted by a random angle of at most pi/40; n-2 draws. */
+void great_circle_path(double *A, double *B, double *C, int n, double **coord_buffer);
+/* A random unit vector, uniform over the sphere. */
+void uniform_spherical_distribution(double *point);
+/* Sets the stochastic settings whose argument is positive. */
+void KNTLreset_random_closure(int N_cls, double R_fact, double tresh);
+
+#endif

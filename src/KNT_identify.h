@@ -1,0 +1,72 @@
+/* KNT_identify: names the knot type of a closed chain.
+ *
+ * KNTID_identify_knot simplifies the record's polygon (shuffled bead removal,
+ * which draws from the run's random sequence), computes its two Alexander
+ * determinants (t = -1, t = -2) and looks them up in the built-in table of
+ * 893 known knots (_ktable, names in _rolfsentable; first matching row wins).
+ * The result is cached in the record: a second call returns it unchanged.
+ *
+ * k_id: 0..892 a table row (0 the unknot), -1 not in the table, -2 not
+ * determined; other negative values set by callers as a target pass through.
+ *
+ * Ownership: the workspace owns its coordinate buffer and its Alexander
+ * workspace; one workspace serves a whole run. Refusals (bad record, a print
+ * buffer of 63 bytes or less, exhausted memory) end in failed(). */
+#ifndef TORVEX_KNT_IDENTIFY_H
+#define TORVEX_KNT_IDENTIFY_H
+
+#include "Alexander.h"
+#include "KNT_arc.h"
+
+#define KNTID_TABLE_ROWS 893
+
+extern const KNTid KNTid_DEFAULT; /* {-2, {-2, -2}} */
+
+/* The known-knot table: row i has k_id i; names in the same order. */
+extern const KNTid _ktable[KNTID_TABLE_ROWS];
+extern const char *const _rolfsentable[KNTID_TABLE_ROWS];
+
+/* Sizes for creating a workspace. */
+struct knot_det_init_var {
+  int alex_dim;   /* size argument of ALX_wspace_alloc (capacity 4x this) */
+  int buffer_dim; /* initial rows of the coordinate buffer */
+};
+typedef struct knot_det_init_var KNTID_ws_var;
+
+struct knot_det_workspace {
+  const KNTid *known_knots; /* the table, KNTID_TABLE_ROWS rows */
+  KNTid target_knot;        /* k_id -2: no target */
+  int buffer_dim;           /* rows of coord_buffer (only grows) */
+  int alex_dim;
+  double **coord_buffer;    /* buffer_dim x 3, receives the simplified polygon */
+  ALX_wspace *alx_wspace;
+};
+typedef struct knot_det_workspace KNTID_wspace;
+
+KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init);
+void KNTID_free_wspace(KNTID_wspace *ws);
+
+/* While a target is set, a polygon with the target's determinants gets the
+ * target's k_id without a table search. */
+void KNTID_set_target_knot(KNTID_wspace *ws, KNTid target);
+void KNTID_unset_target_knot(KNTID_wspace *ws);
+
+/* Identifies the closed polygon of knt_ptr (is_init, flag_len and coord
+ * required) and stores the result in knot_type / flag_knot_type. */
+KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws);
+
+/* Table row k_type for 0 <= k_type <= 892, else KNTid_DEFAULT. */
+KNTid KNTID_get_knot_from_id(int k_type);
+
+/* Name of K's row ("??" outside the table) into rolf_id; writes nothing
+ * when bfs < 64. */
+void KNTID_get_rolfsen(char *rolf_id, int bfs, KNTid K);
+
+/* "%d %d\t%s\t": K's determinants and its name ("??" outside the table).
+ * bfs must exceed 63. */
+void KNTID_print_knot(char *knot_ids, int bfs, KNTid K);
+
+/* "1 1\tUN". bfs must exceed 63. */
+void KNTID_print_unknot(char *knot_ids, int bfs);
+
+#endif

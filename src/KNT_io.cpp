@@ -1,0 +1,232 @@
+#include "KNT_io.h"
+
+#include <sys/types.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "messages.h"
+#include "my_memory.h"
+
+namespace {
+
+const ssize_t kMaxLine = 2048;
+const char *kLongLine = " Input strings are longer than 2048 bytes. Recompile me\n";
+
+/* Line numbers for diagnostics only: for each stream, the number of lines the
+ * readers consumed and the stream offset right after them. If the stream was
+ * moved in between (or is a new stream at an address seen before), the count
+ * is not trusted and messages go without a line number. */
+struct line_mark {
+  long lines;
+  long offset;
+};
+std::map<FILE *, line_mark> g_marks;
+
+/* Lines read before the next one, or -1 when unknown. */
+long lines_before(FILE *fp) {
+  long pos = ftell(fp);
+  if (pos == 0) return 0;
+  auto it = g_marks.find(fp);
+  if (it != g_marks.end() && it->second.offset == pos) return it->second.lines;
+  return -1;
+}
+
+void remember_lines(FILE *fp, long lines) {
+  if (lines < 0) {
+    g_marks.erase(fp);
+    return;
+  }
+  g_marks[fp] = line_mark{lines, ftell(fp)};
+}
+
+/* One line through getline into *buf (grown as needed); refuses lines of
+ * 2048 bytes or more, terminator included. Returns the length, -1 at end. */
+ssize_t read_line(FILE *fp, char **buf, size_t *cap, long *lineno) {
+  ssize_t n = getline(buf, cap, fp);
+  if (n < 0) return -1;
+  if (*lineno >= 0) ++*lineno;
+  if (n >= kMaxLine) {
+    free(*buf);
+    *buf = nullptr;
+    failed(kLongLine);
+  }
+  return n;
+}
+
+bool is_blank(const char *s) {
+  for (; *s; ++s)
+    if (!isspace((unsigned char)*s)) return false;
+  return true;
+}
+
+/* Header text for a message: terminator dropped, long lines shortened. */
+void refuse_header(const char *line, long lineno, char *buf) {
+  char shown[80];
+  size_t len = strcspn(line, "\r\n");
+  if (len > 60) {
+    snprintf(shown, sizeof shown, "%.60s...", line);
+  } else {
+    snprintf(shown, sizeof shown, "%.*s", (int)len, line);
+  }
+  char msg[160];
+  if (lineno >= 0)
+    snprintf(msg, sizeof msg, "invalid configuration header at line %ld: \"%s\"", lineno, shown);
+  else
+    snprintf(msg, sizeof msg, "invalid configuration header: \"%s\"", shown);
+  free(buf);
+  failed(msg);
+}
+
+/* The count N of a header line: the first token, a positive decimal integer
+ * (anything after it on the line is ignored). Returns 0 when the header is
+ * blank and only blank lines follow until the end of the stream: the end of
+ * input. Anything else is refused. */
+int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
+  if (read_line(fp, buf, cap, lineno) < 0) return 0;
+  const char *line = *buf;
+  if (is_blank(line)) {
+    long header_line = *lineno;
+    char *rest = nullptr;
+    size_t rest_cap = 0;
+    ssize_t n;
+    while ((n = getline(&rest, &rest_cap, fp)) >= 0 && is_blank(rest)) {
+      if (*lineno >= 0) ++*lineno;
+    }
+    free(rest);
+    if (n < 0) return 0;
+    refuse_header(line, header_line, *buf);
+  }
+  const char *tok = line + strspn(line, " ");
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(tok, &end, 10);
+  bool ok = end != tok && errno == 0 && v > 0 && v <= INT_MAX &&
+            (*end == '\0' || isspace((unsigned char)*end));
+  if (!ok) refuse_header(line, *lineno, *buf);
+  return (int)v;
+}
+
+/* Reads N coordinate lines "x y z" into a new N x 3 table. */
+double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
+  double **pts = d2t(N, 3);
+  for (int i = 0; i < N; ++i) {
+    if (read_line(fp, buf, cap, lineno) < 0) {
+      free_d2t(pts);
+      free(*buf);
+      failed("failed to read line in input file");
+    }
+    char *tok[3];
+    int ntok = 0;
+    char *save = nullptr;
+    for (char *t = strtok_r(*buf, " ", &save); t; t = strtok_r(nullptr, " ", &save)) {
+      if (ntok == 3) {
+        free_d2t(pts);
+        free(*buf);
+        failed("Too many columns in input file");
+      }
+      tok[ntok++] = t;
+    }
+    if (ntok < 3) {
+      fprintf(stderr, "Jammed column:\n");
+      for (int k = 0; k < ntok; ++k) fprintf(stderr, "%s\t", tok[k]);
+      fprintf(stderr, "\n");
+      free_d2t(pts);
+      free(*buf);
+      failed("Jammed columns in input file");
+    }
+    for (int k = 0; k < 3; ++k) pts[i][k] = strtod(tok[k], nullptr);
+  }
+  return pts;
+}
+
+double ends_distance(double **pts, int N) {
+  const double *a = pts[0], *b = pts[N - 1];
+  double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+KNTarc *read_configuration(FILE *fp, bool ring) {
+  char *buf = nullptr;
+  size_t cap = 0;
+  long lineno = lines_before(fp);
+  int N = read_count(fp, &buf, &cap, &lineno);
+  if (N == 0) {
+    free(buf);
+    remember_lines(fp, lineno);
+    return nullptr;
+  }
+  double **pts = read_points(fp, N, &buf, &cap, &lineno);
+  free(buf);
+  remember_lines(fp, lineno);
+
+  double d = ends_distance(pts, N);
+  if (ring && d > 1.0e-6) {
+    free_d2t(pts);
+    failed("ERROR. first and last node do not coincide\n");
+  }
+  if (!ring && d < 1.0e-6) {
+    free_d2t(pts);
+    failed("\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
+           "a linear chain!\n");
+  }
+
+  KNTarc *k = KNTinit_ptr();
+  k->arc_type = ring ? 'R' : 'L';
+  k->len = ring ? N - 1 : N;
+  k->start = 0;
+  k->end = N - 1;
+  k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
+  strcpy(k->closure, ring ? "Ring" : "None");
+  strcpy(k->simplification, "None");
+  k->coord = d2t(k->len, 3);
+  k->index = i1t(k->len);
+  for (int i = 0; i < k->len; ++i) {
+    for (int c = 0; c < 3; ++c) k->coord[i][c] = pts[i][c];
+    k->index[i] = i;
+  }
+  free_d2t(pts);
+  return k;
+}
+
+void print_bead(FILE *out, const double *b) { fprintf(out, "%lf %lf %lf\n", b[0], b[1], b[2]); }
+
+}  // namespace
+
+KNTarc *KNTIOread_ring(FILE *fp) { return read_configuration(fp, true); }
+
+KNTarc *KNTIOread_linear(FILE *fp) { return read_configuration(fp, false); }
+
+void KNTIOprint_ring(FILE *out, KNTarc *knt_ptr) {
+  if (knt_ptr->len <= 0) { /* no bead to repeat */
+    fprintf(out, "%d\n", 0);
+    return;
+  }
+  fprintf(out, "%d\n", knt_ptr->len + 1);
+  for (int i = 0; i < knt_ptr->len; ++i) print_bead(out, knt_ptr->coord[i]);
+  print_bead(out, knt_ptr->coord[0]);
+}
+
+void KNTIOprint_linear(FILE *out, KNTarc *knt_ptr) {
+  fprintf(out, "%d\n", knt_ptr->len);
+  for (int i = 0; i < knt_ptr->len; ++i) print_bead(out, knt_ptr->coord[i]);
+}
+
+void KNTIOprint_arc(FILE *out, KNTarc *knt_ptr, int start, int end) {
+  int len = knt_ptr->len;
+  if (start < 0 || end < 0 || start > len || end > len)
+    failed("KNTIOprint_arc: bead range outside the chain");
+  if (end > start) {
+    fprintf(out, "%d\n", end - start);
+    for (int i = start; i < end; ++i) print_bead(out, knt_ptr->coord[i]);
+    return;
+  }
+  fprintf(out, "%d\n", end - start + len);
+  for (int i = start; i < len; ++i) print_bead(out, knt_ptr->coord[i]);
+  for (int i = 0; i < end; ++i) print_bead(out, knt_ptr->coord[i]);
+}

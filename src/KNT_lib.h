@@ -1,0 +1,69 @@
+/* KNT_lib: knot localisation. Candidate-arc arrays, the bottom-up, unsafe
+ * and top-down searches for the shortest knotted arcs, and the random rigid
+ * rotation applied to a chain before it is searched.
+ *
+ * Arcs are named by positions in the rectified chain knt_rect; closures,
+ * identifications and lengths use the unrectified chain knt_ptr, between the
+ * beads knt_rect->index[] stands for. The searches cache arc knot types in
+ * knt_ptr->kntmatrix (allocated on first use, kept afterwards, shared by all
+ * schemes run on that chain), append their results to knt_ptr's list as deep
+ * copies (arc_type 'S', 'U' or 'C') and leave the target knot installed in
+ * the workspace. Brackets st_p, end_p are knt_rect positions; -2 (either
+ * one) means the whole chain. Broken input and exhausted memory end in
+ * failed(); there are no error codes. */
+#ifndef TORVEX_KNT_LIB_H
+#define TORVEX_KNT_LIB_H
+
+#include "KNT_arc.h"
+
+struct knot_det_workspace;
+typedef struct knot_det_workspace KNTID_wspace;
+
+/* ---- candidate arrays and scratch buffer ---- */
+
+/* Scratch coordinate table for buffer_init/free_buffer; unused by the searches. */
+extern double **COORD_BUFFER;
+
+/* array_len default records with len = arc_len; owns nothing inside, release
+ * the whole array with free(). */
+KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message);
+/* qsort comparator on KNTarc: ascending len. */
+int _compare_len(const void *a, const void *b);
+/* 1 if the rectified arc (start, end) lies inside the brackets, else 0. */
+int _check_inclusion(int start, int end, int st_p, int end_p);
+/* All M*M arcs (i, j) of knt_rect, M = knt_rect->len, sorted by length in
+ * unrectified beads; arcs outside the brackets get unsimp_len. Ties are
+ * ordered by start, then end, so the order never depends on the platform.
+ * *out_array_len = M*M; the caller frees the array with free(). */
+KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len,
+                                    int st_p, int end_p, const char *message);
+/* Allocates a buffer_dim x 3 table into *buff when *buff is null. */
+void buffer_init(double ***buff, int buffer_dim);
+/* Releases *buff (if any) and nulls it. */
+void free_buffer(double ***buff);
+
+/* ---- searches (signature of a search manager's LocFnc_ptr) ---- */
+
+/* Bottom-up: shortest arcs closing to the chain's (or bracket's) knot whose
+ * complement closes to the unknot; results 'S'. */
+void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+/* Unsafe bottom-up: as above without the complement test; results 'U'. */
+void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+/* Top-down: shrinks the whole ring (or the bracket) one rectified bead at a
+ * time along good arcs; results 'C' without coordinates. */
+void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+
+/* ---- random rigid rotation ---- */
+
+/* Rotates every bead by theta (radians, right-handed) about the line through
+ * bead 0 along axis; axis is normalised in place. */
+void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta);
+/* Moves bead 0 to the origin and rotates about a uniformly random axis by a
+ * uniform angle in [0, pi). Draws V1, V2 (until V1^2 + V2^2 < 1), a radius,
+ * then the angle from the shared generator. */
+void KNTLcentre_rotate_random(KNTarc *knt_ptr);
+
+#endif

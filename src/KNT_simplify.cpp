@@ -1,0 +1,302 @@
+/* KNT_simplify: displacement tests, rectification and shuffled simplification.
+ *
+ * Both removal loops keep the coordinate table they were given untouched and
+ * work on a survivor list of row numbers: a removal shifts a few ints instead
+ * of coordinate rows, and the rows are copied once at the end. */
+#include "KNT_simplify.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "messages.h"
+#include "my_geom.h"
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+
+/* Chains of this length or shorter are a triangle at best: nothing to remove. */
+const int kMinRectifiable = 4;
+
+struct RowsDirect {
+  double **coord;
+  const double *operator()(int k) const { return coord[k]; }
+};
+
+struct RowsSampled {
+  double **coord;
+  const int *sample;
+  const double *operator()(int k) const { return coord[sample[k]]; }
+};
+
+/* One scan of the closed chain against triangle (a, b, c); segments touching
+ * chain positions s1 or s2 are the triangle's own bonds and are skipped. */
+template <class Rows>
+int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
+             const double *c) {
+  double scratch[3];
+  for (int k = 0; k < n; k++) {
+    const int k2 = (k + 1 == n) ? 0 : k + 1;
+    if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
+    if (LineFacet(row(k), row(k2), a, b, c, scratch) == 1) return 1;
+  }
+  return 0;
+}
+
+template <class Rows>
+int _viable(const Rows &row, int n, int b, const double *moved) {
+  if (n <= 0) return 1;
+  const int p = ((b - 1) % n + n) % n;
+  const int q = (b + 1) % n;
+  const double *P = row(p), *B = row(b), *Q = row(q);
+  if (_pierced(row, n, b, p, P, B, moved)) return 0;
+  if (_pierced(row, n, b, q, B, moved, Q)) return 0;
+  return 1;
+}
+
+inline void _midpoint(const double *a, const double *b, double *m) {
+  for (int d = 0; d < 3; d++) m[d] = (a[d] + b[d]) / 2.0;
+}
+
+/* Largest allowed stride S for a chain or window of L beads. */
+long long _max_stride(int max_stride, int L) {
+  if (max_stride < 0 || max_stride > L) return 4LL * L;
+  return max_stride;
+}
+
+/* Starting stride: twice the smallest step of the given map, at least 2. */
+long long _initial_stride(int oldlen, const int *index) {
+  if (!index) return 2;
+  long long s = oldlen;
+  for (int i = 0; i + 1 < oldlen; i++) {
+    const long long d = std::llabs((long long)index[i + 1] - index[i]);
+    if (d < s) s = 2 * d;
+  }
+  return s < 2 ? 2 : s;
+}
+
+/* Removal window; for the whole chain `local` is false. */
+struct Window {
+  bool local;
+  int start;   /* current position of the window's first bead */
+  int end;     /* index-map value of the protected end bead */
+  int seg_len; /* beads from the first one up to, not including, the end bead */
+};
+
+/* The stride-limited removal passes shared by chain_remove_beads_new and
+ * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
+void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map,
+              long long stride, long long S, Window *w) {
+  int *pos = i1t(oldlen);
+  for (int i = 0; i < oldlen; i++) pos[i] = i;
+  int len = oldlen;
+  double mid[3];
+
+  for (bool done = false; !done;) {
+    const int at_start = len;
+    *newlen = len;
+    for (int a = 0; a < at_start && !done; a++) {
+      int b;
+      if (w->local) {
+        /* ranint_(0) would give 0 as well, with the same single draw */
+        const int r = ranint_(w->seg_len > 0 ? w->seg_len : 1);
+        b = (w->start + r) % len;
+        if (b == w->start || map[b] == w->end) continue;
+      } else {
+        b = ranint_(len);
+      }
+      const int p = (b - 1 + len) % len;
+      const int q = (b + 1) % len;
+      long long gap = (long long)map[q] - map[p];
+      if (gap <= 0) gap += oldlen;
+      if (std::llabs(gap) > stride) continue;
+      _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
+      if (!check_viable_displacement_sample(oldcoord, pos, len, b, mid)) continue;
+
+      std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
+      std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
+      len--;
+      if (w->local) {
+        if (b < w->start) w->start--;
+        w->seg_len--;
+      }
+      if (len <= 3) done = true;
+    }
+    if (done) break;
+    if (stride < S)
+      stride = (2 * stride < S) ? 2 * stride : S;
+    else
+      stride = 2 * stride;
+    if (stride > S || len == at_start) done = true;
+  }
+
+  for (int i = 0; i < len; i++) std::memcpy(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
+  *newlen = len;
+  free_i1t(pos);
+}
+
+int *_identity_map(int n) {
+  int *m = i1t(n);
+  for (int i = 0; i < n; i++) m[i] = i;
+  return m;
+}
+
+/* Heap record holding the first newlen rows and map entries. */
+KNTarc *_rectified_record(const KNTarc *src, int newlen, double **rows, int *map) {
+  KNTarc *rect = KNTinit_ptr();
+  KNTadd_coord(newlen, rows, map, rect);
+  rect->start = 0;
+  rect->end = newlen;
+  rect->flag_start = 1;
+  rect->flag_end = 1;
+  rect->arc_type = src->arc_type;
+  rect->flag_arc_type = 1;
+  std::memcpy(rect->closure, src->closure, sizeof rect->closure);
+  rect->closure[sizeof rect->closure - 1] = '\0';
+  std::strcpy(rect->simplification, "Rectification");
+  return rect;
+}
+
+void _check_record(const KNTarc *knt_ptr, const char *who) {
+  static char msg[128];
+  if (!knt_ptr || knt_ptr->len < 0 || (knt_ptr->len > 0 && !knt_ptr->coord)) {
+    std::snprintf(msg, sizeof msg, "%s: chain without coordinates\n", who);
+    failed(msg);
+  }
+}
+
+}  // namespace
+
+void copy_chain(double **coord, int len, double **coordnew) {
+  for (int i = 0; i < len; i++) std::memcpy(coordnew[i], coord[i], 3 * sizeof(double));
+}
+
+int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
+                                  double *moved_bead_coordinate) {
+  return _viable(RowsDirect{coord}, nsteps, bead_moved, moved_bead_coordinate);
+}
+
+int check_viable_displacement_sample(double **coord, int *sample, int n_sample,
+                                     int idx_bead_moved, double *moved_bead_coordinate) {
+  return _viable(RowsSampled{coord, sample}, n_sample, idx_bead_moved, moved_bead_coordinate);
+}
+
+void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord,
+                            int *index, int max_stride) {
+  if (oldlen < kMinRectifiable) {
+    copy_chain(oldcoord, oldlen, coord);
+    *newlen = oldlen < 0 ? 0 : oldlen;
+    return;
+  }
+  int *map = index ? index : _identity_map(oldlen);
+  Window whole = {false, 0, 0, oldlen};
+  _rectify(oldlen, oldcoord, newlen, coord, map, _initial_stride(oldlen, index),
+           _max_stride(max_stride, oldlen), &whole);
+  if (!index) free_i1t(map);
+}
+
+int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, int *newlen,
+                             double **coord, int *index, int min_stride, int max_stride) {
+  if (oldlen > 0 && (start < 0 || start >= oldlen || end < 0 || end >= oldlen)) {
+    static char msg[160];
+    std::snprintf(msg, sizeof msg,
+                  "chain_remove_beads_local: window %d - %d outside a chain of %d beads\n",
+                  start, end, oldlen);
+    failed(msg);
+  }
+  int seg_len = end - start;
+  if (end < start) seg_len += oldlen;
+  if (oldlen < kMinRectifiable) {
+    copy_chain(oldcoord, oldlen, coord);
+    *newlen = oldlen < 0 ? 0 : oldlen;
+    return seg_len;
+  }
+  int *map = index ? index : _identity_map(oldlen);
+  long long stride = _initial_stride(oldlen, index);
+  if (min_stride != -2) stride = min_stride;
+  Window win = {true, start, end, seg_len};
+  _rectify(oldlen, oldcoord, newlen, coord, map, stride, _max_stride(max_stride, seg_len), &win);
+  if (!index) free_i1t(map);
+  return win.seg_len;
+}
+
+KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
+  _check_record(knt_ptr, "KNTLrectify_coord");
+  const int len = knt_ptr->len;
+  double **rows = d2t(len, 3);
+  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
+  int newlen = len;
+  chain_remove_beads_new(len, knt_ptr->coord, &newlen, rows, map, max_stride);
+  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  free_d2t(rows);
+  free_i1t(map);
+  return rect;
+}
+
+KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
+                                int max_stride) {
+  _check_record(knt_ptr, "KNTLrectify_coord_local");
+  const int len = knt_ptr->len;
+  double **rows = d2t(len, 3);
+  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
+  int newlen = len;
+  if (max_stride == 0)
+    copy_chain(knt_ptr->coord, len, rows);
+  else
+    chain_remove_beads_local(len, knt_ptr->coord, st_p, end_p, &newlen, rows, map, min_stride,
+                             max_stride);
+  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  free_d2t(rows);
+  free_i1t(map);
+  return rect;
+}
+
+void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *newlen,
+                                           double **coord) {
+  if (oldlen <= 4) {
+    copy_chain(oldcoord, oldlen, coord);
+    *newlen = oldlen < 0 ? 0 : oldlen;
+    return;
+  }
+  /* One block per call: survivor list, then order list. */
+  int *surv = i1t(2 * oldlen);
+  int *order = surv + oldlen;
+  for (int i = 0; i < oldlen; i++) surv[i] = order[i] = i;
+  int len = oldlen;
+  double mid[3];
+
+  for (;;) {
+    *newlen = len;
+    if (len <= 4) break;
+    for (int j = len - 1; j >= 1; j--) {
+      const int r = ranint_(j + 1);
+      const int t = order[r];
+      order[r] = order[j];
+      order[j] = t;
+    }
+    int k = 0;
+    while (len > 4 && k < len) {
+      const int i = order[k];
+      const int p = (i - 1 + len) % len;
+      const int q = (i + 1) % len;
+      _midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
+      if (!check_viable_displacement_sample(oldcoord, surv, len, i, mid)) {
+        k++;
+        continue;
+      }
+      for (int m = 0; m < len; m++)
+        if (order[m] > i) order[m]--;
+      std::memmove(surv + i, surv + i + 1, sizeof(int) * (size_t)(len - 1 - i));
+      order[k] = order[len - 1];
+      len--;
+    }
+    if (len == *newlen) break;
+  }
+
+  for (int i = 0; i < len; i++) std::memcpy(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
+  *newlen = len;
+  free_i1t(surv);
+}

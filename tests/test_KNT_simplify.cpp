@@ -1,0 +1,418 @@
+// Tests of KNT_simplify: displacement tests, shuffled simplification and
+// rectification on generated rings (a (2,3) torus trefoil, planar circles).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "KNT_arc.h"
+#include "KNT_simplify.h"
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+
+using Pts = std::vector<std::array<double, 3>>;
+
+double **simp_table(const Pts &pts) {
+  double **c = d2t((int)pts.size(), 3);
+  for (size_t i = 0; i < pts.size(); i++)
+    for (int d = 0; d < 3; d++) c[i][d] = pts[i][d];
+  return c;
+}
+
+Pts simp_trefoil(int n) {
+  Pts p(n);
+  for (int i = 0; i < n; i++) {
+    const double f = 2.0 * M_PI * i / n;
+    const double r = 2.0 + std::cos(3 * f);
+    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(3 * f)};
+  }
+  return p;
+}
+
+Pts simp_circle(int n) {
+  Pts p(n);
+  for (int i = 0; i < n; i++) {
+    const double f = 2.0 * M_PI * i / n;
+    p[i] = {10.0 * std::cos(f), 10.0 * std::sin(f), 0.0};
+  }
+  return p;
+}
+
+// Ring record as the reader builds it: identity map, 'R', "Ring".
+KNTarc *simp_ring(const Pts &pts) {
+  double **c = simp_table(pts);
+  KNTarc *r = KNTinit_ptr();
+  KNTadd_coord((int)pts.size(), c, nullptr, r);
+  r->arc_type = 'R';
+  r->flag_arc_type = 1;
+  std::strcpy(r->closure, "Ring");
+  std::strcpy(r->simplification, "None");
+  free_d2t(c);
+  return r;
+}
+
+prng_state simp_state() {
+  prng_state s;
+  prng_get_state(&s);
+  return s;
+}
+
+bool simp_same_state(const prng_state &a, const prng_state &b) {
+  return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
+         a.ic == b.ic && a.iran1 == b.iran1;
+}
+
+// Generator state after `draws` single draws from a fresh seed.
+prng_state simp_state_after(int seed, int draws) {
+  initran_(&seed);
+  for (int i = 0; i < draws; i++) ranint_(1);
+  return simp_state();
+}
+
+bool simp_same_point(const double *a, const double *b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Positions in pts of the n rows of out, or -1 for a row not found there.
+std::vector<int> simp_positions(const Pts &pts, double **out, int n) {
+  std::vector<int> pos(n, -1);
+  for (int i = 0; i < n; i++)
+    for (size_t k = 0; k < pts.size(); k++)
+      if (simp_same_point(out[i], pts[k].data())) pos[i] = (int)k;
+  return pos;
+}
+
+// True if v holds distinct values that increase along the ring (one wrap allowed).
+bool simp_cyclic_order(const std::vector<int> &v) {
+  int descents = 0;
+  for (size_t i = 0; i < v.size(); i++) {
+    if (v[i] < 0) return false;
+    if (v[(i + 1) % v.size()] <= v[i]) descents++;
+  }
+  return v.size() < 2 || descents == 1;
+}
+
+std::vector<int> simp_map(const KNTarc *r) { return std::vector<int>(r->index, r->index + r->len); }
+
+// ---------------------------------------------------------------- displacement
+
+// Bead 1 slides across the triangle (-1,0,0), (0,1,0), (1,0,0); beads 4-5 pierce it.
+Pts simp_pierced_loop(double piercer_x) {
+  return {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 1}, {piercer_x, 0.5, 1}, {piercer_x, 0.5, -1}};
+}
+
+TEST(Displacement, TableOfMoves) {
+  struct Case {
+    const char *what;
+    Pts pts;
+    int shift;  // cyclic renumbering: new position = (old - shift) mod n
+    int expect;
+  } cases[] = {
+      {"inner segment through the triangle", simp_pierced_loop(0.0), 0, 0},
+      {"closing segment through the triangle", simp_pierced_loop(0.0), 5, 0},
+      {"piercing segment moved aside", simp_pierced_loop(5.0), 0, 1},
+      {"moved aside, renumbered", simp_pierced_loop(5.0), 5, 1},
+      {"planar loop", simp_circle(12), 0, 1},
+  };
+  for (const Case &c : cases) {
+    const int n = (int)c.pts.size();
+    Pts ren(n);
+    for (int i = 0; i < n; i++) ren[((i - c.shift) % n + n) % n] = c.pts[i];
+    const int b = ((1 - c.shift) % n + n) % n;
+    double **t = simp_table(ren);
+    const int p = (b - 1 + n) % n, q = (b + 1) % n;
+    double mid[3];
+    for (int d = 0; d < 3; d++) mid[d] = (t[p][d] + t[q][d]) / 2.0;
+    EXPECT_EQ(check_viable_displacement_prd(t, n, b, mid), c.expect) << c.what;
+
+    // The sampled variant sees the same chain through a reversed row table.
+    double **rev = d2t(n, 3);
+    std::vector<int> sample(n);
+    for (int i = 0; i < n; i++) {
+      std::memcpy(rev[n - 1 - i], t[i], sizeof(double) * 3);
+      sample[i] = n - 1 - i;
+    }
+    EXPECT_EQ(check_viable_displacement_sample(rev, sample.data(), n, b, mid), c.expect) << c.what;
+    free_d2t(rev);
+    free_d2t(t);
+  }
+}
+
+// ---------------------------------------------------------------- shuffled simplification
+
+TEST(ShuffleNostride, ShortChainsAreCopiedWithoutDrawing) {
+  for (int n : {0, 3, 4}) {
+    Pts pts = simp_circle(n > 0 ? n : 1);
+    pts.resize(n);
+    double **in = simp_table(pts), **out = d2t(n, 3);
+    int seed = 7;
+    initran_(&seed);
+    const prng_state before = simp_state();
+    int newlen = -1;
+    chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+    EXPECT_EQ(newlen, n);
+    EXPECT_TRUE(simp_same_state(before, simp_state())) << n;
+    for (int i = 0; i < n; i++) EXPECT_TRUE(simp_same_point(in[i], out[i]));
+    free_d2t(in);
+    free_d2t(out);
+  }
+}
+
+TEST(ShuffleNostride, PlanarLoopLeavesFourBeadsInOnePass) {
+  const Pts pts = simp_circle(40);
+  double **in = simp_table(pts), **out = d2t(40, 3);
+  int seed = 11;
+  initran_(&seed);
+  int newlen = 0;
+  chain_remove_beads_w_shuffle_nostride(40, in, &newlen, out);
+  EXPECT_EQ(newlen, 4);
+  EXPECT_TRUE(simp_cyclic_order(simp_positions(pts, out, newlen)));
+  // One shuffle of 40 entries (39 draws), then the 4-bead loop stops.
+  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(11, 39)));
+  free_d2t(in);
+  free_d2t(out);
+}
+
+TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
+  const Pts pts = simp_trefoil(120);
+  double **in = simp_table(pts), **out1 = d2t(120, 3), **out2 = d2t(120, 3);
+  for (int seed : {1, 2, 3, 12345}) {
+    int n1 = 0, n2 = 0;
+    initran_(&seed);
+    chain_remove_beads_w_shuffle_nostride(120, in, &n1, out1);
+    initran_(&seed);
+    chain_remove_beads_w_shuffle_nostride(120, in, &n2, out2);
+    // A trefoil needs at least six sticks; the unknot would shrink to four.
+    EXPECT_GE(n1, 6) << seed;
+    EXPECT_LT(n1, 30) << seed;
+    ASSERT_EQ(n1, n2);
+    for (int i = 0; i < n1; i++) EXPECT_TRUE(simp_same_point(out1[i], out2[i]));
+    EXPECT_TRUE(simp_cyclic_order(simp_positions(pts, out1, n1))) << seed;
+    // The input table is left alone.
+    for (int i = 0; i < 120; i++) EXPECT_TRUE(simp_same_point(in[i], pts[i].data()));
+  }
+  free_d2t(in);
+  free_d2t(out1);
+  free_d2t(out2);
+}
+
+// ---------------------------------------------------------------- rectification
+
+TEST(Rectify, FourBeadsBecomeThreeAndStop) {
+  const Pts pts = simp_circle(4);
+  double **in = simp_table(pts), **out = d2t(4, 3);
+  int index[4] = {0, 1, 2, 3};
+  int seed = 5, newlen = 0;
+  initran_(&seed);
+  chain_remove_beads_new(4, in, &newlen, out, index, -1);
+  EXPECT_EQ(newlen, 3);
+  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(5, 1)));  // one attempt only
+  const std::vector<int> pos = simp_positions(pts, out, 3);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(pos[i], index[i]);
+  free_d2t(in);
+  free_d2t(out);
+}
+
+TEST(Rectify, ZeroMaxStrideRunsOnePassAtStrideTwo) {
+  const Pts pts = simp_circle(100);
+  double **in = simp_table(pts), **out = d2t(100, 3);
+  std::vector<int> index(100);
+  for (int i = 0; i < 100; i++) index[i] = i;
+  int seed = 9, newlen = 0;
+  initran_(&seed);
+  chain_remove_beads_new(100, in, &newlen, out, index.data(), 0);
+  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(9, 100)));
+  EXPECT_LT(newlen, 100);
+  // Stride 2: no two neighbours of the input are both gone.
+  for (int i = 0; i < newlen; i++) {
+    int gap = index[(i + 1) % newlen] - index[i];
+    if (gap <= 0) gap += 100;
+    EXPECT_LE(gap, 2);
+  }
+  free_d2t(in);
+  free_d2t(out);
+}
+
+TEST(Rectify, PlanarRingKeepsOnlyStrideAndWindowEnds) {
+  KNTarc *ring = simp_ring(simp_circle(100));
+  for (int max_stride : {3, 6, 17}) {
+    int seed = 100 + max_stride;
+    initran_(&seed);
+    KNTarc *rect = KNTLrectify_coord_local(ring, 0, 99, -2, max_stride);
+    const std::vector<int> map = simp_map(rect);
+    ASSERT_GE(rect->len, 100 / max_stride);
+    EXPECT_EQ(map.front(), 0);
+    EXPECT_EQ(map.back(), 99);
+    EXPECT_TRUE(simp_cyclic_order(map));
+    for (int i = 0; i < rect->len; i++) {
+      int gap = map[(i + 1) % rect->len] - map[i];
+      if (gap <= 0) gap += 100;
+      EXPECT_LE(gap, max_stride) << "stride " << max_stride << " at " << i;
+      EXPECT_TRUE(simp_same_point(rect->coord[i], ring->coord[map[i]]));
+    }
+    // Planar: nothing is refused by the crossing test, so the ring shrinks a lot.
+    EXPECT_LT(rect->len, 100 / max_stride * 3 + 3) << max_stride;
+    KNTfree_arc(rect);
+  }
+  KNTfree_arc(ring);
+}
+
+TEST(Rectify, ZeroMaxStrideThroughLocalCopiesEverything) {
+  KNTarc *ring = simp_ring(simp_trefoil(30));
+  for (int i = 0; i < 30; i++) ring->index[i] = 2 * i + 1;
+  int seed = 3;
+  initran_(&seed);
+  const prng_state before = simp_state();
+  KNTarc *rect = KNTLrectify_coord_local(ring, 0, 29, -2, 0);
+  EXPECT_TRUE(simp_same_state(before, simp_state()));
+  ASSERT_EQ(rect->len, 30);
+  for (int i = 0; i < 30; i++) {
+    EXPECT_EQ(rect->index[i], ring->index[i]);
+    EXPECT_TRUE(simp_same_point(rect->coord[i], ring->coord[i]));
+  }
+  EXPECT_STREQ(rect->simplification, "Rectification");
+  EXPECT_STREQ(rect->closure, "Ring");
+  EXPECT_EQ(rect->arc_type, 'R');
+  EXPECT_EQ(rect->flag_arc_type, 1);
+  EXPECT_EQ(rect->start, 0);
+  EXPECT_EQ(rect->end, 30);
+  EXPECT_EQ(rect->flag_start + rect->flag_end, 2);
+  EXPECT_EQ(rect->is_alloc, 1);
+  EXPECT_EQ(rect->kntmatrix, nullptr);
+  KNTfree_arc(rect);
+  KNTfree_arc(ring);
+}
+
+TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
+  struct Case {
+    const char *shape;
+    int st, end;
+  } cases[] = {{"circle", 10, 60}, {"circle", 80, 20}, {"circle", 0, 99}, {"circle", 30, 30},
+               {"trefoil", 5, 110}, {"trefoil", 100, 40}, {"trefoil", 0, 119}};
+  for (const Case &c : cases) {
+    const bool circle = std::strcmp(c.shape, "circle") == 0;
+    const Pts pts = circle ? simp_circle(100) : simp_trefoil(120);
+    const int n = (int)pts.size();
+    double **in = simp_table(pts), **out = d2t(n, 3);
+    std::vector<int> index(n);
+    for (int i = 0; i < n; i++) index[i] = i;
+    int seed = c.st * 1000 + c.end, newlen = 0;
+    initran_(&seed);
+    const int seg = chain_remove_beads_local(n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
+    index.resize(newlen);
+    const std::vector<int> pos = simp_positions(pts, out, newlen);
+    EXPECT_EQ(pos, index) << c.shape << " " << c.st << "-" << c.end;
+    // Every bead outside the window, and both ends, are still there.
+    int outside = 0;
+    for (int k = c.end; k != c.st; k = (k + 1) % n) outside++;
+    std::vector<bool> kept(n, false);
+    for (int v : index) kept[v] = true;
+    EXPECT_TRUE(kept[c.st]);
+    EXPECT_TRUE(kept[c.end]);
+    for (int k = c.end; k != c.st; k = (k + 1) % n) EXPECT_TRUE(kept[k]) << k;
+    const int window_len = (c.end - c.st + n) % n;
+    EXPECT_EQ(seg, newlen - (n - window_len)) << c.shape << " " << c.st << "-" << c.end;
+    if (c.st == c.end) {
+      EXPECT_EQ(newlen, n);
+    }
+    if (circle && window_len > 20) {
+      EXPECT_LT(newlen, n - window_len / 2);
+    }
+    free_d2t(in);
+    free_d2t(out);
+  }
+}
+
+// Only bead 0 is a candidate in the window 99..1 of a 100-bead ring; its gap
+// across the end of the numbering is 1 - 99 + 100 = 2.
+TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
+  const Pts pts = simp_circle(100);
+  double **in = simp_table(pts), **out = d2t(100, 3);
+  for (int min_stride : {1, 2}) {
+    std::vector<int> index(100);
+    for (int i = 0; i < 100; i++) index[i] = i;
+    int seed = 4, newlen = 0;
+    initran_(&seed);
+    const int seg = chain_remove_beads_local(100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
+    if (min_stride == 2) {
+      EXPECT_EQ(newlen, 99);
+      EXPECT_EQ(index[0], 1);
+      EXPECT_EQ(seg, 1);
+    } else {
+      EXPECT_EQ(newlen, 100);
+      EXPECT_EQ(seg, 2);
+    }
+  }
+  free_d2t(in);
+  free_d2t(out);
+}
+
+TEST(Rectify, IndexMapFollowsTheInputRecord) {
+  KNTarc *ring = simp_ring(simp_trefoil(120));
+  for (int i = 0; i < 120; i++) ring->index[i] = 1000 + 3 * i;  // derived from a longer chain
+  int seed = 21;
+  initran_(&seed);
+  KNTarc *rect = KNTLrectify_coord(ring, -1);
+  ASSERT_LT(rect->len, 120);
+  ASSERT_GE(rect->len, 6);
+  for (int i = 0; i < rect->len; i++) {
+    const int k = (rect->index[i] - 1000) / 3;
+    ASSERT_EQ(rect->index[i], 1000 + 3 * k);
+    EXPECT_TRUE(simp_same_point(rect->coord[i], ring->coord[k]));
+    if (i > 0) {
+      EXPECT_GT(rect->index[i], rect->index[i - 1]);
+    }
+  }
+  EXPECT_EQ(rect->end, rect->len);
+  KNTfree_arc(rect);
+  KNTfree_arc(ring);
+}
+
+TEST(Rectify, SameGeneratorStateSameResult) {
+  KNTarc *ring = simp_ring(simp_trefoil(120));
+  for (int variant = 0; variant < 2; variant++) {
+    KNTarc *r[2];
+    prng_state after[2];
+    for (int run = 0; run < 2; run++) {
+      int seed = 77;
+      initran_(&seed);
+      r[run] = variant ? KNTLrectify_coord_local(ring, 0, 119, -2, 6) : KNTLrectify_coord(ring, 6);
+      after[run] = simp_state();
+    }
+    ASSERT_EQ(r[0]->len, r[1]->len);
+    EXPECT_EQ(simp_map(r[0]), simp_map(r[1]));
+    EXPECT_TRUE(simp_same_state(after[0], after[1]));
+    KNTfree_arc(r[0]);
+    KNTfree_arc(r[1]);
+  }
+  KNTfree_arc(ring);
+}
+
+TEST(Rectify, ChainsOfThreeOrFewerAreKept) {
+  const Pts pts = simp_circle(3);
+  double **in = simp_table(pts), **out = d2t(3, 3);
+  int index[3] = {0, 1, 2};
+  int seed = 1, newlen = 0;
+  initran_(&seed);
+  const prng_state before = simp_state();
+  chain_remove_beads_new(3, in, &newlen, out, index, -1);
+  EXPECT_EQ(newlen, 3);
+  EXPECT_EQ(chain_remove_beads_local(3, in, 0, 2, &newlen, out, nullptr, -2, -1), 2);
+  EXPECT_EQ(newlen, 3);
+  EXPECT_TRUE(simp_same_state(before, simp_state()));
+  free_d2t(in);
+  free_d2t(out);
+}
+
+TEST(RectifyDeath, WindowOutsideTheChain) {
+  KNTarc *ring = simp_ring(simp_circle(10));
+  EXPECT_DEATH(KNTLrectify_coord_local(ring, 0, 10, -2, -1), "outside a chain of 10 beads");
+  EXPECT_DEATH(KNTLrectify_coord_local(ring, -2, 5, -2, -1), "outside a chain of 10 beads");
+  KNTfree_arc(ring);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "prng.h"
+
+namespace {
+void seed(int s) { initran_(&s); }
+prng_state state() {
+  prng_state st;
+  prng_get_state(&st);
+  return st;
+}
+}  // namespace
+
+TEST(Prng, SeedingFillsTheKnownTable) {
+  seed(12345);
+  prng_state st = state();
+  EXPECT_EQ(st.iran[0], 1066684307u);
+  EXPECT_EQ(st.iran[1], 3179257118u);
+  EXPECT_EQ(st.iran[42], 3673479540u);
+  EXPECT_EQ(st.iran1, 1188916758u);
+  EXPECT_EQ(st.kounter, 0u);
+  EXPECT_EQ(st.ic, 0);
+}
+
+TEST(Prng, KnownDrawsAfterSeed12345) {
+  seed(12345);
+  EXPECT_EQ(ran1double_(), 0.44686716678289795);
+  prng_state st = state();
+  EXPECT_EQ(st.kounter, 2u);
+  EXPECT_EQ(st.ic, 1);
+  EXPECT_EQ(st.iran1, 464044620u);
+  EXPECT_EQ(ran1double_(), 0.7356153047786269);
+  EXPECT_EQ(ran1double_(), 0.6443578203968123);
+
+  seed(12345);
+  EXPECT_EQ(ran2double_(), -0.1062656664342041);
+  seed(12345);
+  EXPECT_EQ(ran1real_(), 0.4468671679496765f);
+}
+
+TEST(Prng, SeedZeroIsOrdinary) {
+  seed(0);
+  EXPECT_EQ(ran1double_(), 0.4352489657274737);
+}
+
+TEST(Prng, ReseedingRepeatsTheSequence) {
+  seed(-7);
+  double a[50];
+  for (double &x : a) x = ran2double_();
+  int r = ranint_(1000);
+  seed(-7);
+  for (double x : a) EXPECT_EQ(ran2double_(), x);
+  EXPECT_EQ(ranint_(1000), r);
+}
+
+TEST(Prng, OutputsStayInTheirRanges) {
+  seed(99);
+  for (int i = 0; i < 20000; ++i) {
+    EXPECT_EQ(ranint_(1), 0);
+    int k = ranint_(7);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 7);
+    float u = ran1real_();
+    ASSERT_GE(u, 0.0f);
+    ASSERT_LT(u, 1.0f);
+    float v = ran2real_();
+    ASSERT_GE(v, -1.0f);
+    ASSERT_LT(v, 1.0f);
+    double d = ran1double_();
+    ASSERT_GE(d, 0.0);
+    ASSERT_LT(d, 1.0);
+    double e = ran2double_();
+    ASSERT_GE(e, -1.0);
+    ASSERT_LT(e, 1.0);
+  }
+  prng_state st = state();
+  EXPECT_LT(st.kounter, 43u);
+}
