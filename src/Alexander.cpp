@@ -55,6 +55,7 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->ex_res);
   free(ws->ex_big);
   free(ws->ex_big2);
+  free(ws->ex_xr);
   free(ws);
 }
 
@@ -415,24 +416,37 @@ static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
 
 /* ---------- crossings, numbering, matrix ---------- */
 
+static inline double _alx_min(double a, double b) { return a < b ? a : b; }
+static inline double _alx_max(double a, double b) { return a > b ? a : b; }
+
 /* Step 2: all crossings of the projection. Returns their number, or -1 when
  * the arrays cannot hold them. */
 static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   const int D = ws->matrix_dim;
   int *cnt = ws->intersec;
   int n = 0;
+  if (N > ws->xr_cap) {
+    ws->ex_xr = (double *)_alx_xrealloc(ws->ex_xr, 2 * (size_t)N * sizeof(double));
+    ws->xr_cap = N;
+  }
+  double *xr = ws->ex_xr;
+  for (int s = 0; s < N; s++) {
+    const double x0 = P[s][0], x1 = P[(s + 1) % N][0];
+    xr[2 * s] = _alx_min(x0, x1);
+    xr[2 * s + 1] = _alx_max(x0, x1);
+  }
   for (int i = 0; i <= N - 3; i++) {
     const double *a0 = P[i], *a1 = P[i + 1];
     const double d_i[3] = {a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]};
     const double Li = norm_d(d_i, 3);
     const double dxi = d_i[0], dyi = d_i[1];
     const double ci = (a0[1] * a1[0] - a1[1] * a0[0]) / Li;
-    const double xmin_i = fmin(a0[0], a1[0]), xmax_i = fmax(a0[0], a1[0]);
+    const double xmin_i = xr[2 * i], xmax_i = xr[2 * i + 1];
     for (int j = i + 2; j <= N - 1; j++) {
+      const double xmin_j = xr[2 * j], xmax_j = xr[2 * j + 1];
+      // No X lies strictly inside both x-ranges: the tests below would fail.
+      if (!(xmin_i < xmax_j && xmin_j < xmax_i)) continue;
       const double *b0 = P[j], *b1 = P[(j + 1) % N];
-      const double xmin_j = fmin(b0[0], b1[0]), xmax_j = fmax(b0[0], b1[0]);
-      // No X lies strictly inside both x-ranges: the tests below must fail.
-      if (!(fmax(xmin_i, xmin_j) < fmin(xmax_i, xmax_j))) continue;
       const double d_j[3] = {b1[0] - b0[0], b1[1] - b0[1], b1[2] - b0[2]};
       const double Lj = norm_d(d_j, 3);
       const double dxj = d_j[0], dyj = d_j[1];
