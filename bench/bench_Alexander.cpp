@@ -36,11 +36,12 @@ void bench_rotate(std::vector<std::array<double, 3>> &p) {
   }
 }
 
-std::vector<std::array<double, 3>> bench_trefoil(int n) {
+// (2, q) torus curve; q = 3 is the trefoil.
+std::vector<std::array<double, 3>> bench_torus(int q, int n) {
   std::vector<std::array<double, 3>> p(n);
   for (int i = 0; i < n; i++) {
-    const double f = 2.0 * M_PI * i / n, r = 2.0 + std::cos(3 * f);
-    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(3 * f)};
+    const double f = 2.0 * M_PI * i / n, r = 2.0 + std::cos(q * f);
+    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(q * f)};
   }
   bench_rotate(p);
   return p;
@@ -110,13 +111,18 @@ void bench_float_minor(benchmark::State &state, const std::vector<std::array<dou
   ALX_free_wspace(ws);
 }
 
-void BM_Alex_Trefoil300(benchmark::State &s) { bench_alex(s, bench_trefoil(300)); }
+void BM_Alex_Trefoil300(benchmark::State &s) { bench_alex(s, bench_torus(3, 300)); }
+// A mid-sized minor, as identification meets after simplification.
+void BM_Alex_Torus2_13(benchmark::State &s) { bench_alex(s, bench_torus(13, 80)); }
+void BM_FloatLU_Torus2_13(benchmark::State &s) { bench_float_minor(s, bench_torus(13, 80)); }
 void BM_Alex_Walk1000(benchmark::State &s) { bench_alex(s, bench_walk(1000)); }
 void BM_FloatLU_Walk1000(benchmark::State &s) { bench_float_minor(s, bench_walk(1000)); }
 
 }  // namespace
 
 BENCHMARK(BM_Alex_Trefoil300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Alex_Torus2_13)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatLU_Torus2_13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Alex_Walk1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatLU_Walk1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
