@@ -169,7 +169,7 @@ void _check_record(const KNTarc *knt_ptr, const char *who) {
 }  // namespace
 
 void copy_chain(double **coord, int len, double **coordnew) {
-  for (int i = 0; i < len; i++) std::memcpy(coordnew[i], coord[i], 3 * sizeof(double));
+  for (int i = 0; i < len; i++) std::memmove(coordnew[i], coord[i], 3 * sizeof(double));
 }
 
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
