@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KNT_arc.h"
+#include "found_death.h"
+#include "my_memory.h"
+
+namespace {
+/* A heap-free chain of n beads (i, 2i, 3i) with the identity map. */
+KNTarc found_local_chain(int n) {
+  KNTarc k = KNTinit();
+  double **c = d2t(n, 3);
+  for (int i = 0; i < n; ++i) {
+    c[i][0] = i;
+    c[i][1] = 2 * i;
+    c[i][2] = 3 * i;
+  }
+  KNTadd_coord(n, c, nullptr, &k);
+  free_d2t(c);
+  return k;
+}
+}  // namespace
+
+TEST(KNTarc, DefaultValues) {
+  KNTarc d = KNTinit();
+  EXPECT_EQ((unsigned char)d.arc_type, 0xFE);
+  EXPECT_EQ(d.start, -2);
+  EXPECT_EQ(d.len, -2);
+  EXPECT_EQ(d.coord, nullptr);
+  EXPECT_STREQ(d.closure, "----");
+  EXPECT_EQ(d.closure[63], 0);
+  EXPECT_EQ(d.knot_type.k_id, -2);
+  EXPECT_EQ(d.knot_type.Adets[1], -2);
+  EXPECT_EQ(d.Rc, -2.0);
+  EXPECT_EQ(d.cm[2], -2.0);
+  EXPECT_EQ(d.is_alloc, 0);
+  EXPECT_EQ(d.is_init, 1);
+  EXPECT_EQ(d.flag_cm, 0);
+  EXPECT_EQ(d.next, nullptr);
+
+  KNTarc *h = KNTinit_ptr();
+  EXPECT_EQ(h->is_alloc, 1);
+  h->len = 5;
+  KNTreset(h);
+  EXPECT_EQ(h->len, -2);
+  EXPECT_EQ(h->is_alloc, 0); /* reset copies the constant whole */
+  free(h);
+}
+
+TEST(KNTarc, MatrixStartsUnset) {
+  KNTarc m = KNTinit_matrix(3);
+  EXPECT_EQ(m.len, 3);
+  EXPECT_EQ(m.flag_len, 0);
+  EXPECT_EQ(m.is_alloc, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(m.kntmatrix[i][j], -2);
+  KNTfree_arc(&m);
+
+  KNTarc *p = KNTinit_matrix_ptr(2);
+  EXPECT_EQ(p->is_alloc, 1);
+  EXPECT_EQ(p->kntmatrix[1][1], -2);
+  KNTfree_arc(p);
+
+  KNTarc k = found_local_chain(4);
+  KNTadd_matrix(&k);
+  EXPECT_EQ(k.kntmatrix[3][0], -2);
+  KNTfree_arc(&k);
+}
+
+TEST(KNTarc, AddCoordFillsByWhatIsGiven) {
+  KNTarc empty = KNTinit();
+  KNTadd_coord(0, nullptr, nullptr, &empty);
+  EXPECT_EQ(empty.len, 0);
+  EXPECT_EQ(empty.flag_len, 1);
+  KNTfree_arc(&empty);
+
+  KNTarc blank = KNTinit();
+  KNTadd_coord(2, nullptr, nullptr, &blank);
+  EXPECT_EQ(blank.coord[1][2], -2.0);
+  EXPECT_EQ(blank.index[1], 1);
+  KNTfree_arc(&blank);
+
+  double **c = d2t(2, 3);
+  c[1][0] = 7.5;
+  int idx[2] = {10, 20};
+  KNTarc both = KNTinit();
+  KNTadd_coord(2, c, idx, &both);
+  EXPECT_EQ(both.coord[1][0], 7.5);
+  EXPECT_NE(both.coord, c);
+  EXPECT_EQ(both.index[1], 20);
+  KNTfree_arc(&both);
+  free_d2t(c);
+}
+
+TEST(KNTarc, CopyFollowsTheSentinels) {
+  KNTarc src = KNTinit();
+  src.Rc = -2.5;
+  src.writhe = -3.0;
+  src.cross = 0.0;
+  src.start = 4;
+  src.arc_type = 'S';
+  src.knot_type = KNTid{1, {3, 7}};
+  src.cm[0] = 1.0;
+  src.flag_cm = 1;
+  strcpy(src.closure, "Hybrid");
+  src.flag_Rg = 1; /* source flags other than flag_cm are ignored */
+
+  KNTarc *c = KNTcopy_el(&src);
+  EXPECT_EQ(c->Rc, -2.0);
+  EXPECT_EQ(c->flag_Rc, 0);
+  EXPECT_EQ(c->writhe, -3.0);
+  EXPECT_EQ(c->flag_writhe, 1);
+  EXPECT_EQ(c->flag_cross, 1);
+  EXPECT_EQ(c->flag_Rg, 0);
+  EXPECT_EQ(c->start, 4);
+  EXPECT_EQ(c->end, -2);
+  EXPECT_EQ(c->flag_start, 1);
+  EXPECT_EQ(c->flag_end, 1);
+  EXPECT_EQ(c->arc_type, 'S');
+  EXPECT_EQ(c->flag_arc_type, 1);
+  EXPECT_EQ(c->flag_len, 0);
+  EXPECT_EQ(c->knot_type.Adets[1], 7);
+  EXPECT_EQ(c->flag_knot_type, 1);
+  EXPECT_EQ(c->cm[0], 1.0);
+  EXPECT_EQ(c->flag_cm, 1);
+  EXPECT_STREQ(c->closure, "Hybrid");
+  EXPECT_EQ(c->is_alloc, 1);
+  EXPECT_EQ(c->coord, nullptr);
+  KNTfree_arc(c);
+
+  EXPECT_EQ(KNTcopy_el(nullptr), nullptr);
+}
+
+TEST(KNTarc, CopyIsDeep) {
+  KNTarc src = found_local_chain(3);
+  src.index[2] = 42;
+  KNTadd_matrix(&src);
+  src.kntmatrix[0][2] = 1;
+  KNTarc *c = KNTcopy_el(&src);
+  EXPECT_NE(c->coord, src.coord);
+  EXPECT_EQ(c->coord[2][2], 6.0);
+  EXPECT_EQ(c->index[2], 42);
+  EXPECT_EQ(c->kntmatrix[0][2], 1);
+  EXPECT_EQ(c->kntmatrix[2][0], -2);
+  EXPECT_EQ(c->len, 3);
+  EXPECT_EQ(c->flag_len, 1);
+  KNTfree_arc(c);
+  KNTfree_arc(&src);
+}
+
+TEST(KNTarc, CopyWithoutIndexWarnsAndAddsIdentity) {
+  KNTarc src = KNTinit();
+  src.len = 3;
+  src.coord = d2t(3, 3);
+  testing::internal::CaptureStderr();
+  KNTarc *c = KNTcopy_el(&src);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "WARNING! in KNTcopy. knt_ptr contains a set of coordinate without corresponding "
+            "indexes\n.\t\t adding indexes in the copy\n.");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c->index[i], i);
+  KNTfree_arc(c);
+  KNTfree_arc(&src);
+}
+
+TEST(KNTarc, ListOperations) {
+  KNTarc head = found_local_chain(5);
+  EXPECT_EQ(KNTlast(&head), &head);
+  KNTarc el = found_local_chain(2);
+  el.arc_type = 'S';
+  KNTarc *first = KNTpush(&head, &el);
+  el.arc_type = 'C';
+  KNTarc *second = KNTpush(&head, &el);
+  EXPECT_EQ(head.next, first);
+  EXPECT_EQ(first->next, second);
+  EXPECT_EQ(KNTlast(&head), second);
+  EXPECT_EQ(first->arc_type, 'S');
+  EXPECT_EQ(second->arc_type, 'C');
+  EXPECT_NE(first->coord, el.coord);
+  EXPECT_EQ(KNTlast(nullptr), nullptr);
+  KNTarc uninit = KNTinit();
+  uninit.is_init = 0;
+  EXPECT_EQ(KNTlast(&uninit), nullptr);
+
+  /* Releases both copies and the head's arrays; the head itself is local. */
+  KNTfree_arc(&head);
+  EXPECT_EQ(head.next, nullptr);
+  EXPECT_EQ(head.coord, nullptr);
+  KNTfree_arc(&head); /* a second release finds nothing left to free */
+  KNTfree_arc(&el);
+}
+
+TEST(KNTarc, RemoveReturnsTheNext) {
+  KNTarc *head = KNTinit_ptr();
+  KNTarc el = found_local_chain(2);
+  KNTarc *copy = KNTpush(head, &el);
+  KNTarc *rest = KNTremove_arc(head);
+  EXPECT_EQ(rest, copy);
+  EXPECT_EQ(KNTremove_arc(rest), nullptr);
+  KNTfree_arc(&el);
+}
+
+struct Refusal {
+  const char *what;
+  void (*call)();
+  const char *msg;
+};
+
+class KNTarcDeathTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(KNTarcDeathTest, RefusesWithItsMessage) {
+  EXPECT_DEATH(GetParam().call(), found_frame_regex(GetParam().msg));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, KNTarcDeathTest,
+    testing::Values(
+        Refusal{"push_null", [] { KNTarc e = KNTinit(); KNTpush(nullptr, &e); },
+                "KNTpush: using wrongly initialized KNTarc \n"},
+        Refusal{"push_uninit",
+                [] {
+                  KNTarc h = KNTinit(), e = KNTinit();
+                  h.is_init = 0;
+                  KNTpush(&h, &e);
+                },
+                "KNTpush: using wrongly initialized KNTarc \n"},
+        Refusal{"copy_uninit",
+                [] {
+                  KNTarc s = KNTinit();
+                  s.is_init = 0;
+                  KNTcopy_el(&s);
+                },
+                "tryng to copy a non initialized knt_struct!\n"},
+        Refusal{"copy_matrix_without_coord",
+                [] {
+                  KNTarc s = KNTinit_matrix(2);
+                  KNTcopy_el(&s);
+                },
+                "KNTadd_matrix: knt_ptr->len not set\n"},
+        Refusal{"add_coord_twice",
+                [] {
+                  KNTarc k = KNTinit();
+                  KNTadd_coord(1, nullptr, nullptr, &k);
+                  KNTadd_coord(1, nullptr, nullptr, &k);
+                },
+                "KNTadd_coord: trying to overwrite already set knt_ptr->len\n"},
+        Refusal{"add_coord_over_arrays",
+                [] {
+                  KNTarc k = KNTinit();
+                  int idx[1] = {0};
+                  k.index = idx;
+                  KNTadd_coord(1, nullptr, nullptr, &k);
+                },
+                "KNTadd_coord: tryng to append coord or index to non - NULL pointer\n"},
+        Refusal{"matrix_without_len", [] { KNTarc k = KNTinit(); KNTadd_matrix(&k); },
+                "KNTadd_matrix: knt_ptr->len not set\n"},
+        Refusal{"matrix_twice",
+                [] {
+                  KNTarc k = KNTinit();
+                  KNTadd_coord(1, nullptr, nullptr, &k);
+                  KNTadd_matrix(&k);
+                  KNTadd_matrix(&k);
+                },
+                "KNTadd_matrix: tryng to append matrix to non - NULL pointer\n"},
+        Refusal{"remove_null", [] { KNTremove_arc(nullptr); },
+                "KNTremove_arc: trying to access non-allocated list"}),
+    [](const testing::TestParamInfo<Refusal> &i) { return std::string(i.param.what); });
+
+TEST(KNTarcDeathTest, AddCoordIndexWithoutCoordExitsWithOne) {
+  auto index_only = [] {
+    KNTarc k = KNTinit();
+    int idx[2] = {0, 1};
+    KNTadd_coord(2, nullptr, idx, &k);
+  };
+  EXPECT_EXIT(index_only(), testing::ExitedWithCode(1), "^KNTadd_coord: coord == NULL but index == 0x[0-9a-f]+\n$");
+}
