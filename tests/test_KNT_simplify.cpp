@@ -460,6 +460,33 @@ TEST(Rectify, SameGeneratorStateSameResult) {
   KNTfree_arc(ring);
 }
 
+TEST(Rectify, MissingIndexMapActsAsIdentity) {
+  const Pts pts = simp_trefoil(120);
+  double **in = simp_table(pts), **a = d2t(120, 3), **b = d2t(120, 3);
+  std::vector<int> index(120);
+  for (int i = 0; i < 120; i++) index[i] = i;
+  for (int local = 0; local < 2; local++) {
+    int seed = 8, na = 0, nb = 0;
+    initran_(&seed);
+    if (local)
+      chain_remove_beads_local(120, in, 0, 119, &na, a, nullptr, -2, 6);
+    else
+      chain_remove_beads_new(120, in, &na, a, nullptr, 6);
+    initran_(&seed);
+    if (local)
+      chain_remove_beads_local(120, in, 0, 119, &nb, b, index.data(), -2, 6);
+    else
+      chain_remove_beads_new(120, in, &nb, b, index.data(), 6);
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; i++) EXPECT_TRUE(simp_same_point(a[i], b[i]));
+    EXPECT_EQ(simp_positions(pts, a, na), std::vector<int>(index.begin(), index.begin() + na));
+    for (int i = 0; i < 120; i++) index[i] = i;
+  }
+  free_d2t(in);
+  free_d2t(a);
+  free_d2t(b);
+}
+
 TEST(Rectify, ChainsOfThreeOrFewerAreKept) {
   const Pts pts = simp_circle(3);
   double **in = simp_table(pts), **out = d2t(3, 3);
