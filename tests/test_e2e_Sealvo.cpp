@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,10 +115,16 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
   tools_result r = tools_run(dir, "Sealvo", {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(std::regex_search(
-      r.err, std::regex("^ \n[A-Z][a-z]{2} +[0-9]{1,2} [0-9]{4} Sealvo version 1\\.5\n\n"
-                        "Closes a linear chain using the Minimal Interfering closure\\[1\\]\n\\[1\\] ")))
-      << r.err;
+  // " \n", then the build date as "Mmm dd yyyy" (day padded with a blank).
+  ASSERT_GT(r.err.size(), 13u);
+  EXPECT_EQ(r.err.substr(0, 2), " \n");
+  const std::string date = r.err.substr(2, 11);
+  EXPECT_TRUE(isupper(date[0]) && islower(date[1]) && islower(date[2]) && date[3] == ' ' &&
+              (date[4] == ' ' || isdigit(date[4])) && isdigit(date[5]) && date[6] == ' ' &&
+              isdigit(date[7]) && isdigit(date[10]))
+      << date;
+  EXPECT_EQ(r.err.substr(13, 88),
+            " Sealvo version 1.5\n\nCloses a linear chain using the Minimal Interfering closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"
       "usage: Sealvo.x [options] input_file\n"
@@ -216,5 +223,5 @@ TEST_F(SealvoRun, KnottedOpenChainKeepsItsKnot) {
   std::vector<std::string> l = sealvo_lines(id.out);
   ASSERT_EQ(l.size(), 2u) << id.out;
   EXPECT_EQ(l[0], "# index Adet_1 Adet_2 knot");
-  EXPECT_TRUE(std::regex_match(l[1], std::regex("[0-9]+\t3 7\t3_1"))) << l[1];
+  EXPECT_EQ(l[1].substr(l[1].find('\t')), "\t3 7\t3_1") << l[1];
 }
