@@ -65,7 +65,7 @@ long long _max_stride(int max_stride, int L) {
   return max_stride;
 }
 
-/* Starting stride: twice the smallest step of the given map, at least 2. */
+/* Starting stride from the map's steps (2 for the identity), at least 2. */
 long long _initial_stride(int oldlen, const int *index) {
   if (!index) return 2;
   long long s = oldlen;
@@ -131,7 +131,7 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
     if (stride > S || len == at_start) done = true;
   }
 
-  for (int i = 0; i < len; i++) std::memcpy(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
+  for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
   free_i1t(pos);
 }
@@ -296,7 +296,7 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     if (len == *newlen) break;
   }
 
-  for (int i = 0; i < len; i++) std::memcpy(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
+  for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
   *newlen = len;
   free_i1t(surv);
 }
