@@ -1,0 +1,592 @@
+/* Alexander determinants of a closed polygon: crossing search, under-crossing
+ * numbering, Alexander matrix, exact minor determinant, factor removal. */
+#include "Alexander.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "messages.h"
+#include "my_geom.h"
+#include "my_memory.h"
+
+typedef unsigned __int128 u128;
+
+/* ---------- workspace ---------- */
+
+static void _alx_alloc_arrays(ALX_wspace *ws, int D) {
+  ws->matrix_dim = D;
+  ws->n_crossing = D;
+  ws->intersec = i1t(D);
+  ws->type = i2t(D, D);
+  ws->sign = i2t(D, D);
+  ws->cross = i2t(D, D);
+  ws->alex_mat = d2t(D, D);
+  ws->x_in = d2t(D, D);
+}
+
+static void _alx_free_arrays(ALX_wspace *ws) {
+  if (ws->intersec) free_i1t(ws->intersec);
+  if (ws->type) free_i2t(ws->type);
+  if (ws->sign) free_i2t(ws->sign);
+  if (ws->cross) free_i2t(ws->cross);
+  if (ws->alex_mat) free_d2t(ws->alex_mat);
+  if (ws->x_in) free_d2t(ws->x_in);
+}
+
+ALX_wspace *ALX_wspace_alloc(int size) {
+  ALX_wspace *ws = (ALX_wspace *)calloc(1, sizeof(ALX_wspace));
+  if (!ws) failed("unable to allocate memory for Alexander determinants computation \n");
+  _alx_alloc_arrays(ws, 4 * size);
+  return ws;
+}
+
+void ALX_free_wspace(ALX_wspace *ws) {
+  if (!ws) return;
+  _alx_free_arrays(ws);
+  free(ws->ex_nnz);
+  free(ws->ex_col);
+  free(ws->ex_val);
+  free(ws->ex_mod);
+  free(ws->ex_row);
+  free(ws->ex_nzj);
+  free(ws->primes);
+  free(ws->ex_res);
+  free(ws->ex_big);
+  free(ws->ex_big2);
+  free(ws->ex_seg);
+  free(ws);
+}
+
+/* Fresh zero-filled arrays of capacity at least `need` (old contents are not
+ * kept: the caller restarts its computation). */
+static void _alx_grow(ALX_wspace *ws, int need) {
+  if (need > ALX_MAX_DIM)
+    failed("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n");
+  long D = 2L * (ws->matrix_dim > 0 ? ws->matrix_dim : 1);
+  if (D < need) D = need;
+  if (D > ALX_MAX_DIM) D = ALX_MAX_DIM;
+  _alx_free_arrays(ws);
+  _alx_alloc_arrays(ws, (int)D);
+}
+
+static void *_alx_xrealloc(void *p, size_t bytes) {
+  void *q = realloc(p, bytes ? bytes : 1);
+  if (!q) failed("unable to allocate memory for Alexander determinants computation \n");
+  return q;
+}
+
+static void _alx_scratch(ALX_wspace *ws, int m) {
+  if (m <= ws->ex_dim) return;
+  int c = ws->ex_dim > 0 ? ws->ex_dim : 16;
+  while (c < m) c *= 2;
+  size_t n = (size_t)c;
+  ws->ex_nnz = (int *)_alx_xrealloc(ws->ex_nnz, n * sizeof(int));
+  ws->ex_col = (int *)_alx_xrealloc(ws->ex_col, 3 * n * sizeof(int));
+  ws->ex_val = (int *)_alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
+  ws->ex_mod = (uint64_t *)_alx_xrealloc(ws->ex_mod, n * n * sizeof(uint64_t));
+  ws->ex_row = (uint64_t **)_alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
+  ws->ex_nzj = (int *)_alx_xrealloc(ws->ex_nzj, n * sizeof(int));
+  ws->ex_dim = c;
+}
+
+/* ---------- floating-point determinant ---------- */
+
+double ALX_detalex(double **a, int n) {
+  if (n <= 0) return 1.0;
+  double *vv = d1t(n);
+  for (int i = 0; i < n; i++) {
+    double big = 0.0;
+    for (int j = 0; j < n; j++) {
+      double v = fabs(a[i][j]);
+      if (v > big) big = v;
+    }
+    if (big == 0.0) {
+      free_d1t(vv);
+      return 0.0;
+    }
+    vv[i] = 1.0 / big;
+  }
+  double d = 1.0;
+  for (int j = 0; j < n; j++) {
+    for (int i = 0; i < j; i++) {
+      double sum = a[i][j];
+      for (int k = 0; k < i; k++) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+    }
+    double big = 0.0;
+    int imax = j;
+    for (int i = j; i < n; i++) {
+      double sum = a[i][j];
+      for (int k = 0; k < j; k++) sum -= a[i][k] * a[k][j];
+      a[i][j] = sum;
+      double dum = vv[i] * fabs(sum);
+      if (dum >= big) {
+        big = dum;
+        imax = i;
+      }
+    }
+    if (imax != j) {
+      for (int k = 0; k < n; k++) {
+        double dum = a[imax][k];
+        a[imax][k] = a[j][k];
+        a[j][k] = dum;
+      }
+      d = -d;
+      vv[imax] = vv[j];
+    }
+    if (a[j][j] == 0.0) a[j][j] = 1e-20;
+    if (j < n - 1) {
+      double dum = 1.0 / a[j][j];
+      for (int i = j + 1; i < n; i++) a[i][j] *= dum;
+    }
+  }
+  for (int i = 0; i < n; i++) d *= a[i][i];
+  free_d1t(vv);
+  return d;
+}
+
+int ALX_round_det(double det, int T) {
+  while (fabs(det) > 1048000.0) det *= 0.0009765625;
+  int v = (int)(det >= 0 ? det + 0.49 : det - 0.49);
+  if (T != -1 && v != 0)
+    while (v % T == 0) v /= T;
+  return v < 0 ? -v : v;
+}
+
+/* ---------- arithmetic modulo a prime below 2^62 (Montgomery form) ---------- */
+
+namespace {
+
+struct Mont {
+  uint64_t p, ninv, r2, one;
+  explicit Mont(uint64_t p_) : p(p_) {
+    uint64_t inv = p;  // Newton iteration for p^-1 mod 2^64
+    for (int i = 0; i < 5; i++) inv *= 2 - p * inv;
+    ninv = 0 - inv;
+    uint64_t r = (uint64_t)(((u128)1 << 64) % p);
+    one = r;
+    r2 = (uint64_t)((u128)r * r % p);
+  }
+  uint64_t mul(uint64_t a, uint64_t b) const {
+    u128 t = (u128)a * b;
+    uint64_t m = (uint64_t)t * ninv;
+    uint64_t u = (uint64_t)((t + (u128)m * p) >> 64);
+    return u >= p ? u - p : u;
+  }
+  uint64_t sub(uint64_t a, uint64_t b) const { return a >= b ? a - b : a + p - b; }
+  uint64_t to(int64_t x) const {
+    int64_t r = x % (int64_t)p;
+    if (r < 0) r += (int64_t)p;
+    return mul((uint64_t)r, r2);
+  }
+  uint64_t from(uint64_t a) const { return mul(a, 1); }
+  uint64_t pow(uint64_t a, uint64_t e) const {
+    uint64_t r = one;
+    while (e) {
+      if (e & 1) r = mul(r, a);
+      a = mul(a, a);
+      e >>= 1;
+    }
+    return r;
+  }
+  uint64_t inv(uint64_t a) const { return pow(a, p - 2); }
+};
+
+uint64_t mulmod(uint64_t a, uint64_t b, uint64_t m) { return (uint64_t)((u128)a * b % m); }
+
+bool is_prime64(uint64_t n) {
+  static const uint64_t small[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+  for (uint64_t q : small)
+    if (n % q == 0) return n == q;
+  uint64_t d = n - 1;
+  int s = 0;
+  while (!(d & 1)) d >>= 1, s++;
+  for (uint64_t a : small) {
+    uint64_t x = 1, b = a, e = d;
+    while (e) {
+      if (e & 1) x = mulmod(x, b, n);
+      b = mulmod(b, b, n);
+      e >>= 1;
+    }
+    if (x == 1 || x == n - 1) continue;
+    bool comp = true;
+    for (int r = 1; r < s && comp; r++) {
+      x = mulmod(x, x, n);
+      if (x == n - 1) comp = false;
+    }
+    if (comp) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+/* Primes are taken downwards from 2^62; each exceeds 2^61. */
+static void _alx_need_primes(ALX_wspace *ws, int k) {
+  if (k > ws->prime_cap) {
+    int c = ws->prime_cap > 0 ? ws->prime_cap : 4;
+    while (c < k) c *= 2;
+    ws->primes = (uint64_t *)_alx_xrealloc(ws->primes, c * sizeof(uint64_t));
+    ws->ex_res = (uint64_t *)_alx_xrealloc(ws->ex_res, (c + 2) * sizeof(uint64_t));
+    ws->ex_big = (uint64_t *)_alx_xrealloc(ws->ex_big, (c + 2) * sizeof(uint64_t));
+    ws->ex_big2 = (uint64_t *)_alx_xrealloc(ws->ex_big2, (c + 2) * sizeof(uint64_t));
+    ws->prime_cap = c;
+  }
+  uint64_t cand = ws->n_primes ? ws->primes[ws->n_primes - 1] - 2 : ((uint64_t)1 << 62) - 1;
+  while (ws->n_primes < k) {
+    while (!is_prime64(cand)) cand -= 2;
+    ws->primes[ws->n_primes++] = cand;
+    cand -= 2;
+  }
+}
+
+/* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
+ * Gaussian elimination that skips zero multipliers and zero pivot-row columns.
+ * Returns the residue in [0, p). */
+static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
+  const Mont M(p);
+  uint64_t **row = ws->ex_row;
+  memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
+  for (int r = 0; r < m; r++) {
+    row[r] = ws->ex_mod + (size_t)r * m;
+    for (int e = 0; e < ws->ex_nnz[r]; e++) row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
+  }
+  const uint64_t minus_one = p - M.one;
+  // Untouched pivots are entries of the matrix: +-1 or +-T. Invert T once.
+  const uint64_t mT = M.to(-(int64_t)T), pT = p - mT;
+  uint64_t inv_mT = 0;
+  uint64_t det = M.one;
+  bool neg = false;
+  int *nzj = ws->ex_nzj;
+  for (int k = 0; k < m; k++) {
+    int piv = k;
+    while (piv < m && row[piv][k] == 0) piv++;
+    if (piv == m) return 0;
+    if (piv != k) {
+      uint64_t *tmp = row[piv];
+      row[piv] = row[k];
+      row[k] = tmp;
+      neg = !neg;
+    }
+    const uint64_t *rk = row[k];
+    const uint64_t pk = rk[k];
+    det = M.mul(det, pk);
+    int nj = 0;
+    for (int j = k + 1; j < m; j++)
+      if (rk[j]) nzj[nj++] = j;
+    if (nj == 0) continue;
+    uint64_t ipk = 0;
+    for (int i = k + 1; i < m; i++) {
+      uint64_t *ri = row[i];
+      if (ri[k] == 0) continue;
+      if (!ipk) {
+        if (pk == M.one || pk == minus_one) {
+          ipk = pk;
+        } else if (pk == mT || pk == pT) {
+          if (!inv_mT) inv_mT = M.inv(mT);
+          ipk = pk == mT ? inv_mT : p - inv_mT;
+        } else {
+          ipk = M.inv(pk);
+        }
+      }
+      const uint64_t f = M.mul(ri[k], ipk);
+      ri[k] = 0;
+      for (int e = 0; e < nj; e++) {
+        const int j = nzj[e];
+        ri[j] = M.sub(ri[j], M.mul(f, rk[j]));
+      }
+    }
+  }
+  det = M.from(det);
+  return neg && det ? p - det : det;
+}
+
+/* ---------- small non-negative big integers (little-endian 64-bit limbs) ---------- */
+
+static int _alx_big_mul_add(uint64_t *x, int len, uint64_t mul, uint64_t add) {
+  u128 carry = add;
+  for (int i = 0; i < len; i++) {
+    u128 t = (u128)x[i] * mul + carry;
+    x[i] = (uint64_t)t;
+    carry = t >> 64;
+  }
+  if (carry) x[len++] = (uint64_t)carry;
+  return len;
+}
+
+static int _alx_big_cmp(const uint64_t *a, int la, const uint64_t *b, int lb) {
+  if (la != lb) return la < lb ? -1 : 1;
+  for (int i = la - 1; i >= 0; i--)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+
+/* a = b - a for b >= a; returns the new length. */
+static int _alx_big_rsub(uint64_t *a, int la, const uint64_t *b, int lb) {
+  uint64_t borrow = 0;
+  for (int i = 0; i < lb; i++) {
+    uint64_t ai = i < la ? a[i] : 0;
+    u128 t = (u128)b[i] - ai - borrow;
+    a[i] = (uint64_t)t;
+    borrow = (uint64_t)(t >> 64) ? 1 : 0;
+  }
+  while (lb > 0 && a[lb - 1] == 0) lb--;
+  return lb;
+}
+
+/* x / d in place if d divides x exactly; returns false (x unchanged) else. */
+static bool _alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp) {
+  u128 rem = 0;
+  for (int i = *len - 1; i >= 0; i--) {
+    u128 cur = (rem << 64) | x[i];
+    tmp[i] = (uint64_t)(cur / d);
+    rem = cur % d;
+  }
+  if (rem) return false;
+  int l = *len;
+  while (l > 0 && tmp[l - 1] == 0) l--;
+  memcpy(x, tmp, l * sizeof(uint64_t));
+  *len = l;
+  return true;
+}
+
+/* |d| with the factors of T removed, saturated to INT_MAX; 0 for d = 0. */
+static int _alx_reduce_i64(int64_t d, int T) {
+  if (d == 0) return 0;
+  if (T != -1)
+    while (d % T == 0) d /= T;
+  uint64_t a = d < 0 ? 0 - (uint64_t)d : (uint64_t)d;
+  return a > (uint64_t)INT_MAX ? INT_MAX : (int)a;
+}
+
+/* Joins the k residues (Garner), takes the symmetric representative and
+ * removes the factors of T. */
+static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
+  const uint64_t *p = ws->primes;
+  uint64_t *c = ws->ex_res;  // becomes the mixed-radix digits
+  for (int i = 1; i < k; i++) {
+    const Mont M(p[i]);
+    uint64_t x = M.to((int64_t)(c[i] % p[i]));
+    // x = (c_i - (c_0 + c_1 p_0 + ...)) / (p_0 ... p_{i-1}) mod p_i
+    uint64_t acc = 0, prod = M.one;
+    for (int j = 0; j < i; j++) {
+      acc = (acc + M.mul(M.to((int64_t)(c[j] % p[i])), prod)) % p[i];
+      prod = M.mul(prod, M.to((int64_t)(p[j] % p[i])));
+    }
+    x = M.mul(M.sub(x, acc), M.inv(prod));
+    c[i] = M.from(x);
+  }
+  uint64_t *big = ws->ex_big, *mod = ws->ex_big2;
+  int lb = 1, lm = 1;
+  big[0] = c[k - 1];
+  for (int i = k - 2; i >= 0; i--) lb = _alx_big_mul_add(big, lb, p[i], c[i]);
+  while (lb > 0 && big[lb - 1] == 0) lb--;
+  if (lb == 0) return 0;
+  mod[0] = 1;
+  for (int i = 0; i < k; i++) lm = _alx_big_mul_add(mod, lm, p[i], 0);
+  // big > mod / 2  <=>  2 big > mod: then the value is negative, |v| = mod - big
+  uint64_t *twice = ws->ex_res;  // digits are no longer needed (k + 2 limbs)
+  memcpy(twice, big, lb * sizeof(uint64_t));
+  int lt = _alx_big_mul_add(twice, lb, 2, 0);
+  if (_alx_big_cmp(twice, lt, mod, lm) > 0) lb = _alx_big_rsub(big, lb, mod, lm);
+  if (T != -1) {
+    const uint64_t aT = (uint64_t)(T < 0 ? -(int64_t)T : T);
+    while (_alx_big_div_exact(big, &lb, aT, twice)) {
+    }
+  }
+  if (lb > 1 || big[0] > (uint64_t)INT_MAX) return INT_MAX;
+  return (int)big[0];
+}
+
+/* Exact normalised determinant of the (m x m) sparse minor at T. */
+static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
+  if (m <= 0) return _alx_reduce_i64(1, T);
+  double bits = 1.0;  // log2 of twice the Hadamard bound
+  for (int r = 0; r < m; r++) {
+    long s = 0;
+    for (int e = 0; e < ws->ex_nnz[r]; e++) s += (long)ws->ex_val[3 * r + e] * ws->ex_val[3 * r + e];
+    if (s == 0) return 0;
+    bits += 0.5 * log2((double)s);
+  }
+  const int k = (int)(bits / 61.0) + 1;  // each prime exceeds 2^61
+  _alx_need_primes(ws, k);
+  if (k == 1) {
+    uint64_t p = ws->primes[0];
+    uint64_t r = _alx_det_mod(ws, m, p, T);
+    int64_t d = r > p / 2 ? -(int64_t)(p - r) : (int64_t)r;
+    return _alx_reduce_i64(d, T);
+  }
+  for (int i = 0; i < k; i++) ws->ex_res[i] = _alx_det_mod(ws, m, ws->primes[i], T);
+  return _alx_reduce_crt(ws, k, T);
+}
+
+/* ---------- crossings, numbering, matrix ---------- */
+
+static inline double _alx_min(double a, double b) { return a < b ? a : b; }
+static inline double _alx_max(double a, double b) { return a > b ? a : b; }
+
+/* Step 2: all crossings of the projection. Returns their number, or -1 when
+ * the arrays cannot hold them. */
+static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
+  const int D = ws->matrix_dim;
+  int *cnt = ws->intersec;
+  int n = 0;
+  if (N > ws->seg_cap) {
+    ws->ex_seg = (double *)_alx_xrealloc(ws->ex_seg, 6 * (size_t)N * sizeof(double));
+    ws->seg_cap = N;
+  }
+  // Per segment, once: x-range, 3D length L, dx/L, dy/L and c = (y0 x1 - y1 x0)/L.
+  double *sg = ws->ex_seg;
+  for (int s = 0; s < N; s++) {
+    const double *p0 = P[s], *p1 = P[(s + 1) % N];
+    const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double L = norm_d(d, 3);
+    double *e = sg + 6 * s;
+    e[0] = _alx_min(p0[0], p1[0]);
+    e[1] = _alx_max(p0[0], p1[0]);
+    e[2] = (p0[1] - p1[1]) / L;
+    e[3] = d[0] / L;
+    e[4] = d[1] / L;
+    e[5] = (p0[1] * p1[0] - p1[1] * p0[0]) / L;
+  }
+  for (int i = 0; i <= N - 3; i++) {
+    const double *a0 = P[i], *a1 = P[i + 1];
+    const double *ei = sg + 6 * i;
+    const double dxi = a1[0] - a0[0], dyi = a1[1] - a0[1];
+    const double xmin_i = ei[0], xmax_i = ei[1];
+    for (int j = i + 2; j <= N - 1; j++) {
+      const double *ej = sg + 6 * j;
+      // No X lies strictly inside both x-ranges: the tests below would fail.
+      if (!(xmin_i < ej[1] && ej[0] < xmax_i)) continue;
+      const double *b0 = P[j], *b1 = P[(j + 1) % N];
+      const double dxj = b1[0] - b0[0], dyj = b1[1] - b0[1];
+      // w = ((y_i - y_i+1)/L_i)(dx_j/L_j) + (dx_i/L_i)(dy_j/L_j)
+      const double w = ei[2] * ej[3] + ei[3] * ej[4];
+      if (!(fabs(w) > 1e-7)) continue;  // parallel in projection, or NaN
+      const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
+      if (!(xmin_i < X && X < xmax_i)) continue;
+      if (!(ej[0] < X && X < ej[1])) continue;
+      if (cnt[i] >= D || cnt[j] >= D || n + 1 > D - 1) return -1;
+      const double ti = (X - a0[0]) / dxi, tj = (X - b0[0]) / dxj;
+      const double zi = a0[2] + ti * (a1[2] - a0[2]);
+      const double zj = b0[2] + tj * (b1[2] - b0[2]);
+      const int s = zi > zj ? 1 : -1;
+      const int tau = s * (dxi * dyj - dyi * dxj) > 0 ? 1 : -1;
+      int c = cnt[i]++;
+      ws->x_in[i][c] = ti;
+      ws->sign[i][c] = s * (j + 1);
+      ws->type[i][c] = tau;
+      c = cnt[j]++;
+      ws->x_in[j][c] = tj;
+      ws->sign[j][c] = -s * (i + 1);
+      ws->type[j][c] = tau;
+      n++;
+    }
+  }
+  return n;
+}
+
+/* Step 4: stable insertion sort of each segment's crossings, then the
+ * numbering of the under-passes. */
+static void _alx_sort_and_number(int N, ALX_wspace *ws) {
+  for (int s = 0; s < N; s++) {
+    const int m = ws->intersec[s];
+    double *x = ws->x_in[s];
+    int *sg = ws->sign[s], *ty = ws->type[s];
+    for (int a = 1; a < m; a++) {
+      const double xv = x[a];
+      const int sv = sg[a], tv = ty[a];
+      int b = a - 1;
+      while (b >= 0 && x[b] > xv) {
+        x[b + 1] = x[b];
+        sg[b + 1] = sg[b];
+        ty[b + 1] = ty[b];
+        b--;
+      }
+      x[b + 1] = xv;
+      sg[b + 1] = sv;
+      ty[b + 1] = tv;
+    }
+  }
+  int counter = 0;
+  for (int s = 0; s < N; s++)
+    for (int c = 0; c < ws->intersec[s]; c++)
+      if (ws->sign[s][c] < 0) ws->cross[s][c] = counter++;
+}
+
+/* Step 5.1: the Alexander matrix at T into alex_mat, and the same rows of
+ * its leading (n-1) x (n-1) minor as sparse integer rows. */
+static void _alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
+  for (int r = 0; r < n - 1; r++) ws->ex_nnz[r] = 0;
+  int g = 0;
+  for (int m = 0; m < N; m++) {
+    for (int c = 0; c < ws->intersec[m]; c++) {
+      const int sg = ws->sign[m][c];
+      if (sg < 0) {
+        g++;
+        continue;
+      }
+      const int a = g == n ? 0 : g;
+      const int partner = sg - 1;
+      int r = -1;
+      for (int e = 0; e < ws->intersec[partner]; e++)
+        if (ws->sign[partner][e] == -(m + 1)) {
+          r = ws->cross[partner][e];
+          break;
+        }
+      if (r < 0) continue;  // cannot happen: every crossing is on both rows
+      double *row = ws->alex_mat[r];
+      for (int k = 0; k < n; k++) row[k] = 0.0;
+      int col[3], val[3], ne;
+      if (a == r || a == r + 1) {
+        col[0] = r, val[0] = -1;
+        col[1] = r + 1, val[1] = 1;
+        ne = 2;
+      } else if (ws->type[m][c] == 1) {
+        col[0] = r, val[0] = -T;
+        col[1] = a, val[1] = T - 1;
+        col[2] = r + 1, val[2] = 1;
+        ne = 3;
+      } else {
+        col[0] = r, val[0] = 1;
+        col[1] = a, val[1] = T - 1;
+        col[2] = r + 1, val[2] = -T;
+        ne = 3;
+      }
+      for (int e = 0; e < ne; e++) row[col[e]] = val[e];
+      if (r < n - 1) {
+        int k = 0;
+        for (int e = 0; e < ne; e++)
+          if (col[e] < n - 1) {
+            ws->ex_col[3 * r + k] = col[e];
+            ws->ex_val[3 * r + k] = val[e];
+            k++;
+          }
+        ws->ex_nnz[r] = k;
+      }
+    }
+  }
+}
+
+void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets,
+                       ALX_wspace *ws) {
+  for (int q = 0; q < n_t; q++) Adets[q] = 1;
+  if (N > ws->matrix_dim) _alx_grow(ws, N);
+  int n;
+  for (;;) {
+    for (int s = 0; s < N; s++) ws->intersec[s] = 0;
+    if (N <= 1) return;
+    n = _alx_find_crossings(N, coord, ws);
+    if (n >= 0) break;
+    _alx_grow(ws, ws->matrix_dim + 1);
+  }
+  if (n <= 2) return;
+  _alx_sort_and_number(N, ws);
+  _alx_scratch(ws, n);
+  for (int q = 0; q < n_t; q++) {
+    _alx_build_matrix(N, n, t[q], ws);
+    Adets[q] = _alx_exact_value(ws, n - 1, t[q]);
+  }
+}
