@@ -8,18 +8,25 @@
 void vecprod_d(const double *a, const double *b, double *c);
 double scal_d(const double *a, const double *b, int dim);
 double norm_d(const double *a, int dim);
+/* A zero vector is left unchanged. */
 void normalize_d(double *a, int dim);
 /* Always the three-dimensional distance; dim is accepted and not used. */
 double dist_d(const double *a, const double *b, int dim);
 double dist_dGEN(const double *a, const double *b, int dim);
-/* Distance between the clamped closest-approach points of p0-p1 and p2-p3. */
+/* Distance between the clamped closest-approach points of p0-p1 and p2-p3
+ * (each parameter clamped on its own, so not always the least distance).
+ * Zero denominators: parallel segments or a point p0-p1 take mua = 0; a
+ * point p2-p3 takes mub = 0 and mua = projection of p2 on p0-p1. */
 double dist_segments(const double *p0, const double *p1, const double *p2, const double *p3);
 /* 1 if segment p1-p2 pierces triangle pa,pb,pc within the tolerances; p gets
  * the plane crossing once the parameter test has passed. */
 int LineFacet(const double *p1, const double *p2, const double *pa, const double *pb,
               const double *pc, double *p);
+/* Variant: unit normal from pa, no same-side test; a zero-area triangle
+ * gives 0 with p untouched. */
 int LineFacetOLD(const double *p1, const double *p2, const double *pa, const double *pb,
                  const double *pc, double *p);
+/* Mean of the N rows; (0, 0, 0) when N <= 0. */
 void center_of_mass(int N, double **coord, double *cm);
 double find_radius(int N, double **coord, const double *center);
 

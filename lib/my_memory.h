@@ -10,8 +10,11 @@
  * Zero-filled members (all but c1t-c3t, F2t, F3t) get their data block from
  * zeroed allocation, so a huge array costs only the pages that are touched.
  * Every allocator either returns the array or ends in failed() with its own
- * message ("d2t: failed n1", "i1t: failed", ...). Release with the matching
- * free_*: data block first, then each pointer level outwards. */
+ * message ("d2t: failed n1", "i1t: failed", ...): for exhausted memory, and,
+ * before anything is allocated, for a negative dimension or a size beyond
+ * size_t (named after the first block whose size it enters). Zero-sized
+ * requests succeed. Release with the matching free_* (null is ignored):
+ * data block first, then each pointer level outwards. */
 #ifndef TORVEX_MY_MEMORY_H
 #define TORVEX_MY_MEMORY_H
 

@@ -7,7 +7,10 @@
  * the heap; it is released with its arrays. Lists hold deep copies only
  * (KNTpush), so they never share arrays with the record that was pushed.
  * The value -2 (byte 0xFE in arc_type) means "not set" throughout.
- * Every refusal ends in failed(). */
+ * KNTfree_arc and KNTremove_arc clear the array pointers of a record they do
+ * not free, so releasing it twice is harmless; reuse it after KNTreset.
+ * Every refusal ends in failed(), except KNTadd_coord given an index without
+ * coordinates, which prints a line on stderr and exits with status 1. */
 #ifndef TORVEX_KNT_ARC_H
 #define TORVEX_KNT_ARC_H
 

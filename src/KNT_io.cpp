@@ -33,8 +33,8 @@ long lines_before(FILE *fp) {
   long pos = ftell(fp);
   if (pos == 0) return 0;
   auto it = g_marks.find(fp);
-  if (it != g_marks.end() && it->second.offset == pos) return it->second.lines;
-  return -1;
+  if (it != g_marks.end()) return it->second.offset == pos ? it->second.lines : -1;
+  return pos < 0 ? 0 : -1; /* a pipe seen for the first time is at its start */
 }
 
 void remember_lines(FILE *fp, long lines) {

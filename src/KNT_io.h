@@ -6,9 +6,13 @@
  * 1.0e-6); a linear chain's ends are at least 1.0e-6 apart.
  *
  * The readers consume one configuration per call and return a new heap record
- * (release with KNTfree_arc), or null at the end of the stream. Malformed
- * input ends in failed(). The printers write "%d\n" counts and
- * "%lf %lf %lf\n" beads and do not flush. */
+ * (release with KNTfree_arc), or null at the end of the stream. A blank
+ * header line followed only by blank lines up to the end also counts as the
+ * end of input; any other header whose first token is not a positive integer
+ * ends in failed() with "invalid configuration header at line L: "<text>""
+ * (without "at line L" when the stream was repositioned behind the readers'
+ * back). All other malformed input ends in failed() too. The printers write
+ * "%d\n" counts and "%lf %lf %lf\n" beads and do not flush. */
 #ifndef TORVEX_KNT_IO_H
 #define TORVEX_KNT_IO_H
 
@@ -21,7 +25,8 @@ KNTarc *KNTIOread_linear(FILE *fp);
 void KNTIOprint_ring(FILE *out, KNTarc *knt_ptr);
 void KNTIOprint_linear(FILE *out, KNTarc *knt_ptr);
 /* Beads start .. end-1, wrapping past the chain's end; start == end prints
- * the whole chain beginning at start. */
+ * the whole chain beginning at start. start and end must lie in 0 .. len,
+ * otherwise failed(). A ring of no beads prints as the count 0 alone. */
 void KNTIOprint_arc(FILE *out, KNTarc *knt_ptr, int start, int end);
 
 #endif

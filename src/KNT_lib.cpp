@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "KNT_closures.h"
+#include "KNT_identify.h"
+#include "KNT_qhull.h"
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
@@ -135,19 +138,318 @@ void free_buffer(double ***buff)
 /* Searches                                                           */
 /* ------------------------------------------------------------------ */
 
-void KNTL_BUloc_rect1(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                      KNTID_wspace *)
-{
+typedef KNTarc (*close_fn)(KNTarc *, int, int);
+
+/* Everything the three searches set up in common before scanning. */
+namespace {
+struct search_setup {
+  int M;             /* rectified length */
+  int N;             /* unrectified length */
+  bool brackets;     /* st_p and end_p both given */
+  int k_id;          /* target k_id (-1 mapped to -4) */
+  KNTid target;      /* k_id with the determinants of the chain / bracket */
+  int qhull_local_init;
+  char str_cls[64];
+};
 }
 
-void KNTL_UNSloc_rect1(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                       KNTID_wspace *)
+static void _check_chain(const KNTarc *k, const char *msg)
 {
+  if (k == nullptr || k->is_init != 1 || k->flag_len != 1 || k->coord == nullptr) failed(msg);
 }
 
-void KNTL_TDloc_rect1(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                      KNTID_wspace *)
+/* Validation, hull service, cache, target knot. Returns false (after the
+ * warning) when the chain or bracket is unknotted. */
+static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p,
+                          int end_p, close_fn close_subchain, KNTID_wspace *ws,
+                          const char *msg_ptr, const char *msg_rect, const char *warn_name)
 {
+  _check_chain(knt_ptr, msg_ptr);
+  _check_chain(knt_rect, msg_rect);
+  if (knt_rect->index == nullptr) failed(msg_rect);
+  S->M = knt_rect->len;
+  S->N = knt_ptr->len;
+  S->brackets = st_p >= 0 && end_p >= 0;
+  if (S->brackets && (st_p >= S->M || end_p >= S->M))
+    failed("KNT_lib search: bracket ends outside the rectified chain\n");
+
+  snprintf(S->str_cls, sizeof S->str_cls, "Undefined");
+  S->qhull_local_init = 0;
+  if (close_subchain == KNTCqhull_hybrid_close_subchain) {
+    if (!qhull_is_init) {
+      /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
+       * start bead): the closures fill the buffer with beads of knt_ptr. */
+      qhull_init(3 * (S->N + 1));
+      S->qhull_local_init = 1;
+    }
+    snprintf(S->str_cls, sizeof S->str_cls, "Hybrid");
+  }
+
+  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+
+  const int *idx = knt_rect->index;
+  KNTid KID;
+  if (!S->brackets)
+    KID = KNTID_identify_knot(knt_ptr, ws);
+  else {
+    KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
+    KID = KNTID_identify_knot(&tmp, ws);
+    KNTfree_arc(&tmp);
+  }
+  S->k_id = KID.k_id == -1 ? -4 : KID.k_id;
+  S->target = KID;
+  S->target.k_id = S->k_id;
+  KNTID_set_target_knot(ws, S->target);
+
+  if (S->k_id == 0) {
+    /* Without brackets name the whole chain's first and last beads. */
+    int b0 = S->brackets ? idx[st_p] : 0;
+    int b1 = S->brackets ? idx[end_p] : S->N - 1;
+    fprintf(stderr, "WARNING!\n In %s \n No knot is present between beads %d and %d on knt_rect\n",
+            warn_name, b0, b1);
+    /* Leave the hull service as we found it. */
+    if (S->qhull_local_init) qhull_terminate();
+    return false;
+  }
+  return true;
+}
+
+static void _search_end(const search_setup *S)
+{
+  if (S->qhull_local_init) {
+    qhull_terminate();
+    qhull_is_init = 0;
+  } else
+    qhull_free_mem();
+}
+
+static void _release(KNTarc *a)
+{
+  KNTfree_arc(a);
+  KNTreset(a);
+}
+
+/* Closes the arc r_start -> r_end, identifies it and caches the result. */
+static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
+                           KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID)
+{
+  *arc = close_subchain(knt_ptr, r_start, r_end);
+  *arc_KID = KNTID_identify_knot(arc, ws);
+  short E = (short)arc_KID->k_id;
+  knt_ptr->kntmatrix[r_start][r_end] = E;
+  return E;
+}
+
+/* Bottom-up scan shared by the safe (complement tested) and unsafe schemes. */
+static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                       close_fn close_subchain, KNTID_wspace *ws, bool safe)
+{
+  search_setup S;
+  if (safe) {
+    if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                       "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
+                       "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
+                       "KNTLloc_shrt_knot_rect1"))
+      return;
+  } else if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                            "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
+                            "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
+                            "KNTL_UNSloc_rect1"))
+    return;
+
+  const int M = S.M, N = S.N;
+  const int *idx = knt_rect->index;
+  short **cache = knt_ptr->kntmatrix;
+  int n_arcs = 0;
+  KNTarc *arcs = _create_sorted_KNTarc_array(
+      &n_arcs, knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2,
+      safe ? "In function KNTL_BUloc_rect1" : "In function KNTL_UNSloc_rect1");
+
+  int knot_len = N, one_knot_found = 0;
+  KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
+  for (int a = 0; a < n_arcs; a++) {
+    const int start = arcs[a].start, end = arcs[a].end, len = arcs[a].len;
+    const int arclen = end > start ? end - start : end + M - start;
+    const int r_start = idx[start], r_end = idx[end];
+
+    if (one_knot_found && (len > knot_len || (safe && knot_len == N))) break;
+    if (arclen < 4) continue;
+
+    KNTid arc_KID = KNTid_DEFAULT;
+    short E = cache[r_start][r_end];
+    if (E == -2) {
+      if (len <= 3)
+        E = cache[r_start][r_end] = 0;
+      else if (arclen == M) {
+        E = cache[r_start][r_end] = (short)S.k_id;
+        arc_KID = S.target;
+      } else
+        E = _identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+    } else if (E == S.k_id)
+      arc_KID = S.target;
+
+    bool qualifies = E == S.k_id;
+    if (safe && qualifies) {
+      short C = cache[r_end][r_start];
+      if (C == -2) {
+        if (M - arclen > 3) {
+          cmp_arc = close_subchain(knt_ptr, r_end, r_start);
+          C = (short)KNTID_identify_knot(&cmp_arc, ws).k_id;
+        } else
+          C = 0;
+        cache[r_end][r_start] = C;
+      }
+      qualifies = C == 0;
+    }
+
+    if (qualifies) {
+      KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
+      KNTarc *knt_end = KNTpush(knt_ptr, &tmp);
+      KNTfree_arc(&tmp);
+      if (knt_end->coord) free_d2t(knt_end->coord);
+      knt_end->coord = nullptr;
+      knt_end->arc_type = safe ? 'S' : 'U';
+      knt_end->flag_arc_type = 1;
+      knt_end->knot_type = safe ? arc_KID : knt_ptr->knot_type;
+      knt_end->flag_knot_type = 1;
+      snprintf(knt_end->closure, sizeof knt_end->closure, "%s", S.str_cls);
+      snprintf(knt_end->simplification, sizeof knt_end->simplification, "Rectification");
+      one_knot_found = 1;
+      knot_len = len;
+    }
+    _release(&arc);
+    _release(&cmp_arc);
+  }
+  free(arcs);
+  _search_end(&S);
+}
+
+void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      close_fn close_subchain, KNTID_wspace *ws)
+{
+  _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);
+}
+
+void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                       close_fn close_subchain, KNTID_wspace *ws)
+{
+  _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, false);
+}
+
+/* One shrinking level of width j: examines the arcs whose parent (one
+ * segment longer, first or last bead dropped) was good. Returns whether a
+ * good arc was found. */
+static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
+                      int wlen, int j, short **f_matrix, KNTarc *arcs_array, int *k,
+                      close_fn close_subchain, KNTID_wspace *ws)
+{
+  const int M = S.M, N = S.N;
+  short **cache = knt_ptr->kntmatrix;
+  bool cont = false;
+  KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
+  for (int I = lst_p; I <= lst_p + wlen; I++) {
+    const int s = I % M;
+    if (f_matrix[s][j] != 1 && f_matrix[(s - 1 + M) % M][j] != 1) continue;
+    const int e = (s + j) % M;
+    const int r_start = idx[s], r_end = idx[e];
+
+    KNTid arc_KID = KNTid_DEFAULT;
+    short E = cache[r_start][r_end];
+    if (E == -2)
+      E = _identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+    else if (E == S.k_id)
+      arc_KID = S.target;
+
+    short C = cache[r_end][r_start];
+    if (C == -2) {
+      if (M - j > 3) {
+        cmp_arc = close_subchain(knt_ptr, r_end, r_start);
+        C = (short)KNTID_identify_knot(&cmp_arc, ws).k_id;
+      } else
+        C = 0;
+      cache[r_end][r_start] = C;
+    }
+
+    if (E == S.k_id && C == 0) {
+      KNTarc *rec = &arcs_array[(*k)++];
+      rec->start = s;
+      rec->end = e;
+      rec->len = r_end > r_start ? r_end - r_start : r_end + N - r_start;
+      rec->knot_type = arc_KID;
+      rec->flag_knot_type = 1;
+      cont = true;
+      f_matrix[s][j - 1] = 1;
+    } else
+      f_matrix[s][j - 1] = 0;
+    _release(&arc);
+    _release(&cmp_arc);
+  }
+  return cont;
+}
+
+void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      close_fn close_subchain, KNTID_wspace *ws)
+{
+  search_setup S;
+  if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                     "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
+                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
+                     "KNTLloc_shrt_knot_rect1"))
+    return;
+  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all),
+   * and their window would be one column wider than the flag table. */
+  if (S.brackets && st_p == end_p) {
+    _search_end(&S);
+    return;
+  }
+
+  const int M = S.M, N = S.N;
+  const int *idx = knt_rect->index;
+  const int lst_p = S.brackets ? st_p : 0;
+  const int wlen = S.brackets ? end_p - st_p + (end_p <= st_p ? M : 0) : M - 1;
+
+  KNTarc *arcs_array = _alloc_KNTarc_array(M * M, N, "In function KNTL_TDloc_rect1");
+  short **f_matrix = s2t(M, M);
+  for (int s = 0; s < M; s++)
+    for (int j = 0; j < M; j++) f_matrix[s][j] = -1;
+  if (S.brackets)
+    f_matrix[lst_p][wlen] = 1;
+  else
+    for (int s = 0; s < M; s++) f_matrix[s][M - 1] = 1;
+
+  int k = 0;
+  for (int j = wlen; j >= 4; j--)
+    if (!_td_level(knt_ptr, idx, S, lst_p, wlen, j, f_matrix, arcs_array, &k, close_subchain,
+                   ws))
+      break;
+
+  /* Shortest first; equal lengths keep the order in which they were found. */
+  std::vector<int> order(k);
+  for (int i = 0; i < k; i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return arcs_array[x].len < arcs_array[y].len; });
+
+  int knot_len = N;
+  for (int i : order) {
+    KNTarc *rec = &arcs_array[i];
+    if (S.brackets && !_check_inclusion(rec->start, rec->end, st_p, end_p)) continue;
+    const int klen = rec->len;
+    if (klen > knot_len) break;
+    rec->start = idx[rec->start];
+    rec->end = idx[rec->end];
+    KNTarc *res = KNTpush(knt_ptr, rec);
+    res->arc_type = 'C';
+    res->flag_arc_type = 1;
+    res->knot_type = rec->knot_type;
+    res->flag_knot_type = 1;
+    snprintf(res->closure, sizeof res->closure, "%s", S.str_cls);
+    snprintf(res->simplification, sizeof res->simplification, "Rectification");
+    knot_len = klen;
+  }
+
+  free_s2t(f_matrix);
+  free(arcs_array);
+  _search_end(&S);
 }
 
 /* ------------------------------------------------------------------ */

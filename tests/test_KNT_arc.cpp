@@ -186,6 +186,7 @@ TEST(KNTarc, ListOperations) {
   KNTfree_arc(&head);
   EXPECT_EQ(head.next, nullptr);
   EXPECT_EQ(head.coord, nullptr);
+  KNTfree_arc(&head); /* a second release finds nothing left to free */
   KNTfree_arc(&el);
 }
 

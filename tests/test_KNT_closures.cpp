@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "libqhull/qhull_a.h"
+}
+
+#include "KNT_arc.h"
+#include "KNT_closures.h"
+#include "KNT_qhull.h"
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+
+using Pts = std::vector<std::array<double, 3>>;
+using Closure = KNTarc (*)(KNTarc *, int, int);
+
+/* A chain record owning a copy of pts. */
+struct Chain {
+  KNTarc rec;
+  explicit Chain(const Pts &pts) : rec(KNTinit()) {
+    double **c = d2t((int)pts.size(), 3);
+    for (size_t i = 0; i < pts.size(); i++)
+      for (int k = 0; k < 3; k++) c[i][k] = pts[i][k];
+    KNTadd_coord((int)pts.size(), c, nullptr, &rec);
+    free_d2t(c);
+  }
+  ~Chain() { KNTfree_arc(&rec); }
+};
+
+/* Beads on the unit circle with a vertical wiggle: every bead of an arc is
+ * a vertex of the arc's hull, so its ends have depth 0. */
+Pts wiggle_ring(int n) {
+  Pts p;
+  for (int i = 0; i < n; i++) {
+    double t = 2.0 * M_PI * i / n;
+    p.push_back({std::cos(t), std::sin(t), 0.3 * std::sin(3.0 * t)});
+  }
+  return p;
+}
+
+/* Reproducible random walk of unit steps. */
+Pts random_walk(int n, unsigned seed) {
+  Pts p;
+  double x[3] = {0, 0, 0};
+  for (int i = 0; i < n; i++) {
+    double v[3], r2;
+    do {
+      for (int k = 0; k < 3; k++) {
+        seed = seed * 1103515245u + 12345u;
+        v[k] = ((seed >> 8) & 0xFFFF) / 32768.0 - 1.0;
+      }
+      r2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    } while (r2 > 1.0 || r2 < 1e-4);
+    for (int k = 0; k < 3; k++) x[k] += v[k] / std::sqrt(r2);
+    p.push_back({x[0], x[1], x[2]});
+  }
+  return p;
+}
+
+double dist3(const double *a, const double *b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+void expect_row(const double *row, const double *want) {
+  for (int k = 0; k < 3; k++) EXPECT_DOUBLE_EQ(row[k], want[k]) << "component " << k;
+}
+
+/* Sub-chain beads appear first, in ring order from start. */
+void expect_subchain(const KNTarc &arc, const KNTarc &ring, int start, int count) {
+  for (int i = 0; i < count; i++) expect_row(arc.coord[i], ring.coord[(start + i) % ring.len]);
+}
+
+int seed_of(int s) {
+  initran_(&s);
+  return s;
+}
+
+}  // namespace
+
+/* ---- extraction and the fields every scheme sets -------------------------- */
+
+TEST(KNT_closures, ExtractSubchainWrapsAndRepeatsStart) {
+  Chain ring(random_walk(10, 1));
+  double **sub = d2t(11, 3);
+  EXPECT_EQ(extract_subchain(10, ring.rec.coord, 2, 1, sub), 10);
+  for (int i = 0; i < 10; i++) expect_row(sub[i], ring.rec.coord[(2 + i) % 10]);
+  EXPECT_EQ(extract_subchain(10, ring.rec.coord, 3, 7, sub), 5);
+  EXPECT_EQ(extract_subchain(10, ring.rec.coord, 4, 4, sub), 11);
+  expect_row(sub[10], ring.rec.coord[4]);
+  free_d2t(sub);
+}
+
+TEST(KNT_closures, EverySchemeFillsTheRecord) {
+  const struct {
+    Closure fn;
+    const char *label;
+  } schemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid"},
+                 {KNTCqhull_close_subchain, "Hybrid"},
+                 {KNTCrandom_close_subchain, "Stochastic"},
+                 {KNTCbridge_close_subchain, "Bridge"}};
+  Chain ring(random_walk(10, 7));
+  seed_of(5);
+  for (const auto &s : schemes) {
+    SCOPED_TRACE(s.label);
+    KNTarc arc = s.fn(&ring.rec, 2, 1);
+    EXPECT_EQ(arc.arc_type, 'A');
+    EXPECT_EQ(arc.start, 2);
+    EXPECT_EQ(arc.end, 1);
+    EXPECT_STREQ(arc.closure, s.label);
+    EXPECT_EQ(arc.is_alloc, 0);
+    EXPECT_EQ(arc.flag_len + arc.flag_arc_type + arc.flag_start + arc.flag_end, 4);
+    EXPECT_EQ(arc.flag_cm + arc.flag_Rc, 2);
+    ASSERT_GE(arc.len, 10);
+    expect_subchain(arc, ring.rec, 2, 10);
+    double cm[3] = {0, 0, 0}, r = 0;
+    for (int i = 0; i < 10; i++)
+      for (int k = 0; k < 3; k++) cm[k] += arc.coord[i][k] / 10.0;
+    for (int i = 0; i < 10; i++) r = std::fmax(r, dist3(arc.coord[i], arc.cm));
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(arc.cm[k], cm[k], 1e-12);
+    EXPECT_DOUBLE_EQ(arc.Rc, r);
+    for (int i = 0; i < arc.len; i++) EXPECT_EQ(arc.index[i], i);
+    KNTfree_arc(&arc);
+  }
+  EXPECT_EQ(qhull_is_init, 0);  // the hull schemes terminated their own service
+}
+
+/* ---- hull-based schemes -------------------------------------------------- */
+
+TEST(KNT_closures, AddedPointCounts) {
+  const struct {
+    Closure fn;
+    int n, added;
+  } cases[] = {{KNTCqhull_hybrid_close_subchain, 75, 5}, {KNTCqhull_hybrid_close_subchain, 76, 15},
+               {KNTCqhull_close_subchain, 40, 5},        {KNTCqhull_close_subchain, 120, 12},
+               {KNTCqhull_close_subchain, 300, 15}};
+  seed_of(11);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.n);
+    Chain ring(wiggle_ring(c.n));
+    int end = c.n / 2;
+    KNTarc arc = c.fn(&ring.rec, 0, end);
+    EXPECT_EQ(arc.len, end + 1 + c.added);
+    KNTfree_arc(&arc);
+  }
+}
+
+TEST(KNT_closures, HullEndsLeaveRadiallyToThreeRadii) {
+  Chain ring(wiggle_ring(80));
+  seed_of(3);
+  for (Closure fn : {KNTCqhull_hybrid_close_subchain, KNTCqhull_close_subchain}) {
+    KNTarc arc = fn(&ring.rec, 10, 50);
+    const int sub = 41;
+    ASSERT_GT(arc.len, sub);
+    const double R = 3.0 * arc.Rc;
+    for (int i = sub; i < arc.len; i++) EXPECT_NEAR(dist3(arc.coord[i], arc.cm), R, 1e-9 * R);
+    // Depth-0 ends: the path starts on the ray cm -> E and ends on cm -> S.
+    double want[3];
+    const double *E = ring.rec.coord[50], *S = ring.rec.coord[10];
+    double dE = dist3(E, arc.cm), dS = dist3(S, arc.cm);
+    for (int k = 0; k < 3; k++) want[k] = arc.cm[k] + (E[k] - arc.cm[k]) * R / dE;
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(arc.coord[sub][k], want[k], 1e-9);
+    for (int k = 0; k < 3; k++) want[k] = arc.cm[k] + (S[k] - arc.cm[k]) * R / dS;
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(arc.coord[arc.len - 1][k], want[k], 1e-9);
+    KNTfree_arc(&arc);
+  }
+}
+
+TEST(KNT_closures, InteriorEndsOnARandomWalk) {
+  // Ends inside the hull: whatever the decision, added points lie at 3 radii.
+  Chain ring(random_walk(120, 42));
+  qhull_init(3 * 120);
+  seed_of(9);
+  int with_path = 0, bridged = 0;
+  for (int s = 0; s < 120; s += 7) {
+    int e = (s + 30 + s % 50) % 120;
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, s, e);
+    int sub = e > s ? e - s + 1 : e - s + 121;
+    ASSERT_TRUE(arc.len == sub || arc.len == sub + 15) << arc.len;
+    (arc.len == sub ? bridged : with_path)++;
+    for (int i = sub; i < arc.len; i++) {
+      for (int k = 0; k < 3; k++) ASSERT_TRUE(std::isfinite(arc.coord[i][k]));
+      EXPECT_NEAR(dist3(arc.coord[i], arc.cm), 3.0 * arc.Rc, 1e-9 * arc.Rc);
+    }
+    KNTfree_arc(&arc);
+  }
+  EXPECT_GT(with_path, 0);
+  EXPECT_EQ(qhull_is_init, 1);  // a driver's service stays up
+  qhull_terminate();
+}
+
+TEST(KNT_closures, StartEqualsEndClosesTheWholeRing) {
+  // Service down (the closure sizes it for N points) or up at 3 N: both must
+  // take the N + 1 points without overrunning the buffer.
+  Chain ring(random_walk(30, 5));
+  for (int driver_init = 0; driver_init < 2; driver_init++) {
+    SCOPED_TRACE(driver_init);
+    if (driver_init) qhull_init(3 * 30);
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, 4, 4);
+    EXPECT_EQ(arc.len, 31);  // nothing added: the two ends coincide
+    expect_subchain(arc, ring.rec, 4, 31);
+    KNTfree_arc(&arc);
+    EXPECT_EQ(qhull_is_init, driver_init);
+    qhull_terminate();
+  }
+}
+
+TEST(KNT_closures, LeaksNoQhullMemoryOverAThousandClosures) {
+  Chain ring(random_walk(60, 77));
+  qhull_init(3 * 60);
+  seed_of(1);
+  testing::internal::CaptureStderr();
+  int bad = 0;
+  for (int i = 0; i < 1000; i++) {
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, i % 60, (i + 10 + i % 41) % 60);
+    if (qhull_curlong || qhull_totlong) bad++;
+    KNTfree_arc(&arc);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  qhull_terminate();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(err.find("did not free"), std::string::npos) << err.substr(0, 500);
+}
+
+/* A nearly flat spiral: Qhull builds its hull but warns that it is narrow. */
+static Pts narrow_arc() {
+  Pts p;
+  for (int i = 0; i < 40; i++) {
+    double t = i * 0.25;
+    p.push_back({std::cos(t) * (1 + t), std::sin(t) * (1 + t), 1e-7 * std::sin(2.3 * t * t)});
+  }
+  return p;
+}
+
+TEST(KNT_closures, NarrowHullBuildsSilently) {
+  Pts pts = narrow_arc();
+  {  // the input does make Qhull warn when it is given a stream to warn on
+    std::vector<double> buf;
+    for (auto &q : pts) buf.insert(buf.end(), q.begin(), q.end());
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *err = open_memstream(&text, &size);
+    FILE *devnull = fopen("/dev/null", "w");
+    char flags[] = "qhull Qt Fa";
+    ASSERT_EQ(qh_new_qhull(3, (int)pts.size(), buf.data(), 0, flags, devnull, err), 0);
+    fclose(devnull);
+    fclose(err);
+    qh_freeqhull(0);
+    int cl, tl;
+    qh_memfreeshort(&cl, &tl);
+    EXPECT_NE(std::string(text).find("QH7089"), std::string::npos) << text;
+    free(text);
+  }
+  Chain chain(pts);
+  testing::internal::CaptureStderr();
+  KNTarc arc = KNTCqhull_hybrid_close_subchain(&chain.rec, 0, 39);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GE(arc.len, 40);
+  KNTfree_arc(&arc);
+}
+
+/* ---- great circle path --------------------------------------------------- */
+
+TEST(KNT_closures, GreatCirclePathEndsAndDraws) {
+  double A[3] = {3.0, 0.0, 0.0}, B[3] = {0.0, 0.0, 3.0}, C[3] = {1.0, 2.0, 3.0};
+  double **rows = d2t(7, 3);
+  seed_of(21);
+  great_circle_path(A, B, C, 7, rows);
+  double next = ran1double_();
+  seed_of(21);
+  for (int i = 0; i < 5; i++) ran1double_();  // n - 2 tilts
+  EXPECT_EQ(next, ran1double_());
+  double first[3] = {1.0, 2.0, 6.0}, last[3] = {4.0, 2.0, 3.0};
+  expect_row(rows[0], first);
+  expect_row(rows[6], last);
+  for (int i = 0; i < 7; i++) EXPECT_NEAR(dist3(rows[i], C), 3.0, 1e-12);
+  free_d2t(rows);
+}
+
+TEST(KNT_closures, GreatCirclePathWithParallelOrOppositeEnds) {
+  // Find a direction for which A.B/(|A||B|) rounds past 1 when A == B.
+  double V[3] = {0, 0, 0};
+  bool past_one = false;
+  for (int i = 1; i < 2000 && !past_one; i++) {
+    double v[3] = {0.1 * i, std::sqrt(0.37 * i), 1.0 / i};
+    double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    double c = ((v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / n) / n;
+    if (c > 1.0) {
+      past_one = true;
+      for (int k = 0; k < 3; k++) V[k] = v[k];
+    }
+  }
+  ASSERT_TRUE(past_one);
+  double R = std::sqrt(V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+  double minus[3] = {-V[0], -V[1], -V[2]}, axis[3] = {0, 0, R}, maxis[3] = {0, 0, -R};
+  const struct {
+    const char *what;
+    double *A, *B;
+  } cases[] = {{"parallel, rounding past 1", V, V},
+               {"opposite", minus, V},
+               {"parallel on an axis", axis, axis},
+               {"opposite on an axis", maxis, axis}};
+  double C[3] = {0.5, -1.0, 2.0};
+  double **rows = d2t(9, 3);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    great_circle_path(c.A, c.B, C, 9, rows);
+    for (int i = 0; i < 9; i++) {
+      for (int k = 0; k < 3; k++) ASSERT_TRUE(std::isfinite(rows[i][k])) << i;
+      EXPECT_NEAR(dist3(rows[i], C), R, 1e-9 * R);
+    }
+    for (int k = 0; k < 3; k++) {
+      EXPECT_DOUBLE_EQ(rows[0][k], C[k] + c.B[k]);
+      EXPECT_DOUBLE_EQ(rows[8][k], C[k] + c.A[k]);
+    }
+  }
+  free_d2t(rows);
+}
+
+/* ---- schemes without a hull ------------------------------------------------ */
+
+TEST(KNT_closures, StochasticPointAtTenRadiiInTheDrawnDirection) {
+  Chain ring(random_walk(10, 3));
+  seed_of(123);
+  KNTarc arc = KNTCrandom_close_subchain(&ring.rec, 0, 2);  // 3 points are enough
+  ASSERT_EQ(arc.len, 4);
+  expect_subchain(arc, ring.rec, 0, 3);
+  EXPECT_NEAR(dist3(arc.coord[3], arc.cm), 10.0 * arc.Rc, 1e-12 * arc.Rc);
+  seed_of(123);
+  double th = std::acos(ran2double_()), ph = 2.0 * M_PI * ran1double_();
+  double R = 10.0 * arc.Rc;
+  double want[3] = {arc.cm[0] + R * std::sin(th) * std::cos(ph),
+                    arc.cm[1] + R * std::sin(th) * std::sin(ph), arc.cm[2] + R * std::cos(th)};
+  expect_row(arc.coord[3], want);
+  KNTfree_arc(&arc);
+}
+
+TEST(KNT_closures, UniformSphericalDistributionDrawOrder) {
+  seed_of(8);
+  double p[3];
+  uniform_spherical_distribution(p);
+  seed_of(8);
+  double th = std::acos(ran2double_()), ph = 2.0 * M_PI * ran1double_();
+  EXPECT_DOUBLE_EQ(p[0], std::sin(th) * std::cos(ph));
+  EXPECT_DOUBLE_EQ(p[1], std::sin(th) * std::sin(ph));
+  EXPECT_DOUBLE_EQ(p[2], std::cos(th));
+  EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0, 1e-12);
+}
+
+TEST(KNT_closures, BridgeAddsNothingAndTakesThreePoints) {
+  Chain ring(random_walk(10, 4));
+  KNTarc arc = KNTCbridge_close_subchain(&ring.rec, 8, 0);
+  EXPECT_EQ(arc.len, 3);
+  expect_subchain(arc, ring.rec, 8, 3);
+  KNTfree_arc(&arc);
+}
+
+TEST(KNT_closures, ResetRandomClosureIgnoresNonPositive) {
+  EXPECT_EQ(stch_close_fact, 10.0);
+  EXPECT_EQ(stch_n_closures, 1000);
+  EXPECT_EQ(stch_treshold, 0.5);
+  EXPECT_EQ(stch_is_init, 0);
+  KNTLreset_random_closure(0, -1.0, 0.0);
+  EXPECT_EQ(stch_close_fact, 10.0);
+  EXPECT_EQ(stch_n_closures, 1000);
+  EXPECT_EQ(stch_treshold, 0.5);
+  KNTLreset_random_closure(20, 4.0, 0.25);
+  EXPECT_EQ(stch_close_fact, 4.0);
+  EXPECT_EQ(stch_n_closures, 20);
+  EXPECT_EQ(stch_treshold, 0.25);
+  KNTLreset_random_closure(1000, 10.0, 0.5);
+}
+
+/* ---- refusals -------------------------------------------------------------- */
+
+TEST(KNT_closuresDeath, Refusals) {
+  const struct {
+    Closure fn;
+    const char *name;
+    bool hull;
+  } schemes[] = {{KNTCqhull_hybrid_close_subchain, "KNTCqhull_hybrid_close_subchain", true},
+                 {KNTCqhull_close_subchain, "KNTCqhull_close_subchain", true},
+                 {KNTCrandom_close_subchain, "KNTCrandom_close_subchain", false},
+                 {KNTCbridge_close_subchain, "KNTCbridge_close_subchain", false}};
+  Chain ring(random_walk(10, 9));
+  KNTarc blank = KNTarc_DEFAULT;
+  blank.is_init = 0;
+  for (const auto &s : schemes) {
+    SCOPED_TRACE(s.name);
+    EXPECT_DEATH(s.fn(&blank, 0, 3), std::string(s.name) + "\\. ring_ptr is not correctly initialized!");
+    EXPECT_DEATH(s.fn(&ring.rec, -1, 3), "Start bead out of boundaries");
+    EXPECT_DEATH(s.fn(&ring.rec, 10, 3), "Start bead out of boundaries");
+    EXPECT_DEATH(s.fn(&ring.rec, 0, 10), "End bead out of boundaries");
+    if (s.hull) {
+      EXPECT_DEATH(s.fn(&ring.rec, 9, 1), "need at lest 4 points for a convex hull!");
+    }
+  }
+}
+
+TEST(KNT_closuresDeath, PlanarSubchainReportsQhullThenFails) {
+  Pts flat;
+  for (int i = 0; i < 12; i++) flat.push_back({std::cos(0.5 * i) * i, std::sin(0.5 * i) * i, 2.0});
+  Chain chain(flat);
+  EXPECT_DEATH(KNTCqhull_hybrid_close_subchain(&chain.rec, 0, 11),
+               "QH[0-9]+ [Qq]hull.*KNTCqhull_hybrid_close_subchain: qhull failure!");
+  EXPECT_DEATH(KNTCqhull_close_subchain(&chain.rec, 0, 11),
+               "QH[0-9]+ [Qq]hull.*KNTCqhull_close_subchain: qhull failure!");
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "KNT_io.h"
+#include "found_death.h"
+#include "my_memory.h"
+
+namespace {
+
+/* A seekable stream holding text, positioned at its start. */
+FILE *found_stream(const std::string &text) {
+  FILE *fp = tmpfile();
+  fwrite(text.data(), 1, text.size(), fp);
+  rewind(fp);
+  return fp;
+}
+
+const char *kSquare = "5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 0\n";
+const char *kLinear = "3\n0 0 0\n1 0 0\n2 0 0\n";
+
+std::string found_printed(void (*print)(FILE *, KNTarc *), KNTarc *k) {
+  char *buf = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&buf, &size);
+  print(out, k);
+  fclose(out);
+  std::string s(buf, size);
+  free(buf);
+  return s;
+}
+
+/* Chain of n beads (i, 0, 0). */
+KNTarc *found_line_chain(int n) {
+  KNTarc *k = KNTinit_ptr();
+  double **c = d2t(n, 3);
+  for (int i = 0; i < n; ++i) c[i][0] = i;
+  KNTadd_coord(n, c, nullptr, k);
+  free_d2t(c);
+  return k;
+}
+
+}  // namespace
+
+TEST(KNTio, ReadsRingsUntilTheEnd) {
+  FILE *fp = found_stream(std::string(kSquare) + "4\n0 0 1\n1 0 1\n0 1 1\n0 0 1\n");
+  KNTarc *r = KNTIOread_ring(fp);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->arc_type, 'R');
+  EXPECT_EQ(r->len, 4);
+  EXPECT_EQ(r->start, 0);
+  EXPECT_EQ(r->end, 4);
+  EXPECT_EQ(r->flag_arc_type + r->flag_len + r->flag_start + r->flag_end, 4);
+  EXPECT_EQ(r->is_alloc, 1);
+  EXPECT_STREQ(r->closure, "Ring");
+  EXPECT_STREQ(r->simplification, "None");
+  EXPECT_EQ(r->coord[2][0], 1.0);
+  EXPECT_EQ(r->coord[2][1], 1.0);
+  EXPECT_EQ(r->index[3], 3);
+  EXPECT_EQ(r->kntmatrix, nullptr);
+  EXPECT_EQ(r->flag_knot_type, 0);
+  KNTfree_arc(r);
+
+  r = KNTIOread_ring(fp);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->len, 3);
+  EXPECT_EQ(r->end, 3);
+  EXPECT_EQ(r->coord[0][2], 1.0);
+  KNTfree_arc(r);
+  EXPECT_EQ(KNTIOread_ring(fp), nullptr);
+  fclose(fp);
+}
+
+TEST(KNTio, ReadsLinearChains) {
+  FILE *fp = found_stream(std::string(kLinear) + "2 extra words\n-1.5 2e-1 abc\n4 4 4\n");
+  KNTarc *l = KNTIOread_linear(fp);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->arc_type, 'L');
+  EXPECT_EQ(l->len, 3);
+  EXPECT_EQ(l->end, 2);
+  EXPECT_STREQ(l->closure, "None");
+  EXPECT_EQ(l->coord[2][0], 2.0);
+  KNTfree_arc(l);
+  l = KNTIOread_linear(fp);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->coord[0][0], -1.5);
+  EXPECT_EQ(l->coord[0][1], 0.2);
+  EXPECT_EQ(l->coord[0][2], 0.0); /* not a number */
+  KNTfree_arc(l);
+  EXPECT_EQ(KNTIOread_linear(fp), nullptr);
+  fclose(fp);
+}
+
+TEST(KNTio, LinearEndsMayBeJustApart) {
+  FILE *fp = found_stream("2\n0 0 0\n0 0 2e-6\n");
+  KNTarc *l = KNTIOread_linear(fp);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->len, 2);
+  KNTfree_arc(l);
+  fclose(fp);
+}
+
+TEST(KNTio, EmptyAndBlankTailsEndTheInput) {
+  const std::string inputs[] = {"", "\n", "  \n\n \t \n", std::string(kSquare) + "\n   \n\n"};
+  for (const std::string &in : inputs) {
+    FILE *fp = found_stream(in);
+    KNTarc *r;
+    int count = 0;
+    while ((r = KNTIOread_ring(fp)) != nullptr) {
+      ++count;
+      KNTfree_arc(r);
+    }
+    EXPECT_LE(count, 1) << in;
+    EXPECT_EQ(KNTIOread_ring(fp), nullptr);
+    fclose(fp);
+  }
+}
+
+TEST(KNTio, LinesJustBelowTheLimitAreRead) {
+  std::string line = "1 2 " + std::string(2042, '0') + "\n"; /* 2047 bytes */
+  FILE *fp = found_stream("2\n" + line + "5 5 5");
+  KNTarc *l = KNTIOread_linear(fp);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->coord[0][1], 2.0);
+  EXPECT_EQ(l->coord[1][2], 5.0);
+  KNTfree_arc(l);
+  fclose(fp);
+}
+
+TEST(KNTio, PrintersWriteTheFormat) {
+  FILE *fp = found_stream("4\n0.5 -1 2\n1 0 0\n0 1 0\n0.5 -1 2\n");
+  KNTarc *r = KNTIOread_ring(fp);
+  fclose(fp);
+  const std::string ring = "4\n0.500000 -1.000000 2.000000\n1.000000 0.000000 0.000000\n"
+                           "0.000000 1.000000 0.000000\n0.500000 -1.000000 2.000000\n";
+  EXPECT_EQ(found_printed(KNTIOprint_ring, r), ring);
+  EXPECT_EQ(found_printed(KNTIOprint_linear, r),
+            "3\n0.500000 -1.000000 2.000000\n1.000000 0.000000 0.000000\n"
+            "0.000000 1.000000 0.000000\n");
+
+  /* Round trip: the printed ring reads back to the same record. */
+  fp = found_stream(ring);
+  KNTarc *again = KNTIOread_ring(fp);
+  fclose(fp);
+  ASSERT_EQ(again->len, r->len);
+  for (int i = 0; i < r->len; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(again->coord[i][k], r->coord[i][k]);
+  KNTfree_arc(again);
+  KNTfree_arc(r);
+}
+
+TEST(KNTio, PrintArcWrapsPastTheEnd) {
+  KNTarc *k = found_line_chain(10);
+  auto arc = [k](int s, int e) {
+    char *buf = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&buf, &size);
+    KNTIOprint_arc(out, k, s, e);
+    fclose(out);
+    std::string text(buf, size);
+    free(buf);
+    return text;
+  };
+  const std::string b = " 0.000000 0.000000\n";
+  EXPECT_EQ(arc(8, 2), "4\n8.000000" + b + "9.000000" + b + "0.000000" + b + "1.000000" + b);
+  EXPECT_EQ(arc(3, 5), "2\n3.000000" + b + "4.000000" + b);
+  std::string whole = arc(7, 7);
+  EXPECT_EQ(whole.substr(0, 14), "10\n7.000000 0.");
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 11);
+  EXPECT_DEATH(arc(0, 11), found_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  EXPECT_DEATH(arc(-1, 3), found_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  KNTfree_arc(k);
+}
+
+struct BadInput {
+  const char *what;
+  bool ring;
+  std::string text;
+  std::string err; /* regex on stderr */
+};
+
+class KNTioDeathTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(KNTioDeathTest, RefusesWithItsMessage) {
+  const BadInput &c = GetParam();
+  auto read = [&c] {
+    FILE *fp = found_stream(c.text);
+    KNTarc *k;
+    while ((k = c.ring ? KNTIOread_ring(fp) : KNTIOread_linear(fp)) != nullptr) KNTfree_arc(k);
+    fclose(fp);
+  };
+  EXPECT_DEATH(read(), c.err);
+}
+
+const std::string kLong = found_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, KNTioDeathTest,
+    testing::Values(
+        BadInput{"tabs", true, "2\n0\t0\t0\n0 0 0\n",
+                 "^" + found_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
+                     found_frame_regex("Jammed columns in input file") + "$"},
+        BadInput{"two_columns", false, "2\n0 0\n1 1 1\n",
+                 "^" + found_regex_escape("Jammed column:\n0\t0\n\t\n") +
+                     found_frame_regex("Jammed columns in input file") + "$"},
+        BadInput{"blank_coordinate_line", false, "2\n\n1 1 1\n",
+                 "^" + found_regex_escape("Jammed column:\n\n\t\n") +
+                     found_frame_regex("Jammed columns in input file") + "$"},
+        BadInput{"trailing_blank", true, "2\n0 0 0 \n0 0 0\n",
+                 found_frame_regex("Too many columns in input file")},
+        BadInput{"four_columns", false, "2\n0 0 0 1\n1 1 1\n",
+                 found_frame_regex("Too many columns in input file")},
+        BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
+                 found_frame_regex("failed to read line in input file")},
+        BadInput{"ring_ends_apart", true, "3\n0 0 0\n1 0 0\n0 0 2e-6\n",
+                 found_frame_regex("ERROR. first and last node do not coincide\n")},
+        BadInput{"linear_ends_meet", false, "3\n0 0 0\n1 0 0\n0 5e-7 0\n",
+                 found_frame_regex("\nERROR. first and last node do coincide within 1.0e-6,\n "
+                                   "we are reading a ring not a linear chain!\n")},
+        BadInput{"long_coordinate_line", false,
+                 "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n", kLong},
+        BadInput{"long_header", true, "4" + std::string(2046, ' ') + "\n", kLong},
+        BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'),
+                 kLong},
+        BadInput{"word_header", true, "abc\n",
+                 found_frame_regex("invalid configuration header at line 1: \"abc\"")},
+        BadInput{"zero_count", true, "0\n",
+                 found_frame_regex("invalid configuration header at line 1: \"0\"")},
+        BadInput{"negative_count", false, "-3 beads\n",
+                 found_frame_regex("invalid configuration header at line 1: \"-3 beads\"")},
+        BadInput{"fractional_count", true, "2.5\n0 0 0\n",
+                 found_frame_regex("invalid configuration header at line 1: \"2.5\"")},
+        BadInput{"huge_count", true, "99999999999\n",
+                 found_frame_regex("invalid configuration header at line 1: \"99999999999\"")},
+        BadInput{"blank_between", true, std::string(kSquare) + "\n" + kSquare,
+                 found_frame_regex("invalid configuration header at line 7: \"\"")},
+        BadInput{"bad_second_header", true, std::string(kSquare) + "x5\n",
+                 found_frame_regex("invalid configuration header at line 7: \"x5\"")}),
+    [](const testing::TestParamInfo<BadInput> &i) { return std::string(i.param.what); });
+
+TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {
+  auto read = [] {
+    FILE *fp = found_stream(std::string(kSquare) + "oops\n");
+    fseek(fp, 2, SEEK_SET); /* the reader did not see how many lines were skipped */
+    KNTarc *k = KNTIOread_ring(fp); /* "0 0 0" is a bad header */
+    KNTfree_arc(k);
+    fclose(fp);
+  };
+  EXPECT_DEATH(read(), found_frame_regex("invalid configuration header: \"0 0 0\""));
+}

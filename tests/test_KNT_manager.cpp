@@ -1,0 +1,473 @@
+/* Run settings, command line, result lines and search brackets. */
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "KNT_arc.h"
+#include "KNT_manager.h"
+#include "manager_fixtures.h"
+
+namespace {
+
+struct Args {
+  std::vector<std::string> words;
+  std::vector<char *> argv;
+  explicit Args(std::vector<std::string> w) : words(std::move(w)) {
+    for (auto &s : words) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+  }
+  int argc() const { return (int)words.size(); }
+  char **data() { return argv.data(); }
+};
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = mgr_temp_dir("mgr");
+    input = dir + "/chain.dat";
+    mgr_write_file(input, "");
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  /* Defaults, then the command line "prog <opts...> input". */
+  param_t parse(std::vector<std::string> opts) {
+    param_t p{};
+    set_default_behaviour(&p);
+    opts.insert(opts.begin(), "Torvex_ring");
+    opts.push_back(input);
+    Args a(opts);
+    read_command_line(&p, a.argc(), a.data());
+    return p;
+  }
+  static void close_streams(param_t *p) {
+    if (p->fin) fclose(p->fin);
+    if (p->fin_prev_search) fclose(p->fin_prev_search);
+    p->fin = p->fin_prev_search = nullptr;
+  }
+  std::string dir, input;
+};
+
+std::string failed_re(const std::string &msg) {
+  return mgr_re_escape("FAILED *** " + msg + " ***");
+}
+
+}  // namespace
+
+/* ---------------- command line ---------------- */
+
+TEST_F(ManagerTest, FileAloneRunsBottomUpOnlyWithDefaults) {
+  param_t p = parse({});
+  EXPECT_EQ(p.search_type[0], 1);
+  EXPECT_EQ(p.search_type[1], 0);
+  EXPECT_EQ(p.search_type[2], 0);
+  EXPECT_EQ(p._min_stride, 2);
+  EXPECT_EQ(p._simp_sweeps, 4);
+  EXPECT_EQ(p.memlen, 1000);
+  EXPECT_EQ(p.max_stride, 0);
+  EXPECT_EQ(p.arc_start, -2);
+  EXPECT_EQ(p.arc_end, -2);
+  EXPECT_EQ(p.closure_type, 'H');
+  EXPECT_EQ(p.print_conf, 0);
+  EXPECT_EQ(p.f_arc_start + p.f_arc_end + p.f_prev_search + p.f_max_stride, 0);
+  EXPECT_STREQ(p.filename, input.c_str());
+  EXPECT_NE(p.fin, nullptr);
+  EXPECT_EQ(p.search[0].arc_id, 'S');
+  EXPECT_EQ(p.search[1].arc_id, 'C');
+  EXPECT_EQ(p.search[2].arc_id, 'U');
+  EXPECT_STREQ(p.search[2].fout_prefix, "UNS_");
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, SearchSelectionIsExactlyTheGivenSchemes) {
+  struct Case { std::vector<std::string> opts; int b, t, u; };
+  const Case cases[] = {{{"-t", "-u"}, 0, 1, 1}, {{"-b"}, 1, 0, 0},
+                        {{"-t"}, 0, 1, 0}, {{"-b", "-t", "-u"}, 1, 1, 1}};
+  for (const auto &c : cases) {
+    param_t p = parse(c.opts);
+    EXPECT_EQ(p.search_type[0], c.b);
+    EXPECT_EQ(p.search_type[1], c.t);
+    EXPECT_EQ(p.search_type[2], c.u);
+    close_streams(&p);
+  }
+}
+
+TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
+  struct Case { const char *s; int max_stride, min_stride; };
+  const Case cases[] = {{"64", 64, 4}, {"63", 63, 2}, {"100", 100, 6}, {"50", 50, 2},
+                        {"-1", -1, 2}, {"abc", 0, 2}, {"7x", 7, 2}};
+  for (const auto &c : cases) {
+    param_t p = parse({"-s", c.s});
+    EXPECT_EQ(p.max_stride, c.max_stride) << c.s;
+    EXPECT_EQ(p._min_stride, c.min_stride) << c.s;
+    EXPECT_EQ(p.f_max_stride, 1);
+    close_streams(&p);
+  }
+}
+
+TEST_F(ManagerTest, ValueOptionsAndLaterValuesWin) {
+  testing::internal::CaptureStderr();
+  param_t p = parse({"-d", "-c", "Q", "-r", "42", "-F", "3", "-T", "7", "-F", "5", "-m", "250"});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.print_conf, 1);
+  EXPECT_EQ(p.closure_type, 'Q');
+  EXPECT_EQ(p.seed, 42);
+  EXPECT_EQ(p.arc_start, 5);
+  EXPECT_EQ(p.arc_end, 7);
+  EXPECT_EQ(p.f_arc_start, 1);
+  EXPECT_EQ(p.f_arc_end, 1);
+  EXPECT_EQ(p.memlen, 250);
+  EXPECT_EQ(err,
+            "Warning: Memory will be allocated to store 250 beads.\n"
+            "Segmentation faults may result if the memory is not sufficient\n");
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, ClosureOptionFollowedByFileTakesTheFileNameTwice) {
+  param_t p = parse({"-c"});
+  EXPECT_EQ(p.closure_type, input[0]);
+  EXPECT_STREQ(p.filename, input.c_str());
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
+  testing::internal::CaptureStderr();
+  param_t p = parse({"-h"});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("usage: Quorlin.x [options] input_file\n"), std::string::npos);
+  EXPECT_NE(err.find("KNT_manager version 1.5\n\nLocates knotted portion on a linear chain\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of "
+                     "the chain length."),
+            std::string::npos);
+  EXPECT_EQ(err.substr(0, 2), " \n");
+  EXPECT_EQ(err.substr(err.size() - 2), " \n");
+  /* The references describe the methods; they name no package or site. */
+  EXPECT_EQ(err.find("http"), std::string::npos);
+  EXPECT_EQ(err.find("www"), std::string::npos);
+  EXPECT_NE(p.fin, nullptr);
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, CommandLineRefusals) {
+  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), mgr_re_escape("Unknown option `-x'."));
+  EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
+              mgr_re_escape("Unknown option character `\\x1'."));
+  EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
+               failed_re("Search starting point (-F) can not be negative."));
+  EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
+  EXPECT_DEATH(parse({"-P", dir + "/missing"}),
+               failed_re("Can not open file passed with option -P."));
+}
+
+TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
+  auto run = [](std::vector<std::string> words) {
+    param_t p{};
+    set_default_behaviour(&p);
+    Args a(words);
+    read_command_line(&p, a.argc(), a.data());
+  };
+  EXPECT_EXIT(run({"Torvex_ring", "-h"}), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(run({"Torvex_ring"}), testing::ExitedWithCode(1), "usage: Quorlin.x");
+  testing::internal::CaptureStdout();
+  EXPECT_EXIT(
+      {
+        run({"Torvex_ring", "/nonexistent/x.dat"});
+      },
+      testing::ExitedWithCode(1), "");
+  testing::internal::GetCapturedStdout();
+  /* A name of 1024 characters (an existing file) is refused, not cut. */
+  std::string longname = dir + "/";
+  while (longname.size() < 1024) longname += "a";
+  std::string shortname = longname.substr(0, 1023);
+  mgr_write_file(shortname, "");  /* the truncated name exists */
+  EXPECT_EXIT(run({"Torvex_ring", longname}), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ManagerTest, PreviousSearchFileSkipsEveryLeadingHashLine) {
+  const char *headers[] = {"", "#a\n#b\n", "#Bottom-up search\n#2021-2-19 9:5:3 --  seed: 1\n"
+                                           "# index Adet_1 Adet_2\t start end length\n"};
+  for (const char *h : headers) {
+    std::string prev = dir + "/prev.dat";
+    mgr_write_file(prev, std::string(h) + "0 \t3 7\t3_1\t 40 80 40 \t\n");
+    param_t p = parse({"-P", prev});
+    EXPECT_EQ(p.f_prev_search, 1);
+    EXPECT_STREQ(p.fname_prev_search, prev.c_str());
+    testing::internal::CaptureStderr();
+    set_search_brackets_linear(&p, 0, 200);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CONF 0. search brackets: 30 90\n");
+    close_streams(&p);
+  }
+}
+
+/* ---------------- settings line ---------------- */
+
+TEST_F(ManagerTest, SettingsLineForms) {
+  struct Case { std::vector<std::string> opts; std::string tail; };
+  const Case cases[] = {
+      {{"-r", "5"}, " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
+      {{"-r", "5", "-s", "12", "-F", "3", "-c", "Q"},
+       " seed: 5 \tmax_stride: 12 \tarc_start: 3 \tarc_end: -2 \tclosure: Q\n"},
+      {{"-r", "5", "-s", "-1", "-T", "9"},
+       " seed: 5 \t max_stride: unlimited: \t arc_start: -2 \t arc_end: 9 \tclosure: H\n"},
+  };
+  const std::regex date("^#[0-9]{4}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2} -- ");
+  for (const auto &c : cases) {
+    param_t p = parse(c.opts);
+    char s[KNTM_SETTINGS_LEN];
+    settings2string(s, &p);
+    std::string str(s);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(str, m, date)) << str;
+    EXPECT_EQ(str.substr(m.length()), c.tail);
+    close_streams(&p);
+  }
+}
+
+TEST_F(ManagerTest, SettingsToStderrListsEnabledSearches) {
+  param_t p = parse({"-t", "-u"});
+  char s[] = "#settings\n";
+  testing::internal::CaptureStderr();
+  settings2stderr(s, &p);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "#settings\nPerforming the following knot_searches:\n"
+            "Top-down search\nfile prefix: TD__ \n\n"
+            "Bottom-up search - no check on complementary arc\nfile prefix: UNS__ \n\n");
+  close_streams(&p);
+}
+
+/* ---------------- result files ---------------- */
+
+TEST_F(ManagerTest, ResultFilesAreNamedAfterTheInputAndHaveTheHeader) {
+  param_t p = parse({"-b", "-u"});
+  char s[] = "#2021-2-19 9:5:3 -- settings\n";
+  searchManagers_init(&p, s);
+  EXPECT_TRUE(mgr_file_exists(dir + "/BU__chain.dat"));
+  EXPECT_FALSE(mgr_file_exists(dir + "/TD__chain.dat"));
+  EXPECT_TRUE(mgr_file_exists(dir + "/UNS__chain.dat"));
+  EXPECT_EQ(mgr_read_file(dir + "/UNS__chain.dat"),
+            "#Bottom-up search - no check on complementary arc\n"
+            "#2021-2-19 9:5:3 -- settings\n"
+            "# index Adet_1 Adet_2\t start end length\n");
+  fclose(p.search[0].fout);
+  fclose(p.search[2].fout);
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, UnwritableResultDirectoryIsAnOpenFailure) {
+  param_t p = parse({});
+  std::strcpy(p.filename, "/nonexistent_dir/chain.dat");
+  char s[] = "#x\n";
+  EXPECT_EXIT(searchManagers_init(&p, s), testing::ExitedWithCode(1), "");
+  close_streams(&p);
+}
+
+namespace {
+/* A ring head with found arcs linked behind it (no heap records). */
+struct ArcList {
+  KNTarc head;
+  std::vector<KNTarc> arcs;
+  ArcList(int len, const std::vector<std::array<int, 3>> &spec) : head(KNTarc_DEFAULT) {
+    head.arc_type = 'R';
+    head.len = len;
+    arcs.resize(spec.size(), KNTarc_DEFAULT);
+    for (size_t i = 0; i < spec.size(); i++) {
+      arcs[i].arc_type = (char)spec[i][0];
+      arcs[i].start = spec[i][1];
+      arcs[i].end = spec[i][2];
+      arcs[i].knot_type = KNTid{1, {3, 7}};
+    }
+    KNTarc *prev = &head;
+    for (auto &a : arcs) {
+      prev->next = &a;
+      prev = &a;
+    }
+  }
+};
+}  // namespace
+
+TEST_F(ManagerTest, ResultLinesListOnlyTheirOwnArcs) {
+  std::string out = dir + "/line.txt";
+  param_t p = parse({});
+  searchManager_t sM = BUsearch_DEFAULT;
+  sM.fout = fopen(out.c_str(), "w");
+  ArcList list(100, {{'S', 90, 10}, {'C', 1, 5}, {'S', 20, 70}});
+  print_search_results_ring(&list.head, &sM, 4, &p);
+  ArcList none(100, {{'C', 1, 5}});
+  print_search_results_ring(&none.head, &sM, 5, &p);
+  print_search_results_unknot(&sM, 6, KNTid{-1, {1, 1}});
+  /* Written and flushed: readable before the stream is closed. */
+  EXPECT_EQ(mgr_read_file(out),
+            "4 \t3 7\t3_1\t 90 10 20 \t\t3 7\t3_1\t 20 70 50 \t\n"
+            "5 \n"
+            "6 \t1 1\tUN\t -1 -1 -1 \n");
+  fclose(sM.fout);
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, LinearLinesAreInWholeChainNumbers) {
+  std::string out = dir + "/line.txt";
+  param_t p = parse({"-F", "200"});
+  p.arc_start = 200;
+  p.arc_end = 300;
+  searchManager_t sM = TDsearch_DEFAULT;
+  sM.fout = fopen(out.c_str(), "w");
+  ArcList list(101, {{'C', 5, 45}});
+  print_search_results_linear(&list.head, &sM, 0, &p);
+  EXPECT_EQ(mgr_read_file(out), "0 \t3 7\t3_1\t 205 245 40 \t\n");
+  fclose(sM.fout);
+  close_streams(&p);
+}
+
+TEST_F(ManagerTest, ResultLineWithManyArcsIsWrittenWhole) {
+  std::string out = dir + "/line.txt";
+  param_t p = parse({});
+  searchManager_t sM = BUsearch_DEFAULT;
+  sM.fout = fopen(out.c_str(), "w");
+  std::vector<std::array<int, 3>> spec;
+  for (int i = 0; i < 300; i++) spec.push_back({'S', i, i + 1000});
+  ArcList list(5000, spec);
+  print_search_results_ring(&list.head, &sM, 0, &p);
+  fclose(sM.fout);
+  std::string text = mgr_read_file(out);
+  ASSERT_GT(text.size(), 1024u * 4);
+  auto tok = mgr_tokens(text);
+  ASSERT_EQ(tok.size(), 1u + 6u * 300u);
+  EXPECT_EQ(tok[6 * 299 + 5], "1299");
+  EXPECT_EQ(tok.back(), "1000");
+  close_streams(&p);
+}
+
+TEST(ManagerLookup, RectifiedPositionOfABead) {
+  int idx[] = {0, 3, 7, 7, 12};
+  KNTarc r = KNTarc_DEFAULT;
+  r.len = 5;
+  r.index = idx;
+  EXPECT_EQ(get_idx_rect_chain(&r, 0), 0);
+  EXPECT_EQ(get_idx_rect_chain(&r, 7), 2);
+  EXPECT_EQ(get_idx_rect_chain(&r, 12), 4);
+  EXPECT_EQ(get_idx_rect_chain(&r, 5), -1);
+  r.len = 0;
+  EXPECT_EQ(get_idx_rect_chain(&r, 0), -1);
+}
+
+/* ---------------- brackets ---------------- */
+
+namespace {
+param_t bracket_param(int F, int T) {
+  param_t p{};
+  set_default_behaviour(&p);
+  if (F != -2) { p.arc_start = F; p.f_arc_start = 1; }
+  if (T != -2) { p.arc_end = T; p.f_arc_end = 1; }
+  return p;
+}
+FILE *prev_stream(const std::string &text) {
+  FILE *f = tmpfile();
+  fputs(text.c_str(), f);
+  rewind(f);
+  return f;
+}
+}  // namespace
+
+TEST(ManagerBrackets, RingBracketsFromStartOrEnd) {
+  struct Case { int F, T, start, end; };
+  const Case cases[] = {{50, -2, 50, 50}, {1, -2, 1, 0}, {0, -2, 0, 0}, {-2, 199, 0, 199},
+                        {-2, 10, 11, 10}, {10, 60, 10, 60}, {-2, -2, -2, -2}};
+  for (const auto &c : cases) {
+    param_t p = bracket_param(c.F, c.T);
+    set_search_brackets_ring(&p, 0, 200);
+    EXPECT_EQ(p.arc_start, c.start) << c.F << " " << c.T;
+    EXPECT_EQ(p.arc_end, c.end) << c.F << " " << c.T;
+  }
+}
+
+TEST(ManagerBrackets, RingRefusals) {
+  struct Case { int F, T; const char *msg; };
+  const Case cases[] = {{200, -2, "Out of boundaries search starting point.\n"},
+                        {-2, 200, "Out of boundaries search ending point.\n"},
+                        {0, 250, "Out of boundaries search ending point.\n"}};
+  for (const auto &c : cases) {
+    param_t p = bracket_param(c.F, c.T);
+    EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg));
+  }
+}
+
+TEST(ManagerBrackets, RingWithoutBracketsIgnoresAStaleEnd) {
+  /* Left by a 1000-bead ring; the next ring has 500 beads. */
+  param_t p = bracket_param(-2, -2);
+  p.arc_start = 0;
+  p.arc_end = 999;
+  set_search_brackets_ring(&p, 1, 500);
+  SUCCEED();
+}
+
+TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
+  struct Case { const char *line; int start, end; };
+  const Case cases[] = {{"0 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
+                        {"0 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
+                        {"0 \t1 1\tUN\t -1 -1 -1 \n", 0, 9},
+                        {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}}; /* 200 -> 199 */
+  for (const auto &c : cases) {
+    param_t p = bracket_param(0, 199);
+    p.f_prev_search = 1;
+    p.fin_prev_search = prev_stream(c.line);
+    testing::internal::CaptureStderr();
+    set_search_brackets_ring(&p, 3, 200);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.arc_start, c.start) << c.line;
+    EXPECT_EQ(p.arc_end, c.end) << c.line;
+    EXPECT_NE(err.find("CONF 3. search brackets: "), std::string::npos);
+    fclose(p.fin_prev_search);
+  }
+}
+
+TEST(ManagerBrackets, PreviousSearchRefusals) {
+  struct Case { const char *text; const char *msg; };
+  const Case cases[] = {{"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
+                        {"7\n", "Error reading knot position input file"},
+                        {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
+                        {"", "Error reading knot position input file"}};
+  for (const auto &c : cases) {
+    param_t p = bracket_param(0, 199);
+    p.f_prev_search = 1;
+    p.fin_prev_search = prev_stream(c.text);
+    EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg)) << c.text;
+    fclose(p.fin_prev_search);
+  }
+}
+
+TEST(ManagerBrackets, LinearBrackets) {
+  struct Case { int F, T, start, end; };
+  const Case cases[] = {{-2, -2, 0, 99}, {30, -2, 30, 99}, {-2, 20, 0, 20}, {10, 99, 10, 99}};
+  for (const auto &c : cases) {
+    param_t p = bracket_param(c.F, c.T);
+    set_search_brackets_linear(&p, 0, 100);
+    EXPECT_EQ(p.arc_start, c.start);
+    EXPECT_EQ(p.arc_end, c.end);
+  }
+  /* A -P start is kept only with -F, an end only with -T. */
+  param_t p = bracket_param(-2, 150);
+  p.f_prev_search = 1;
+  p.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 40 80 40 \t\n");
+  testing::internal::CaptureStderr();
+  set_search_brackets_linear(&p, 0, 200);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.arc_start, 0);
+  EXPECT_EQ(p.arc_end, 90);
+  fclose(p.fin_prev_search);
+}
+
+TEST(ManagerBrackets, LinearRefusals) {
+  struct Case { int F, T; const char *msg; };
+  const Case cases[] = {{30, 20, "Invalid values for polymer portion to search: end <= start!"},
+                        {-2, 100, "End of specified search region out of boundaries."},
+                        {-5, 50, "start of specified search region out of boundaries."},
+                        {99, -2, "Invalid values for polymer portion to search: end <= start!"}};
+  for (const auto &c : cases) {
+    param_t p = bracket_param(c.F, c.T);
+    EXPECT_DEATH(set_search_brackets_linear(&p, 0, 100), failed_re(c.msg));
+  }
+}
