@@ -11,28 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "KNT_io.h"
-#if __has_include("KNT_identify.h")
-#include "KNT_identify.h"
-#else /* until the identification module lands */
-struct knot_det_init_var { int alex_dim; int buffer_dim; };
-typedef struct knot_det_init_var KNTID_ws_var;
-KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init);
-void KNTID_free_wspace(KNTID_wspace *ws);
-void KNTID_print_knot(char *knot_ids, int bfs, KNTid K);
-#endif
-#if __has_include("KNT_closures.h")
 #include "KNT_closures.h"
-#else
-KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end);
-#endif
-#if __has_include("KNT_lib.h")
+#include "KNT_identify.h"
+#include "KNT_io.h"
 #include "KNT_lib.h"
-#else
-void KNTL_BUloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
-void KNTL_TDloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
-void KNTL_UNSloc_rect1(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
-#endif
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
