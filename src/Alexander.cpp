@@ -55,6 +55,7 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->ex_res);
   free(ws->ex_big);
   free(ws->ex_big2);
+  free(ws->ex_seg);
   free(ws);
 }
 
@@ -244,7 +245,7 @@ static void _alx_need_primes(ALX_wspace *ws, int k) {
 /* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
  * Gaussian elimination that skips zero multipliers and zero pivot-row columns.
  * Returns the residue in [0, p). */
-static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p) {
+static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const Mont M(p);
   uint64_t **row = ws->ex_row;
   memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
@@ -253,6 +254,9 @@ static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p) {
     for (int e = 0; e < ws->ex_nnz[r]; e++) row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
   }
   const uint64_t minus_one = p - M.one;
+  // Untouched pivots are entries of the matrix: +-1 or +-T. Invert T once.
+  const uint64_t mT = M.to(-(int64_t)T), pT = p - mT;
+  uint64_t inv_mT = 0;
   uint64_t det = M.one;
   bool neg = false;
   int *nzj = ws->ex_nzj;
@@ -273,14 +277,19 @@ static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p) {
     for (int j = k + 1; j < m; j++)
       if (rk[j]) nzj[nj++] = j;
     if (nj == 0) continue;
-    uint64_t ipk = pk == M.one ? M.one : pk == minus_one ? minus_one : 0;
-    bool have_inv = ipk != 0;
+    uint64_t ipk = 0;
     for (int i = k + 1; i < m; i++) {
       uint64_t *ri = row[i];
       if (ri[k] == 0) continue;
-      if (!have_inv) {
-        ipk = M.inv(pk);
-        have_inv = true;
+      if (!ipk) {
+        if (pk == M.one || pk == minus_one) {
+          ipk = pk;
+        } else if (pk == mT || pk == pT) {
+          if (!inv_mT) inv_mT = M.inv(mT);
+          ipk = pk == mT ? inv_mT : p - inv_mT;
+        } else {
+          ipk = M.inv(pk);
+        }
       }
       const uint64_t f = M.mul(ri[k], ipk);
       ri[k] = 0;
@@ -405,15 +414,18 @@ static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
   _alx_need_primes(ws, k);
   if (k == 1) {
     uint64_t p = ws->primes[0];
-    uint64_t r = _alx_det_mod(ws, m, p);
+    uint64_t r = _alx_det_mod(ws, m, p, T);
     int64_t d = r > p / 2 ? -(int64_t)(p - r) : (int64_t)r;
     return _alx_reduce_i64(d, T);
   }
-  for (int i = 0; i < k; i++) ws->ex_res[i] = _alx_det_mod(ws, m, ws->primes[i]);
+  for (int i = 0; i < k; i++) ws->ex_res[i] = _alx_det_mod(ws, m, ws->primes[i], T);
   return _alx_reduce_crt(ws, k, T);
 }
 
 /* ---------- crossings, numbering, matrix ---------- */
+
+static inline double _alx_min(double a, double b) { return a < b ? a : b; }
+static inline double _alx_max(double a, double b) { return a > b ? a : b; }
 
 /* Step 2: all crossings of the projection. Returns their number, or -1 when
  * the arrays cannot hold them. */
@@ -421,27 +433,41 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   const int D = ws->matrix_dim;
   int *cnt = ws->intersec;
   int n = 0;
+  if (N > ws->seg_cap) {
+    ws->ex_seg = (double *)_alx_xrealloc(ws->ex_seg, 6 * (size_t)N * sizeof(double));
+    ws->seg_cap = N;
+  }
+  // Per segment, once: x-range, 3D length L, dx/L, dy/L and c = (y0 x1 - y1 x0)/L.
+  double *sg = ws->ex_seg;
+  for (int s = 0; s < N; s++) {
+    const double *p0 = P[s], *p1 = P[(s + 1) % N];
+    const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double L = norm_d(d, 3);
+    double *e = sg + 6 * s;
+    e[0] = _alx_min(p0[0], p1[0]);
+    e[1] = _alx_max(p0[0], p1[0]);
+    e[2] = (p0[1] - p1[1]) / L;
+    e[3] = d[0] / L;
+    e[4] = d[1] / L;
+    e[5] = (p0[1] * p1[0] - p1[1] * p0[0]) / L;
+  }
   for (int i = 0; i <= N - 3; i++) {
     const double *a0 = P[i], *a1 = P[i + 1];
-    const double d_i[3] = {a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]};
-    const double Li = norm_d(d_i, 3);
-    const double dxi = d_i[0], dyi = d_i[1];
-    const double ci = (a0[1] * a1[0] - a1[1] * a0[0]) / Li;
-    const double xmin_i = fmin(a0[0], a1[0]), xmax_i = fmax(a0[0], a1[0]);
+    const double *ei = sg + 6 * i;
+    const double dxi = a1[0] - a0[0], dyi = a1[1] - a0[1];
+    const double xmin_i = ei[0], xmax_i = ei[1];
     for (int j = i + 2; j <= N - 1; j++) {
+      const double *ej = sg + 6 * j;
+      // No X lies strictly inside both x-ranges: the tests below would fail.
+      if (!(xmin_i < ej[1] && ej[0] < xmax_i)) continue;
       const double *b0 = P[j], *b1 = P[(j + 1) % N];
-      const double xmin_j = fmin(b0[0], b1[0]), xmax_j = fmax(b0[0], b1[0]);
-      // No X lies strictly inside both x-ranges: the tests below must fail.
-      if (!(fmax(xmin_i, xmin_j) < fmin(xmax_i, xmax_j))) continue;
-      const double d_j[3] = {b1[0] - b0[0], b1[1] - b0[1], b1[2] - b0[2]};
-      const double Lj = norm_d(d_j, 3);
-      const double dxj = d_j[0], dyj = d_j[1];
-      const double w = ((a0[1] - a1[1]) / Li) * (dxj / Lj) + (dxi / Li) * (dyj / Lj);
+      const double dxj = b1[0] - b0[0], dyj = b1[1] - b0[1];
+      // w = ((y_i - y_i+1)/L_i)(dx_j/L_j) + (dx_i/L_i)(dy_j/L_j)
+      const double w = ei[2] * ej[3] + ei[3] * ej[4];
       if (!(fabs(w) > 1e-7)) continue;  // parallel in projection, or NaN
-      const double cj = (b0[1] * b1[0] - b0[0] * b1[1]) / Lj;
-      const double X = (1.0 / w) * ((dxj / Lj) * ci - cj * (dxi / Li));
+      const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
       if (!(xmin_i < X && X < xmax_i)) continue;
-      if (!(xmin_j < X && X < xmax_j)) continue;
+      if (!(ej[0] < X && X < ej[1])) continue;
       if (cnt[i] >= D || cnt[j] >= D || n + 1 > D - 1) return -1;
       const double ti = (X - a0[0]) / dxi, tj = (X - b0[0]) / dxj;
       const double zi = a0[2] + ti * (a1[2] - a0[2]);

@@ -54,6 +54,8 @@ typedef struct ALX_wspace {
   uint64_t *ex_res;       /* [prime_cap] determinant residues */
   uint64_t *ex_big;       /* [prime_cap + 2] limbs of the joined value */
   uint64_t *ex_big2;      /* [prime_cap + 2] limbs of the modulus */
+  int seg_cap;            /* segments ex_seg holds */
+  double *ex_seg;         /* [6 * seg_cap] per segment: x-range, length, terms */
 } ALX_wspace;
 
 /* Workspace of capacity D = 4 * size. Never returns null. */

@@ -5,6 +5,7 @@
  * of coordinate rows, and the rows are copied once at the end. */
 #include "KNT_simplify.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,16 +31,53 @@ struct RowsSampled {
   const double *operator()(int k) const { return coord[sample[k]]; }
 };
 
+/* Signed height of point x over the plane of the triangle with corner b and
+ * normal nrm, and a bound far above its rounding error. */
+struct Height {
+  double h, tol;
+};
+
+inline Height _height(const double *nrm, double nrm_scale, const double *b, const double *x) {
+  const double r0 = x[0] - b[0], r1 = x[1] - b[1], r2 = x[2] - b[2];
+  const double h = nrm[0] * r0 + nrm[1] * r1 + nrm[2] * r2;
+  return {h, 1e-10 * nrm_scale * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2))};
+}
+
+inline bool _same_side(const Height &u, const Height &v) {
+  return (u.h > u.tol && v.h > v.tol) || (u.h < -u.tol && v.h < -v.tol);
+}
+
 /* One scan of the closed chain against triangle (a, b, c); segments touching
- * chain positions s1 or s2 are the triangle's own bonds and are skipped. */
+ * chain positions s1 or s2 are the triangle's own bonds and are skipped.
+ * LineFacet rejects a segment whose ends lie strictly on one side of the
+ * triangle's plane before anything else; that case is settled here from one
+ * height per bead, and only when the heights clear their rounding bound, so
+ * the outcome is LineFacet's for every segment. */
 template <class Rows>
 int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
              const double *c) {
-  double scratch[3];
+  double v1[3], v2[3], nrm[3], scratch[3];
+  double l1 = 0, l2 = 0, ln = 0;
+  for (int d = 0; d < 3; d++) {
+    v1[d] = a[d] - b[d];
+    v2[d] = c[d] - b[d];
+    l1 += std::fabs(v1[d]);
+    l2 += std::fabs(v2[d]);
+  }
+  vecprod_d(v1, v2, nrm);
+  for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
+  const double nrm_scale = ln + l1 * l2;
+
+  const Height first = _height(nrm, nrm_scale, b, row(0));
+  Height cur = first;
   for (int k = 0; k < n; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
-    if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
-    if (LineFacet(row(k), row(k2), a, b, c, scratch) == 1) return 1;
+    const Height next = k2 ? _height(nrm, nrm_scale, b, row(k2)) : first;
+    const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
+    if (!own_bond && !_same_side(cur, next) &&
+        LineFacet(row(k), row(k2), a, b, c, scratch) == 1)
+      return 1;
+    cur = next;
   }
   return 0;
 }
@@ -169,7 +207,7 @@ void _check_record(const KNTarc *knt_ptr, const char *who) {
 }  // namespace
 
 void copy_chain(double **coord, int len, double **coordnew) {
-  for (int i = 0; i < len; i++) std::memcpy(coordnew[i], coord[i], 3 * sizeof(double));
+  for (int i = 0; i < len; i++) std::memmove(coordnew[i], coord[i], 3 * sizeof(double));
 }
 
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,

@@ -97,7 +97,9 @@ TEST_F(QhullCube, CentreIsOneFromEveryFaceAlongAnAxis) {
     if (std::fabs(dir[k]) > std::fabs(dir[axis])) axis = k;
   EXPECT_NEAR(std::fabs(dir[axis]), 1.0, 1e-12);
   for (int k = 0; k < 3; k++) {
-    if (k != axis) EXPECT_NEAR(dir[k], 0.0, 1e-12);
+    if (k != axis) {
+      EXPECT_NEAR(dir[k], 0.0, 1e-12);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Alexander.h"
 #include "KNT_arc.h"
 #include "KNT_simplify.h"
 #include "my_memory.h"
@@ -23,15 +24,18 @@ double **simp_table(const Pts &pts) {
   return c;
 }
 
-Pts simp_trefoil(int n) {
+// (2, q) torus curve; q = 3 is the trefoil, q = 5 the knot 5_1.
+Pts simp_torus(int n, int q) {
   Pts p(n);
   for (int i = 0; i < n; i++) {
     const double f = 2.0 * M_PI * i / n;
-    const double r = 2.0 + std::cos(3 * f);
-    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(3 * f)};
+    const double r = 2.0 + std::cos(q * f);
+    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(q * f)};
   }
   return p;
 }
+
+Pts simp_trefoil(int n) { return simp_torus(n, 3); }
 
 Pts simp_circle(int n) {
   Pts p(n);
@@ -94,6 +98,26 @@ bool simp_cyclic_order(const std::vector<int> &v) {
     if (v[(i + 1) % v.size()] <= v[i]) descents++;
   }
   return v.size() < 2 || descents == 1;
+}
+
+// The two Alexander determinants of the closed polygon, seen along a generic axis.
+std::array<int, 2> simp_adets(double **c, int n) {
+  const double a = 0.3, b = 0.7;  // rotation about x, then about y
+  double **r = d2t(n, 3);
+  for (int i = 0; i < n; i++) {
+    const double y = std::cos(a) * c[i][1] - std::sin(a) * c[i][2];
+    const double z = std::sin(a) * c[i][1] + std::cos(a) * c[i][2];
+    r[i][0] = std::cos(b) * c[i][0] + std::sin(b) * z;
+    r[i][1] = y;
+    r[i][2] = -std::sin(b) * c[i][0] + std::cos(b) * z;
+  }
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  const int t[2] = {-1, -2};
+  std::array<int, 2> adets{};
+  ALX_alex_generict(n, r, 2, t, adets.data(), ws);
+  ALX_free_wspace(ws);
+  free_d2t(r);
+  return adets;
 }
 
 std::vector<int> simp_map(const KNTarc *r) { return std::vector<int>(r->index, r->index + r->len); }
@@ -175,6 +199,50 @@ TEST(ShuffleNostride, PlanarLoopLeavesFourBeadsInOnePass) {
   EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(11, 39)));
   free_d2t(in);
   free_d2t(out);
+}
+
+TEST(ShuffleNostride, KnotsKeepTheirAlexanderValues) {
+  struct Case {
+    Pts pts;
+    std::array<int, 2> adets;
+  } cases[] = {{simp_trefoil(120), {3, 7}}, {simp_torus(150, 5), {5, 31}}, {simp_circle(60), {1, 1}}};
+  for (const Case &c : cases) {
+    const int n = (int)c.pts.size();
+    double **in = simp_table(c.pts), **out = d2t(n, 3);
+    ASSERT_EQ(simp_adets(in, n), c.adets);
+    for (int seed : {1, 2, 3}) {
+      int newlen = 0;
+      initran_(&seed);
+      chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+      EXPECT_EQ(simp_adets(out, newlen), c.adets) << "seed " << seed << ", " << newlen << " beads";
+    }
+    free_d2t(in);
+    free_d2t(out);
+  }
+}
+
+TEST(Rectify, KnotsKeepTheirAlexanderValues) {
+  struct Case {
+    Pts pts;
+    std::array<int, 2> adets;
+  } cases[] = {{simp_trefoil(120), {3, 7}}, {simp_torus(150, 5), {5, 31}}};
+  for (const Case &c : cases) {
+    KNTarc *ring = simp_ring(c.pts);
+    const int n = ring->len;
+    for (int max_stride : {-1, 6}) {
+      int seed = 31;
+      initran_(&seed);
+      KNTarc *whole = KNTLrectify_coord(ring, max_stride);
+      KNTarc *window = KNTLrectify_coord_local(ring, 0, n - 1, -2, max_stride);
+      EXPECT_LT(whole->len, n);
+      EXPECT_LT(window->len, n);
+      EXPECT_EQ(simp_adets(whole->coord, whole->len), c.adets) << max_stride;
+      EXPECT_EQ(simp_adets(window->coord, window->len), c.adets) << max_stride;
+      KNTfree_arc(whole);
+      KNTfree_arc(window);
+    }
+    KNTfree_arc(ring);
+  }
 }
 
 TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
@@ -390,6 +458,33 @@ TEST(Rectify, SameGeneratorStateSameResult) {
     KNTfree_arc(r[1]);
   }
   KNTfree_arc(ring);
+}
+
+TEST(Rectify, MissingIndexMapActsAsIdentity) {
+  const Pts pts = simp_trefoil(120);
+  double **in = simp_table(pts), **a = d2t(120, 3), **b = d2t(120, 3);
+  std::vector<int> index(120);
+  for (int i = 0; i < 120; i++) index[i] = i;
+  for (int local = 0; local < 2; local++) {
+    int seed = 8, na = 0, nb = 0;
+    initran_(&seed);
+    if (local)
+      chain_remove_beads_local(120, in, 0, 119, &na, a, nullptr, -2, 6);
+    else
+      chain_remove_beads_new(120, in, &na, a, nullptr, 6);
+    initran_(&seed);
+    if (local)
+      chain_remove_beads_local(120, in, 0, 119, &nb, b, index.data(), -2, 6);
+    else
+      chain_remove_beads_new(120, in, &nb, b, index.data(), 6);
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; i++) EXPECT_TRUE(simp_same_point(a[i], b[i]));
+    EXPECT_EQ(simp_positions(pts, a, na), std::vector<int>(index.begin(), index.begin() + na));
+    for (int i = 0; i < 120; i++) index[i] = i;
+  }
+  free_d2t(in);
+  free_d2t(a);
+  free_d2t(b);
 }
 
 TEST(Rectify, ChainsOfThreeOrFewerAreKept) {

@@ -1,0 +1,115 @@
+#include "KNT_identify.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "KNT_simplify.h"
+#include "messages.h"
+#include "my_memory.h"
+
+const KNTid KNTid_DEFAULT = {-2, {-2, -2}};
+
+static const KNTid k_Un = {0, {1, 1}};
+
+KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
+  KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
+  if (ws == nullptr) failed("In KNTID_wspace_init.\nUnable to allocate memory for knot determination\n");
+  ws->known_knots = _ktable;
+  ws->target_knot = KNTid_DEFAULT;
+  ws->buffer_dim = init.buffer_dim;
+  ws->alex_dim = init.alex_dim;
+  ws->coord_buffer = d2t(init.buffer_dim, 3);
+  ws->alx_wspace = ALX_wspace_alloc(init.alex_dim);
+  return ws;
+}
+
+void KNTID_free_wspace(KNTID_wspace *ws) {
+  if (ws == nullptr) return;
+  if (ws->alx_wspace != nullptr) ALX_free_wspace(ws->alx_wspace);
+  if (ws->coord_buffer != nullptr) free_d2t(ws->coord_buffer);
+  free(ws);
+}
+
+void KNTID_set_target_knot(KNTID_wspace *ws, KNTid target) { ws->target_knot = target; }
+
+void KNTID_unset_target_knot(KNTID_wspace *ws) { ws->target_knot = KNTid_DEFAULT; }
+
+static bool _same_adets(const KNTid &a, const KNTid &b) {
+  return a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1];
+}
+
+/* First table row with both determinants equal, or -1. */
+static int _lookup_knot(const KNTid *table, const KNTid &k) {
+  for (int row = 0; row < KNTID_TABLE_ROWS; row++)
+    if (_same_adets(table[row], k)) return table[row].k_id;
+  return -1;
+}
+
+KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
+  if (knt_ptr == nullptr || knt_ptr->is_init != 1 || knt_ptr->flag_len != 1 || knt_ptr->coord == nullptr)
+    failed("KNTLknot_determination. knt_ptr is not correctly initialized!\n");
+  if (knt_ptr->flag_knot_type && knt_ptr->knot_type.k_id != -2) return knt_ptr->knot_type;
+
+  const int len = knt_ptr->len;
+  double **simp_coord;
+  double **tmp_buffer = nullptr;
+  if (kid_ws->coord_buffer != nullptr) {
+    if (kid_ws->buffer_dim < len) {
+      free_d2t(kid_ws->coord_buffer);
+      kid_ws->coord_buffer = d2t(len, 3);
+      kid_ws->buffer_dim = len;
+    }
+    simp_coord = kid_ws->coord_buffer;
+  } else {
+    tmp_buffer = d2t(len, 3);
+    simp_coord = tmp_buffer;
+  }
+
+  int N_simp_coord = 0;
+  chain_remove_beads_w_shuffle_nostride(len, knt_ptr->coord, &N_simp_coord, simp_coord);
+
+  KNTid result = k_Un;
+  if (N_simp_coord > 3) {
+    int t[2] = {-1, -2};
+    ALX_wspace *alx = kid_ws->alx_wspace;
+    ALX_wspace *tmp_alx = nullptr;
+    if (alx == nullptr) alx = tmp_alx = ALX_wspace_alloc(len);
+    ALX_alex_generict(N_simp_coord, simp_coord, 2, t, result.Adets, alx);
+    if (tmp_alx != nullptr) ALX_free_wspace(tmp_alx);
+
+    if (kid_ws->target_knot.k_id != -2 && _same_adets(result, kid_ws->target_knot))
+      result.k_id = kid_ws->target_knot.k_id;
+    else
+      result.k_id = _lookup_knot(kid_ws->known_knots, result);
+  }
+
+  knt_ptr->knot_type = result;
+  knt_ptr->flag_knot_type = 1;
+  if (tmp_buffer != nullptr) free_d2t(tmp_buffer);
+  return result;
+}
+
+KNTid KNTID_get_knot_from_id(int k_type) {
+  if (k_type < 0 || k_type >= KNTID_TABLE_ROWS) return KNTid_DEFAULT;
+  return _ktable[k_type];
+}
+
+static const char *_knot_name(const KNTid &K) {
+  if (K.k_id < 0 || K.k_id >= KNTID_TABLE_ROWS) return "??";
+  return _rolfsentable[K.k_id];
+}
+
+void KNTID_get_rolfsen(char *rolf_id, int bfs, KNTid K) {
+  if (bfs < 64) return;
+  snprintf(rolf_id, bfs, "%s", _knot_name(K));
+}
+
+void KNTID_print_knot(char *knot_ids, int bfs, KNTid K) {
+  if (bfs <= 63) failed("KNTID_print_knot: print buffer too small");
+  snprintf(knot_ids, bfs, "%d %d\t%s\t", K.Adets[0], K.Adets[1], _knot_name(K));
+}
+
+void KNTID_print_unknot(char *knot_ids, int bfs) {
+  if (bfs <= 63) failed("KNTID_print_unknot: print buffer too small");
+  snprintf(knot_ids, bfs, "%d %d\t%s", 1, 1, "UN");
+}

@@ -1,0 +1,239 @@
+// Tests of Alexander: determinants of torus and figure-eight curves under
+// random rotations, trivial polygons, the LU determinant, workspace growth
+// and the exact minor determinant on knots with a large odd part at t = -2.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Alexander.h"
+#include "alex_curves.h"
+#include "my_memory.h"
+
+namespace {
+
+const int kT[2] = {-1, -2};
+
+struct Vals {
+  int a, b;
+};
+
+// Adets of the polygon with a workspace of the given size argument.
+Vals alex_vals(const AlexPts &pts, int size = 200) {
+  ALX_wspace *ws = ALX_wspace_alloc(size);
+  AlexTable tab(pts);
+  int ad[2] = {-7, -7};
+  ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+  ALX_free_wspace(ws);
+  return {ad[0], ad[1]};
+}
+
+int alex_crossings(const ALX_wspace *ws, int N) {
+  int s = 0;
+  for (int i = 0; i < N; i++) s += ws->intersec[i];
+  return s / 2;
+}
+
+AlexPts mirrored(AlexPts p) {
+  for (auto &x : p) x[2] = -x[2];
+  return p;
+}
+
+struct Curve {
+  const char *name;
+  AlexPts pts;
+  Vals want;
+};
+
+class AlexKnots : public ::testing::TestWithParam<int> {};
+
+const Curve &curve(int i) {
+  static const Curve c[] = {
+      {"T(2,3)", alex_torus(2, 3, 120), {3, 7}},   {"T(2,5)", alex_torus(2, 5, 120), {5, 31}},
+      {"T(2,7)", alex_torus(2, 7, 120), {7, 127}}, {"T(3,4)", alex_torus(3, 4, 120), {3, 91}},
+      {"T(3,5)", alex_torus(3, 5, 120), {1, 331}}, {"4_1", alex_figure8(150), {5, 11}},
+  };
+  return c[i];
+}
+
+// Every rotation, and its mirror image, gives the knot's values.
+TEST_P(AlexKnots, RotatedAndMirroredCurvesGiveTheirValues) {
+  const Curve &c = curve(GetParam());
+  for (uint64_t seed = 1; seed <= 8; seed++) {
+    const AlexPts r = alex_rotate(c.pts, 1000 * GetParam() + seed);
+    for (const AlexPts &p : {r, mirrored(r)}) {
+      const Vals v = alex_vals(p);
+      EXPECT_EQ(v.a, c.want.a) << c.name << " seed " << seed;
+      EXPECT_EQ(v.b, c.want.b) << c.name << " seed " << seed;
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Curves, AlexKnots, ::testing::Range(0, 6));
+
+TEST(Alexander, FewerThanThreeCrossingsAreTrivial) {
+  AlexPts circle, lissajous;
+  for (int i = 0; i < 40; i++) {
+    const double f = 2.0 * M_PI * i / 40;
+    circle.push_back({std::cos(f), std::sin(f), 0.0});
+    // x = cos f, y = sin 3f crosses itself twice in projection.
+    lissajous.push_back({std::cos(f), std::sin(3 * f), 0.3 * std::sin(f)});
+  }
+  ALX_wspace *ws = ALX_wspace_alloc(50);
+  struct {
+    AlexPts p;
+    int crossings;
+  } cases[] = {{alex_rotate(circle, 77), 0}, {lissajous, 2}};
+  for (const auto &c : cases) {
+    AlexTable tab(c.p);
+    int ad[2] = {-7, -7};
+    ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+    EXPECT_EQ(alex_crossings(ws, tab.n), c.crossings);
+    EXPECT_EQ(ad[0], 1);
+    EXPECT_EQ(ad[1], 1);
+  }
+  int ad[2] = {-7, -7};
+  AlexTable one(AlexPts{{1.0, 2.0, 3.0}});
+  ALX_alex_generict(1, one.c, 2, kT, ad, ws);
+  EXPECT_EQ(ad[0], 1);
+  EXPECT_EQ(ad[1], 1);
+  ALX_free_wspace(ws);
+  ALX_free_wspace(nullptr);
+}
+
+TEST(Alexander, RepeatedClosingPointChangesNothing) {
+  AlexPts p = alex_rotate(alex_figure8(150), 5);
+  const Vals a = alex_vals(p);
+  p.push_back(p.front());
+  const Vals b = alex_vals(p);
+  EXPECT_EQ(a.a, 5);
+  EXPECT_EQ(a.b, 11);
+  EXPECT_EQ(b.a, a.a);
+  EXPECT_EQ(b.b, a.b);
+}
+
+TEST(Alexander, DetalexZeroRowEmptyAndKnown) {
+  double **a = d2t(3, 3);
+  const double m[3][3] = {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}};  // det 4
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) a[i][j] = m[i][j];
+  EXPECT_NEAR(ALX_detalex(a, 3), 4.0, 1e-12);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) a[i][j] = (i == 1) ? 0.0 : m[i][j];
+  EXPECT_EQ(ALX_detalex(a, 3), 0.0);
+  EXPECT_EQ(ALX_detalex(a, 0), 1.0);
+  // Pivoting exchanges rows: det [[0,1],[1,0]] = -1.
+  a[0][0] = 0, a[0][1] = 1, a[1][0] = 1, a[1][1] = 0;
+  EXPECT_NEAR(ALX_detalex(a, 2), -1.0, 1e-15);
+  free_d2t(a);
+}
+
+// The floating normalisation: 0.49 rounding, 2^-10 scaling above 1048000,
+// factor removal, and a zero that ends instead of dividing forever.
+TEST(Alexander, RoundDetNormalisation) {
+  struct {
+    double det;
+    int T, want;
+  } cases[] = {
+      {-3.0, -1, 3},           {7.4, -2, 7},      {7.6, -2, 1},     {-56.0, -2, 7},
+      {1048000.0, -1, 1048000}, {2048.0 * 1024.0, -2, 1}, {1398272.0, -2, 1365},  // 2^9 * 2731 scales to 1365.5: odd part lost
+      {0.3, -2, 0},            {0.0, -3, 0},      {-0.2, -1, 0},         {81.0, -3, 1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ALX_round_det(c.det, c.T), c.want) << c.det << " " << c.T;
+}
+
+// The stevedore knot 6_1, Delta = 2t^2 - 5t + 2, vanishes at t = 2: the
+// factor removal must stop at 0 on both paths.
+TEST(Alexander, ZeroDeterminantEnds) {
+  const AlexPts k61 = alex_rotate(alex_lissajous(3, 2, 5, 1.5, 0.2, 300), 11);
+  AlexTable tab(k61);
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  const int t[5] = {-1, -2, 3, -3, 2};
+  int ad[5];
+  ALX_alex_generict(tab.n, tab.c, 5, t, ad, ws);
+  const int want[5] = {9, 5, 5, 35, 0};  // Delta(3) = 5, Delta(-3) = 35
+  for (int q = 0; q < 5; q++) EXPECT_EQ(ad[q], want[q]) << "t " << t[q];
+  const int n = alex_crossings(ws, tab.n);
+  EXPECT_EQ(ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), 2), 0);
+  ALX_free_wspace(ws);
+}
+
+// A small workspace grows to hold many points, or more crossings than fit.
+TEST(Alexander, WorkspaceGrowsToThePolygon) {
+  AlexPts star;  // {8/3} star polygon lifted out of the plane: 16 crossings
+  for (int i = 0; i < 8; i++) {
+    const double f = 2.0 * M_PI * 3 * i / 8;
+    star.push_back({std::cos(f), std::sin(f), 0.4 * std::cos(5 * f)});
+  }
+  const AlexPts polys[] = {alex_rotate(alex_torus(2, 5, 120), 9), alex_rotate(star, 4)};
+  for (const AlexPts &p : polys) {
+    const Vals big = alex_vals(p, 100);
+    ALX_wspace *ws = ALX_wspace_alloc(2);
+    AlexTable tab(p);
+    int ad[2] = {-7, -7};
+    ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+    EXPECT_GT(ws->matrix_dim, alex_crossings(ws, tab.n));
+    EXPECT_GE(ws->matrix_dim, tab.n);
+    EXPECT_EQ(ws->n_crossing, ws->matrix_dim);
+    EXPECT_EQ(ad[0], big.a);
+    EXPECT_EQ(ad[1], big.b);
+    // The grown workspace serves a second call alike.
+    ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+    EXPECT_EQ(ad[0], big.a);
+    EXPECT_EQ(ad[1], big.b);
+    ALX_free_wspace(ws);
+  }
+}
+
+// Knots with a large odd part of |Delta(-2)|: T(2,11) = 11a_367 {11, 2047}
+// and T(2,13) {13, 8191}, Delta(t) = (t^q + 1) / (t + 1). The exact minor
+// gives their values on every rotation; the floating path does not.
+TEST(Alexander, ExactOnEveryRotation) {
+  struct {
+    int q;
+    Vals want;
+  } knots[] = {{11, {11, 2047}}, {13, {13, 8191}}};
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  int float_wrong = 0;
+  for (const auto &k : knots) {
+    const AlexPts base = alex_torus(2, k.q, 20 * k.q);
+    for (uint64_t seed = 1; seed <= 200; seed++) {
+      AlexTable tab(alex_rotate(base, seed * 7919 + k.q));
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+      ASSERT_EQ(ad[0], k.want.a) << "q " << k.q << " seed " << seed;
+      ASSERT_EQ(ad[1], k.want.b) << "q " << k.q << " seed " << seed;
+      // alex_mat still holds the t = -2 matrix: evaluate it the floating way.
+      const int n = alex_crossings(ws, tab.n);
+      if (ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), -2) != k.want.b) float_wrong++;
+    }
+  }
+  ALX_free_wspace(ws);
+  RecordProperty("float_path_wrong_of_400", float_wrong);
+  std::printf("floating path wrong on %d of 400 rotations\n", float_wrong);
+  EXPECT_GT(float_wrong, 0);
+}
+
+// Hundreds of crossings need several primes: values of a random walk must not
+// depend on the rotation or on mirroring.
+TEST(Alexander, ManyCrossingsRotationInvariant) {
+  const AlexPts walk = alex_random_walk(300, 3);
+  const Vals ref = alex_vals(alex_rotate(walk, 1));
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  EXPECT_EQ(ref.a, 55);  // not the unknot: a non-trivial check
+  EXPECT_EQ(ref.b, 631);
+  for (uint64_t seed = 2; seed <= 4; seed++) {
+    const AlexPts r = alex_rotate(walk, seed);
+    for (const AlexPts &p : {r, mirrored(r)}) {
+      AlexTable tab(p);
+      int ad[2];
+      ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+      EXPECT_GT(alex_crossings(ws, tab.n), 200);  // several primes
+      EXPECT_EQ(ad[0] % 2, 1);  // a knot's determinant is odd
+      EXPECT_EQ(ad[0], ref.a) << seed;
+      EXPECT_EQ(ad[1], ref.b) << seed;
+    }
+  }
+  ALX_free_wspace(ws);
+}
+
+}  // namespace

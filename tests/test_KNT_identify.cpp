@@ -1,0 +1,191 @@
+#include "KNT_identify.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ident_curves.h"
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+
+std::string print_knot(KNTid k) {
+  char buf[64];
+  KNTID_print_knot(buf, sizeof buf, k);
+  return buf;
+}
+
+bool same_id(KNTid a, KNTid b) {
+  return a.k_id == b.k_id && a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1];
+}
+
+/* A small workspace: identification of test curves needs little room. */
+class IdentifyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int seed = 20201;
+    initran_(&seed);
+    KNTID_ws_var sizes = {100, 50};
+    ws = KNTID_wspace_init(sizes);
+  }
+  void TearDown() override { KNTID_free_wspace(ws); }
+
+  KNTid identify(const ident_curve &c) {
+    KNTarc *ring = ident_make_ring(ident_rotated(c));
+    KNTid id = KNTID_identify_knot(ring, ws);
+    KNTfree_arc(ring);
+    return id;
+  }
+
+  KNTID_wspace *ws = nullptr;
+};
+
+TEST(KNTIDPrint, KnotTextsCarryTheRecordsDeterminantsAndTheTableName) {
+  EXPECT_EQ(print_knot({1, {3, 7}}), "3 7\t3_1\t");
+  EXPECT_EQ(print_knot({892, {361, 9025}}), "361 9025\t7_6X7_6\t");
+  /* Outside the table the name is ?? whatever the k_id. */
+  EXPECT_EQ(print_knot({-1, {3, 1}}), "3 1\t??\t");
+  EXPECT_EQ(print_knot({-4, {3, 7}}), "3 7\t??\t");
+  EXPECT_EQ(print_knot({-2, {-2, -2}}), "-2 -2\t??\t");
+  EXPECT_EQ(print_knot({893, {5, 5}}), "5 5\t??\t");
+
+  char buf[64];
+  KNTID_print_unknot(buf, sizeof buf);
+  EXPECT_STREQ(buf, "1 1\tUN");
+}
+
+TEST(KNTIDPrint, RolfsenNameNeedsSixtyFourBytes) {
+  char buf[64];
+  KNTID_get_rolfsen(buf, sizeof buf, {33, {3, 91}});
+  EXPECT_STREQ(buf, "8_19");
+  KNTID_get_rolfsen(buf, sizeof buf, {-1, {3, 1}});
+  EXPECT_STREQ(buf, "??");
+
+  strcpy(buf, "untouched");
+  KNTID_get_rolfsen(buf, 63, {1, {3, 7}});
+  EXPECT_STREQ(buf, "untouched");
+}
+
+TEST(KNTIDPrintDeathTest, SixtyThreeByteBufferIsRefusedEvenWhenTheTextFits) {
+  char buf[63];
+  EXPECT_DEATH(KNTID_print_knot(buf, sizeof buf, {1, {3, 7}}), "KNTID_print_knot: print buffer too small");
+  EXPECT_DEATH(KNTID_print_unknot(buf, sizeof buf), "KNTID_print_unknot: print buffer too small");
+}
+
+TEST(KNTIDTable, GetKnotFromIdOnlyInsideTheTable) {
+  EXPECT_TRUE(same_id(KNTID_get_knot_from_id(892), {892, {361, 9025}}));
+  EXPECT_TRUE(same_id(KNTID_get_knot_from_id(0), {0, {1, 1}}));
+  EXPECT_TRUE(same_id(KNTID_get_knot_from_id(893), {-2, {-2, -2}}));
+  EXPECT_TRUE(same_id(KNTID_get_knot_from_id(-1), {-2, {-2, -2}}));
+  EXPECT_TRUE(same_id(KNTid_DEFAULT, {-2, {-2, -2}}));
+}
+
+TEST_F(IdentifyTest, WorkspaceStartsWithTheTableAndNoTarget) {
+  EXPECT_EQ(ws->known_knots, _ktable);
+  EXPECT_TRUE(same_id(ws->target_knot, KNTid_DEFAULT));
+  EXPECT_EQ(ws->buffer_dim, 50);
+  EXPECT_EQ(ws->alex_dim, 100);
+  ASSERT_NE(ws->coord_buffer, nullptr);
+  ASSERT_NE(ws->alx_wspace, nullptr);
+  KNTID_free_wspace(nullptr); /* harmless */
+}
+
+struct CurveCase {
+  const char *name;
+  ident_curve curve;
+  KNTid expected;
+};
+
+TEST_F(IdentifyTest, KnownCurvesAreNamed) {
+  const CurveCase cases[] = {
+      {"trefoil", ident_torus(2, 3, 120), {1, {3, 7}}},
+      {"5_1", ident_torus(2, 5, 150), {3, {5, 31}}},
+      {"8_19", ident_torus(3, 4, 160), {33, {3, 91}}},
+      {"figure-eight", ident_figure_eight(150), {2, {5, 11}}},
+      {"circle", ident_circle(40), {0, {1, 1}}},
+  };
+  for (const auto &c : cases) {
+    KNTid id = identify(c.curve);
+    EXPECT_TRUE(same_id(id, c.expected)) << c.name << ": got " << id.k_id << " {" << id.Adets[0] << ", "
+                                         << id.Adets[1] << "}";
+  }
+}
+
+TEST_F(IdentifyTest, ResultIsStoredAndCoordinatesKept) {
+  ident_curve c = ident_rotated(ident_torus(2, 3, 120));
+  KNTarc *ring = ident_make_ring(c);
+  KNTid id = KNTID_identify_knot(ring, ws);
+  EXPECT_TRUE(same_id(id, {1, {3, 7}}));
+  EXPECT_EQ(ring->flag_knot_type, 1);
+  EXPECT_TRUE(same_id(ring->knot_type, id));
+  for (int i = 0; i < ring->len; i++) {
+    EXPECT_EQ(ring->coord[i][0], c[i].x);
+    EXPECT_EQ(ring->coord[i][2], c[i].z);
+  }
+  /* The buffer grew to hold the 120 beads. */
+  EXPECT_EQ(ws->buffer_dim, 120);
+  KNTfree_arc(ring);
+}
+
+TEST_F(IdentifyTest, ThreeBeadsOrFewerAreTheUnknot) {
+  ident_curve triangle = {{0, 0, 0}, {1, 0, 0.5}, {0, 1, -0.5}};
+  EXPECT_TRUE(same_id(identify(triangle), {0, {1, 1}}));
+}
+
+TEST_F(IdentifyTest, TargetKnotOverridesTheTableUntilUnset) {
+  KNTID_set_target_knot(ws, {-4, {3, 7}});
+  KNTid id = identify(ident_torus(2, 3, 120));
+  EXPECT_TRUE(same_id(id, {-4, {3, 7}}));
+  EXPECT_EQ(print_knot(id), "3 7\t??\t");
+  /* Other determinants still go to the table. */
+  EXPECT_TRUE(same_id(identify(ident_figure_eight(150)), {2, {5, 11}}));
+
+  KNTID_unset_target_knot(ws);
+  EXPECT_TRUE(same_id(ws->target_knot, KNTid_DEFAULT));
+  EXPECT_TRUE(same_id(identify(ident_torus(2, 3, 120)), {1, {3, 7}}));
+}
+
+TEST_F(IdentifyTest, SecondCallReturnsTheCachedResultWithoutDrawing) {
+  KNTarc *ring = ident_make_ring(ident_rotated(ident_torus(2, 3, 120)));
+  EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
+
+  KNTID_set_target_knot(ws, {-4, {3, 7}});
+  prng_state before, after;
+  prng_get_state(&before);
+  EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
+  prng_get_state(&after);
+  EXPECT_EQ(memcmp(before.iran, after.iran, sizeof before.iran), 0);
+  EXPECT_EQ(before.kounter, after.kounter);
+
+  /* Clearing the cache forces a new identification, which sees the target. */
+  ring->knot_type = KNTid_DEFAULT;
+  EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {-4, {3, 7}}));
+  KNTfree_arc(ring);
+}
+
+TEST_F(IdentifyTest, WorksWithoutBufferOrAlexanderWorkspace) {
+  free_d2t(ws->coord_buffer);
+  ws->coord_buffer = nullptr;
+  ALX_free_wspace(ws->alx_wspace);
+  ws->alx_wspace = nullptr;
+  EXPECT_TRUE(same_id(identify(ident_figure_eight(150)), {2, {5, 11}}));
+  EXPECT_EQ(ws->coord_buffer, nullptr);
+  EXPECT_EQ(ws->alx_wspace, nullptr);
+}
+
+TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
+  KNTID_ws_var sizes = {10, 10};
+  KNTID_wspace *ws = KNTID_wspace_init(sizes);
+  KNTarc empty = KNTinit();
+  EXPECT_DEATH(KNTID_identify_knot(&empty, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
+  KNTarc *ring = ident_make_ring(ident_circle(10));
+  ring->is_init = 0;
+  EXPECT_DEATH(KNTID_identify_knot(ring, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
+  ring->is_init = 1;
+  KNTfree_arc(ring);
+  KNTID_free_wspace(ws);
+}
+
+}  // namespace
