@@ -1,0 +1,39 @@
+/* Closed polygons of braid closures, for cross-checking the invariants.
+ *
+ * The closure winds around the z-axis: position p of the braid sits at
+ * radius 2 + p in the plane z = 0; letter k of the word occupies the angular
+ * slot [2 pi k / L, 2 pi (k + 1) / L). In the slot of +-i the strands at
+ * positions i-1 and i exchange radii (smooth cosine profile) while rising and
+ * sinking by +-0.5 sin(pi s); for +i the outward-moving strand passes over,
+ * for -i the inward one. Strands stay at least about 1 apart, so any generic
+ * rotation gives a clean projection. The curve follows the one component
+ * through n turns. */
+#ifndef TORVEX_TEST_BRAID_POLYGON_H
+#define TORVEX_TEST_BRAID_POLYGON_H
+
+#include <cstdint>
+#include <vector>
+
+#include "KNT_arc.h"
+#include "braid_burau.h"
+
+struct braid_point {
+  double x, y, z;
+};
+typedef std::vector<braid_point> braid_curve;
+
+/* The closure of w on n strands, per_slot points per letter and turn;
+ * empty when the closure is not a knot (see braid_is_knot). */
+braid_curve braid_polygon(int n, const braid_word &w, int per_slot);
+
+/* The curve turned by the uniformly random rotation drawn from seed (own
+ * generator, independent of the library's sequence). */
+braid_curve braid_rotated(const braid_curve &c, uint64_t seed);
+
+/* Coordinate table (d2t) of the curve; release with free_d2t. */
+double **braid_table(const braid_curve &c);
+
+/* Heap ring record holding the curve; release with KNTfree_arc. */
+KNTarc *braid_ring(const braid_curve &c);
+
+#endif

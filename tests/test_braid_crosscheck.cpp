@@ -1,0 +1,315 @@
+// Cross-check of the invariant pipeline on braid closures: the exact Burau
+// reference against the knot table, the Alexander determinants of the
+// closure polygons under random rotations, and full identification.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "Alexander.h"
+#include "KNT_identify.h"
+#include "braid_burau.h"
+#include "braid_polygon.h"
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+
+const int kT[2] = {-1, -2};
+const int kPerSlot = 8;
+const int kRotations = 3;
+
+struct KnownBraid {
+  const char *name;     /* the knot; nullptr: beyond the table's crossing numbers */
+  const char *reported; /* first table row with its values (what identification names) */
+  int n;
+  braid_word w;
+};
+
+braid_word braid_power(const braid_word &w, int k) {
+  braid_word r;
+  for (int i = 0; i < k; i++) r.insert(r.end(), w.begin(), w.end());
+  return r;
+}
+
+const std::vector<KnownBraid> &known_braids() {
+  static const std::vector<KnownBraid> k = {
+      {"3_1", "3_1", 2, {1, 1, 1}},
+      {"4_1", "4_1", 3, {1, -2, 1, -2}},
+      {"5_1", "5_1", 2, braid_power({1}, 5)},
+      {"5_2", "5_2", 3, {1, 1, 1, 2, -1, 2}},
+      {"6_1", "6_1", 4, {1, 1, 2, -1, -3, 2, -3}},
+      {"6_2", "6_2", 3, {1, 1, 1, -2, 1, -2}},
+      {"6_3", "6_3", 3, {1, 1, -2, 1, -2, -2}},
+      {"7_1", "7_1", 2, braid_power({1}, 7)},
+      {"8_19", "8_19", 3, braid_power({1, 2}, 4)},
+      {"8_20", "8_20", 3, {1, 1, 1, -2, -1, -1, -1, -2}},
+      {"9_1", "9_1", 2, braid_power({1}, 9)},
+      {"10_124", "10_124", 3, braid_power({1, 2}, 5)},
+      {"11a_367", "11a_367", 2, braid_power({1}, 11)},
+      /* Connected sums: granny and square knot share 8_20's values. */
+      {"3_1#3_1", "8_20", 3, {1, 1, 1, 2, 2, 2}},
+      {"3_1#3_1", "8_20", 3, {1, 1, 1, -2, -2, -2}},
+      {"3_1#4_1", "8_21", 4, {1, 1, 1, 2, -3, 2, -3}},
+      /* Beyond the table, with large values: T(2,13), T(3,7), T(3,8), T(4,5), T(3,11). */
+      {nullptr, nullptr, 2, braid_power({1}, 13)},
+      {nullptr, nullptr, 3, braid_power({1, 2}, 7)},
+      {nullptr, nullptr, 3, braid_power({1, 2}, 8)},
+      {nullptr, nullptr, 4, braid_power({1, 2, 3}, 5)},
+      {nullptr, nullptr, 3, braid_power({1, 2}, 11)},
+  };
+  return k;
+}
+
+struct RandomBraid {
+  int n;
+  braid_word w;
+};
+
+/* Fixed-seed random single-component words on 3 or 4 strands, length 6-14;
+ * every second word is positive and 10-14 long, which makes the
+ * determinants large. */
+const std::vector<RandomBraid> &random_braids() {
+  static const std::vector<RandomBraid> words = [] {
+    std::vector<RandomBraid> out;
+    std::mt19937_64 g(0xB2A1D5EEDull);
+    while (out.size() < 48) {
+      const int n = 3 + (int)(g() % 2);
+      const bool positive = out.size() % 2 == 1;
+      const int len = positive ? 10 + (int)(g() % 5) : 6 + (int)(g() % 9);
+      braid_word w;
+      for (int k = 0; k < len; k++) {
+        const int i = 1 + (int)(g() % (n - 1));
+        w.push_back(positive || g() % 2 ? i : -i);
+      }
+      if (braid_is_knot(n, w)) out.push_back({n, w});
+    }
+    return out;
+  }();
+  return words;
+}
+
+int row_by_name(const char *name) {
+  for (int r = 0; r < KNTID_TABLE_ROWS; r++)
+    if (strcmp(_rolfsentable[r], name) == 0) return r;
+  return -1;
+}
+
+int first_row_with(long long a, long long b) {
+  for (int r = 0; r < KNTID_TABLE_ROWS; r++)
+    if (_ktable[r].Adets[0] == a && _ktable[r].Adets[1] == b) return r;
+  return -1;
+}
+
+std::string describe(int n, const braid_word &w) {
+  return "n=" + std::to_string(n) + " word [" + braid_word_text(w) + "]";
+}
+
+std::string pair_text(long long a, long long b) { return "{" + std::to_string(a) + ", " + std::to_string(b) + "}"; }
+
+uint64_t rotation_seed(size_t word, int rot) { return 1000003ull * (word + 1) + 7919ull * rot; }
+
+/* One Alexander workspace for a whole test; it grows by itself if needed. */
+class BraidAlexander : public ::testing::Test {
+ protected:
+  void SetUp() override { ws = ALX_wspace_alloc(150); }
+  void TearDown() override { ALX_free_wspace(ws); }
+
+  /* Checks the polygon of w under kRotations rotations against ref. */
+  void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no) {
+    const braid_curve c = braid_polygon(n, w, kPerSlot);
+    ASSERT_FALSE(c.empty()) << describe(n, w);
+    for (int rot = 0; rot < kRotations; rot++) {
+      const uint64_t seed = rotation_seed(word_no, rot);
+      double **tab = braid_table(braid_rotated(c, seed));
+      int ad[2] = {-7, -7};
+      ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
+      free_d2t(tab);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(n, w) << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+          << ", got " << pair_text(ad[0], ad[1]);
+    }
+  }
+
+  ALX_wspace *ws = nullptr;
+};
+
+/* Identification from a seeded run sequence, as the locators do it. */
+class BraidIdentify : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int seed = 4242;
+    initran_(&seed);
+    KNTID_ws_var sizes = {150, 600};
+    ws = KNTID_wspace_init(sizes);
+  }
+  void TearDown() override { KNTID_free_wspace(ws); }
+
+  KNTid identify(int n, const braid_word &w, uint64_t rot_seed) {
+    KNTarc *ring = braid_ring(braid_rotated(braid_polygon(n, w, kPerSlot), rot_seed));
+    const KNTid id = KNTID_identify_knot(ring, ws);
+    KNTfree_arc(ring);
+    return id;
+  }
+
+  /* Determinants equal the reference and the row is the first one holding them. */
+  void expect_identified(int n, const braid_word &w, const braid_ref &ref, uint64_t rot_seed) {
+    const KNTid id = identify(n, w, rot_seed);
+    const int row = first_row_with(ref.det_m1, ref.det_m2_odd);
+    EXPECT_TRUE(id.Adets[0] == ref.det_m1 && id.Adets[1] == ref.det_m2_odd && id.k_id == row)
+        << describe(n, w) << ", rotation seed " << rot_seed << ": expected k_id " << row << " "
+        << pair_text(ref.det_m1, ref.det_m2_odd) << ", got k_id " << id.k_id << " "
+        << pair_text(id.Adets[0], id.Adets[1]);
+  }
+
+  KNTID_wspace *ws = nullptr;
+};
+
+TEST(BraidReference, PolynomialsOfSmallClosures) {
+  const braid_ref tre = braid_reference(2, {1, 1, 1});
+  ASSERT_TRUE(tre.ok) << tre.why;
+  EXPECT_EQ(tre.delta, (std::vector<long long>{1, -1, 1}));
+  const braid_ref fig = braid_reference(3, {1, -2, 1, -2});
+  ASSERT_TRUE(fig.ok) << fig.why;
+  EXPECT_EQ(fig.delta, (std::vector<long long>{-1, 3, -1}));
+  /* Even strand count: 1 + t + t^2 + t^3 vanishes at -1, the division is exact. */
+  const braid_ref t45 = braid_reference(4, braid_power({1, 2, 3}, 5));
+  ASSERT_TRUE(t45.ok) << t45.why;
+  EXPECT_EQ(t45.det_m1, 5);
+  EXPECT_EQ(t45.det_m2_odd, 6355);
+  /* A stabilised trefoil and the unknot as a one-letter closure. */
+  const braid_ref stab = braid_reference(3, {1, 1, 1, 2});
+  ASSERT_TRUE(stab.ok) << stab.why;
+  EXPECT_EQ(stab.delta, tre.delta);
+  const braid_ref un = braid_reference(2, {1});
+  ASSERT_TRUE(un.ok) << un.why;
+  EXPECT_EQ(un.delta, (std::vector<long long>{1}));
+}
+
+TEST(BraidReference, LinksAndInvalidLettersAreRejected) {
+  EXPECT_FALSE(braid_is_knot(2, {1, 1}));          /* Hopf link */
+  EXPECT_FALSE(braid_is_knot(3, {1, 2, 1, 2, 1, 2})); /* T(3,3): three components */
+  EXPECT_FALSE(braid_is_knot(3, {1, 1, 2}));       /* two components */
+  EXPECT_FALSE(braid_is_knot(3, {1, 3}));          /* no generator 3 on 3 strands */
+  EXPECT_FALSE(braid_is_knot(3, {0, 1, 2}));
+  EXPECT_TRUE(braid_is_knot(4, {1, 2, 3}));
+  EXPECT_FALSE(braid_reference(2, {1, 1}).ok);
+  EXPECT_TRUE(braid_polygon(2, {1, 1}, kPerSlot).empty());
+}
+
+TEST(BraidReference, KnownWordsGiveTheirTableRows) {
+  for (const KnownBraid &k : known_braids()) {
+    const braid_ref ref = braid_reference(k.n, k.w);
+    ASSERT_TRUE(ref.ok) << describe(k.n, k.w) << ": " << ref.why;
+    if (!k.name) {
+      EXPECT_GT(ref.det_m2_odd, 2045) << describe(k.n, k.w);
+      continue;
+    }
+    const int row = row_by_name(k.name);
+    ASSERT_GE(row, 0) << k.name;
+    EXPECT_EQ(ref.det_m1, _ktable[row].Adets[0]) << k.name << " " << describe(k.n, k.w);
+    EXPECT_EQ(ref.det_m2_odd, _ktable[row].Adets[1]) << k.name << " " << describe(k.n, k.w);
+    const int first = first_row_with(ref.det_m1, ref.det_m2_odd);
+    ASSERT_GE(first, 0);
+    EXPECT_STREQ(_rolfsentable[first], k.reported) << k.name;
+  }
+}
+
+/* Delta(t) = +-t^d Delta(1/t) for every knot: a check of the reference on
+ * words whose answer is not known in advance. */
+TEST(BraidReference, RandomWordsGiveSymmetricPolynomials) {
+  for (const RandomBraid &b : random_braids()) {
+    const braid_ref ref = braid_reference(b.n, b.w);
+    ASSERT_TRUE(ref.ok) << describe(b.n, b.w) << ": " << ref.why;
+    const std::vector<long long> rev(ref.delta.rbegin(), ref.delta.rend());
+    std::vector<long long> neg = rev;
+    for (long long &c : neg) c = -c;
+    EXPECT_TRUE(rev == ref.delta || neg == ref.delta) << describe(b.n, b.w);
+  }
+}
+
+TEST(BraidPolygon, ClosedEmbeddedAndWellSeparated) {
+  const braid_word w = {1, 1, 2, -1, -3, 2, -3};
+  ASSERT_TRUE(braid_is_knot(4, w));
+  const braid_curve c = braid_polygon(4, w, kPerSlot);
+  ASSERT_EQ(c.size(), 4u * w.size() * kPerSlot);
+  const size_t N = c.size();
+  double step_max = 0.0, sep_min = 1e9;
+  for (size_t i = 0; i < N; i++) {
+    const braid_point &a = c[i], &b = c[(i + 1) % N];
+    step_max = std::fmax(step_max, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z));
+    for (size_t j = i + 4; j < N; j++) {
+      if (i + N - j < 4) continue; /* neighbours along the closing segment */
+      sep_min = std::fmin(sep_min, std::hypot(a.x - c[j].x, a.y - c[j].y, a.z - c[j].z));
+    }
+  }
+  /* The closing step is as short as the others, and beads more than three
+   * apart along the curve keep a distance of the order of the strand spacing. */
+  EXPECT_LT(step_max, 1.0);
+  EXPECT_GT(sep_min, 0.6);
+}
+
+TEST_F(BraidAlexander, KnownWordsUnderRandomRotations) {
+  const auto &known = known_braids();
+  for (size_t k = 0; k < known.size(); k++) {
+    const braid_ref ref = braid_reference(known[k].n, known[k].w);
+    ASSERT_TRUE(ref.ok);
+    expect_rotations_match(known[k].n, known[k].w, ref, k);
+  }
+}
+
+TEST_F(BraidAlexander, RandomWordsMatchTheBurauReference) {
+  const auto &words = random_braids();
+  int large = 0;
+  for (size_t k = 0; k < words.size(); k++) {
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    ASSERT_TRUE(ref.ok) << describe(words[k].n, words[k].w) << ": " << ref.why;
+    if (ref.det_m2_odd > 2045) large++;
+    expect_rotations_match(words[k].n, words[k].w, ref, 100 + k);
+  }
+  /* The sample must reach past the values of small knots. */
+  EXPECT_GE(large, 5);
+}
+
+/* Mirror images (every letter inverted) keep both values. */
+TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
+  const auto &words = random_braids();
+  for (size_t k = 0; k < words.size(); k += 4) {
+    braid_word m = words[k].w;
+    for (int &l : m) l = -l;
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    const braid_ref mref = braid_reference(words[k].n, m);
+    ASSERT_TRUE(ref.ok && mref.ok);
+    EXPECT_EQ(ref.det_m1, mref.det_m1);
+    EXPECT_EQ(ref.det_m2_odd, mref.det_m2_odd);
+    expect_rotations_match(words[k].n, m, ref, 500 + k);
+  }
+}
+
+TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
+  const auto &known = known_braids();
+  for (size_t k = 0; k < known.size(); k++) {
+    const braid_ref ref = braid_reference(known[k].n, known[k].w);
+    ASSERT_TRUE(ref.ok);
+    const uint64_t seed = rotation_seed(k, 9);
+    expect_identified(known[k].n, known[k].w, ref, seed);
+    if (!known[k].reported) continue;
+    const KNTid id = identify(known[k].n, known[k].w, seed + 1);
+    char name[64];
+    KNTID_get_rolfsen(name, sizeof name, id);
+    EXPECT_STREQ(name, known[k].reported) << describe(known[k].n, known[k].w);
+  }
+}
+
+TEST_F(BraidIdentify, RandomWordsAfterShuffledSimplification) {
+  const auto &words = random_braids();
+  for (size_t k = 0; k < words.size(); k++) {
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    ASSERT_TRUE(ref.ok);
+    expect_identified(words[k].n, words[k].w, ref, rotation_seed(200 + k, 0));
+  }
+}
+
+}  // namespace
