@@ -10,6 +10,7 @@
 
 #include "Alexander.h"
 #include "KNT_identify.h"
+#include "KNT_simplify.h"
 #include "braid_burau.h"
 #include "braid_polygon.h"
 #include "my_memory.h"
@@ -286,6 +287,35 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
     EXPECT_EQ(ref.det_m2_odd, mref.det_m2_odd);
     expect_rotations_match(words[k].n, m, ref, 500 + k);
   }
+}
+
+/* Without jitter every resting bead lies in one plane; a bond lying in the
+ * plane of a swept triangle is taken as parallel to it and never blocks the
+ * move, so the shuffled simplification can pass the chain through itself
+ * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
+ * disabled until the displacement test handles coplanar bonds. */
+TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
+  const int n = 4;
+  const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
+  const braid_ref ref = braid_reference(n, w);
+  ASSERT_TRUE(ref.ok);
+  const braid_curve c = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  double **tab = braid_table(c);
+  double **out = d2t((int)c.size(), 3);
+  ALX_wspace *ws = ALX_wspace_alloc(150);
+  for (int seed = 1; seed <= 40; seed++) {
+    initran_(&seed);
+    int len = 0;
+    chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+    int ad[2] = {-7, -7};
+    ALX_alex_generict(len, out, 2, kT, ad, ws);
+    EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+        << describe(n, w) << ", generator seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+        << ", got " << pair_text(ad[0], ad[1]) << " on " << len << " beads";
+  }
+  ALX_free_wspace(ws);
+  free_d2t(out);
+  free_d2t(tab);
 }
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
