@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "KNT_arc.h"
 #include "KNT_closures.h"
@@ -37,6 +38,11 @@ int main(int argc, char **argv) {
   const char *name = argv[argc - 1];
   /* A longer name is refused, not truncated to some other file. */
   FILE *fp = strlen(name) <= SEALVO_MAX_NAME ? fopen(name, "r") : nullptr;
+  struct stat st;
+  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) { /* opens, but reads nothing */
+    fclose(fp);
+    fp = nullptr;
+  }
   if (!fp) {
     printf("Could not open file %s .\n", name);
     return 1;

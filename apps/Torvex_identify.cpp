@@ -2,6 +2,8 @@
  * file, one line per configuration, without localisation. */
 #include <unistd.h>
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +52,16 @@ struct identify_args {
   int seed;
 };
 
-/* Leading decimal integer, 0 when the text does not start with one (as the
- * locators read their integer options). */
-int leading_int(const char *s) { return static_cast<int>(strtol(s, nullptr, 10)); }
+/* Leading decimal integer (optional sign, then digits), 0 when the text does
+ * not start with one, saturated to the int range: as the locators read -r. */
+int leading_int(const char *s) {
+  const char *digits = (*s == '+' || *s == '-') ? s + 1 : s;
+  if (!isdigit(static_cast<unsigned char>(*digits))) return 0;
+  long v = strtol(s, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 identify_args parse_command_line(int argc, char **argv) {
   identify_args args;

@@ -19,7 +19,9 @@
  * (determinants modulo 62-bit primes, as many as the Hadamard bound needs,
  * joined by the Chinese remainder theorem), then removes the factors of t
  * exactly. A zero determinant is stored as 0. A normalised value above
- * INT_MAX is stored as INT_MAX (no table knot comes near it).
+ * INT_MAX is stored as INT_MAX (no table knot comes near it). After a call
+ * alex_mat holds the last t's matrix unfactored, and the crossing arrays
+ * the polygon's crossings.
  *
  * Failure: an allocation that fails ends in failed(); no input is rejected. */
 #ifndef TORVEX_ALEXANDER_H

@@ -224,11 +224,13 @@ static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
   _copy_subchain(N, ring_ptr->coord, start, closed_len, arc.coord);
   center_of_mass(closed_len, arc.coord, cm);
   double radius = find_radius(closed_len, arc.coord, cm);
-  if (std::fabs(dist_start) < 1e-7) { /* on the hull: leave radially */
+  /* An end on the hull leaves radially; so does one for which no face was
+   * found (zero direction), which would otherwise never reach the sphere. */
+  if (std::fabs(dist_start) < 1e-7 || norm_d(v_1, 3) == 0.0) {
     for (int k = 0; k < 3; k++) v_1[k] = S[k] - cm[k];
     normalize_d(v_1, 3);
   }
-  if (std::fabs(dist_end) < 1e-7) {
+  if (std::fabs(dist_end) < 1e-7 || norm_d(v_2, 3) == 0.0) {
     for (int k = 0; k < 3; k++) v_2[k] = E[k] - cm[k];
     normalize_d(v_2, 3);
   }

@@ -408,6 +408,7 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
   const int lst_p = S.brackets ? st_p : 0;
   const int wlen = S.brackets ? end_p - st_p + (end_p <= st_p ? M : 0) : M - 1;
 
+  if ((long long)M * M > INT32_MAX) _fail_alloc((long long)M * M, "In function KNTL_TDloc_rect1");
   KNTarc *arcs_array = _alloc_KNTarc_array(M * M, N, "In function KNTL_TDloc_rect1");
   short **f_matrix = s2t(M, M);
   for (int s = 0; s < M; s++)

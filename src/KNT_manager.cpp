@@ -120,8 +120,11 @@ void read_command_line(param_t *param, int argc, char **argv) {
   int sel[KNTM_NSEARCH] = {0, 0, 0};
   int any_sel = 0;
   int c;
-  optind = 0; /* full re-initialisation of the parser (glibc) */
-  while ((c = getopt(argc, argv, "hbutdc:s:m:r:F:T:P:")) != -1) {
+  /* optind 0: full re-initialisation of the parser (glibc). The leading
+   * '+' stops parsing at the first word that is not an option instead of
+   * permuting the words. */
+  optind = 0;
+  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
     switch (c) {
       case 'h': print_help(); break;
       case 'b': sel[0] = 1; any_sel = 1; break;

@@ -8,6 +8,7 @@
 
 #include "Alexander.h"
 #include "alex_curves.h"
+#include "found_death.h"
 #include "my_memory.h"
 
 namespace {
@@ -182,6 +183,20 @@ TEST(Alexander, WorkspaceGrowsToThePolygon) {
     EXPECT_EQ(ad[1], big.b);
     ALX_free_wspace(ws);
   }
+}
+
+// Past the largest capacity the polygon is refused with a framed message.
+TEST(AlexanderDeathTest, PolygonBeyondLargestWorkspaceFails) {
+  AlexPts many(ALX_MAX_DIM + 1);
+  for (size_t i = 0; i < many.size(); i++) many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
+  EXPECT_DEATH(
+      {
+        ALX_wspace *ws = ALX_wspace_alloc(2);
+        AlexTable tab(many);
+        int ad[2];
+        ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+      },
+      found_frame_regex("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n"));
 }
 
 // Knots with a large odd part of |Delta(-2)|: T(2,11) = 11a_367 {11, 2047}

@@ -95,6 +95,14 @@ TEST_F(ManagerTest, SearchSelectionIsExactlyTheGivenSchemes) {
   }
 }
 
+TEST_F(ManagerTest, ParsingStopsAtTheFirstWordThatIsNoOption) {
+  param_t p = parse({"-t", "stray", "-u"});
+  EXPECT_EQ(p.search_type[1], 1);
+  EXPECT_EQ(p.search_type[2], 0);
+  EXPECT_STREQ(p.filename, input.c_str());
+  close_streams(&p);
+}
+
 TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
   struct Case { const char *s; int max_stride, min_stride; };
   const Case cases[] = {{"64", 64, 4}, {"63", 63, 2}, {"100", 100, 6}, {"50", 50, 2},

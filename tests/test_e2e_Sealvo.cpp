@@ -142,6 +142,9 @@ TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   tools_result r = tools_run(dir, "Sealvo", {"no_such_file.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file no_such_file.txt .\n");
+  r = tools_run(dir, "Sealvo", {"."});  // a directory opens but holds no chains
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file . .\n");
 
   // A real file whose name is longer than 1023 characters is refused, not
   // opened under a truncated name.

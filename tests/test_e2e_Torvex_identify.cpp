@@ -125,6 +125,14 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
 
   r = run_identify("-r", err);
   EXPECT_EQ(r.status, 1);
+
+  /* -r reads a leading integer as the locators do: saturated, else 0. */
+  r = run_identify("-r 99999999999 '" + input + "'", err);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(slurp(err).find("seed: 2147483647"), std::string::npos);
+  r = run_identify("-r x12 '" + input + "'", err);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(slurp(err).find("seed: 0\n"), std::string::npos);
 }
 
 TEST_F(IdentifyProgram, BrokenConfigurationStopsAfterTheLinesBeforeIt) {

@@ -82,12 +82,17 @@ mgr_chain mgr_trefoil_linear(int n_tail, int n_knot, int *knot_first, int *knot_
   const auto A = knot.front();
   const auto B = knot.back();
   mgr_chain chain;
+  /* Tails rise away from the knot on a slight helix: no three-dimensional
+   * hull of a few tail beads is flat. */
   for (int k = n_tail; k >= 1; k--) /* first tail, far end first */
-    chain.push_back({A[0] - 0.3 * k, A[1] + 0.95 * k, A[2]});
+    chain.push_back({A[0] - 0.3 * k + 0.4 * std::sin(0.7 * k), A[1] + 0.95 * k,
+                     A[2] + 0.4 * (1.0 - std::cos(0.7 * k))});
   *knot_first = (int)chain.size();
   chain.insert(chain.end(), knot.begin(), knot.end());
   *knot_last = (int)chain.size() - 1;
-  for (int k = 1; k <= n_tail; k++) chain.push_back({B[0] + 0.3 * k, B[1] + 0.95 * k, B[2]});
+  for (int k = 1; k <= n_tail; k++)
+    chain.push_back({B[0] + 0.3 * k + 0.4 * std::sin(0.7 * k), B[1] + 0.95 * k,
+                     B[2] + 0.4 * (1.0 - std::cos(0.7 * k))});
   return chain;
 }
 
@@ -199,6 +204,17 @@ std::string mgr_re_escape(const std::string &s) {
   for (char ch : s) {
     if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) out += '\\';
     out += ch;
+  }
+  return out;
+}
+
+std::string mgr_strip_date(const std::string &text) {
+  std::string out;
+  int n = 0;
+  for (const auto &l : mgr_lines(text)) {
+    size_t cut = (n == 1) ? l.find(" -- ") : std::string::npos;
+    out += (cut == std::string::npos ? l : l.substr(cut)) + "\n";
+    n++;
   }
   return out;
 }

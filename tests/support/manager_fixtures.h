@@ -46,4 +46,7 @@ mgr_run_result mgr_run(const std::string &program, const std::vector<std::string
 /* The text with every regular-expression character escaped. */
 std::string mgr_re_escape(const std::string &s);
 
+/* File text with the date of the settings line (second line, up to " -- ")
+ * removed, for comparing two runs. */
+std::string mgr_strip_date(const std::string &text);
 #endif

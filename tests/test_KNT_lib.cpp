@@ -1,0 +1,316 @@
+/* Candidate-arc arrays, scratch buffer and random rigid rotation. */
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "KNT_lib.h"
+#include "found_death.h"
+#include "my_geom.h"
+#include "my_memory.h"
+#include "prng.h"
+#include "search_fixtures.h"
+
+namespace {
+
+struct arc3 {
+  int start, end, len;
+};
+
+std::vector<arc3> sorted_arcs(const std::vector<int> &index, int unsimp, int st_p, int end_p)
+{
+  KNTarc *rect = search_rect_from_index(index);
+  int n = -1;
+  KNTarc *a = _create_sorted_KNTarc_array(&n, rect, unsimp, st_p, end_p, "test");
+  std::vector<arc3> out;
+  for (int i = 0; i < n; i++) out.push_back({a[i].start, a[i].end, a[i].len});
+  EXPECT_EQ(n, rect->len * rect->len);
+  free(a);
+  KNTfree_arc(rect);
+  return out;
+}
+
+int len_of(const std::vector<arc3> &arcs, int s, int e)
+{
+  for (const arc3 &a : arcs)
+    if (a.start == s && a.end == e) return a.len;
+  return -999;
+}
+
+}  // namespace
+
+TEST(KNTLibArrays, ThreeBeadExampleSortedLengthsAndTieOrder)
+{
+  std::vector<arc3> arcs = sorted_arcs({0, 4, 7}, 10, -2, -2);
+  std::vector<int> lens;
+  for (const arc3 &a : arcs) lens.push_back(a.len);
+  EXPECT_EQ(lens, (std::vector<int>{3, 3, 4, 6, 7, 7, 10, 10, 10}));
+  /* Equal lengths come out by start, then end. */
+  std::vector<std::pair<int, int>> ends;
+  for (const arc3 &a : arcs) ends.emplace_back(a.start, a.end);
+  EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{
+                      {1, 2}, {2, 0}, {0, 1}, {1, 0}, {0, 2}, {2, 1}, {0, 0}, {1, 1}, {2, 2}}));
+}
+
+TEST(KNTLibArrays, BracketInsideChainKeepsOnlyInnerArcs)
+{
+  std::vector<arc3> arcs = sorted_arcs({0, 2, 4, 6, 8}, 10, 1, 3);
+  int own = 0;
+  for (const arc3 &a : arcs)
+    if (a.len != 10) {
+      own++;
+      EXPECT_TRUE(a.start >= 1 && a.start < a.end && a.end <= 3) << a.start << "," << a.end;
+    }
+  EXPECT_EQ(own, 3);
+  EXPECT_EQ(len_of(arcs, 1, 2), 2);
+  EXPECT_EQ(len_of(arcs, 1, 3), 4);
+  EXPECT_EQ(len_of(arcs, 2, 3), 2);
+  /* Candidates come before every arc marked as outside. */
+  EXPECT_EQ(arcs[3].len, 10);
+}
+
+TEST(KNTLibArrays, BracketAcrossChainEnd)
+{
+  std::vector<arc3> arcs = sorted_arcs({0, 2, 4, 6, 8, 10}, 12, 4, 1);
+  for (int k = 0; k < 6; k++)
+    for (int out : {2, 3}) {
+      EXPECT_EQ(len_of(arcs, out, k), 12);
+      EXPECT_EQ(len_of(arcs, k, out), 12);
+    }
+  EXPECT_EQ(len_of(arcs, 1, 4), 12);
+  EXPECT_EQ(len_of(arcs, 0, 5), 10);
+  EXPECT_EQ(len_of(arcs, 4, 1), 6);
+  EXPECT_EQ(len_of(arcs, 5, 0), 2);
+  EXPECT_EQ(len_of(arcs, 4, 5), 2);
+}
+
+TEST(KNTLibArrays, CheckInclusionTable)
+{
+  struct {
+    int start, end, st_p, end_p, want;
+  } cases[] = {
+      {4, 5, 4, 1, 1}, {0, 1, 4, 1, 1}, {5, 0, 4, 1, 1}, {3, 5, 4, 1, 0}, {2, 2, 2, 2, 0},
+      {5, 2, 4, 1, 0}, {1, 3, 1, 3, 1}, {0, 3, 1, 3, 0}, {1, 4, 1, 3, 0}, {3, 1, 1, 3, 0},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(_check_inclusion(c.start, c.end, c.st_p, c.end_p), c.want)
+        << c.start << " " << c.end << " " << c.st_p << " " << c.end_p;
+}
+
+TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength)
+{
+  KNTarc *a = _alloc_KNTarc_array(4, 17, "test");
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(a[i].len, 17);
+    EXPECT_EQ(a[i].start, -2);
+    EXPECT_EQ(a[i].coord, nullptr);
+    EXPECT_STREQ(a[i].closure, "----");
+    EXPECT_EQ(a[i].is_init, 1);
+  }
+  free(a);
+}
+
+TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller)
+{
+  EXPECT_DEATH(_alloc_KNTarc_array(-1, 3, "In function caller"),
+               found_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
+}
+
+TEST(KNTLibArrays, CompareLenOrdersByLength)
+{
+  KNTarc a = KNTarc_DEFAULT, b = KNTarc_DEFAULT;
+  a.len = 3;
+  b.len = 7;
+  EXPECT_LT(_compare_len(&a, &b), 0);
+  EXPECT_GT(_compare_len(&b, &a), 0);
+  EXPECT_EQ(_compare_len(&a, &a), 0);
+}
+
+TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull)
+{
+  ASSERT_EQ(COORD_BUFFER, nullptr);
+  buffer_init(&COORD_BUFFER, 5);
+  double **first = COORD_BUFFER;
+  ASSERT_NE(first, nullptr);
+  buffer_init(&COORD_BUFFER, 50);
+  EXPECT_EQ(COORD_BUFFER, first);
+  free_buffer(&COORD_BUFFER);
+  EXPECT_EQ(COORD_BUFFER, nullptr);
+  free_buffer(&COORD_BUFFER);
+  EXPECT_EQ(COORD_BUFFER, nullptr);
+}
+
+/* ---------------- rotation ---------------- */
+
+namespace {
+
+KNTarc *line_chain(const std::vector<std::vector<double>> &pts)
+{
+  double **c = d2t((int)pts.size(), 3);
+  for (size_t i = 0; i < pts.size(); i++)
+    for (int r = 0; r < 3; r++) c[i][r] = pts[i][r];
+  KNTarc *k = KNTinit_ptr();
+  KNTadd_coord((int)pts.size(), c, nullptr, k);
+  free_d2t(c);
+  return k;
+}
+
+/* Replays the draws of one random rotation: returns axis and angle. */
+void replay_draws(int seed, double *axis, double *theta, int *pairs)
+{
+  initran_(&seed);
+  double V1, V2, s;
+  *pairs = 0;
+  do {
+    V1 = ran2double_();
+    V2 = ran2double_();
+    s = V1 * V1 + V2 * V2;
+    ++*pairs;
+  } while (s >= 1.0);
+  double dR = 2.0 * ran1double_();
+  axis[0] = 2.0 * dR * V1 * sqrt(1.0 - s);
+  axis[1] = 2.0 * dR * V2 * sqrt(1.0 - s);
+  axis[2] = dR * (1.0 - 2.0 * s);
+  *theta = 3.141592653589793 * ran1double_();
+}
+
+bool same_state(const prng_state &a, const prng_state &b)
+{
+  return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
+         a.ic == b.ic && a.iran1 == b.iran1;
+}
+
+}  // namespace
+
+TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero)
+{
+  KNTarc *k = line_chain({{1, 2, 3}, {2, 2, 3}, {1, 2, 5}});
+  double axis[3] = {0, 0, 2};
+  KNTLrotate(k, axis, 3.141592653589793 / 2);
+  EXPECT_DOUBLE_EQ(axis[2], 1.0);
+  EXPECT_EQ(axis[0], 0.0);
+  EXPECT_EQ(k->coord[0][0], 1.0); /* the pivot is never written */
+  EXPECT_NEAR(k->coord[1][0], 1.0, 1e-12);
+  EXPECT_NEAR(k->coord[1][1], 3.0, 1e-12);
+  EXPECT_NEAR(k->coord[1][2], 3.0, 1e-12);
+  EXPECT_NEAR(k->coord[2][0], 1.0, 1e-12); /* on the axis: unmoved */
+  EXPECT_NEAR(k->coord[2][2], 5.0, 1e-12);
+  KNTfree_arc(k);
+}
+
+TEST(KNTLibRotation, ZeroAngleLeavesBeadsUnchanged)
+{
+  KNTarc *k = line_chain({{1, 2, 3}, {-4, 0.5, 9}, {7, 7, -1}});
+  double axis[3] = {0.3, -1, 2};
+  KNTLrotate(k, axis, 0.0);
+  EXPECT_EQ(k->coord[1][0], -4.0);
+  EXPECT_EQ(k->coord[1][1], 0.5);
+  EXPECT_EQ(k->coord[2][2], -1.0);
+  KNTfree_arc(k);
+}
+
+TEST(KNTLibRotation, RandomRotationCentresAndPreservesDistances)
+{
+  KNTarc *ring = search_knotted_ring(120, 30, 40);
+  KNTarc *before = KNTcopy_el(ring);
+  int seed = 12345;
+  initran_(&seed);
+  KNTLcentre_rotate_random(ring);
+  EXPECT_EQ(ring->coord[0][0], 0.0);
+  EXPECT_EQ(ring->coord[0][1], 0.0);
+  EXPECT_EQ(ring->coord[0][2], 0.0);
+  double worst = 0.0;
+  for (int i = 0; i < ring->len; i++)
+    for (int j = i + 1; j < ring->len; j++)
+      worst = std::fmax(worst, std::fabs(dist_d(ring->coord[i], ring->coord[j], 3) -
+                                         dist_d(before->coord[i], before->coord[j], 3)));
+  EXPECT_LT(worst, 1e-10);
+  KNTfree_arc(ring);
+  KNTfree_arc(before);
+}
+
+TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs)
+{
+  /* Find seeds whose first pair is accepted and seeds whose first pair is
+   * rejected, so both paths of the direction draw are compared. */
+  bool saw_rejection = false, saw_direct = false;
+  for (int seed = 1; seed < 200 && !(saw_rejection && saw_direct); seed++) {
+    double axis[3], theta;
+    int pairs;
+    replay_draws(seed, axis, &theta, &pairs);
+    prng_state expect_state;
+    prng_get_state(&expect_state);
+    (pairs > 1 ? saw_rejection : saw_direct) = true;
+
+    KNTarc *expect = line_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
+    for (int i = expect->len - 1; i >= 0; i--)
+      for (int r = 0; r < 3; r++) expect->coord[i][r] -= expect->coord[0][r];
+    KNTLrotate(expect, axis, theta);
+
+    KNTarc *got = line_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
+    initran_(&seed);
+    KNTLcentre_rotate_random(got);
+    prng_state got_state;
+    prng_get_state(&got_state);
+    EXPECT_TRUE(same_state(got_state, expect_state)) << "seed " << seed;
+    for (int i = 0; i < 4; i++)
+      for (int r = 0; r < 3; r++) EXPECT_EQ(got->coord[i][r], expect->coord[i][r]);
+    KNTfree_arc(expect);
+    KNTfree_arc(got);
+  }
+  EXPECT_TRUE(saw_rejection);
+  EXPECT_TRUE(saw_direct);
+}
+
+TEST(KNTLibRotation, SameSeedSameResult)
+{
+  KNTarc *a = search_knotted_ring(90, 0, 30), *b = search_knotted_ring(90, 0, 30);
+  int seed = 777;
+  initran_(&seed);
+  KNTLcentre_rotate_random(a);
+  initran_(&seed);
+  KNTLcentre_rotate_random(b);
+  for (int i = 0; i < a->len; i++)
+    EXPECT_EQ(std::memcmp(a->coord[i], b->coord[i], 3 * sizeof(double)), 0);
+  KNTfree_arc(a);
+  KNTfree_arc(b);
+}
+
+TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched)
+{
+  KNTarc *one = line_chain({{3, -4, 5}});
+  int seed = 5;
+  initran_(&seed);
+  KNTLcentre_rotate_random(one);
+  EXPECT_EQ(one->coord[0][0], 0.0);
+  EXPECT_EQ(one->coord[0][1], 0.0);
+  EXPECT_EQ(one->coord[0][2], 0.0);
+  KNTfree_arc(one);
+
+  KNTarc *none = KNTinit_ptr();
+  KNTadd_coord(0, nullptr, nullptr, none);
+  ASSERT_NE(none->coord, nullptr);
+  KNTLcentre_rotate_random(none);
+  EXPECT_EQ(none->len, 0);
+  KNTfree_arc(none);
+}
+
+TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains)
+{
+  double axis[3] = {0, 0, 1};
+  KNTarc k = KNTarc_DEFAULT;
+  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0), found_frame_regex("tryng to rotate a NULL knt_struct!\n"));
+  EXPECT_DEATH(KNTLcentre_rotate_random(nullptr),
+               found_frame_regex("tryng to rotate a NULL knt_struct!\n"));
+  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0), found_frame_regex("tryng to rotate an empty knt_struct!\n"));
+  EXPECT_DEATH(KNTLcentre_rotate_random(&k),
+               found_frame_regex("tryng to rotate an empty knt_struct!\n"));
+  k.is_init = 0;
+  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0),
+               found_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
+  EXPECT_DEATH(KNTLcentre_rotate_random(&k),
+               found_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
+}

@@ -1,0 +1,267 @@
+/* Bottom-up, unsafe and top-down knot searches on rings with one tight
+ * trefoil tied into a known stretch of beads. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KNT_closures.h"
+#include "KNT_identify.h"
+#include "KNT_lib.h"
+#include "KNT_qhull.h"
+#include "prng.h"
+#include "search_fixtures.h"
+
+namespace {
+
+typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
+                          KNTID_wspace *);
+
+std::vector<KNTarc *> results(KNTarc *ring, char type)
+{
+  std::vector<KNTarc *> out;
+  for (KNTarc *r = ring->next; r; r = r->next)
+    if (r->arc_type == type) out.push_back(r);
+  return out;
+}
+
+/* Arc length in beads of an n-bead ring. */
+int ring_len(int s, int e, int n) { return e > s ? e - s : e + n - s; }
+
+/* A configuration as a driver prepares it: hull service up, ring identified,
+ * a rectified stand-in. */
+class SearchTest : public ::testing::Test {
+ protected:
+  KNTarc *ring = nullptr, *rect = nullptr;
+  KNTID_wspace *ws = nullptr;
+
+  void make(int n, int knot_start, int knot_beads, int stride, int seed = 4242)
+  {
+    initran_(&seed);
+    ring = search_knotted_ring(n, knot_start, knot_beads);
+    rect = search_subsample(ring, stride);
+    KNTID_ws_var v = {250, 1000};
+    ws = KNTID_wspace_init(v);
+    qhull_init(3 * n + 45);
+    KNTID_identify_knot(ring, ws);
+    search_close_log.clear();
+  }
+  void TearDown() override
+  {
+    if (ring) KNTfree_arc(ring);
+    if (rect) KNTfree_arc(rect);
+    if (ws) KNTID_free_wspace(ws);
+    qhull_terminate();
+  }
+};
+
+}  // namespace
+
+TEST_F(SearchTest, FixtureRingIsATrefoil)
+{
+  make(300, 120, 60, 10);
+  EXPECT_EQ(ring->knot_type.k_id, 1);
+  EXPECT_EQ(ring->knot_type.Adets[0], 3);
+  EXPECT_EQ(ring->knot_type.Adets[1], 7);
+}
+
+TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot)
+{
+  make(300, 120, 60, 10);
+  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  std::vector<KNTarc *> got = results(ring, 'S');
+  ASSERT_FALSE(got.empty());
+  const int len0 = ring_len(got[0]->start, got[0]->end, 300);
+  std::vector<std::pair<int, int>> seen;
+  for (KNTarc *r : got) {
+    EXPECT_EQ(r->knot_type.k_id, 1);
+    EXPECT_EQ(r->knot_type.Adets[0], 3);
+    EXPECT_EQ(ring_len(r->start, r->end, 300), len0);
+    /* Around beads 120 .. 179, with at most one rectified step to spare. */
+    EXPECT_GE(r->start, 110);
+    EXPECT_LE(r->start, 130);
+    EXPECT_GE(r->end, 170);
+    EXPECT_LE(r->end, 190);
+    EXPECT_EQ(r->coord, nullptr);
+    EXPECT_STREQ(r->closure, "Hybrid");
+    EXPECT_STREQ(r->simplification, "Rectification");
+    seen.emplace_back(r->start, r->end);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "an arc recorded twice";
+  EXPECT_EQ(ws->target_knot.k_id, 1);
+  EXPECT_EQ(qhull_is_init, 1); /* the caller's service stays up */
+}
+
+TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger)
+{
+  make(300, 120, 60, 10);
+  KNTL_BUloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  std::vector<KNTarc *> bu = results(ring, 'S');
+  ASSERT_FALSE(bu.empty());
+  const size_t bu_calls = search_close_log.size();
+  EXPECT_STREQ(bu[0]->closure, "Undefined");
+
+  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  std::vector<KNTarc *> uns = results(ring, 'U');
+  ASSERT_FALSE(uns.empty());
+  /* The unsafe search only closes its results again: every identification
+   * it needs is in the cache. */
+  EXPECT_EQ(search_close_log.size() - bu_calls, uns.size());
+  for (KNTarc *u : uns) {
+    EXPECT_LE(ring_len(u->start, u->end, 300), ring_len(bu[0]->start, bu[0]->end, 300));
+    EXPECT_EQ(u->knot_type.k_id, ring->knot_type.k_id);
+  }
+
+  /* Across both schemes no end pair was closed twice for identification. */
+  std::map<std::pair<int, int>, int> count;
+  for (auto &p : search_close_log) count[p]++;
+  for (KNTarc *r : bu) count[{r->start, r->end}]--;
+  for (KNTarc *r : uns) count[{r->start, r->end}]--;
+  for (auto &c : count) EXPECT_LE(c.second, 1) << c.first.first << "-" << c.first.second;
+}
+
+TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache)
+{
+  make(150, 40, 45, 10);
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  const size_t alone = search_close_log.size();
+  std::vector<KNTarc *> td = results(ring, 'C');
+  ASSERT_FALSE(td.empty());
+  for (KNTarc *r : td) {
+    EXPECT_EQ(r->knot_type.k_id, 1);
+    EXPECT_EQ(r->len, ring_len(r->start, r->end, 150));
+    EXPECT_EQ(r->len, td[0]->len);
+    EXPECT_EQ(r->coord, nullptr);
+    EXPECT_GE(r->start, 30);
+    EXPECT_LE(r->end, 95);
+  }
+  /* Second run on the same chain: everything comes from the cache. */
+  search_close_log.clear();
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  EXPECT_EQ(search_close_log.size(), 0u);
+  EXPECT_EQ(results(ring, 'C').size(), 2 * td.size());
+  EXPECT_GT(alone, 0u);
+}
+
+TEST_F(SearchTest, UnknottedBracketWarnsWithUnrectifiedBeadsAndRecordsNothing)
+{
+  make(300, 120, 60, 10);
+  struct {
+    search_fn fn;
+    const char *name;
+  } schemes[] = {{KNTL_BUloc_rect1, "KNTLloc_shrt_knot_rect1"},
+                 {KNTL_UNSloc_rect1, "KNTL_UNSloc_rect1"},
+                 {KNTL_TDloc_rect1, "KNTLloc_shrt_knot_rect1"}};
+  for (auto &s : schemes) {
+    testing::internal::CaptureStderr();
+    s.fn(ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain, ws);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, std::string("WARNING!\n In ") + s.name +
+                       " \n No knot is present between beads 220 and 270 on knt_rect\n");
+  }
+  EXPECT_EQ(ring->next, nullptr);
+}
+
+TEST_F(SearchTest, UnknottedChainWithoutBracketsNamesWholeChain)
+{
+  make(200, 0, 0, 10);
+  ASSERT_EQ(ring->knot_type.k_id, 0);
+  testing::internal::CaptureStderr();
+  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("between beads 0 and 199 on knt_rect"), std::string::npos) << err;
+  EXPECT_EQ(ring->next, nullptr);
+}
+
+TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself)
+{
+  make(150, 40, 45, 10);
+  qhull_terminate();
+  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  EXPECT_FALSE(results(ring, 'S').empty());
+  EXPECT_EQ(qhull_is_init, 0);
+}
+
+TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets)
+{
+  make(300, 120, 60, 10);
+  /* A table without the trefoil row. */
+  std::vector<KNTid> table(ws->known_knots, ws->known_knots + KNTID_TABLE_ROWS);
+  table[1].Adets[0] = table[1].Adets[1] = -9;
+  const KNTid *saved = ws->known_knots;
+  ws->known_knots = table.data();
+  ring->knot_type = KNTid_DEFAULT;
+  ring->flag_knot_type = 0;
+  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  ws->known_knots = saved;
+  std::vector<KNTarc *> got = results(ring, 'S');
+  ASSERT_FALSE(got.empty());
+  for (KNTarc *r : got) {
+    EXPECT_EQ(r->knot_type.k_id, -4);
+    EXPECT_EQ(r->knot_type.Adets[1], 7);
+  }
+  EXPECT_EQ(ws->target_knot.k_id, -4);
+}
+
+TEST_F(SearchTest, BottomUpWithBracketsStaysInside)
+{
+  make(300, 120, 60, 10);
+  KNTL_BUloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
+  std::vector<KNTarc *> got = results(ring, 'S');
+  ASSERT_FALSE(got.empty());
+  for (KNTarc *r : got) {
+    EXPECT_GE(r->start, 100);
+    EXPECT_LE(r->end, 200);
+    EXPECT_LT(r->start, r->end);
+  }
+}
+
+TEST_F(SearchTest, TopDownResultsLieInsideBrackets)
+{
+  make(300, 120, 60, 10);
+  KNTL_TDloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
+  std::vector<KNTarc *> got = results(ring, 'C');
+  ASSERT_FALSE(got.empty());
+  for (KNTarc *r : got) {
+    EXPECT_EQ(r->knot_type.k_id, 1);
+    EXPECT_GE(r->start, 100);
+    EXPECT_LE(r->end, 200);
+    EXPECT_LT(r->start, r->end);
+    EXPECT_STREQ(r->closure, "Hybrid");
+    EXPECT_STREQ(r->simplification, "Rectification");
+  }
+}
+
+TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd)
+{
+  make(300, 270, 60, 10); /* knot in beads 270 .. 299, 0 .. 29 */
+  ASSERT_EQ(ring->knot_type.k_id, 1);
+  KNTL_TDloc_rect1(ring, rect, 25, 6, KNTCqhull_hybrid_close_subchain, ws);
+  std::vector<KNTarc *> got = results(ring, 'C');
+  ASSERT_FALSE(got.empty());
+  for (KNTarc *r : got) {
+    EXPECT_EQ(_check_inclusion(r->start / 10, r->end / 10, 25, 6), 1)
+        << r->start << "-" << r->end;
+    EXPECT_EQ(r->len, ring_len(r->start, r->end, 300));
+  }
+}
+
+TEST_F(SearchTest, TopDownWithFewerThanFiveRectifiedBeadsRecordsNothing)
+{
+  make(200, 40, 45, 50); /* M = 4 */
+  ASSERT_EQ(rect->len, 4);
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  EXPECT_EQ(ring->next, nullptr);
+  EXPECT_TRUE(search_close_log.empty());
+}
+
+TEST_F(SearchTest, TopDownWithCoincidingBracketEndsRecordsNothing)
+{
+  make(300, 120, 60, 10);
+  KNTL_TDloc_rect1(ring, rect, 29, 29, KNTCqhull_hybrid_close_subchain, ws); /* last row */
+  EXPECT_EQ(ring->next, nullptr);
+  EXPECT_EQ(ws->target_knot.k_id, 1); /* the bracket is the whole ring */
+}

@@ -1,0 +1,296 @@
+/* Torvex_ring end to end, on small generated rings. */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "manager_fixtures.h"
+
+namespace {
+
+const char *kHeader3 = "# index Adet_1 Adet_2\t start end length";
+const char *kUnknotLine = "0 \t1 1\tUN\t -1 -1 -1 \n";
+
+class RingE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = mgr_temp_dir("ring");
+    ring = mgr_trefoil_ring(40, 80, &kfirst, &klast); /* 120 beads, knot 40..79 */
+    std::string text;
+    mgr_append_config(&text, mgr_circle_ring(100), true);
+    mgr_append_config(&text, ring, true);
+    input = dir + "/chain.dat";
+    mgr_write_file(input, text);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string result(const char *prefix) const {
+    return mgr_read_file(dir + "/" + prefix + "_chain.dat");
+  }
+  mgr_run_result run(std::vector<std::string> opts) const {
+    opts.push_back(input);
+    return mgr_run("Torvex_ring", opts);
+  }
+  /* The arc of a knotted line (first arc) must cover the tied stretch's
+   * neighbourhood: inside it, give or take a few beads, and not tiny. */
+  void expect_trefoil_arc(const std::string &line, const std::string &idx) const {
+    auto tok = mgr_tokens(line);
+    ASSERT_GE(tok.size(), 7u) << line;
+    EXPECT_EQ(tok[0], idx);
+    EXPECT_EQ(tok[1], "3");
+    EXPECT_EQ(tok[2], "7");
+    EXPECT_EQ(tok[3], "3_1");
+    int s = std::atoi(tok[4].c_str()), e = std::atoi(tok[5].c_str());
+    int len = std::atoi(tok[6].c_str());
+    EXPECT_GE(s, kfirst - 5) << line;
+    EXPECT_LE(e, klast + 5) << line;
+    EXPECT_EQ(len, e - s) << line;
+    EXPECT_GE(len, 10) << line;
+    EXPECT_EQ((tok.size() - 1) % 6, 0u) << line;
+  }
+
+  std::string dir, input;
+  mgr_chain ring;
+  int kfirst = 0, klast = 0;
+};
+
+}  // namespace
+
+TEST_F(RingE2E, DefaultsWriteOnlyTheBottomUpFile) {
+  auto r = run({"-r", "11"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(mgr_file_exists(dir + "/TD__chain.dat"));
+  EXPECT_FALSE(mgr_file_exists(dir + "/UNS__chain.dat"));
+  std::string text = result("BU_");
+  auto lines = mgr_lines(text);
+  ASSERT_EQ(lines.size(), 5u) << text;
+  EXPECT_EQ(lines[0], "#Bottom-up search");
+  EXPECT_TRUE(std::regex_match(
+      lines[1], std::regex("#[0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+ --  seed: 11 "
+                           "\tmax_stride: auto \\(2%\\) \tarc_start: -2 \tarc_end: -2 \tclosure: H")))
+      << lines[1];
+  EXPECT_EQ(lines[2], kHeader3);
+  EXPECT_NE(text.find(std::string("\n") + kUnknotLine), std::string::npos) << text;
+  expect_trefoil_arc(lines[4], "1");
+  /* Settings summary and one length line per configuration. */
+  EXPECT_NE(r.err.find("Performing the following knot_searches:\nBottom-up search\n"
+                       "file prefix: BU__ \n\n"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("knt_ptr->len 100 -- knt_rect->len "), std::string::npos);
+  EXPECT_NE(r.err.find("knt_ptr->len 120 -- knt_rect->len "), std::string::npos);
+}
+
+TEST_F(RingE2E, AllThreeSchemesWriteOneLinePerConfiguration) {
+  auto r = run({"-b", "-t", "-u", "-s", "12", "-r", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const char *names[] = {"BU_", "TD_", "UNS_"};
+  const char *expl[] = {"#Bottom-up search", "#Top-down search",
+                        "#Bottom-up search - no check on complementary arc"};
+  for (int i = 0; i < 3; i++) {
+    auto lines = mgr_lines(result(names[i]));
+    ASSERT_EQ(lines.size(), 5u) << names[i];
+    EXPECT_EQ(lines[0], expl[i]);
+    EXPECT_NE(lines[1].find("max_stride: 12 \t"), std::string::npos);
+    EXPECT_EQ(lines[2], kHeader3);
+    EXPECT_EQ(lines[3] + "\n", kUnknotLine);
+    expect_trefoil_arc(lines[4], "1");
+  }
+}
+
+TEST_F(RingE2E, SameSeedGivesTheSameFiles) {
+  std::string dir2 = mgr_temp_dir("ring2");
+  mgr_write_file(dir2 + "/chain.dat", mgr_read_file(input));
+  ASSERT_EQ(run({"-b", "-u", "-r", "99"}).status, 0);
+  ASSERT_EQ(mgr_run("Torvex_ring", {"-b", "-u", "-r", "99", dir2 + "/chain.dat"}).status, 0);
+  for (const char *p : {"BU_", "UNS_"}) {
+    std::string a = result(p), b = mgr_read_file(dir2 + "/" + p + "_chain.dat");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(mgr_strip_date(a), mgr_strip_date(b)) << p;
+  }
+  std::system(("rm -rf '" + dir2 + "'").c_str());
+}
+
+TEST_F(RingE2E, LongThenShortRingRunWithDefaults) {
+  int f1, l1, f2, l2;
+  std::string text;
+  mgr_append_config(&text, mgr_trefoil_ring(40, 120, &f1, &l1), true);
+  mgr_append_config(&text, mgr_trefoil_ring(40, 50, &f2, &l2), true);
+  mgr_write_file(input, text);
+  auto r = run({"-r", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = mgr_lines(result("BU_"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(mgr_tokens(lines[3])[3], "3_1");
+  EXPECT_EQ(mgr_tokens(lines[4])[3], "3_1");
+}
+
+TEST_F(RingE2E, BracketsAndTheirRefusals) {
+  auto ok = run({"-F", "10", "-T", "90", "-r", "1"});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(result("BU_").find("arc_start: 10 \tarc_end: 90 \t"), std::string::npos);
+  expect_trefoil_arc(mgr_lines(result("BU_"))[4], "1");
+
+  struct Case { std::vector<std::string> opts; const char *msg; };
+  const Case cases[] = {
+      /* the unknot (100 beads) comes first: bounds are checked per ring */
+      {{"-F", "100"}, "Out of boundaries search starting point.\n"},
+      {{"-T", "100"}, "Out of boundaries search ending point.\n"},
+      {{"-F", "-3"}, "Search starting point (-F) can not be negative."},
+      {{"-T", "-3"}, "Search ending point (-T) can not be negative."},
+  };
+  for (const auto &c : cases) {
+    auto r = run(c.opts);
+    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(RingE2E, PreviousSearchFileWithOrWithoutItsHeader) {
+  ASSERT_EQ(run({"-r", "4"}).status, 0);
+  std::string prev = result("BU_");
+  auto lines = mgr_lines(prev);
+  ASSERT_EQ(lines.size(), 5u);
+  auto tok = mgr_tokens(lines[4]);
+  int s = std::atoi(tok[4].c_str()), e = std::atoi(tok[5].c_str());
+  const int w = 120 / 20;
+  std::string want = "CONF 1. search brackets: " + std::to_string(s - w) + " " +
+                     std::to_string(e + w) + "\n";
+  /* The result file unchanged (three header lines), a two-line header. */
+  const std::string variants[] = {prev, "#one\n#two\n" + lines[3] + "\n" + lines[4] + "\n"};
+  for (const auto &v : variants) {
+    mgr_write_file(dir + "/prev.dat", v);
+    auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(want), std::string::npos) << r.err;
+    expect_trefoil_arc(mgr_lines(result("BU_"))[4], "1");
+  }
+}
+
+TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
+  /* Ring of 120 beads, widening by 6: an end of 114 becomes 120 = arc_len,
+   * which is the last bead 119; 115 becomes 121, beyond the ring. */
+  std::string text;
+  mgr_append_config(&text, ring, true);
+  mgr_write_file(input, text);
+  mgr_write_file(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 114 84 \t\n");
+  auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("CONF 0. search brackets: 24 120\n"), std::string::npos);
+  expect_trefoil_arc(mgr_lines(result("BU_"))[3], "0");
+
+  mgr_write_file(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
+  r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
+  EXPECT_EQ(r.status, 134);
+  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
+            std::string::npos);
+
+  mgr_write_file(dir + "/prev.dat", "0 3 7 3_1 30\n");
+  r = run({"-F", "0", "-P", dir + "/prev.dat"});
+  EXPECT_EQ(r.status, 134);
+  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"),
+            std::string::npos);
+
+  r = run({"-P", dir + "/missing.dat"});
+  EXPECT_EQ(r.status, 134);
+  EXPECT_NE(r.err.find("FAILED *** Can not open file passed with option -P. ***"),
+            std::string::npos);
+}
+
+TEST_F(RingE2E, OptionsAsTabled) {
+  auto r = run({"-h", "-c", "Q", "-m", "300", "-s", "-1", "-d", "-r", "8"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("usage: Quorlin.x [options] input_file\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Warning: Memory will be allocated to store 300 beads.\n"
+                       "Segmentation faults may result if the memory is not sufficient\n"),
+            std::string::npos);
+  std::string bu = result("BU_");
+  EXPECT_NE(bu.find(" seed: 8 \t max_stride: unlimited: \t arc_start: -2 \t arc_end: -2 "
+                    "\tclosure: Q\n"),
+            std::string::npos);
+  /* -d: the arc's beads between two lines of 14 hyphens. */
+  const std::string sep = "\n--------------\n";
+  size_t a = r.err.find(sep);
+  ASSERT_NE(a, std::string::npos);
+  size_t b = r.err.find(sep, a + sep.size());
+  ASSERT_NE(b, std::string::npos);
+  auto block = mgr_lines(r.err.substr(a + sep.size(), b + 1 - a - sep.size()));
+  ASSERT_FALSE(block.empty());
+  EXPECT_EQ((size_t)std::atoi(block[0].c_str()) + 1, block.size());
+  EXPECT_EQ(mgr_tokens(block[1]).size(), 3u);
+}
+
+TEST_F(RingE2E, SmallRingIsNotSimplifiedWithoutStride) {
+  std::string text;
+  mgr_append_config(&text, mgr_circle_ring(40), true);
+  mgr_write_file(input, text);
+  auto r = run({"-r", "1"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("knt_ptr->len 40 -- knt_rect->len 40\n"), std::string::npos);
+}
+
+TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
+  auto r = mgr_run("Torvex_ring", {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("usage: Quorlin.x"), std::string::npos);
+
+  r = mgr_run("Torvex_ring", {"-h"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file -h .\n");
+
+  r = run({"-x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
+  EXPECT_FALSE(mgr_file_exists(dir + "/BU__chain.dat"));
+
+  /* A missing argument: the option word is the last one, so it is also the
+   * input file; make such files exist. */
+  mgr_write_file(dir + "/-s", "");
+  mgr_write_file(dir + "/-c", "");
+  r = mgr_run("Torvex_ring", {"-s"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Unknown option `-s'.\n"), std::string::npos) << r.err;
+  r = mgr_run("Torvex_ring", {"-c"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Option -c requires an argument.\n"), std::string::npos) << r.err;
+
+  std::string longname = dir + "/";
+  while (longname.size() < 1100) longname += "b";
+  r = mgr_run("Torvex_ring", {longname});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file " + longname + " .\n");
+}
+
+TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
+  std::string good;
+  mgr_append_config(&good, mgr_circle_ring(60), true);
+  struct Case { std::string bad; const char *msg; };
+  const Case cases[] = {
+      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file"},
+      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file"},
+      {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "ERROR. first and last node do not coincide\n"},
+  };
+  for (const auto &c : cases) {
+    mgr_write_file(input, good + c.bad);
+    auto r = run({"-b", "-u", "-r", "1"});
+    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos);
+    for (const char *p : {"BU_", "UNS_"}) {
+      auto lines = mgr_lines(result(p));
+      ASSERT_EQ(lines.size(), 4u) << p;
+      EXPECT_EQ(lines[3] + "\n", kUnknotLine);
+    }
+  }
+
+  auto r = mgr_run("Torvex_ring", {dir + "/missing.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
+
+  /* A result file that cannot be created (a directory of that name). */
+  std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
+  r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file " + dir + "/BU__chain.dat .\n");
+}
