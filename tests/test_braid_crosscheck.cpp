@@ -3,6 +3,7 @@
 // closure polygons under random rotations, and full identification.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -54,12 +55,15 @@ const std::vector<KnownBraid> &known_braids() {
       {"3_1#3_1", "8_20", 3, {1, 1, 1, 2, 2, 2}},
       {"3_1#3_1", "8_20", 3, {1, 1, 1, -2, -2, -2}},
       {"3_1#4_1", "8_21", 4, {1, 1, 1, 2, -3, 2, -3}},
-      /* Beyond the table, with large values: T(2,13), T(3,7), T(3,8), T(4,5), T(3,11). */
+      /* Beyond the table, with large values: T(2,13), T(3,7), T(3,8), T(4,5),
+       * T(3,11) (odd part 1397419) and T(2,29) (2^29 - 1, past any
+       * floating-point rounding of the minor). */
       {nullptr, nullptr, 2, braid_power({1}, 13)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 7)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 8)},
       {nullptr, nullptr, 4, braid_power({1, 2, 3}, 5)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 11)},
+      {nullptr, nullptr, 2, braid_power({1}, 29)},
   };
   return k;
 }
@@ -119,8 +123,9 @@ class BraidAlexander : public ::testing::Test {
   void TearDown() override { ALX_free_wspace(ws); }
 
   /* Checks the polygon of w under kRotations rotations against ref. */
-  void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no) {
-    const braid_curve c = braid_polygon(n, w, kPerSlot);
+  void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no,
+                              double jitter = 0.02) {
+    const braid_curve c = braid_polygon(n, w, kPerSlot, jitter);
     ASSERT_FALSE(c.empty()) << describe(n, w);
     for (int rot = 0; rot < kRotations; rot++) {
       const uint64_t seed = rotation_seed(word_no, rot);
@@ -129,7 +134,7 @@ class BraidAlexander : public ::testing::Test {
       ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
       free_d2t(tab);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(n, w) << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
           << ", got " << pair_text(ad[0], ad[1]);
     }
   }
@@ -258,6 +263,27 @@ TEST_F(BraidAlexander, KnownWordsUnderRandomRotations) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);
     ASSERT_TRUE(ref.ok);
     expect_rotations_match(known[k].n, known[k].w, ref, k);
+    /* Exactly coplanar resting beads are no problem for the projection. */
+    expect_rotations_match(known[k].n, known[k].w, ref, k, 0.0);
+  }
+}
+
+/* T(2,33): the odd part of |Delta(-2)|, 2^33 - 1, exceeds INT_MAX and
+ * is stored as INT_MAX; |Delta(-1)| = 33 stays exact. */
+TEST_F(BraidAlexander, ValuesBeyondIntAreClampedToIntMax) {
+  const braid_word w = braid_power({1}, 33);
+  const braid_ref ref = braid_reference(2, w);
+  ASSERT_TRUE(ref.ok) << ref.why;
+  ASSERT_EQ(ref.det_m1, 33);
+  ASSERT_EQ(ref.det_m2_odd, 8589934591LL);
+  const braid_curve c = braid_polygon(2, w, 6);
+  for (int rot = 0; rot < 2; rot++) {
+    double **tab = braid_table(braid_rotated(c, rotation_seed(900, rot)));
+    int ad[2] = {-7, -7};
+    ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
+    free_d2t(tab);
+    EXPECT_EQ(ad[0], 33);
+    EXPECT_EQ(ad[1], INT_MAX);
   }
 }
 
