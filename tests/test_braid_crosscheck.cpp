@@ -344,6 +344,47 @@ TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
   free_d2t(tab);
 }
 
+braid_curve scaled(braid_curve c, double f) {
+  for (braid_point &p : c) {
+    p.x *= f;
+    p.y *= f;
+    p.z *= f;
+  }
+  return c;
+}
+
+/* Identification of the known words with the polygon scaled by f. */
+void expect_identified_at_scale(double f, int first_seed) {
+  int seed = first_seed;
+  initran_(&seed);
+  KNTID_wspace *ws = KNTID_wspace_init({150, 600});
+  const auto &known = known_braids();
+  for (size_t k = 0; k < known.size(); k++) {
+    const braid_ref ref = braid_reference(known[k].n, known[k].w);
+    ASSERT_TRUE(ref.ok);
+    const uint64_t rot = rotation_seed(k, 31);
+    KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
+    const KNTid id = KNTID_identify_knot(ring, ws);
+    KNTfree_arc(ring);
+    EXPECT_TRUE(id.Adets[0] == ref.det_m1 && id.Adets[1] == ref.det_m2_odd)
+        << describe(known[k].n, known[k].w) << ", scale " << f << ", rotation seed " << rot << ": expected "
+        << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(id.Adets[0], id.Adets[1]);
+  }
+  KNTID_free_wspace(ws);
+}
+
+TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
+  expect_identified_at_scale(100.0, 77);
+  expect_identified_at_scale(0.01, 78);
+}
+
+/* Below about 1e-3 in diameter the simplification's parallel-bond threshold
+ * (absolute, on an unnormalised product of three lengths) lets bonds pass
+ * through each other: at a scale of 1e-4, 204 of 300 simplified random
+ * closures change their determinants. Kept disabled until that threshold is
+ * made relative. */
+TEST(BraidUnits, DISABLED_IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
+
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
