@@ -3,6 +3,7 @@
 // closure polygons under random rotations, and full identification.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "Alexander.h"
 #include "KNT_identify.h"
+#include "KNT_simplify.h"
 #include "braid_burau.h"
 #include "braid_polygon.h"
 #include "my_memory.h"
@@ -53,12 +55,15 @@ const std::vector<KnownBraid> &known_braids() {
       {"3_1#3_1", "8_20", 3, {1, 1, 1, 2, 2, 2}},
       {"3_1#3_1", "8_20", 3, {1, 1, 1, -2, -2, -2}},
       {"3_1#4_1", "8_21", 4, {1, 1, 1, 2, -3, 2, -3}},
-      /* Beyond the table, with large values: T(2,13), T(3,7), T(3,8), T(4,5), T(3,11). */
+      /* Beyond the table, with large values: T(2,13), T(3,7), T(3,8), T(4,5),
+       * T(3,11) (odd part 1397419) and T(2,29) (2^29 - 1, past any
+       * floating-point rounding of the minor). */
       {nullptr, nullptr, 2, braid_power({1}, 13)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 7)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 8)},
       {nullptr, nullptr, 4, braid_power({1, 2, 3}, 5)},
       {nullptr, nullptr, 3, braid_power({1, 2}, 11)},
+      {nullptr, nullptr, 2, braid_power({1}, 29)},
   };
   return k;
 }
@@ -118,8 +123,9 @@ class BraidAlexander : public ::testing::Test {
   void TearDown() override { ALX_free_wspace(ws); }
 
   /* Checks the polygon of w under kRotations rotations against ref. */
-  void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no) {
-    const braid_curve c = braid_polygon(n, w, kPerSlot);
+  void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no,
+                              double jitter = 0.02) {
+    const braid_curve c = braid_polygon(n, w, kPerSlot, jitter);
     ASSERT_FALSE(c.empty()) << describe(n, w);
     for (int rot = 0; rot < kRotations; rot++) {
       const uint64_t seed = rotation_seed(word_no, rot);
@@ -128,7 +134,7 @@ class BraidAlexander : public ::testing::Test {
       ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
       free_d2t(tab);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(n, w) << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
           << ", got " << pair_text(ad[0], ad[1]);
     }
   }
@@ -257,6 +263,27 @@ TEST_F(BraidAlexander, KnownWordsUnderRandomRotations) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);
     ASSERT_TRUE(ref.ok);
     expect_rotations_match(known[k].n, known[k].w, ref, k);
+    /* Exactly coplanar resting beads are no problem for the projection. */
+    expect_rotations_match(known[k].n, known[k].w, ref, k, 0.0);
+  }
+}
+
+/* T(2,33): the odd part of |Delta(-2)|, 2^33 - 1, exceeds INT_MAX and
+ * is stored as INT_MAX; |Delta(-1)| = 33 stays exact. */
+TEST_F(BraidAlexander, ValuesBeyondIntAreClampedToIntMax) {
+  const braid_word w = braid_power({1}, 33);
+  const braid_ref ref = braid_reference(2, w);
+  ASSERT_TRUE(ref.ok) << ref.why;
+  ASSERT_EQ(ref.det_m1, 33);
+  ASSERT_EQ(ref.det_m2_odd, 8589934591LL);
+  const braid_curve c = braid_polygon(2, w, 6);
+  for (int rot = 0; rot < 2; rot++) {
+    double **tab = braid_table(braid_rotated(c, rotation_seed(900, rot)));
+    int ad[2] = {-7, -7};
+    ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
+    free_d2t(tab);
+    EXPECT_EQ(ad[0], 33);
+    EXPECT_EQ(ad[1], INT_MAX);
   }
 }
 
@@ -287,6 +314,76 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
     expect_rotations_match(words[k].n, m, ref, 500 + k);
   }
 }
+
+/* Without jitter every resting bead lies in one plane; a bond lying in the
+ * plane of a swept triangle is taken as parallel to it and never blocks the
+ * move, so the shuffled simplification can pass the chain through itself
+ * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
+ * disabled until the displacement test handles coplanar bonds. */
+TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
+  const int n = 4;
+  const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
+  const braid_ref ref = braid_reference(n, w);
+  ASSERT_TRUE(ref.ok);
+  const braid_curve c = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  double **tab = braid_table(c);
+  double **out = d2t((int)c.size(), 3);
+  ALX_wspace *ws = ALX_wspace_alloc(150);
+  for (int seed = 1; seed <= 40; seed++) {
+    initran_(&seed);
+    int len = 0;
+    chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+    int ad[2] = {-7, -7};
+    ALX_alex_generict(len, out, 2, kT, ad, ws);
+    EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+        << describe(n, w) << ", generator seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+        << ", got " << pair_text(ad[0], ad[1]) << " on " << len << " beads";
+  }
+  ALX_free_wspace(ws);
+  free_d2t(out);
+  free_d2t(tab);
+}
+
+braid_curve scaled(braid_curve c, double f) {
+  for (braid_point &p : c) {
+    p.x *= f;
+    p.y *= f;
+    p.z *= f;
+  }
+  return c;
+}
+
+/* Identification of the known words with the polygon scaled by f. */
+void expect_identified_at_scale(double f, int first_seed) {
+  int seed = first_seed;
+  initran_(&seed);
+  KNTID_wspace *ws = KNTID_wspace_init({150, 600});
+  const auto &known = known_braids();
+  for (size_t k = 0; k < known.size(); k++) {
+    const braid_ref ref = braid_reference(known[k].n, known[k].w);
+    ASSERT_TRUE(ref.ok);
+    const uint64_t rot = rotation_seed(k, 31);
+    KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
+    const KNTid id = KNTID_identify_knot(ring, ws);
+    KNTfree_arc(ring);
+    EXPECT_TRUE(id.Adets[0] == ref.det_m1 && id.Adets[1] == ref.det_m2_odd)
+        << describe(known[k].n, known[k].w) << ", scale " << f << ", rotation seed " << rot << ": expected "
+        << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(id.Adets[0], id.Adets[1]);
+  }
+  KNTID_free_wspace(ws);
+}
+
+TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
+  expect_identified_at_scale(100.0, 77);
+  expect_identified_at_scale(0.01, 78);
+}
+
+/* Below about 1e-3 in diameter the simplification's parallel-bond threshold
+ * (absolute, on an unnormalised product of three lengths) lets bonds pass
+ * through each other: at a scale of 1e-4, 204 of 300 simplified random
+ * closures change their determinants. Kept disabled until that threshold is
+ * made relative. */
+TEST(BraidUnits, DISABLED_IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();

@@ -171,8 +171,8 @@ braid_ref braid_reference(int n, const braid_word &w) {
   const b128 v1 = braid_abs(braid_eval(q, -1));
   b128 v2 = braid_abs(braid_eval(q, -2));
   while (v2 != 0 && v2 % 2 == 0) v2 /= 2;
-  if (v1 > INT_MAX || v2 > INT_MAX) {
-    r.why = "values beyond int";
+  if (v1 > LLONG_MAX || v2 > LLONG_MAX) {
+    r.why = "values beyond long long";
     return r;
   }
   for (b128 c : q) {

@@ -17,8 +17,9 @@ double braid_unit(std::mt19937_64 &g) { return (double)(g() >> 11) * (1.0 / 9007
 
 }  // namespace
 
-braid_curve braid_polygon(int n, const braid_word &w, int per_slot) {
+braid_curve braid_polygon(int n, const braid_word &w, int per_slot, double jitter) {
   braid_curve c;
+  std::mt19937_64 g(0x6A177E5ull);
   if (!braid_is_knot(n, w) || w.empty() || per_slot < 2) return c;
   const int L = (int)w.size();
   const double h = 0.5;
@@ -38,7 +39,11 @@ braid_curve braid_polygon(int n, const braid_word &w, int per_slot) {
         const double f = 0.5 * (1.0 - std::cos(braid_pi * s));
         const double r = braid_radius(pos) + (braid_radius(to) - braid_radius(pos)) * f;
         const double th = 2.0 * braid_pi * (k + s) / L;
-        c.push_back({r * std::cos(th), r * std::sin(th), over * h * std::sin(braid_pi * s)});
+        braid_point b = {r * std::cos(th), r * std::sin(th), over * h * std::sin(braid_pi * s)};
+        b.x += jitter * (2.0 * braid_unit(g) - 1.0);
+        b.y += jitter * (2.0 * braid_unit(g) - 1.0);
+        b.z += jitter * (2.0 * braid_unit(g) - 1.0);
+        c.push_back(b);
       }
       pos = to;
     }

@@ -7,7 +7,12 @@
  * sinking by +-0.5 sin(pi s); for +i the outward-moving strand passes over,
  * for -i the inward one. Strands stay at least about 1 apart, so any generic
  * rotation gives a clean projection. The curve follows the one component
- * through n turns. */
+ * through n turns.
+ *
+ * Without jitter all resting beads lie in z = 0 and many quadruples are
+ * exactly coplanar, which no rotation undoes; a jitter (fixed-seed uniform
+ * offsets in [-jitter, jitter] on every coordinate) puts the polygon in
+ * general position. */
 #ifndef TORVEX_TEST_BRAID_POLYGON_H
 #define TORVEX_TEST_BRAID_POLYGON_H
 
@@ -24,7 +29,7 @@ typedef std::vector<braid_point> braid_curve;
 
 /* The closure of w on n strands, per_slot points per letter and turn;
  * empty when the closure is not a knot (see braid_is_knot). */
-braid_curve braid_polygon(int n, const braid_word &w, int per_slot);
+braid_curve braid_polygon(int n, const braid_word &w, int per_slot, double jitter = 0.02);
 
 /* The curve turned by the uniformly random rotation drawn from seed (own
  * generator, independent of the library's sequence). */
