@@ -316,6 +316,31 @@ TEST_F(BraidAlexander, RandomWordsMatchTheBurauReference) {
   EXPECT_GE(large, 5);
 }
 
+/* Rectification, unlimited and with a stride limit of 6, must not
+ * change the closure's knot either. */
+TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
+  int seed = 515;
+  initran_(&seed);
+  const auto &words = random_braids();
+  for (size_t k = 0; k < words.size(); k += 2) {
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    ASSERT_TRUE(ref.ok);
+    for (int max_stride : {-1, 6}) {
+      const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
+      KNTarc *ring = braid_ring(braid_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
+      KNTarc *rect = KNTLrectify_coord(ring, max_stride);
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(words[k].n, words[k].w) << ", max stride " << max_stride << ", rotation seed " << rot
+          << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1])
+          << " on " << rect->len << " of " << ring->len << " beads";
+      KNTfree_arc(rect);
+      KNTfree_arc(ring);
+    }
+  }
+}
+
 /* Mirror images (every letter inverted) keep both values. */
 TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
   const auto &words = random_braids();
