@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
-"""Writes examples/rings.dat: three rings in the coordinate format.
+"""Writes the bundled examples in the coordinate format.
+
+examples/rings.dat, three rings:
 
 0: an unknotted wavy circle of 150 beads;
 1: a smooth big loop of 140 beads with a tight trefoil of 60 beads tied in
    beads 70-129;
 2: the same construction with a tight figure-eight knot (4_1) of 80 beads
    tied in beads 60-139 of a loop of 120 beads.
+examples/chains.dat, two open chains:
+0: the trefoil ring above cut open in the middle of its loop (200 beads,
+   trefoil in beads 70-129);
+1: an unknotted open arc of 100 beads.
 Run from anywhere: python3 examples/make_example.py
 """
 import math
@@ -63,13 +69,26 @@ def ring_text(pts):
     return "%d\n" % (len(pts) + 1) + "\n".join(lines + [lines[0]]) + "\n"
 
 
+def linear_text(pts):
+    return "%d\n" % len(pts) + "".join("%.6f %.6f %.6f\n" % p for p in pts)
+
+
+def open_arc(n):
+    r = n / math.pi
+    return [(r * math.cos(math.pi * i / n), r * math.sin(math.pi * i / n),
+             0.2 * math.sin(5 * math.pi * i / n)) for i in range(n)]
+
+
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rings.dat")
-    with open(out, "w") as f:
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "rings.dat"), "w") as f:
         f.write(ring_text(circle(150)))
         f.write(ring_text(knotted_ring(trefoil, 60, 140)))
         f.write(ring_text(knotted_ring(figure_eight, 80, 120)))
-    print(out)
+    with open(os.path.join(here, "chains.dat"), "w") as f:
+        f.write(linear_text(knotted_ring(trefoil, 60, 140)))
+        f.write(linear_text(open_arc(100)))
+    print(here)
 
 
 if __name__ == "__main__":

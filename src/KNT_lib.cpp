@@ -245,16 +245,10 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                        close_fn close_subchain, KNTID_wspace *ws, bool safe)
 {
   search_setup S;
-  if (safe) {
-    if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
-                       "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
-                       "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
-                       "KNTLloc_shrt_knot_rect1"))
-      return;
-  } else if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
-                            "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
-                            "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
-                            "KNTL_UNSloc_rect1"))
+  if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                     "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
+                     "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
+                     safe ? "KNTLloc_shrt_knot_rect1" : "KNTL_UNSloc_rect1"))
     return;
 
   const int M = S.M, N = S.N;

@@ -12,6 +12,8 @@
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
 #include "prng.h"
+#include "found_death.h"
+#include "my_memory.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -264,4 +266,39 @@ TEST_F(SearchTest, TopDownWithCoincidingBracketEndsRecordsNothing)
   KNTL_TDloc_rect1(ring, rect, 29, 29, KNTCqhull_hybrid_close_subchain, ws); /* last row */
   EXPECT_EQ(ring->next, nullptr);
   EXPECT_EQ(ws->target_knot.k_id, 1); /* the bracket is the whole ring */
+}
+
+TEST_F(SearchTest, UnknottedBracketLeavesAHullServiceItStartedDown)
+{
+  make(300, 120, 60, 10);
+  qhull_terminate();
+  testing::internal::CaptureStderr();
+  KNTL_TDloc_rect1(ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain, ws);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(qhull_is_init, 0);
+  EXPECT_EQ(ring->next, nullptr);
+}
+
+TEST(SearchDeath, RefusesChainsWithoutCoordinates)
+{
+  KNTarc good = KNTarc_DEFAULT, bad = KNTarc_DEFAULT;
+  double **c = d2t(5, 3);
+  int index[5] = {0, 1, 2, 3, 4};
+  KNTadd_coord(5, c, index, &good);
+  free_d2t(c);
+  struct {
+    search_fn fn;
+    const char *prefix;
+  } schemes[] = {{KNTL_BUloc_rect1, "KNTLloc_shrt_knot_rect."},
+                 {KNTL_UNSloc_rect1, "KNTLloc_shrt_knot_rect."},
+                 {KNTL_TDloc_rect1, "KNTLloc_shrtcnt_knot."}};
+  for (auto &s : schemes) {
+    EXPECT_DEATH(s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr),
+                 found_frame_regex(std::string(s.prefix) +
+                                   " knt_ptr is not correctly initialized!\n"));
+    EXPECT_DEATH(s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr),
+                 found_frame_regex(std::string(s.prefix) +
+                                   " knt_rect is not correctly initialized!\n"));
+  }
+  KNTfree_arc(&good);
 }
