@@ -402,7 +402,8 @@ void expect_identified_at_scale(double f, int first_seed) {
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);
-    ASSERT_TRUE(ref.ok);
+    EXPECT_TRUE(ref.ok) << ref.why; /* no ASSERT: the workspace must be released */
+    if (!ref.ok) continue;
     const uint64_t rot = rotation_seed(k, 31);
     KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
     const KNTid id = KNTID_identify_knot(ring, ws);
