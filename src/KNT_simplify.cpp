@@ -51,8 +51,12 @@ inline bool _same_side(const Height &u, const Height &v) {
  * answers "no crossing". That misses two real crossings: a bond lying in the
  * triangle's plane (exactly coplanar beads, as on lattice chains), and any
  * crossing of a chain small enough that n.bond (a length cubed) falls below
- * the threshold. Pairs that reach that branch are decided here instead; all
- * other pairs still go to LineFacet, so generic chains see no change. */
+ * the threshold. Pairs that reach that branch are decided here instead, and
+ * so are pairs parallel to within 1e-12 relative: a lattice chain turned by
+ * a rotation is coplanar only up to rounding, and at lengths of ten or more
+ * that rounding lifts n.bond above 1e-12, where LineFacet's answer would rest
+ * on rounding noise. All other pairs still go to LineFacet, so generic chains
+ * see no change. */
 
 /* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
  * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
@@ -134,16 +138,19 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
 }
 
 /* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
- * nrm? LineFacet, except in its parallel branch. n.bond equals v.h - u.h up
- * to far less than the two height bounds, so only pairs close to the
- * threshold pay for computing it as LineFacet does (same n, bond, scal_d). */
+ * nrm? LineFacet, except for the parallel pairs above. n.bond equals
+ * v.h - u.h up to far less than the two height bounds, and those bounds are
+ * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
+ * computing n.bond as LineFacet does (same n, bond and scal_d). */
 inline int _crosses(const double *p1, const double *p2, const double *a, const double *b,
                     const double *c, const double *nrm, const Height &u, const Height &v) {
   double scratch[3];
   if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
-  if (std::fabs(denom) < 1e-12) return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
+  if (std::fabs(denom) < 1e-12 ||
+      denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3))
+    return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
   return LineFacet(p1, p2, a, b, c, scratch);
 }
 

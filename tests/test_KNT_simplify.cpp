@@ -170,6 +170,7 @@ TEST(Displacement, TableOfMoves) {
       {"in-plane hairpin, renumbered", simp_inplane_loop(0.3), 3, 0},
       {"in-plane hairpin, rotated", simp_rotated(simp_inplane_loop(0.3)), 0, 0},
       {"in-plane hairpin at 1e-4", simp_scaled(simp_inplane_loop(0.3), 1e-4), 0, 0},
+      {"in-plane hairpin at 1e3, rotated", simp_rotated(simp_scaled(simp_inplane_loop(0.3), 1e3)), 0, 0},
       {"in-plane hairpin below the triangle", simp_inplane_loop(-0.3), 0, 1},
       {"in-plane hairpin below, rotated", simp_rotated(simp_inplane_loop(-0.3)), 0, 1},
       // At these sizes n.bond is far below LineFacet's absolute 1e-12.
@@ -615,6 +616,6 @@ TEST_P(LatticeTrefoil, KeepsItsAlexanderValues) {
 INSTANTIATE_TEST_SUITE_P(Scales, LatticeTrefoil,
                          ::testing::Values(LatticeCase{1.0, false}, LatticeCase{1.0, true},
                                            LatticeCase{1e-4, false}, LatticeCase{1e-4, true},
-                                           LatticeCase{1e-7, false}));
+                                           LatticeCase{1e-7, false}, LatticeCase{30.0, true}));
 
 }  // namespace

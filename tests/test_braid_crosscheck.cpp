@@ -425,6 +425,37 @@ TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
  * displacement test decides such pairs at the chain's own scale. */
 TEST(BraidUnits, IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
 
+/* The same coplanar closure, turned and then scaled: its resting beads are
+ * coplanar only up to rounding, and at large lengths that rounding alone
+ * lifts n.bond above LineFacet's absolute threshold. */
+TEST(BraidSimplify, RotatedCoplanarBeadsKeepTheKnotAtAnyScale) {
+  const int n = 4;
+  const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
+  const braid_ref ref = braid_reference(n, w);
+  ASSERT_TRUE(ref.ok);
+  const braid_curve turned = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  ALX_wspace *ws = ALX_wspace_alloc(150);
+  for (double f : {1e-4, 100.0, 1e4}) {
+    const braid_curve c = scaled(turned, f);
+    double **tab = braid_table(c);
+    double **out = d2t((int)c.size(), 3);
+    for (int seed = 1; seed <= 20; seed++) {
+      initran_(&seed);
+      int len = 0;
+      chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(len, out, 2, kT, ad, ws);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(n, w) << ", scale " << f << ", generator seed " << seed << ": expected "
+          << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]) << " on " << len
+          << " beads";
+    }
+    free_d2t(out);
+    free_d2t(tab);
+  }
+  ALX_free_wspace(ws);
+}
+
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
