@@ -90,8 +90,8 @@ inline void _clip(double g0, double g1, double *lo, double *hi) {
 }
 
 /* Segment p1-p2 against triangle (pa, pb, pc) with normal n = (pa-pb) x
- * (pc-pb), for a pair where |n.bond| < 1e-12. Same tolerances as LineFacet:
- * 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
+ * (pc-pb), for the parallel pairs above (denom = n.bond). Same tolerances as
+ * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
 int _pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
                         const double *pc, const double *n, double denom) {
   double v1[3], v2[3], r1[3], r2[3], bond[3];
