@@ -311,6 +311,7 @@ namespace {
 
 int script_n = 0, site_lo = 0, site_hi = 0, script_calls = 0;
 bool script_first_knotted = false; /* the first closure (the bracket) knotted */
+std::set<std::pair<int, int>> script_holes; /* covering arcs that close unknotted */
 
 bool script_covers(int a, int b)
 {
@@ -324,7 +325,7 @@ bool script_covers(int a, int b)
 bool script_rule(int a, int b)
 {
   if (script_calls++ == 0 && script_first_knotted) return true;
-  return script_covers(a, b);
+  return script_covers(a, b) && !script_holes.count({a, b});
 }
 
 std::set<std::pair<int, int>> ends_of(KNTarc *ring, char type)
@@ -357,6 +358,7 @@ class ScriptedSearchTest : public ::testing::Test {
   void TearDown() override
   {
     search_script_knotted = nullptr;
+    script_holes.clear();
     KNTfree_arc(ring);
     KNTfree_arc(rect);
     KNTID_free_wspace(ws);
@@ -418,4 +420,17 @@ TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
   EXPECT_EQ(ends_of(ring, 'U'), want);
   EXPECT_EQ(results(ring, 'U').size(), want.size());
   for (KNTarc *u : results(ring, 'U')) EXPECT_EQ(u->knot_type.k_id, 1);
+}
+
+TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood)
+{
+  /* (9, 13) qualifies, but both arcs it arises from, (8, 13) and (9, 14),
+   * close unknotted: the top-down search never reaches it. */
+  make(24, 10, 13, false);
+  script_holes = {{8, 13}, {9, 14}};
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'C'), (std::set<std::pair<int, int>>{{10, 14}}));
+  EXPECT_EQ(ring->kntmatrix[9][13], -2);
+  KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'S'), (std::set<std::pair<int, int>>{{9, 13}, {10, 14}}));
 }
