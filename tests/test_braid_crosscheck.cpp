@@ -361,7 +361,7 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
  * move, so the shuffled simplification can pass the chain through itself
  * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
  * disabled until the displacement test handles coplanar bonds. */
-TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
+TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const int n = 4;
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
   const braid_ref ref = braid_reference(n, w);
@@ -425,7 +425,7 @@ TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
  * through each other: at a scale of 1e-4, 204 of 300 simplified random
  * closures change their determinants. Kept disabled until that threshold is
  * made relative. */
-TEST(BraidUnits, DISABLED_IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
+TEST(BraidUnits, IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();
