@@ -46,10 +46,26 @@ const std::vector<KnownBraid> &known_braids() {
       {"6_2", "6_2", 3, {1, 1, 1, -2, 1, -2}},
       {"6_3", "6_3", 3, {1, 1, -2, 1, -2, -2}},
       {"7_1", "7_1", 2, braid_power({1}, 7)},
+      {"7_2", "7_2", 4, {1, 1, 1, 2, -1, 2, 3, -2, 3}},
+      {"7_3", "7_3", 3, {1, 1, 1, 1, 1, 2, -1, 2}},
+      {"7_4", "7_4", 4, {1, 1, 2, -1, 2, 2, 3, -2, 3}},
+      {"7_5", "7_5", 3, {1, 1, 1, 1, 2, -1, 2, 2}},
+      {"7_6", "7_6", 4, {1, 1, -2, 1, 3, -2, 3}},
+      {"7_7", "7_7", 4, {1, -2, 1, -2, 3, -2, 3}},
+      {"8_2", "8_2", 3, {1, 1, 1, 1, 1, -2, 1, -2}},
+      {"8_5", "8_5", 3, {1, 1, 1, -2, 1, 1, 1, -2}},
+      {"8_7", "8_7", 3, {1, 1, 1, 1, -2, 1, -2, -2}},
+      {"8_9", "8_9", 3, {1, 1, 1, -2, 1, -2, -2, -2}},
+      {"8_10", "8_10", 3, {1, 1, 1, -2, 1, 1, -2, -2}},
+      {"8_16", "8_16", 3, {1, 1, -2, 1, 1, -2, 1, -2}},
+      {"8_17", "8_17", 3, {1, 1, -2, 1, -2, 1, -2, -2}},
+      {"8_18", "8_18", 3, braid_power({1, -2}, 4)},
       {"8_19", "8_19", 3, braid_power({1, 2}, 4)},
       {"8_20", "8_20", 3, {1, 1, 1, -2, -1, -1, -1, -2}},
+      {"8_21", "8_21", 3, {1, 1, 1, 2, -1, -1, 2, 2}},
       {"9_1", "9_1", 2, braid_power({1}, 9)},
       {"10_124", "10_124", 3, braid_power({1, 2}, 5)},
+      {"10_139", "10_139", 3, {1, 1, 1, 1, 2, 1, 1, 1, 2, 2}},
       {"11a_367", "11a_367", 2, braid_power({1}, 11)},
       /* Connected sums: granny and square knot share 8_20's values. */
       {"3_1#3_1", "8_20", 3, {1, 1, 1, 2, 2, 2}},
@@ -134,8 +150,8 @@ class BraidAlexander : public ::testing::Test {
       ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
       free_d2t(tab);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
-          << ", got " << pair_text(ad[0], ad[1]);
+          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected "
+          << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]);
     }
   }
 
@@ -300,6 +316,31 @@ TEST_F(BraidAlexander, RandomWordsMatchTheBurauReference) {
   EXPECT_GE(large, 5);
 }
 
+/* Rectification, unlimited and with a stride limit of 6, must not
+ * change the closure's knot either. */
+TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
+  int seed = 515;
+  initran_(&seed);
+  const auto &words = random_braids();
+  for (size_t k = 0; k < words.size(); k += 2) {
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    ASSERT_TRUE(ref.ok);
+    for (int max_stride : {-1, 6}) {
+      const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
+      KNTarc *ring = braid_ring(braid_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
+      KNTarc *rect = KNTLrectify_coord(ring, max_stride);
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(words[k].n, words[k].w) << ", max stride " << max_stride << ", rotation seed " << rot
+          << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1])
+          << " on " << rect->len << " of " << ring->len << " beads";
+      KNTfree_arc(rect);
+      KNTfree_arc(ring);
+    }
+  }
+}
+
 /* Mirror images (every letter inverted) keep both values. */
 TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
   const auto &words = random_braids();
@@ -320,7 +361,7 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
  * move, so the shuffled simplification can pass the chain through itself
  * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
  * disabled until the displacement test handles coplanar bonds. */
-TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
+TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const int n = 4;
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
   const braid_ref ref = braid_reference(n, w);
@@ -361,7 +402,8 @@ void expect_identified_at_scale(double f, int first_seed) {
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);
-    ASSERT_TRUE(ref.ok);
+    EXPECT_TRUE(ref.ok) << ref.why; /* no ASSERT: the workspace must be released */
+    if (!ref.ok) continue;
     const uint64_t rot = rotation_seed(k, 31);
     KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
     const KNTid id = KNTID_identify_knot(ring, ws);
@@ -383,7 +425,7 @@ TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
  * through each other: at a scale of 1e-4, 204 of 300 simplified random
  * closures change their determinants. Kept disabled until that threshold is
  * made relative. */
-TEST(BraidUnits, DISABLED_IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
+TEST(BraidUnits, IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KNT_closures.h"
+#include "ident_curves.h"
 #include "my_memory.h"
 
 std::vector<std::pair<int, int>> search_close_log;
@@ -11,6 +12,30 @@ KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end)
 {
   search_close_log.emplace_back(start, end);
   return KNTCqhull_hybrid_close_subchain(ring_ptr, start, end);
+}
+
+bool (*search_script_knotted)(int, int) = nullptr;
+
+KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end)
+{
+  search_close_log.emplace_back(start, end);
+  const bool knotted = search_script_knotted && search_script_knotted(start, end);
+  /* generic rotations, so that no crossing meets a vertex in projection */
+  const ident_curve curve = ident_rotated(knotted ? ident_torus(2, 3, 60) : ident_circle(40));
+  const int n = (int)curve.size();
+  double **c = d2t(n, 3);
+  for (int i = 0; i < n; i++) {
+    c[i][0] = curve[i].x;
+    c[i][1] = curve[i].y;
+    c[i][2] = curve[i].z;
+  }
+  KNTarc loop = KNTarc_DEFAULT;
+  KNTadd_coord(n, c, nullptr, &loop);
+  free_d2t(c);
+  loop.start = start;
+  loop.end = end;
+  loop.flag_start = loop.flag_end = 1;
+  return loop;
 }
 
 static void search_trefoil(double t, double *p)
