@@ -131,6 +131,8 @@ TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache)
   make(150, 40, 45, 10);
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   const size_t alone = search_close_log.size();
+  std::map<std::pair<int, int>, int> count; /* the top-down search keeps no result loops */
+  for (auto &p : search_close_log) EXPECT_EQ(++count[p], 1) << p.first << "-" << p.second;
   std::vector<KNTarc *> td = results(ring, 'C');
   ASSERT_FALSE(td.empty());
   for (KNTarc *r : td) {
