@@ -133,14 +133,17 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
   return lo <= hi ? 1 : 0;
 }
 
-/* Does segment p1-p2 cross triangle (a, b, c) with normal nrm? LineFacet,
- * except in its parallel branch (same n and bond, so the same denom). */
+/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
+ * nrm? LineFacet, except in its parallel branch. n.bond equals v.h - u.h up
+ * to far less than the two height bounds, so only pairs close to the
+ * threshold pay for computing it as LineFacet does (same n, bond, scal_d). */
 inline int _crosses(const double *p1, const double *p2, const double *a, const double *b,
-                    const double *c, const double *nrm) {
+                    const double *c, const double *nrm, const Height &u, const Height &v) {
+  double scratch[3];
+  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   if (std::fabs(denom) < 1e-12) return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
-  double scratch[3];
   return LineFacet(p1, p2, a, b, c, scratch);
 }
 
@@ -171,7 +174,7 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const Height next = k2 ? _height(nrm, nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !_same_side(cur, next) && _crosses(row(k), row(k2), a, b, c, nrm))
+    if (!own_bond && !_same_side(cur, next) && _crosses(row(k), row(k2), a, b, c, nrm, cur, next))
       return 1;
     cur = next;
   }

@@ -356,11 +356,10 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
   }
 }
 
-/* Without jitter every resting bead lies in one plane; a bond lying in the
- * plane of a swept triangle is taken as parallel to it and never blocks the
- * move, so the shuffled simplification can pass the chain through itself
- * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
- * disabled until the displacement test handles coplanar bonds. */
+/* Without jitter every resting bead lies in one plane, so bonds lie in the
+ * plane of swept triangles. LineFacet alone takes such a bond as parallel and
+ * lets the move pass the chain through itself (60 of 300 seeds on this word
+ * did); the displacement test must block it. */
 TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const int n = 4;
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
@@ -420,11 +419,10 @@ TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
   expect_identified_at_scale(0.01, 78);
 }
 
-/* Below about 1e-3 in diameter the simplification's parallel-bond threshold
- * (absolute, on an unnormalised product of three lengths) lets bonds pass
- * through each other: at a scale of 1e-4, 204 of 300 simplified random
- * closures change their determinants. Kept disabled until that threshold is
- * made relative. */
+/* Below about 1e-3 in diameter LineFacet's parallel threshold (absolute, on
+ * an unnormalised product of three lengths) would let bonds pass through each
+ * other (204 of 300 closures at 1e-4 changed their determinants); the
+ * displacement test decides such pairs at the chain's own scale. */
 TEST(BraidUnits, IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
