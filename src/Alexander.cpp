@@ -422,6 +422,24 @@ static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
   return _alx_reduce_crt(ws, k, T);
 }
 
+int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
+  if (m <= 0) return _alx_exact_value(ws, 0, T);
+  _alx_scratch(ws, m);
+  for (int r = 0; r < m; r++) {
+    int k = 0;
+    for (int c = 0; c < m; c++) {
+      if (a[r][c] == 0.0) continue;
+      if (k == 3 || !(fabs(a[r][c]) <= 1e9) || a[r][c] != trunc(a[r][c]))
+        failed("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n");
+      ws->ex_col[3 * r + k] = c;
+      ws->ex_val[3 * r + k] = (int)a[r][c];
+      k++;
+    }
+    ws->ex_nnz[r] = k;
+  }
+  return _alx_exact_value(ws, m, T);
+}
+
 /* ---------- crossings, numbering, matrix ---------- */
 
 static inline double _alx_min(double a, double b) { return a < b ? a : b; }

@@ -73,6 +73,12 @@ double ALX_detalex(double **a, int n);
 void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets,
                        ALX_wspace *ws);
 
+/* The exact normalised value of the leading m x m block of a (left intact):
+ * |det| with the factors of T removed, 0 for a singular block, INT_MAX past
+ * the int range. Entries must be integers, at most three non-zeros per row
+ * (as in an Alexander matrix); otherwise failed(). */
+int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws);
+
 /* The floating-point normalisation of a determinant: scale by 2^-10 while
  * |det| > 1048000, round with 0.49, remove factors of T, absolute value;
  * 0 stays 0. Exact only while the scaling leaves an integer; kept for

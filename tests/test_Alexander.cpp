@@ -3,7 +3,10 @@
 // and the exact minor determinant on knots with a large odd part at t = -2.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "Alexander.h"
@@ -252,3 +255,142 @@ TEST(Alexander, ManyCrossingsRotationInvariant) {
 }
 
 }  // namespace
+
+namespace {
+
+typedef __int128 i128;
+
+// Independent reference: fraction-free (Bareiss) elimination in 128-bit
+// integers. False when an intermediate leaves the 128-bit range.
+bool ref_bareiss(std::vector<std::vector<i128>> a, i128 *det) {
+  const int m = (int)a.size();
+  i128 prev = 1;
+  bool neg = false;
+  for (int k = 0; k < m; k++) {
+    int piv = k;
+    while (piv < m && a[piv][k] == 0) piv++;
+    if (piv == m) {
+      *det = 0;
+      return true;
+    }
+    if (piv != k) std::swap(a[piv], a[k]), neg = !neg;
+    for (int i = k + 1; i < m; i++) {
+      for (int j = k + 1; j < m; j++) {
+        i128 x, y;
+        if (__builtin_mul_overflow(a[i][j], a[k][k], &x) || __builtin_mul_overflow(a[i][k], a[k][j], &y) ||
+            __builtin_sub_overflow(x, y, &x))
+          return false;
+        a[i][j] = x / prev;  // exact by Sylvester's identity
+      }
+      a[i][k] = 0;
+    }
+    prev = a[k][k];
+  }
+  *det = neg ? -a[m - 1][m - 1] : a[m - 1][m - 1];
+  return true;
+}
+
+int ref_normalise(i128 d, int T) {
+  if (d == 0) return 0;
+  if (T != -1)
+    while (d % T == 0) d /= T;
+  if (d < 0) d = -d;
+  return d > INT_MAX ? INT_MAX : (int)d;
+}
+
+double hadamard_bits(const std::vector<std::vector<i128>> &a) {
+  double bits = 0;
+  for (const auto &row : a) {
+    double s = 0;
+    for (i128 v : row) s += (double)v * (double)v;
+    bits += 0.5 * std::log2(s > 0 ? s : 1);
+  }
+  return bits;
+}
+
+// Alexander-shaped rows (diagonal, one other column, the next column) with
+// entries from {-T, T-1, 1, -1, 0}.
+std::vector<std::vector<i128>> random_alex_rows(std::mt19937_64 &g, int m, int T) {
+  const int vals[5] = {-T, T - 1, 1, -1, 0};
+  std::vector<std::vector<i128>> a(m, std::vector<i128>(m, 0));
+  for (int r = 0; r < m; r++) {
+    a[r][r] = vals[g() % 4];
+    a[r][g() % m] = vals[g() % 5];
+    if (r + 1 < m) a[r][r + 1] = vals[g() % 5];
+  }
+  return a;
+}
+
+}  // namespace
+
+// The exact minor against an independent 128-bit Bareiss elimination, on
+// random matrices small enough for the floating path and large enough to
+// need several primes; where the floating path is exact it agrees.
+TEST(Alexander, ExactDeterminantMatchesReference) {
+  std::mt19937_64 g(20261221);
+  ALX_wspace *ws = ALX_wspace_alloc(4);
+  double **a = d2t(80, 80);
+  int checked = 0, crt = 0, float_checked = 0;
+  for (int T : {-1, -2, -3, 2, 3, -7}) {
+    for (int m : {1, 2, 3, 5, 8, 12, 30, 45, 60, 75}) {
+      for (int rep = 0; rep < 12; rep++) {
+        const auto A = random_alex_rows(g, m, T);
+        i128 d;
+        if (!ref_bareiss(A, &d)) continue;
+        for (int i = 0; i < m; i++)
+          for (int j = 0; j < m; j++) a[i][j] = (double)A[i][j];
+        ASSERT_EQ(ALX_exact_det(a, m, T, ws), ref_normalise(d, T)) << "T " << T << " m " << m << " rep " << rep;
+        checked++;
+        if (hadamard_bits(A) + 1 > 61) crt++;
+        if (d != 0 && d >= -1048000 && d <= 1048000 && m <= 12) {
+          EXPECT_EQ(ALX_round_det(ALX_detalex(a, m), T), ref_normalise(d, T)) << "T " << T << " m " << m;
+          float_checked++;
+        }
+      }
+    }
+  }
+  EXPECT_GT(crt, 50);
+  EXPECT_GT(float_checked, 100);
+  EXPECT_GT(checked, 400);
+  free_d2t(a);
+  ALX_free_wspace(ws);
+}
+
+// The minors the crossing search builds, read back from alex_mat, agree
+// with the reference and with ALX_alex_generict, one t at a time.
+TEST(Alexander, PolygonMinorsMatchReference) {
+  const AlexPts polys[] = {alex_rotate(alex_torus(2, 11, 220), 3), alex_rotate(alex_torus(3, 5, 120), 8),
+                           alex_rotate(alex_figure8(150), 2), alex_rotate(alex_random_walk(60, 5), 6)};
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  int checked = 0;
+  for (const AlexPts &p : polys) {
+    AlexTable tab(p);
+    for (int T : {-1, -2, -3, 3, -5}) {
+      int ad = -7;
+      ALX_alex_generict(tab.n, tab.c, 1, &T, &ad, ws);
+      const int m = alex_crossings(ws, tab.n) - 1;
+      ASSERT_GE(m, 2);
+      std::vector<std::vector<i128>> A(m, std::vector<i128>(m));
+      for (int i = 0; i < m; i++)
+        for (int j = 0; j < m; j++) A[i][j] = (i128)ws->alex_mat[i][j];
+      EXPECT_EQ(ALX_exact_det(ws->alex_mat, m, T, ws), ad);
+      i128 d;
+      if (!ref_bareiss(A, &d)) continue;
+      EXPECT_EQ(ad, ref_normalise(d, T)) << "T " << T;
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 10);
+  ALX_free_wspace(ws);
+}
+
+TEST(AlexanderDeathTest, ExactDetRefusesDenseRows) {
+  EXPECT_DEATH(
+      {
+        double **a = d2t(4, 4);
+        for (int j = 0; j < 4; j++) a[0][j] = 1.0;
+        ALX_wspace *ws = ALX_wspace_alloc(1);
+        ALX_exact_det(a, 4, -2, ws);
+      },
+      found_frame_regex("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n"));
+}
