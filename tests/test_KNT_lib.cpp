@@ -314,3 +314,116 @@ TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains)
   EXPECT_DEATH(KNTLcentre_rotate_random(&k),
                found_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
 }
+
+/* ---------------- flat sub-chains ---------------- */
+
+namespace {
+
+typedef std::vector<std::vector<double>> pts_t;
+
+/* A generic rigid motion, so that no plane is a coordinate plane. */
+pts_t turned(const pts_t &pts)
+{
+  const double a = 0.7314, b = 1.1927, g = 0.3871;
+  pts_t out;
+  for (const auto &p : pts) {
+    const double y1 = cos(a) * p[1] - sin(a) * p[2], z1 = sin(a) * p[1] + cos(a) * p[2];
+    const double x2 = cos(b) * p[0] + sin(b) * z1;
+    out.push_back({cos(g) * x2 - sin(g) * y1 + 17.0, sin(g) * x2 + cos(g) * y1 - 5.0,
+                   -sin(b) * p[0] + cos(b) * z1 + 3.0});
+  }
+  return out;
+}
+
+/* An 8-bead lattice path in the plane z = 1. */
+pts_t lattice_square()
+{
+  return {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}, {1, 2, 1}, {0, 2, 1}, {0, 1, 1}};
+}
+
+pts_t lifted(pts_t p, int bead, double dz)
+{
+  p[bead][2] += dz;
+  return p;
+}
+
+pts_t spiral(double pitch)
+{
+  pts_t p;
+  for (int i = 0; i < 12; i++) p.push_back({5 * cos(0.3 * i), 5 * sin(0.3 * i), 2.0 + pitch * i});
+  return p;
+}
+
+/* Ten beads: 7, 8, 9, 0, 1, 2 in the plane z = 0, beads 3 .. 6 above it. */
+pts_t half_flat_ring()
+{
+  return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}, {0, 2, 2}, {-1, 2, 2},
+          {-1, 1, 1}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}};
+}
+
+struct flat_case {
+  const char *name;
+  pts_t pts;
+  int start, end;
+  bool flat;
+};
+
+}  // namespace
+
+TEST(KNTLibFlat, SubchainFlatnessTable)
+{
+  /* Five consecutive beads of a smooth off-lattice loop, 3e-10 of their
+   * radius off their plane: they must not count as flat. */
+  const pts_t smooth = {{3.498742, 4.269327, 1.791139}, {4.383895, 5.160487, 1.792839},
+                        {5.267280, 6.051205, 1.794539}, {6.147131, 6.941038, 1.796239},
+                        {7.021689, 7.829545, 1.797939}};
+  const flat_case cases[] = {
+      {"lattice path in a plane", lattice_square(), 0, 7, true},
+      {"the same turned and moved", turned(lattice_square()), 0, 7, true},
+      {"turned, one bead lifted by 1e-8", turned(lifted(lattice_square(), 4, 1e-8)), 0, 7, false},
+      {"turned, lifted bead left out", turned(lifted(lattice_square(), 7, 1e-3)), 0, 6, true},
+      {"collinear", turned({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}, {-3, -6, -9}}), 0, 4, true},
+      {"three beads", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, 0, 2, true},
+      {"coincident beads", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, 0, 4, true},
+      {"flat spiral", turned(spiral(0.0)), 0, 11, true},
+      {"helix of pitch 1e-6", turned(spiral(1e-6)), 0, 11, false},
+      {"smooth off-lattice window", smooth, 0, 4, false},
+      {"wrapping flat part 7 .. 2", half_flat_ring(), 7, 2, true},
+      {"its complement 2 .. 7", half_flat_ring(), 2, 7, false},
+      {"two beads across the end", half_flat_ring(), 9, 0, true},
+      {"whole ring from 7", half_flat_ring(), 7, 7, false},
+  };
+  for (const flat_case &c : cases) {
+    KNTarc *k = line_chain(c.pts);
+    EXPECT_EQ(KNTLsubchain_is_flat(k, c.start, c.end), c.flat ? 1 : 0) << c.name;
+    const double t = KNTLsubchain_thickness(k, c.start, c.end);
+    if (c.flat)
+      EXPECT_LT(t, 1e-14) << c.name; /* rounding level, far below the tolerance */
+    else
+      EXPECT_GT(t, 1e-10) << c.name;
+    KNTfree_arc(k);
+  }
+}
+
+TEST(KNTLibFlat, ThicknessIsDistanceOverRadius)
+{
+  /* Square of side 2 with one corner lifted by h: the best plane leaves
+   * h/4 at every corner, about sqrt(2) from the centre. */
+  const double h = 1e-3;
+  KNTarc *k = line_chain(turned({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, h}}));
+  EXPECT_NEAR(KNTLsubchain_thickness(k, 0, 3), h / 4 / std::sqrt(2.0), 1e-3 * h);
+  KNTfree_arc(k);
+}
+
+TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains)
+{
+  KNTarc *k = line_chain(lattice_square());
+  EXPECT_DEATH(KNTLsubchain_is_flat(k, 0, 8),
+               found_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
+  EXPECT_DEATH(KNTLsubchain_is_flat(k, -1, 3),
+               found_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
+  KNTarc empty = KNTarc_DEFAULT;
+  EXPECT_DEATH(KNTLsubchain_is_flat(&empty, 0, 3),
+               found_frame_regex("KNTLsubchain_is_flat. chain is not correctly initialized!\n"));
+  KNTfree_arc(k);
+}

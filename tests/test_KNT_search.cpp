@@ -1,5 +1,6 @@
 /* Bottom-up, unsafe and top-down knot searches on rings with one tight
- * trefoil tied into a known stretch of beads. */
+ * trefoil tied into a known stretch of beads, and on a lattice trefoil
+ * whose many flat arcs have no hull. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "prng.h"
 #include "found_death.h"
 #include "my_memory.h"
+#include "flat_lattice.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -435,4 +437,112 @@ TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood)
   EXPECT_EQ(ring->kntmatrix[9][13], -2);
   KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
   EXPECT_EQ(ends_of(ring, 'S'), (std::set<std::pair<int, int>>{{9, 13}, {10, 14}}));
+}
+
+/* ---------------- lattice rings: flat candidate arcs ---------------- */
+
+namespace {
+
+/* A lattice trefoil prepared as the ring locator does: centred, turned by
+ * a random rotation, identified; a subsample as its rectified stand-in. */
+class LatticeSearchTest : public ::testing::Test {
+ protected:
+  KNTarc *ring = nullptr, *rect = nullptr;
+  KNTID_wspace *ws = nullptr;
+
+  void make(int scale, int stride)
+  {
+    int seed = 1;
+    initran_(&seed);
+    ring = flat_lattice_ring(scale);
+    KNTLcentre_rotate_random(ring);
+    rect = search_subsample(ring, stride);
+    KNTID_ws_var v = {250, 1000};
+    ws = KNTID_wspace_init(v);
+    qhull_init(3 * ring->len + 45);
+    KNTID_identify_knot(ring, ws);
+    search_close_log.clear();
+  }
+  void TearDown() override
+  {
+    if (ring) KNTfree_arc(ring);
+    if (rect) KNTfree_arc(rect);
+    if (ws) KNTID_free_wspace(ws);
+    qhull_terminate();
+  }
+  /* Cache entries of flat arcs: every one unknotted, none ever closed. */
+  int flat_entries_unknotted_and_unclosed()
+  {
+    std::set<std::pair<int, int>> closed(search_close_log.begin(), search_close_log.end());
+    int flat = 0;
+    for (int a = 0; a < ring->len; a++)
+      for (int b = 0; b < ring->len; b++) {
+        if (a == b || ring->kntmatrix[a][b] == -2) continue;
+        const int beads = b > a ? b - a + 1 : b - a + ring->len + 1;
+        if (beads < 4 || !KNTLsubchain_is_flat(ring, a, b)) continue;
+        flat++;
+        EXPECT_EQ(ring->kntmatrix[a][b], 0) << a << "-" << b;
+        EXPECT_EQ(closed.count({a, b}), 0u) << a << "-" << b;
+      }
+    return flat;
+  }
+};
+
+void expect_trefoils(const std::vector<KNTarc *> &got, const char *scheme)
+{
+  ASSERT_FALSE(got.empty()) << scheme;
+  for (KNTarc *r : got) {
+    EXPECT_EQ(r->knot_type.k_id, 1) << scheme;
+    EXPECT_EQ(r->knot_type.Adets[0], 3) << scheme;
+    EXPECT_EQ(r->knot_type.Adets[1], 7) << scheme;
+  }
+}
+
+}  // namespace
+
+TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs)
+{
+  make(1, 3);
+  ASSERT_EQ(ring->len, 96);
+  ASSERT_EQ(ring->knot_type.k_id, 1);
+  KNTL_BUloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  expect_trefoils(results(ring, 'S'), "bottom-up");
+  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  expect_trefoils(results(ring, 'U'), "unsafe");
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  expect_trefoils(results(ring, 'C'), "top-down");
+  /* Plenty of flat arcs were met, and none was handed to the closure. */
+  EXPECT_GT(flat_entries_unknotted_and_unclosed(), 10);
+  for (auto &p : search_close_log) EXPECT_FALSE(KNTLsubchain_is_flat(ring, p.first, p.second));
+}
+
+TEST_F(LatticeSearchTest, TopDownAloneOnTheLargerRing)
+{
+  make(2, 6); /* 192 beads */
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  expect_trefoils(results(ring, 'C'), "top-down");
+  EXPECT_GT(flat_entries_unknotted_and_unclosed(), 0);
+}
+
+TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure)
+{
+  make(1, 2);
+  /* Rectified beads 4 .. 6 stand for ring beads 8 .. 12: a straight run of
+   * lattice steps and a turn, flat. */
+  ASSERT_TRUE(KNTLsubchain_is_flat(ring, rect->index[4], rect->index[6]));
+  testing::internal::CaptureStderr();
+  KNTL_BUloc_rect1(ring, rect, 4, 6, search_counting_close, ws);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("No knot is present between beads 8 and 12"), std::string::npos) << err;
+  EXPECT_TRUE(search_close_log.empty());
+  EXPECT_TRUE(results(ring, 'S').empty());
+}
+
+TEST_F(LatticeSearchTest, AFlatArcStillStopsTheClosureItself)
+{
+  /* The closure keeps refusing flat arcs; the searches just never ask. */
+  make(1, 2);
+  ASSERT_TRUE(KNTLsubchain_is_flat(ring, 7, 12));
+  EXPECT_DEATH(KNTCqhull_hybrid_close_subchain(ring, 7, 12),
+               "KNTCqhull_hybrid_close_subchain: qhull failure!");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_lattice.h"
 #include "manager_fixtures.h"
 
 namespace {
@@ -293,4 +294,24 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   r = run({});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/BU__chain.dat .\n");
+}
+
+/* A trefoil on the cubic lattice: most short arcs are flat and have no
+ * hull, yet every scheme completes and names the knot. */
+TEST(RingE2ELattice, LatticeTrefoilIsLocatedByEveryScheme) {
+  const std::string dir = mgr_temp_dir("lattice");
+  std::string text;
+  mgr_append_config(&text, flat_lattice_trefoil(1), true);
+  mgr_write_file(dir + "/lat.dat", text);
+  auto r = mgr_run("Torvex_ring", {"-b", "-t", "-u", "-r", "1", dir + "/lat.dat"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char *prefix : {"BU_", "TD_", "UNS_"}) {
+    auto lines = mgr_lines(mgr_read_file(dir + "/" + prefix + "_lat.dat"));
+    ASSERT_EQ(lines.size(), 4u) << prefix;
+    auto tok = mgr_tokens(lines[3]);
+    ASSERT_GE(tok.size(), 7u) << lines[3];
+    EXPECT_EQ(tok[0], "0");
+    EXPECT_EQ(tok[3], "3_1") << prefix << ": " << lines[3];
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
