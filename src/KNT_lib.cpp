@@ -158,9 +158,10 @@ static void _smallest_eigenvector(double a[3][3], double out[3])
       for (int q = p + 1; q < 3; q++) {
         if (a[p][q] == 0.0) continue;
         const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-        const double t = std::fabs(theta) > 1e150
-                             ? 0.5 / theta
-                             : (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        /* tan of the rotation angle, the smaller root (no overflow for huge theta) */
+        const double at = std::fabs(theta);
+        double t = at > 1e150 ? 0.5 / at : 1.0 / (at + std::sqrt(theta * theta + 1.0));
+        if (theta < 0) t = -t;
         const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
         for (int k = 0; k < 3; k++) {
           const double kp = a[k][p], kq = a[k][q];
@@ -216,7 +217,10 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
     for (int i = 0; i < 3; i++)
       for (int j = i; j < 3; j++) cov[i][j] += d[i] * d[j];
     const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (r2 > R2) R2 = r2, A = p;
+    if (r2 > R2) {
+      R2 = r2;
+      A = p;
+    }
   });
   if (R2 == 0.0) return 0.0;
   const double R = std::sqrt(R2);
@@ -231,7 +235,10 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
   double best = 0.0;
   _each_bead(c, N, start, n, [&](const double *p) {
     const double d2 = _dist2(p, A);
-    if (d2 > best) best = d2, B = p;
+    if (d2 > best) {
+      best = d2;
+      B = p;
+    }
   });
   double u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
   normalize_d(u, 3);
@@ -242,7 +249,10 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
     double x[3];
     vecprod_d(u, w, x);
     const double h2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-    if (h2 > best) best = h2, n_ext[0] = x[0], n_ext[1] = x[1], n_ext[2] = x[2];
+    if (h2 > best) {
+      best = h2;
+      for (int k = 0; k < 3; k++) n_ext[k] = x[k];
+    }
   });
   /* No bead off the line AB: collinear. */
   if (best == 0.0) return 0.0;
