@@ -220,6 +220,20 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
   EXPECT_DEATH(parse({"-P", dir + "/missing"}),
                failed_re("Can not open file passed with option -P."));
+  /* The -P file is opened while parsing, before the sign checks. */
+  EXPECT_DEATH(parse({"-F", "-3", "-P", dir + "/missing"}),
+               failed_re("Can not open file passed with option -P."));
+}
+
+TEST_F(ManagerTest, SecondPreviousSearchFileReplacesTheFirst) {
+  mgr_write_file(dir + "/p1.dat", "0 3 7 3_1 10 20 10\n");
+  mgr_write_file(dir + "/p2.dat", "0 3 7 3_1 40 80 40\n");
+  param_t p = parse({"-P", dir + "/p1.dat", "-P", dir + "/p2.dat"});
+  EXPECT_STREQ(p.fname_prev_search, (dir + "/p2.dat").c_str());
+  testing::internal::CaptureStderr();
+  set_search_brackets_linear(&p, 0, 200);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "CONF 0. search brackets: 30 90\n");
+  close_streams(&p); /* the first stream was closed by the parser (no leak) */
 }
 
 TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {

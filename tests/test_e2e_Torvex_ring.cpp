@@ -240,6 +240,12 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file -h .\n");
 
+  /* The input file is opened before the options are looked at. */
+  r = mgr_run("Torvex_ring", {"-x", dir + "/missing.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
+  EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
+
   r = run({"-x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
