@@ -220,6 +220,15 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
   EXPECT_DEATH(parse({"-P", dir + "/missing"}),
                failed_re("Can not open file passed with option -P."));
+  /* An overlong -P name is refused, never cut to another file's name. */
+  std::string base = dir;
+  while (1023 - base.size() - 1 > 250) base += "/" + std::string(200, 'd');
+  std::system(("mkdir -p '" + base + "'").c_str());
+  const std::string cut = base + "/" + std::string(1023 - base.size() - 1, 'p');
+  mgr_write_file(cut, "0 3 7 3_1 40 80 40\n");
+  ASSERT_TRUE(mgr_file_exists(cut)); /* the 1023-character prefix is a file */
+  const std::string longname = cut + "p";
+  EXPECT_DEATH(parse({"-P", longname}), failed_re("Can not open file passed with option -P."));
   /* The -P file is opened while parsing, before the sign checks. */
   EXPECT_DEATH(parse({"-F", "-3", "-P", dir + "/missing"}),
                failed_re("Can not open file passed with option -P."));
