@@ -141,6 +141,7 @@ TEST(Alexander, RoundDetNormalisation) {
       {-3.0, -1, 3},           {7.4, -2, 7},      {7.6, -2, 1},     {-56.0, -2, 7},
       {1048000.0, -1, 1048000}, {2048.0 * 1024.0, -2, 1}, {1398272.0, -2, 1365},  // 2^9 * 2731 scales to 1365.5: odd part lost
       {0.3, -2, 0},            {0.0, -3, 0},      {-0.2, -1, 0},         {81.0, -3, 1},
+      {INFINITY, -2, INT_MAX}, {-INFINITY, -1, INT_MAX}, {NAN, -2, INT_MAX},
   };
   for (const auto &c : cases) EXPECT_EQ(ALX_round_det(c.det, c.T), c.want) << c.det << " " << c.T;
 }
