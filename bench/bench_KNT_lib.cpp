@@ -14,8 +14,8 @@
 #include "KNT_simplify.h"
 #include "prng.h"
 
-/* The test rings, compiled into this program. */
-#include "../tests/support/search_fixtures.cpp"
+/* The test rings. */
+#include "search_fixtures.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 # scheme, on generated configurations of 300 and 1000 beads (rings with a
 # tight trefoil, closed random walks), and reports the peak memory.
 #
-# usage: bench/locators.sh [COUNT] [SIZES]   (defaults: 100 "300 1000")
+# usage: bench/locators.sh [COUNT] [SIZES] [SCHEMES]
+#        defaults: 100 "300 1000" "b t u" (b bottom-up, t top-down, u unsafe)
 # The Release build in build/ is made if missing; inputs and results go to
 # a temporary directory.
 set -euo pipefail
@@ -12,6 +13,7 @@ source "$here/../scripts/setup.sh"
 
 count="${1:-100}"
 sizes="${2:-300 1000}"
+schemes="${3:-b t u}"
 bin="$TORVEX_ROOT/build/bin"
 if [ ! -x "$bin/Torvex_ring" ] || [ ! -x "$bin/Torvex_linear" ]; then
   torvex_build build -DCMAKE_BUILD_TYPE=Release
@@ -31,7 +33,7 @@ for n in $sizes; do
     for prog in Torvex_ring Torvex_linear; do
       input="$work/${kind}_${n}_ring.dat"
       [ "$prog" = Torvex_linear ] && input="$work/${kind}_${n}_linear.dat"
-      for opt in b t u; do
+      for opt in $schemes; do
         log="$work/time_${kind}_${n}_${prog}_${opt}.txt"
         /usr/bin/time -v -o "$log" "$bin/$prog" "-$opt" -r 7 "$input" 2>/dev/null
         secs="$(awk -F': ' '/Elapsed \(wall clock\)/ {

@@ -268,15 +268,14 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   double **points = d2t(closed_len + 1, 3);
   _copy_subchain(N, ring_ptr->coord, start, closed_len, points);
 
-  double theta = std::acos(ran2double_());
-  double phi = 2.0 * M_PI * ran1double_();
+  /* Same draws, same order as uniform_spherical_distribution. */
+  double dir[3];
+  uniform_spherical_distribution(dir);
   double cm[3];
   center_of_mass(closed_len, points, cm);
   double radius = find_radius(closed_len, points, cm);
   double R_close = stch_close_fact * radius;
-  points[closed_len][0] = cm[0] + R_close * std::sin(theta) * std::cos(phi);
-  points[closed_len][1] = cm[1] + R_close * std::sin(theta) * std::sin(phi);
-  points[closed_len][2] = cm[2] + R_close * std::cos(theta);
+  for (int k = 0; k < 3; k++) points[closed_len][k] = cm[k] + R_close * dir[k];
 
   _fill_arc(&arc, closed_len + 1, points, start, end, cm, radius, "Stochastic");
   free_d2t(points);

@@ -95,8 +95,8 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
     char *rest = nullptr;
     size_t rest_cap = 0;
     ssize_t n;
-    while ((n = getline(&rest, &rest_cap, fp)) >= 0 && is_blank(rest)) {
-      if (*lineno >= 0) ++*lineno;
+    /* The line limit holds for these lines too. */
+    while ((n = read_line(fp, &rest, &rest_cap, lineno)) >= 0 && is_blank(rest)) {
     }
     free(rest);
     if (n < 0) return 0;

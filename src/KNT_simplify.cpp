@@ -47,6 +47,113 @@ inline bool _same_side(const Height &u, const Height &v) {
   return (u.h > u.tol && v.h > v.tol) || (u.h < -u.tol && v.h < -v.tol);
 }
 
+/* LineFacet's parallel test is an absolute |n.bond| < 1e-12, and there it
+ * answers "no crossing". That misses two real crossings: a bond lying in the
+ * triangle's plane (exactly coplanar beads, as on lattice chains), and any
+ * crossing of a chain small enough that n.bond (a length cubed) falls below
+ * the threshold. Pairs that reach that branch are decided here instead, and
+ * so are pairs parallel to within 1e-12 relative: a lattice chain turned by
+ * a rotation is coplanar only up to rounding, and at lengths of ten or more
+ * that rounding lifts n.bond above 1e-12, where LineFacet's answer would rest
+ * on rounding noise. All other pairs still go to LineFacet, so generic chains
+ * see no change. */
+
+/* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
+ * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
+inline void _barycentric(const double *x, const double *pa, const double *pb, const double *pc,
+                         double D, double *bx, double *by) {
+  double v1[3], v2[3], vp[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = pa[d] - pb[d];
+    v2[d] = pc[d] - pb[d];
+    vp[d] = x[d] - pb[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double sp1 = scal_d(vp, v1, 3), sp2 = scal_d(vp, v2, 3);
+  *bx = (s22 * sp1 - s12 * sp2) / D;
+  *by = (s11 * sp2 - s12 * sp1) / D;
+}
+
+/* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
+inline void _clip(double g0, double g1, double *lo, double *hi) {
+  const double dg = g1 - g0;
+  if (dg == 0) {
+    if (g0 < 0) *hi = *lo - 1;  /* empty */
+    return;
+  }
+  const double t = -g0 / dg;
+  if (dg > 0) {
+    if (t > *lo) *lo = t;
+  } else if (t < *hi) {
+    *hi = t;
+  }
+}
+
+/* Segment p1-p2 against triangle (pa, pb, pc) with normal n = (pa-pb) x
+ * (pc-pb), for the parallel pairs above (denom = n.bond). Same tolerances as
+ * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
+int _pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
+                        const double *pc, const double *n, double denom) {
+  double v1[3], v2[3], r1[3], r2[3], bond[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = pa[d] - pb[d];
+    v2[d] = pc[d] - pb[d];
+    r1[d] = p1[d] - pb[d];
+    r2[d] = p2[d] - pb[d];
+    bond[d] = p2[d] - p1[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double D = s11 * s22 - s12 * s12;
+  if (!(D > 0)) return 0; /* zero-area triangle: the move sweeps nothing */
+  const double nn = norm_d(n, 3), bl = norm_d(bond, 3);
+  const double h1 = scal_d(n, r1, 3), h2 = scal_d(n, r2, 3);
+
+  if (std::fabs(denom) > 1e-12 * nn * bl) {
+    /* Not parallel at the chain's own scale: LineFacet's steps, scale-free. */
+    if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
+    double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
+    const double mu = scal_d(n, dpa, 3) / denom;
+    if (mu < -1e-4 || mu > 1.0001) return 0;
+    double x[3];
+    for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
+    double bx, by;
+    _barycentric(x, pa, pb, pc, D, &bx, &by);
+    return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
+  }
+
+  /* Parallel: a crossing only if the segment lies in the plane and overlaps
+   * the triangle there. The distance bound sits far above rounding. */
+  const double l1 = std::sqrt(s11), l2 = std::sqrt(s22);
+  const double scale = 1e-9 * (nn + l1 * l2);
+  if (std::fabs(h1) > scale * (norm_d(r1, 3) + l1 + l2)) return 0;
+  if (std::fabs(h2) > scale * (norm_d(r2, 3) + l1 + l2)) return 0;
+  double x1, y1, x2, y2;
+  _barycentric(p1, pa, pb, pc, D, &x1, &y1);
+  _barycentric(p2, pa, pb, pc, D, &x2, &y2);
+  double lo = -1e-4, hi = 1.0001;
+  _clip(x1 + 1e-4, x2 + 1e-4, &lo, &hi);
+  _clip(y1 + 1e-4, y2 + 1e-4, &lo, &hi);
+  _clip(1.0001 - x1 - y1, 1.0001 - x2 - y2, &lo, &hi);
+  return lo <= hi ? 1 : 0;
+}
+
+/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
+ * nrm? LineFacet, except for the parallel pairs above. n.bond equals
+ * v.h - u.h up to far less than the two height bounds, and those bounds are
+ * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
+ * computing n.bond as LineFacet does (same n, bond and scal_d). */
+inline int _crosses(const double *p1, const double *p2, const double *a, const double *b,
+                    const double *c, const double *nrm, const Height &u, const Height &v) {
+  double scratch[3];
+  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
+  double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+  const double denom = scal_d(nrm, bond, 3);
+  if (std::fabs(denom) < 1e-12 ||
+      denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3))
+    return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
+  return LineFacet(p1, p2, a, b, c, scratch);
+}
+
 /* One scan of the closed chain against triangle (a, b, c); segments touching
  * chain positions s1 or s2 are the triangle's own bonds and are skipped.
  * LineFacet rejects a segment whose ends lie strictly on one side of the
@@ -56,7 +163,7 @@ inline bool _same_side(const Height &u, const Height &v) {
 template <class Rows>
 int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
              const double *c) {
-  double v1[3], v2[3], nrm[3], scratch[3];
+  double v1[3], v2[3], nrm[3];
   double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
     v1[d] = a[d] - b[d];
@@ -74,8 +181,7 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const Height next = k2 ? _height(nrm, nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !_same_side(cur, next) &&
-        LineFacet(row(k), row(k2), a, b, c, scratch) == 1)
+    if (!own_bond && !_same_side(cur, next) && _crosses(row(k), row(k2), a, b, c, nrm, cur, next))
       return 1;
     cur = next;
   }

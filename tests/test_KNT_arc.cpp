@@ -104,6 +104,8 @@ TEST(KNTarc, CopyFollowsTheSentinels) {
   src.cm[0] = 1.0;
   src.flag_cm = 1;
   strcpy(src.closure, "Hybrid");
+  strcpy(src.type, "label");
+  strcpy(src.simplification, "Rectification");
   src.flag_Rg = 1; /* source flags other than flag_cm are ignored */
 
   KNTarc *c = KNTcopy_el(&src);
@@ -125,11 +127,57 @@ TEST(KNTarc, CopyFollowsTheSentinels) {
   EXPECT_EQ(c->cm[0], 1.0);
   EXPECT_EQ(c->flag_cm, 1);
   EXPECT_STREQ(c->closure, "Hybrid");
+  EXPECT_STREQ(c->type, "label");
+  EXPECT_STREQ(c->simplification, "Rectification");
   EXPECT_EQ(c->is_alloc, 1);
   EXPECT_EQ(c->coord, nullptr);
   KNTfree_arc(c);
 
   EXPECT_EQ(KNTcopy_el(nullptr), nullptr);
+}
+
+/* Each measurement with its own flag: a value counts as unset when it
+ * truncates to -2, i.e. lies in (-3, -2]. */
+TEST(KNTarc, CopyTestsEveryMeasurementOnItsOwn) {
+  struct Slot {
+    double KNTarc::*value;
+    short KNTarc::*flag;
+  };
+  const Slot slots[] = {{&KNTarc::cross, &KNTarc::flag_cross},   {&KNTarc::scross, &KNTarc::flag_scross},
+                        {&KNTarc::writhe, &KNTarc::flag_writhe}, {&KNTarc::ch_area, &KNTarc::flag_ch_area},
+                        {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::A, &KNTarc::flag_A},
+                        {&KNTarc::P, &KNTarc::flag_P},           {&KNTarc::Rg, &KNTarc::flag_Rg},
+                        {&KNTarc::Rc, &KNTarc::flag_Rc}};
+  const struct {
+    double value;
+    bool set;
+  } cases[] = {{-2.0, false}, {-2.5, false}, {-2.999, false}, {-3.0, true}, {-1.999, true}, {1e300, true}};
+  for (const Slot &s : slots)
+    for (const auto &c : cases) {
+      KNTarc src = KNTinit();
+      src.*s.value = c.value;
+      KNTarc *copy = KNTcopy_el(&src);
+      EXPECT_EQ(copy->*s.flag, c.set ? 1 : 0) << c.value;
+      EXPECT_EQ(copy->*s.value, c.set ? c.value : -2.0) << c.value;
+      int flags = copy->flag_cross + copy->flag_scross + copy->flag_writhe + copy->flag_ch_area +
+                  copy->flag_ch_vol + copy->flag_A + copy->flag_P + copy->flag_Rg + copy->flag_Rc;
+      EXPECT_EQ(flags, c.set ? 1 : 0) << "a measurement leaked into another slot";
+      KNTfree_arc(copy);
+    }
+}
+
+/* A length set without coordinates is still copied with its flag. */
+TEST(KNTarc, CopyKeepsALengthWithoutCoordinates) {
+  KNTarc src = KNTinit();
+  src.len = 5;
+  src.end = 7; /* without start the bracket is not copied */
+  KNTarc *c = KNTcopy_el(&src);
+  EXPECT_EQ(c->len, 5);
+  EXPECT_EQ(c->flag_len, 1);
+  EXPECT_EQ(c->coord, nullptr);
+  EXPECT_EQ(c->end, -2);
+  EXPECT_EQ(c->flag_end, 0);
+  KNTfree_arc(c);
 }
 
 TEST(KNTarc, CopyIsDeep) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -174,25 +175,92 @@ TEST(KNT_closures, HullEndsLeaveRadiallyToThreeRadii) {
   }
 }
 
-TEST(KNT_closures, InteriorEndsOnARandomWalk) {
-  // Ends inside the hull: whatever the decision, added points lie at 3 radii.
-  Chain ring(random_walk(120, 42));
+/* Depth and exit direction of bead b in the hull of the sub-chain s..e,
+ * measured through the service (radial from cm for an end on the hull). */
+struct EndExit {
+  double depth, dir[3];
+};
+static void hull_exits(const KNTarc &ring, int s, int e, const double *cm, EndExit *S, EndExit *E) {
+  const int N = ring.len, n = e > s ? e - s + 1 : e - s + N + 1;
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = ring.coord[(s + i) % N][k];
+  FILE *devnull = fopen("/dev/null", "w");
+  ASSERT_EQ(qh_new_qhull(3, n, qhull_buffer, 0, qhull_flags, devnull, stderr), 0);
+  fclose(devnull);
+  S->depth = qhull_dist_facet(ring.coord[s], S->dir);
+  E->depth = qhull_dist_facet(ring.coord[e], E->dir);
+  qhull_free_mem();
+  for (auto [x, b] : {std::pair<EndExit *, int>{S, s}, {E, e}}) {
+    if (x->depth >= 1e-7) continue;
+    double r = dist3(ring.coord[b], cm);
+    for (int k = 0; k < 3; k++) x->dir[k] = (ring.coord[b][k] - cm[k]) / r;
+  }
+}
+
+/* p lies on the half-line from q along the unit vector u. */
+static void expect_on_ray(const double *p, const double *q, const double *u) {
+  double d[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+  double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  ASSERT_GT(len, 0.0);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(d[k] / len, u[k], 1e-9) << "component " << k;
+}
+
+/* Beads spread over a sphere of radius 3 between two ends inside it at
+ * heights z_s and z_e on the axis. */
+static Pts ends_inside_sphere(double z_s, double z_e) {
+  Pts p{{0.05, 0.0, z_s}};
+  for (int i = 0; i < 60; i++) {
+    double z = 1.0 - (i + 0.5) / 30.0, r = std::sqrt(1.0 - z * z), t = 2.4 * i;
+    p.push_back({3.0 * r * std::cos(t), 3.0 * r * std::sin(t), 3.0 * z});
+  }
+  p.push_back({-0.05, 0.0, z_e});
+  return p;
+}
+
+TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
+  // Bridged exactly when |S - E| <= depth(S) + depth(E); otherwise the path
+  // leaves along each end's nearest-face normal (radially for an end on the
+  // hull), lies at 3 radii and takes one draw per intermediate point.
+  struct Case {
+    Pts pts;
+    int s, e;
+  };
+  std::vector<Case> cases = {{ends_inside_sphere(0.1, -0.1), 0, 61},
+                             {ends_inside_sphere(2.5, 0.0), 0, 61},  // bridged on both depths
+                             {ends_inside_sphere(0.0, -2.5), 0, 61},
+                             {ends_inside_sphere(2.0, -2.0), 0, 61}};
+  Pts walk = random_walk(120, 42);
+  for (int s = 0; s < 120; s += 7) cases.push_back({walk, s, (s + 30 + s % 50) % 120});
   qhull_init(3 * 120);
-  seed_of(9);
   int with_path = 0, bridged = 0;
-  for (int s = 0; s < 120; s += 7) {
-    int e = (s + 30 + s % 50) % 120;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.s);
+    Chain ring(c.pts);
+    const int s = c.s, e = c.e, N = ring.rec.len, cls = N > 75 ? 15 : 5;
+    seed_of(9 + s);
     KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, s, e);
-    int sub = e > s ? e - s + 1 : e - s + 121;
-    ASSERT_TRUE(arc.len == sub || arc.len == sub + 15) << arc.len;
-    (arc.len == sub ? bridged : with_path)++;
+    double after = ran1double_();
+    int sub = e > s ? e - s + 1 : e - s + N + 1;
+    EndExit S, E;
+    hull_exits(ring.rec, s, e, arc.cm, &S, &E);
+    bool leaves = dist3(ring.rec.coord[s], ring.rec.coord[e]) > S.depth + E.depth;
+    ASSERT_EQ(arc.len, sub + (leaves ? cls : 0));
+    (leaves ? with_path : bridged)++;
+    seed_of(9 + s);
+    for (int i = 0; i < (leaves ? cls - 2 : 0); i++) ran1double_();
+    EXPECT_EQ(after, ran1double_());
     for (int i = sub; i < arc.len; i++) {
       for (int k = 0; k < 3; k++) ASSERT_TRUE(std::isfinite(arc.coord[i][k]));
       EXPECT_NEAR(dist3(arc.coord[i], arc.cm), 3.0 * arc.Rc, 1e-9 * arc.Rc);
     }
+    if (leaves) {
+      expect_on_ray(arc.coord[sub], ring.rec.coord[e], E.dir);
+      expect_on_ray(arc.coord[arc.len - 1], ring.rec.coord[s], S.dir);
+    }
     KNTfree_arc(&arc);
   }
   EXPECT_GT(with_path, 0);
+  EXPECT_GT(bridged, 0);
   EXPECT_EQ(qhull_is_init, 1);  // a driver's service stays up
   qhull_terminate();
 }
@@ -276,8 +344,14 @@ TEST(KNT_closures, GreatCirclePathEndsAndDraws) {
   great_circle_path(A, B, C, 7, rows);
   double next = ran1double_();
   seed_of(21);
-  for (int i = 0; i < 5; i++) ran1double_();  // n - 2 tilts
-  EXPECT_EQ(next, ran1double_());
+  // Here v_1 = x, v_2 = z, v_3 = v_1 x v_2 = -y: point i sits at angle
+  // i * theta / n from B in the x-z plane, tilted by its own draw.
+  for (int i = 1; i <= 5; i++) {
+    double phi = ran1double_() * M_PI / 20.0 + 19.0 * M_PI / 40.0;
+    EXPECT_NEAR(std::atan2(rows[i][0] - C[0], rows[i][2] - C[2]), i * (M_PI / 2) / 7, 1e-12) << i;
+    EXPECT_NEAR(rows[i][1] - C[1], -3.0 * std::cos(phi), 1e-12) << i;
+  }
+  EXPECT_EQ(next, ran1double_());  // n - 2 draws, no more
   double first[3] = {1.0, 2.0, 6.0}, last[3] = {4.0, 2.0, 3.0};
   expect_row(rows[0], first);
   expect_row(rows[6], last);

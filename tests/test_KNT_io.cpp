@@ -152,6 +152,17 @@ TEST(KNTio, PrintersWriteTheFormat) {
   KNTfree_arc(r);
 }
 
+TEST(KNTio, RingOfNoBeadsPrintsOnlyItsCount) {
+  FILE *fp = found_stream("1\n0 0 0\n");
+  KNTarc *r = KNTIOread_ring(fp);
+  fclose(fp);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->len, 0);
+  EXPECT_EQ(found_printed(KNTIOprint_ring, r), "0\n");
+  EXPECT_EQ(found_printed(KNTIOprint_linear, r), "0\n");
+  KNTfree_arc(r);
+}
+
 TEST(KNTio, PrintArcWrapsPastTheEnd) {
   KNTarc *k = found_line_chain(10);
   auto arc = [k](int s, int e) {
@@ -209,6 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"blank_coordinate_line", false, "2\n\n1 1 1\n",
                  "^" + found_regex_escape("Jammed column:\n\n\t\n") +
                      found_frame_regex("Jammed columns in input file") + "$"},
+        BadInput{"no_tokens", false, "2\n1 1 1\n   ",
+                 "^" + found_regex_escape("Jammed column:\n\n") +
+                     found_frame_regex("Jammed columns in input file") + "$"},
         BadInput{"trailing_blank", true, "2\n0 0 0 \n0 0 0\n",
                  found_frame_regex("Too many columns in input file")},
         BadInput{"four_columns", false, "2\n0 0 0 1\n1 1 1\n",
@@ -222,6 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "we are reading a ring not a linear chain!\n")},
         BadInput{"long_coordinate_line", false,
                  "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n", kLong},
+        BadInput{"long_four_columns", false,
+                 "2\n1 2 3 " + std::string(2041, '0') + "\n3 3 3\n", kLong},
+        BadInput{"long_blank_header", true, std::string(2047, ' ') + "\n", kLong},
+        BadInput{"long_blank_tail", true, std::string(kSquare) + "\n" + std::string(2047, ' ') + "\n",
+                 kLong},
         BadInput{"long_header", true, "4" + std::string(2046, ' ') + "\n", kLong},
         BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'),
                  kLong},

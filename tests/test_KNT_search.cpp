@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache)
   make(150, 40, 45, 10);
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   const size_t alone = search_close_log.size();
+  std::map<std::pair<int, int>, int> count; /* the top-down search keeps no result loops */
+  for (auto &p : search_close_log) EXPECT_EQ(++count[p], 1) << p.first << "-" << p.second;
   std::vector<KNTarc *> td = results(ring, 'C');
   ASSERT_FALSE(td.empty());
   for (KNTarc *r : td) {
@@ -301,4 +304,135 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates)
                                    " knt_rect is not correctly initialized!\n"));
   }
   KNTfree_arc(&good);
+}
+
+/* ---- stop rules driven by a scripted closure: arc a -> b is a trefoil
+ * exactly when it covers every bead of the site [site_lo, site_hi] ---- */
+
+namespace {
+
+int script_n = 0, site_lo = 0, site_hi = 0, script_calls = 0;
+bool script_first_knotted = false; /* the first closure (the bracket) knotted */
+std::set<std::pair<int, int>> script_holes; /* covering arcs that close unknotted */
+
+bool script_covers(int a, int b)
+{
+  if (a == b) return true;
+  const int span = ((b - a) % script_n + script_n) % script_n;
+  for (int x = site_lo; x <= site_hi; x++)
+    if (((x - a) % script_n + script_n) % script_n > span) return false;
+  return true;
+}
+
+bool script_rule(int a, int b)
+{
+  if (script_calls++ == 0 && script_first_knotted) return true;
+  return script_covers(a, b) && !script_holes.count({a, b});
+}
+
+std::set<std::pair<int, int>> ends_of(KNTarc *ring, char type)
+{
+  std::set<std::pair<int, int>> out;
+  for (KNTarc *r : results(ring, type)) out.insert({r->start, r->end});
+  return out;
+}
+
+class ScriptedSearchTest : public ::testing::Test {
+ protected:
+  KNTarc *ring = nullptr, *rect = nullptr;
+  KNTID_wspace *ws = nullptr;
+
+  void make(int n, int lo, int hi, bool first_knotted)
+  {
+    int seed = 99;
+    initran_(&seed);
+    script_n = n, site_lo = lo, site_hi = hi, script_calls = 0;
+    script_first_knotted = first_knotted;
+    search_script_knotted = script_rule;
+    ring = search_knotted_ring(n, 0, 0);
+    ring->knot_type = {1, {3, 7}};
+    ring->flag_knot_type = 1;
+    rect = search_subsample(ring, 1);
+    KNTID_ws_var v = {250, 1000};
+    ws = KNTID_wspace_init(v);
+    search_close_log.clear();
+  }
+  void TearDown() override
+  {
+    search_script_knotted = nullptr;
+    script_holes.clear();
+    KNTfree_arc(ring);
+    KNTfree_arc(rect);
+    KNTID_free_wspace(ws);
+  }
+};
+
+}  // namespace
+
+TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNot)
+{
+  make(24, 10, 13, false); /* (10, 13) has 3 segments: too short to try */
+  KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  const std::set<std::pair<int, int>> want = {{9, 13}, {10, 14}};
+  EXPECT_EQ(ends_of(ring, 'S'), want);
+  EXPECT_EQ(results(ring, 'S').size(), 2u);
+  EXPECT_EQ(ring->kntmatrix[9][13], 1);
+  EXPECT_EQ(ring->kntmatrix[13][9], 0);
+  EXPECT_EQ(ring->kntmatrix[11][15], 0); /* same length, identified unknotted */
+  EXPECT_EQ(ring->kntmatrix[9][12], -2); /* 3 segments: never looked at */
+
+  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'U'), want);
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'C'), want);
+  EXPECT_EQ(results(ring, 'C').size(), 2u);
+  for (KNTarc *r : results(ring, 'C')) EXPECT_EQ(r->len, 4);
+
+  /* Each end pair is closed once for identification; the bottom-up and
+   * unsafe results are closed once more each. */
+  std::map<std::pair<int, int>, int> count;
+  for (auto &p : search_close_log) count[p]++;
+  for (auto &p : want) count[p] -= 2;
+  for (auto &c : count) EXPECT_LE(c.second, 1) << c.first.first << "-" << c.first.second;
+}
+
+TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
+{
+  /* The bracket 2 .. 8 closes to a trefoil, but no arc inside it does: the
+   * only qualifying arcs cover beads 10 .. 14 and lie outside. */
+  make(20, 10, 14, true);
+  KNTL_BUloc_rect1(ring, rect, 2, 8, search_scripted_close, ws);
+  std::vector<KNTarc *> bu = results(ring, 'S');
+  ASSERT_EQ(bu.size(), 1u);
+  EXPECT_TRUE(script_covers(bu[0]->start, bu[0]->end));
+  EXPECT_FALSE(script_covers(bu[0]->end, bu[0]->start));
+
+  /* The unsafe search takes the whole length class of the outside arcs:
+   * every arc of at least 4 segments that covers the site, including the
+   * twenty whole-ring arcs. */
+  script_calls = 0; /* its own bracket closure comes first again */
+  KNTL_UNSloc_rect1(ring, rect, 2, 8, search_scripted_close, ws);
+  std::set<std::pair<int, int>> want;
+  for (int i = 0; i < 20; i++)
+    for (int j = 0; j < 20; j++) {
+      const bool inside = 2 <= i && i < j && j <= 8;
+      const int arclen = j > i ? j - i : j + 20 - i;
+      if (!inside && arclen >= 4 && script_covers(i, j)) want.insert({i, j});
+    }
+  EXPECT_EQ(ends_of(ring, 'U'), want);
+  EXPECT_EQ(results(ring, 'U').size(), want.size());
+  for (KNTarc *u : results(ring, 'U')) EXPECT_EQ(u->knot_type.k_id, 1);
+}
+
+TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood)
+{
+  /* (9, 13) qualifies, but both arcs it arises from, (8, 13) and (9, 14),
+   * close unknotted: the top-down search never reaches it. */
+  make(24, 10, 13, false);
+  script_holes = {{8, 13}, {9, 14}};
+  KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'C'), (std::set<std::pair<int, int>>{{10, 14}}));
+  EXPECT_EQ(ring->kntmatrix[9][13], -2);
+  KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  EXPECT_EQ(ends_of(ring, 'S'), (std::set<std::pair<int, int>>{{9, 13}, {10, 14}}));
 }

@@ -129,6 +129,30 @@ Pts simp_pierced_loop(double piercer_x) {
   return {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 0, 1}, {piercer_x, 0.5, 1}, {piercer_x, 0.5, -1}};
 }
 
+// The same triangle, with a hairpin 4-5-6 lying in its plane whose tip, bead 5,
+// sits at height tip_y on the axis: inside the triangle for 0 < tip_y < 1.
+Pts simp_inplane_loop(double tip_y) {
+  return {{-1, 0, 0},   {0, 1, 0},     {1, 0, 0},      {2, -1, 1},
+          {0.3, -1, 0}, {0, tip_y, 0}, {-0.3, -1, 0}, {-2, -1, 1}};
+}
+
+Pts simp_scaled(Pts p, double f) {
+  for (auto &x : p)
+    for (double &v : x) v *= f;
+  return p;
+}
+
+// A generic rigid rotation: coplanar beads stay coplanar only up to rounding.
+Pts simp_rotated(Pts p) {
+  const double a = 0.4, b = 1.1;
+  for (auto &x : p) {
+    const double y = std::cos(a) * x[1] - std::sin(a) * x[2];
+    const double z = std::sin(a) * x[1] + std::cos(a) * x[2];
+    x = {std::cos(b) * x[0] + std::sin(b) * z, y, -std::sin(b) * x[0] + std::cos(b) * z};
+  }
+  return p;
+}
+
 TEST(Displacement, TableOfMoves) {
   struct Case {
     const char *what;
@@ -141,6 +165,19 @@ TEST(Displacement, TableOfMoves) {
       {"piercing segment moved aside", simp_pierced_loop(5.0), 0, 1},
       {"moved aside, renumbered", simp_pierced_loop(5.0), 5, 1},
       {"planar loop", simp_circle(12), 0, 1},
+      // A bond lying in the triangle's plane is parallel to it, yet crosses it.
+      {"in-plane hairpin inside the triangle", simp_inplane_loop(0.3), 0, 0},
+      {"in-plane hairpin, renumbered", simp_inplane_loop(0.3), 3, 0},
+      {"in-plane hairpin, rotated", simp_rotated(simp_inplane_loop(0.3)), 0, 0},
+      {"in-plane hairpin at 1e-4", simp_scaled(simp_inplane_loop(0.3), 1e-4), 0, 0},
+      {"in-plane hairpin at 1e3, rotated", simp_rotated(simp_scaled(simp_inplane_loop(0.3), 1e3)), 0, 0},
+      {"in-plane hairpin below the triangle", simp_inplane_loop(-0.3), 0, 1},
+      {"in-plane hairpin below, rotated", simp_rotated(simp_inplane_loop(-0.3)), 0, 1},
+      // At these sizes n.bond is far below LineFacet's absolute 1e-12.
+      {"piercing at 1e-5", simp_scaled(simp_pierced_loop(0.0), 1e-5), 0, 0},
+      {"piercing at 1e-5, closing segment", simp_scaled(simp_pierced_loop(0.0), 1e-5), 5, 0},
+      {"piercing at 1e-5, rotated", simp_rotated(simp_scaled(simp_pierced_loop(0.0), 1e-5)), 0, 0},
+      {"moved aside at 1e-5", simp_scaled(simp_pierced_loop(5.0), 1e-5), 0, 1},
   };
   for (const Case &c : cases) {
     const int n = (int)c.pts.size();
@@ -509,5 +546,76 @@ TEST(RectifyDeath, WindowOutsideTheChain) {
   EXPECT_DEATH(KNTLrectify_coord_local(ring, -2, 5, -2, -1), "outside a chain of 10 beads");
   KNTfree_arc(ring);
 }
+
+// ---------------------------------------------------------------- lattice chains
+
+// A trefoil on the cubic lattice: a (2,3) torus curve rounded to integer
+// points and joined by unit steps, one axis after the other. Every bead has
+// integer coordinates, so most swept triangles have bonds lying in their planes.
+Pts simp_lattice_trefoil() {
+  Pts out;
+  auto push = [&](const std::array<double, 3> &p) {
+    if (out.empty() || out.back() != p) out.push_back(p);
+  };
+  const int key_points = 36;
+  const double s = 2.0;
+  std::vector<std::array<double, 3>> key(key_points);
+  for (int i = 0; i < key_points; i++) {
+    const double f = 2.0 * M_PI * i / key_points, r = 2.0 + std::cos(3 * f);
+    key[i] = {std::round(s * r * std::cos(2 * f)), std::round(s * r * std::sin(2 * f)),
+              std::round(-s * std::sin(3 * f))};
+  }
+  for (int i = 0; i < key_points; i++) {
+    std::array<double, 3> a = key[i];
+    const std::array<double, 3> &b = key[(i + 1) % key_points];
+    push(a);
+    for (int d = 0; d < 3; d++)
+      while (a[d] != b[d]) {
+        a[d] += b[d] > a[d] ? 1 : -1;
+        push(a);
+      }
+  }
+  if (out.front() == out.back()) out.pop_back();
+  return out;
+}
+
+struct LatticeCase {
+  double scale;
+  bool rotated;
+};
+
+void PrintTo(const LatticeCase &c, std::ostream *os) {
+  *os << "scale " << c.scale << (c.rotated ? ", rotated" : "");
+}
+
+class LatticeTrefoil : public ::testing::TestWithParam<LatticeCase> {};
+
+TEST_P(LatticeTrefoil, KeepsItsAlexanderValues) {
+  const Pts lattice = simp_scaled(simp_lattice_trefoil(), GetParam().scale);
+  const Pts pts = GetParam().rotated ? simp_rotated(lattice) : lattice;
+  const int n = (int)pts.size();
+  const std::array<int, 2> trefoil = {3, 7};
+  double **in = simp_table(pts), **out = d2t(n, 3);
+  ASSERT_EQ(simp_adets(in, n), trefoil);
+  KNTarc *ring = simp_ring(pts);
+  for (int seed = 1; seed <= 30; seed++) {
+    int s = seed, newlen = 0;
+    initran_(&s);
+    chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+    EXPECT_EQ(simp_adets(out, newlen), trefoil) << "shuffled, seed " << seed << ", " << newlen << " beads";
+    KNTarc *rect = KNTLrectify_coord_local(ring, 0, n - 1, -2, -1);
+    EXPECT_LT(rect->len, n);
+    EXPECT_EQ(simp_adets(rect->coord, rect->len), trefoil) << "rectified, seed " << seed << ", " << rect->len << " beads";
+    KNTfree_arc(rect);
+  }
+  KNTfree_arc(ring);
+  free_d2t(in);
+  free_d2t(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LatticeTrefoil,
+                         ::testing::Values(LatticeCase{1.0, false}, LatticeCase{1.0, true},
+                                           LatticeCase{1e-4, false}, LatticeCase{1e-4, true},
+                                           LatticeCase{1e-7, false}, LatticeCase{30.0, true}));
 
 }  // namespace

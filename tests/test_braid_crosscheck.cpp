@@ -46,10 +46,26 @@ const std::vector<KnownBraid> &known_braids() {
       {"6_2", "6_2", 3, {1, 1, 1, -2, 1, -2}},
       {"6_3", "6_3", 3, {1, 1, -2, 1, -2, -2}},
       {"7_1", "7_1", 2, braid_power({1}, 7)},
+      {"7_2", "7_2", 4, {1, 1, 1, 2, -1, 2, 3, -2, 3}},
+      {"7_3", "7_3", 3, {1, 1, 1, 1, 1, 2, -1, 2}},
+      {"7_4", "7_4", 4, {1, 1, 2, -1, 2, 2, 3, -2, 3}},
+      {"7_5", "7_5", 3, {1, 1, 1, 1, 2, -1, 2, 2}},
+      {"7_6", "7_6", 4, {1, 1, -2, 1, 3, -2, 3}},
+      {"7_7", "7_7", 4, {1, -2, 1, -2, 3, -2, 3}},
+      {"8_2", "8_2", 3, {1, 1, 1, 1, 1, -2, 1, -2}},
+      {"8_5", "8_5", 3, {1, 1, 1, -2, 1, 1, 1, -2}},
+      {"8_7", "8_7", 3, {1, 1, 1, 1, -2, 1, -2, -2}},
+      {"8_9", "8_9", 3, {1, 1, 1, -2, 1, -2, -2, -2}},
+      {"8_10", "8_10", 3, {1, 1, 1, -2, 1, 1, -2, -2}},
+      {"8_16", "8_16", 3, {1, 1, -2, 1, 1, -2, 1, -2}},
+      {"8_17", "8_17", 3, {1, 1, -2, 1, -2, 1, -2, -2}},
+      {"8_18", "8_18", 3, braid_power({1, -2}, 4)},
       {"8_19", "8_19", 3, braid_power({1, 2}, 4)},
       {"8_20", "8_20", 3, {1, 1, 1, -2, -1, -1, -1, -2}},
+      {"8_21", "8_21", 3, {1, 1, 1, 2, -1, -1, 2, 2}},
       {"9_1", "9_1", 2, braid_power({1}, 9)},
       {"10_124", "10_124", 3, braid_power({1, 2}, 5)},
+      {"10_139", "10_139", 3, {1, 1, 1, 1, 2, 1, 1, 1, 2, 2}},
       {"11a_367", "11a_367", 2, braid_power({1}, 11)},
       /* Connected sums: granny and square knot share 8_20's values. */
       {"3_1#3_1", "8_20", 3, {1, 1, 1, 2, 2, 2}},
@@ -134,8 +150,8 @@ class BraidAlexander : public ::testing::Test {
       ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
       free_d2t(tab);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
-          << ", got " << pair_text(ad[0], ad[1]);
+          << describe(n, w) << ", jitter " << jitter << ", rotation seed " << seed << ": expected "
+          << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]);
     }
   }
 
@@ -300,6 +316,31 @@ TEST_F(BraidAlexander, RandomWordsMatchTheBurauReference) {
   EXPECT_GE(large, 5);
 }
 
+/* Rectification, unlimited and with a stride limit of 6, must not
+ * change the closure's knot either. */
+TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
+  int seed = 515;
+  initran_(&seed);
+  const auto &words = random_braids();
+  for (size_t k = 0; k < words.size(); k += 2) {
+    const braid_ref ref = braid_reference(words[k].n, words[k].w);
+    ASSERT_TRUE(ref.ok);
+    for (int max_stride : {-1, 6}) {
+      const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
+      KNTarc *ring = braid_ring(braid_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
+      KNTarc *rect = KNTLrectify_coord(ring, max_stride);
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(words[k].n, words[k].w) << ", max stride " << max_stride << ", rotation seed " << rot
+          << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1])
+          << " on " << rect->len << " of " << ring->len << " beads";
+      KNTfree_arc(rect);
+      KNTfree_arc(ring);
+    }
+  }
+}
+
 /* Mirror images (every letter inverted) keep both values. */
 TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
   const auto &words = random_braids();
@@ -315,12 +356,11 @@ TEST_F(BraidAlexander, MirroredWordsKeepTheirValues) {
   }
 }
 
-/* Without jitter every resting bead lies in one plane; a bond lying in the
- * plane of a swept triangle is taken as parallel to it and never blocks the
- * move, so the shuffled simplification can pass the chain through itself
- * (about 4% of runs on such closures, 60 of 300 seeds on this one). Kept
- * disabled until the displacement test handles coplanar bonds. */
-TEST(BraidSimplify, DISABLED_CoplanarRestingBeadsKeepTheKnot) {
+/* Without jitter every resting bead lies in one plane, so bonds lie in the
+ * plane of swept triangles. LineFacet alone takes such a bond as parallel and
+ * lets the move pass the chain through itself (60 of 300 seeds on this word
+ * did); the displacement test must block it. */
+TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const int n = 4;
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
   const braid_ref ref = braid_reference(n, w);
@@ -361,7 +401,8 @@ void expect_identified_at_scale(double f, int first_seed) {
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);
-    ASSERT_TRUE(ref.ok);
+    EXPECT_TRUE(ref.ok) << ref.why; /* no ASSERT: the workspace must be released */
+    if (!ref.ok) continue;
     const uint64_t rot = rotation_seed(k, 31);
     KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
     const KNTid id = KNTID_identify_knot(ring, ws);
@@ -378,12 +419,42 @@ TEST(BraidUnits, IdentificationDoesNotDependOnTheLengthUnit) {
   expect_identified_at_scale(0.01, 78);
 }
 
-/* Below about 1e-3 in diameter the simplification's parallel-bond threshold
- * (absolute, on an unnormalised product of three lengths) lets bonds pass
- * through each other: at a scale of 1e-4, 204 of 300 simplified random
- * closures change their determinants. Kept disabled until that threshold is
- * made relative. */
-TEST(BraidUnits, DISABLED_IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
+/* Below about 1e-3 in diameter LineFacet's parallel threshold (absolute, on
+ * an unnormalised product of three lengths) would let bonds pass through each
+ * other (204 of 300 closures at 1e-4 changed their determinants); the
+ * displacement test decides such pairs at the chain's own scale. */
+TEST(BraidUnits, IdentificationAtMicroscopicScale) { expect_identified_at_scale(1e-4, 79); }
+
+/* The same coplanar closure, turned and then scaled: its resting beads are
+ * coplanar only up to rounding, and at large lengths that rounding alone
+ * lifts n.bond above LineFacet's absolute threshold. */
+TEST(BraidSimplify, RotatedCoplanarBeadsKeepTheKnotAtAnyScale) {
+  const int n = 4;
+  const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
+  const braid_ref ref = braid_reference(n, w);
+  ASSERT_TRUE(ref.ok);
+  const braid_curve turned = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  ALX_wspace *ws = ALX_wspace_alloc(150);
+  for (double f : {1e-4, 100.0, 1e4}) {
+    const braid_curve c = scaled(turned, f);
+    double **tab = braid_table(c);
+    double **out = d2t((int)c.size(), 3);
+    for (int seed = 1; seed <= 20; seed++) {
+      initran_(&seed);
+      int len = 0;
+      chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+      int ad[2] = {-7, -7};
+      ALX_alex_generict(len, out, 2, kT, ad, ws);
+      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+          << describe(n, w) << ", scale " << f << ", generator seed " << seed << ": expected "
+          << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]) << " on " << len
+          << " beads";
+    }
+    free_d2t(out);
+    free_d2t(tab);
+  }
+  ALX_free_wspace(ws);
+}
 
 TEST_F(BraidIdentify, KnownWordsAreNamedByTheirFirstTableRow) {
   const auto &known = known_braids();

@@ -40,9 +40,30 @@ std::string dump_text(const std::vector<Atom> &atoms, Bounds bx = {-10, 10}, Bou
     return s.str();
 }
 
+// A snapshot of THREE with the given ATOMS header line.
+std::string columns(const std::string &names);
+// A snapshot of THREE in a tilted box with tilt factors xy = tilt, xz = yz = 0.
+std::string tilted(double tilt);
+
 // Three beads of one polymer, no image shifts.
 const std::vector<Atom> THREE = {{1, 1, 2, 3, 0, 0, 0}, {2, 4, 5, 6, 0, 0, 0}, {3, 7, 8, 9, 0, 0, 0}};
 const std::string THREE_RING = "4\n1 2 3\n4 5 6\n7 8 9\n1 2 3\n";
+
+std::string columns(const std::string &names)
+{
+    std::string text = dump_text(THREE);
+    const std::string standard = "ITEM: ATOMS id type x y z ix iy iz";
+    return text.replace(text.find(standard), standard.size(), "ITEM: ATOMS " + names);
+}
+
+std::string tilted(double tilt)
+{
+    std::ostringstream s;
+    s << "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n3\nITEM: BOX BOUNDS xy xz yz pp pp pp\n"
+      << "-10 10 " << tilt << "\n-10 10 0\n-10 10 0\nITEM: ATOMS id type x y z ix iy iz\n"
+      << "1 1 1 2 3 0 0 0\n2 1 4 5 6 0 0 0\n3 1 7 8 9 0 0 0\n";
+    return s.str();
+}
 
 std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix)
 {
@@ -84,6 +105,36 @@ TEST_F(DumpToRings, EchoesSettingsAndHeaderOfEverySnapshot)
                          "L -1.5 2\nLz 3.5\n\n\n"
                          "ITEM: ATOMS id type x y z ix iy iz\n");
     EXPECT_EQ(output(), THREE_RING);
+}
+
+// As LAMMPS writes them: a box with zero tilt factors, blanks after the last
+// field, a bare ATOMS header, carriage returns.
+TEST_F(DumpToRings, RealShapedSnapshotsAreRead)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+    };
+    std::string bare = dump_text({{1, 4.5, 1, 0.25, -1, 0, 0}, {2, 1, 1, 1, 0, 0, 1}, {3, 0, 0, 0, 0, 0, 0}});
+    std::string crlf;
+    for (char c : bare)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    bare.replace(bare.find(" id type x y z ix iy iz"), 23, "");
+    const std::vector<Case> cases = {
+        {"zero tilt, trailing blanks",
+         "ITEM: TIMESTEP\n100000000000\nITEM: NUMBER OF ATOMS\n3\n"
+         "ITEM: BOX BOUNDS xy xz yz pp pp pp\n-1.0000000000000000e+01 1.0000000000000000e+01 "
+         "0.0000000000000000e+00\n-10 10 0\n-10 10 -0\nITEM: ATOMS id type x y z ix iy iz \n"
+         "3 1 0 0 0 0 0 0 \n1 1 4.5 1 0.25 -1 0 0 \n2 1 1 1 1 0 0 1 \n"},
+        {"bare ATOMS header", bare},
+        {"carriage returns", crlf},
+    };
+    for (const Case &c : cases) {
+        dump("dump.0", c.text);
+        const tools_result r = run({"dump.", "rings.xyz", "1", "1", "3", "1000"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(output(), "4\n-15.5 1 0.25\n1 1 21\n0 0 0\n-15.5 1 0.25\n") << c.what;
+    }
 }
 
 TEST_F(DumpToRings, FileNamesFollowTheStepBetweenFiles)
@@ -191,7 +242,13 @@ TEST_F(DumpToRings, BrokenSnapshotStopsWithStatusOneKeepingEarlierRings)
          "Error: file dump.1000 ends after 3 of 4 atoms"},
         {"word in an atom line",
          dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0 0 0\n2 1 4 5 6 0 x 0\n",
-         "Error: file dump.1000 ends after 1 of 3 atoms"},
+         "Error: file dump.1000, atom 2 of 3: line is not \"id type x y z ix iy iz\": 2 1 4 5 6 0 x 0"},
+        {"extra column in an atom line",
+         dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 1) + "1 1 1 2 3 0 0 0 7.5\n",
+         "Error: file dump.1000, atom 1 of 1: line is not"},
+        {"atom split over two lines",
+         dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 2) + "1 1 1 2 3\n0 0 0\n",
+         "Error: file dump.1000, atom 1 of 2: line is not"},
         {"id zero", dump_text({{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}}),
          "Error: file dump.1000 holds atom id 0, outside 1..3"},
         {"id beyond N x Nbeads", dump_text({{4, 0, 0, 0, 0, 0, 0}}),
@@ -200,6 +257,13 @@ TEST_F(DumpToRings, BrokenSnapshotStopsWithStatusOneKeepingEarlierRings)
          "Error: file dump.1000 holds atom id -2, outside 1..3"},
         {"header without bounds", "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n3\n",
          "Error: file dump.1000 has an incomplete or malformed header"},
+        {"tilted box", tilted(0.5),
+         "Error: file dump.1000 has a tilted (triclinic) box"},
+        {"scaled coordinates", columns("id type xs ys zs ix iy iz"),
+         "Error: file dump.1000 lists atom columns other than \"id type x y z ix iy iz\": "
+         "ITEM: ATOMS id type xs ys zs ix iy iz"},
+        {"extra columns", columns("id mol type x y z ix iy iz"),
+         "Error: file dump.1000 lists atom columns other than"},
     };
     for (const Case &c : cases) {
         dump("dump.0", dump_text(THREE));

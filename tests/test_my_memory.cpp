@@ -116,6 +116,12 @@ TEST(MyMemory, ReadeolStopsAfterNewlineOrAtEnd) {
   readeol(fp);
   EXPECT_EQ(fgetc(fp), EOF);
   fclose(fp);
+
+  char marked[] = "ab\xff" "cd\nef";
+  fp = fmemopen(marked, sizeof marked - 1, "r");
+  readeol(fp); /* a byte 0xFF ends the skip like a newline */
+  EXPECT_EQ(fgetc(fp), 'c');
+  fclose(fp);
 }
 
 TEST(MessagesDeathTest, FailedPrintsFrameAndAborts) {

@@ -7,15 +7,19 @@
 // Input file k (k = 0 .. Tmax-1) is datain followed by the digits of k*DeltaT;
 // the output is "KN_" + dataout. Exit status 0 after converting every file or
 // stopping at the first missing one; 1 for bad arguments, an output file that
-// cannot be written, or a dump file that does not fit the arguments (the rings
-// of the earlier files stay in the output). Standard library only.
+// cannot be written, or a dump file that does not fit the arguments or the
+// reader (a short or malformed atom section, atom columns other than
+// "id type x y z ix iy iz", a tilted box); the rings of the earlier files stay
+// in the output. Standard library only.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -105,12 +109,38 @@ double read_bounds(std::istream &in, const char *label)
     return hi - lo;
 }
 
+// A tilted box carries a third number (xy, xz or yz) on its bounds lines;
+// unwrapping with edge lengths alone would misplace every shifted bead.
+bool tilt_is_zero(const std::string &rest)
+{
+    std::istringstream in(rest);
+    double tilt = 0.0;
+    return !(in >> tilt) || tilt == 0.0;
+}
+
+// The columns the atom reader takes, in this order. A header naming other
+// columns (scaled or unwrapped coordinates, extra per-atom values) would be
+// read as garbage, so it is refused; a bare "ITEM: ATOMS" is taken on trust.
+bool atoms_columns_fit(const std::string &line)
+{
+    static const char *const ITEM = "ITEM: ATOMS";
+    if (line.compare(0, std::strlen(ITEM), ITEM) != 0)
+        return false;
+    std::istringstream in(line.substr(std::strlen(ITEM)));
+    std::string names, word;
+    while (in >> word)
+        names += (names.empty() ? "" : " ") + word;
+    return names.empty() || names == "id type x y z ix iy iz";
+}
+
 // The nine header lines, echoed as they are read. After the z bounds the
 // previous rest-of-line is echoed once more, before the rest of that line.
-bool read_header(std::istream &in, const Settings &s, int k, Box &box, long long &Ntot)
+// Returns an empty text, or what is wrong with the header.
+std::string read_header(std::istream &in, const Settings &s, int k, Box &box, long long &Ntot)
 {
     std::string line;
     long long timestep = 0;
+    bool flat = true;
 
     std::getline(in, line);
     std::cout << line << "\n";
@@ -128,27 +158,45 @@ bool read_header(std::istream &in, const Settings &s, int k, Box &box, long long
     box.Lx = read_bounds(in, "Lx ");
     std::getline(in, line);
     std::cout << line << "\n";
+    flat = flat && tilt_is_zero(line);
     box.Ly = read_bounds(in, "Ly ");
     std::getline(in, line);
     std::cout << line << "\n";
+    flat = flat && tilt_is_zero(line);
     box.Lz = read_bounds(in, "Lz ");
     std::cout << line << "\n";
     std::getline(in, line);
     std::cout << line << "\n";
+    flat = flat && tilt_is_zero(line);
     std::getline(in, line);
     std::cout << line << "\n";
-    return static_cast<bool>(in) && Ntot >= 0;
+    if (!in || Ntot < 0)
+        return "has an incomplete or malformed header";
+    if (!flat)
+        return "has a tilted (triclinic) box, which cannot be unwrapped with box lengths alone";
+    if (!atoms_columns_fit(line))
+        return "lists atom columns other than \"id type x y z ix iy iz\": " + line;
+    return "";
 }
 
-// Atoms may come in any order; the id alone gives the place.
+// One atom per line, exactly eight fields; atoms may come in any order, the
+// id alone gives the place.
 bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const Box &box, Store &store)
 {
+    std::string line;
     for (long long a = 0; a < Ntot; a++) {
+        if (!std::getline(in, line)) {
+            std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
+                      << " atoms (atom section truncated)\n";
+            return false;
+        }
+        std::istringstream fields(line);
         long long id = 0, type = 0;
         double x, y, z, ix, iy, iz;
-        if (!(in >> id >> type >> x >> y >> z >> ix >> iy >> iz)) {
-            std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
-                      << " atoms (atom section truncated or malformed)\n";
+        std::string extra;
+        if (!(fields >> id >> type >> x >> y >> z >> ix >> iy >> iz) || (fields >> extra)) {
+            std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
+                      << ": line is not \"id type x y z ix iy iz\": " << line << "\n";
             return false;
         }
         if (id < 1 || id > store.rows) {
@@ -191,8 +239,9 @@ int convert(const Settings &s, Store &store, std::ofstream &out, const std::stri
         }
         Box box;
         long long Ntot = 0;
-        if (!read_header(in, s, k, box, Ntot)) {
-            std::cerr << "Error: file " << name << " has an incomplete or malformed header\n";
+        const std::string fault = read_header(in, s, k, box, Ntot);
+        if (!fault.empty()) {
+            std::cerr << "Error: file " << name << " " << fault << "\n";
             return 1;
         }
         if (!read_atoms(in, name, Ntot, box, store))

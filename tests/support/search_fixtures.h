@@ -25,4 +25,10 @@ KNTarc *search_rect_from_index(const std::vector<int> &index);
 extern std::vector<std::pair<int, int>> search_close_log;
 KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end);
 
+/* Closure with a scripted outcome, logged like search_counting_close: a
+ * trefoil loop when search_script_knotted(start, end) is true, else a
+ * circle, so the stop rules can be driven arc by arc. */
+extern bool (*search_script_knotted)(int start, int end);
+KNTarc search_scripted_close(KNTarc *ring_ptr, int start, int end);
+
 #endif
