@@ -151,7 +151,7 @@ int ALX_round_det(double det, int T) {
   if (!std::isfinite(det)) return INT_MAX;  // scaling would never end (inf) or the cast be undefined (NaN)
   while (fabs(det) > 1048000.0) det *= 0.0009765625;
   int v = (int)(det >= 0 ? det + 0.49 : det - 0.49);
-  if (T != -1 && v != 0)
+  if ((T < -1 || T > 1) && v != 0)  // dividing by 0 or +-1 would never end
     while (v % T == 0) v /= T;
   return v < 0 ? -v : v;
 }
@@ -356,7 +356,7 @@ static bool _alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp)
 /* |d| with the factors of T removed, saturated to INT_MAX; 0 for d = 0. */
 static int _alx_reduce_i64(int64_t d, int T) {
   if (d == 0) return 0;
-  if (T != -1)
+  if (T < -1 || T > 1)
     while (d % T == 0) d /= T;
   uint64_t a = d < 0 ? 0 - (uint64_t)d : (uint64_t)d;
   return a > (uint64_t)INT_MAX ? INT_MAX : (int)a;
@@ -392,7 +392,7 @@ static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   memcpy(twice, big, lb * sizeof(uint64_t));
   int lt = _alx_big_mul_add(twice, lb, 2, 0);
   if (_alx_big_cmp(twice, lt, mod, lm) > 0) lb = _alx_big_rsub(big, lb, mod, lm);
-  if (T != -1) {
+  if (T < -1 || T > 1) {
     const uint64_t aT = (uint64_t)(T < 0 ? -(int64_t)T : T);
     while (_alx_big_div_exact(big, &lb, aT, twice)) {
     }

@@ -162,6 +162,21 @@ TEST(Alexander, ZeroDeterminantEnds) {
   ALX_free_wspace(ws);
 }
 
+// t = 1 and t = 0 have no factors to remove: both paths must still end.
+// Delta(1) = +-1 for every knot; the trefoil's Delta(0) is a unit too.
+TEST(Alexander, UnitAndZeroTEnd) {
+  AlexTable tab(alex_rotate(alex_torus(2, 3, 120), 5));
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  const int t[2] = {1, 0};
+  int ad[2];
+  ALX_alex_generict(tab.n, tab.c, 2, t, ad, ws);
+  EXPECT_EQ(ad[0], 1);
+  EXPECT_EQ(ad[1], 1);
+  EXPECT_EQ(ALX_round_det(-7.0, 1), 7);
+  EXPECT_EQ(ALX_round_det(6.0, 0), 6);
+  ALX_free_wspace(ws);
+}
+
 // A small workspace grows to hold many points, or more crossings than fit.
 TEST(Alexander, WorkspaceGrowsToThePolygon) {
   AlexPts star;  // {8/3} star polygon lifted out of the plane: 16 crossings
