@@ -135,10 +135,145 @@ void free_buffer(double ***buff)
 }
 
 /* ------------------------------------------------------------------ */
+/* Flat sub-chains                                                    */
+/* ------------------------------------------------------------------ */
+
+/* Calls f on the beads start, start + 1, ... (wrapping) n times. */
+template <class F>
+static void _each_bead(double **c, int N, int start, int n, F f)
+{
+  for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1) f(c[b]);
+}
+
+/* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
+ * (destroyed), by cyclic Jacobi rotations. */
+static void _smallest_eigenvector(double a[3][3], double out[3])
+{
+  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int sweep = 0; sweep < 32; sweep++) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    const double diag = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+    if (off <= 1e-36 * diag || off == 0.0) break;
+    for (int p = 0; p < 2; p++)
+      for (int q = p + 1; q < 3; q++) {
+        if (a[p][q] == 0.0) continue;
+        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+        const double t = std::fabs(theta) > 1e150
+                             ? 0.5 / theta
+                             : (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < 3; k++) {
+          const double kp = a[k][p], kq = a[k][q];
+          a[k][p] = c * kp - s * kq;
+          a[k][q] = s * kp + c * kq;
+        }
+        for (int k = 0; k < 3; k++) {
+          const double pk = a[p][k], qk = a[q][k];
+          a[p][k] = c * pk - s * qk;
+          a[q][k] = s * pk + c * qk;
+        }
+        for (int k = 0; k < 3; k++) {
+          const double kp = v[k][p], kq = v[k][q];
+          v[k][p] = c * kp - s * kq;
+          v[k][q] = s * kp + c * kq;
+        }
+      }
+  }
+  int m = 0;
+  for (int k = 1; k < 3; k++)
+    if (a[k][k] < a[m][m]) m = k;
+  for (int k = 0; k < 3; k++) out[k] = v[k][m];
+}
+
+static double _dist2(const double *x, const double *y)
+{
+  const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
+{
+  if (chain == nullptr || chain->is_init != 1 || chain->flag_len != 1 || chain->coord == nullptr)
+    failed("KNTLsubchain_is_flat. chain is not correctly initialized!\n");
+  const int N = chain->len;
+  if (start < 0 || start >= N || end < 0 || end >= N)
+    failed("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n");
+  const int n = start < end ? end - start + 1 : end - start + N + 1;
+  if (n <= 3) return 0.0;
+  double **c = chain->coord;
+
+  double cm[3] = {0.0, 0.0, 0.0};
+  _each_bead(c, N, start, n, [&](const double *p) {
+    for (int k = 0; k < 3; k++) cm[k] += p[k];
+  });
+  for (int k = 0; k < 3; k++) cm[k] /= n;
+
+  /* Covariance about cm, the radius, and the bead A farthest from cm. */
+  double cov[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, R2 = 0.0;
+  const double *A = c[start];
+  _each_bead(c, N, start, n, [&](const double *p) {
+    const double d[3] = {p[0] - cm[0], p[1] - cm[1], p[2] - cm[2]};
+    for (int i = 0; i < 3; i++)
+      for (int j = i; j < 3; j++) cov[i][j] += d[i] * d[j];
+    const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (r2 > R2) R2 = r2, A = p;
+  });
+  if (R2 == 0.0) return 0.0;
+  const double R = std::sqrt(R2);
+  for (int i = 0; i < 3; i++)
+    for (int j = i; j < 3; j++) cov[j][i] = cov[i][j] /= R2 * n;
+  double n_cov[3];
+  _smallest_eigenvector(cov, n_cov);
+
+  /* Plane of three extreme beads: A, B farthest from A, C farthest from AB.
+   * It stays accurate where the covariance is too thin to resolve. */
+  const double *B = A;
+  double best = 0.0;
+  _each_bead(c, N, start, n, [&](const double *p) {
+    const double d2 = _dist2(p, A);
+    if (d2 > best) best = d2, B = p;
+  });
+  double u[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+  normalize_d(u, 3);
+  double n_ext[3] = {0.0, 0.0, 0.0};
+  best = 0.0;
+  _each_bead(c, N, start, n, [&](const double *p) {
+    const double w[3] = {p[0] - A[0], p[1] - A[1], p[2] - A[2]};
+    double x[3];
+    vecprod_d(u, w, x);
+    const double h2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+    if (h2 > best) best = h2, n_ext[0] = x[0], n_ext[1] = x[1], n_ext[2] = x[2];
+  });
+  /* No bead off the line AB: collinear. */
+  if (best == 0.0) return 0.0;
+  normalize_d(n_ext, 3);
+
+  double d_cov = 0.0, d_ext = 0.0;
+  _each_bead(c, N, start, n, [&](const double *p) {
+    double a = 0.0, b = 0.0;
+    for (int k = 0; k < 3; k++) {
+      a += (p[k] - cm[k]) * n_cov[k];
+      b += (p[k] - A[k]) * n_ext[k];
+    }
+    d_cov = std::max(d_cov, std::fabs(a));
+    d_ext = std::max(d_ext, std::fabs(b));
+  });
+  return std::min(d_cov, d_ext) / R;
+}
+
+int KNTLsubchain_is_flat(KNTarc *chain, int start, int end)
+{
+  return KNTLsubchain_thickness(chain, start, end) <= KNTL_FLAT_TOL;
+}
+
+/* ------------------------------------------------------------------ */
 /* Searches                                                           */
 /* ------------------------------------------------------------------ */
 
 typedef KNTarc (*close_fn)(KNTarc *, int, int);
+
+/* The unknot, for flat arcs that are never closed. */
+static const KNTid _UNKNOT = {0, {1, 1}};
 
 /* Everything the three searches set up in common before scanning. */
 namespace {
@@ -191,6 +326,8 @@ static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, in
   KNTid KID;
   if (!S->brackets)
     KID = KNTID_identify_knot(knt_ptr, ws);
+  else if (KNTLsubchain_is_flat(knt_ptr, idx[st_p], idx[end_p]))
+    KID = _UNKNOT; /* a flat bracket holds no knot */
   else {
     KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
     KID = KNTID_identify_knot(&tmp, ws);
@@ -229,15 +366,36 @@ static void _release(KNTarc *a)
   KNTreset(a);
 }
 
-/* Closes the arc r_start -> r_end, identifies it and caches the result. */
+/* Closes the arc r_start -> r_end, identifies it and caches the result. A
+ * flat arc is unknotted (and has no hull): it is cached as such, unclosed. */
 static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                            KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID)
 {
-  *arc = close_subchain(knt_ptr, r_start, r_end);
-  *arc_KID = KNTID_identify_knot(arc, ws);
+  if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
+    *arc_KID = _UNKNOT;
+  else {
+    *arc = close_subchain(knt_ptr, r_start, r_end);
+    *arc_KID = KNTID_identify_knot(arc, ws);
+  }
   short E = (short)arc_KID->k_id;
   knt_ptr->kntmatrix[r_start][r_end] = E;
   return E;
+}
+
+/* Knot type of the complementary arc r_end -> r_start, cached: unknotted
+ * without a closure when it spans at most 3 rectified segments or is flat. */
+static short _complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
+                              close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc)
+{
+  short C = knt_ptr->kntmatrix[r_end][r_start];
+  if (C != -2) return C;
+  if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
+    *cmp_arc = close_subchain(knt_ptr, r_end, r_start);
+    C = (short)KNTID_identify_knot(cmp_arc, ws).k_id;
+  } else
+    C = 0;
+  knt_ptr->kntmatrix[r_end][r_start] = C;
+  return C;
 }
 
 /* Bottom-up scan shared by the safe (complement tested) and unsafe schemes. */
@@ -283,18 +441,9 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
       arc_KID = S.target;
 
     bool qualifies = E == S.k_id;
-    if (safe && qualifies) {
-      short C = cache[r_end][r_start];
-      if (C == -2) {
-        if (M - arclen > 3) {
-          cmp_arc = close_subchain(knt_ptr, r_end, r_start);
-          C = (short)KNTID_identify_knot(&cmp_arc, ws).k_id;
-        } else
-          C = 0;
-        cache[r_end][r_start] = C;
-      }
-      qualifies = C == 0;
-    }
+    if (safe && qualifies)
+      qualifies = _complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws,
+                                   &cmp_arc) == 0;
 
     if (qualifies) {
       KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
@@ -354,15 +503,7 @@ static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, in
     else if (E == S.k_id)
       arc_KID = S.target;
 
-    short C = cache[r_end][r_start];
-    if (C == -2) {
-      if (M - j > 3) {
-        cmp_arc = close_subchain(knt_ptr, r_end, r_start);
-        C = (short)KNTID_identify_knot(&cmp_arc, ws).k_id;
-      } else
-        C = 0;
-      cache[r_end][r_start] = C;
-    }
+    const short C = _complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, ws, &cmp_arc);
 
     if (E == S.k_id && C == 0) {
       KNTarc *rec = &arcs_array[(*k)++];

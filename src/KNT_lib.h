@@ -56,6 +56,26 @@ void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
 
+/* ---- flat sub-chains ---- */
+
+/* Largest distance, relative to the sub-chain's radius, above which a
+ * sub-chain no longer counts as flat. Rounding of rotated lattice arcs stays
+ * far below it; off-lattice chains lie far above it. */
+#define KNTL_FLAT_TOL 1e-9
+
+/* Thickness of the sub-chain start..end of chain (inclusive, wrapping past
+ * the chain's end as the closures cut it; start == end is the whole ring and
+ * its start bead again): the largest distance of its beads from their best
+ * plane, over the largest distance from their centre of mass. The plane is
+ * the better of the least-variance plane and the plane of three extreme
+ * beads. 0 for at most 3 beads, coincident or collinear beads. O(beads),
+ * allocates nothing; ends outside the chain end in failed(). */
+double KNTLsubchain_thickness(KNTarc *chain, int start, int end);
+/* 1 when that thickness is at most KNTL_FLAT_TOL, else 0. A flat open arc is
+ * unknotted and its hull cannot be built: the searches record such an arc as
+ * unknotted without closing it, and so draw no random numbers for it. */
+int KNTLsubchain_is_flat(KNTarc *chain, int start, int end);
+
 /* ---- random rigid rotation ---- */
 
 /* Rotates every bead by theta (radians, right-handed) about the line through
