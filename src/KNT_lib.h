@@ -58,10 +58,12 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 
 /* ---- flat sub-chains ---- */
 
-/* Largest distance, relative to the sub-chain's radius, above which a
- * sub-chain no longer counts as flat. Rounding of rotated lattice arcs stays
- * far below it; off-lattice chains lie far above it. */
-#define KNTL_FLAT_TOL 1e-9
+/* Largest distance from its plane, relative to its radius, at which a
+ * sub-chain still counts as flat. Rotated lattice arcs that are flat stay at
+ * rounding level (about 1e-16 times coordinates over radius) and Qhull
+ * refuses them; smooth off-lattice windows of 5 beads reach down to about
+ * 1e-10 and thermal chains stay above 1e-4, so neither is ever caught. */
+#define KNTL_FLAT_TOL 1e-12
 
 /* Thickness of the sub-chain start..end of chain (inclusive, wrapping past
  * the chain's end as the closures cut it; start == end is the whole ring and
