@@ -132,7 +132,9 @@ void read_command_line(param_t *param, int argc, char **argv) {
       case 't': sel[1] = 1; any_sel = 1; break;
       case 'u': sel[2] = 1; any_sel = 1; break;
       case 'd': param->print_conf = 1; break;
-      case 'c': param->closure_type = optarg[0]; break;
+      case 'c':  // an empty letter would cut the settings line short
+        if (optarg[0] != '\0') param->closure_type = optarg[0];
+        break;
       case 's': {
         param->max_stride = _read_int(optarg);
         param->f_max_stride = 1;

@@ -295,6 +295,8 @@ TEST_F(ManagerTest, SettingsLineForms) {
        " seed: 5 \tmax_stride: 12 \tarc_start: 3 \tarc_end: -2 \tclosure: Q\n"},
       {{"-r", "5", "-s", "-1", "-T", "9"},
        " seed: 5 \t max_stride: unlimited: \t arc_start: -2 \t arc_end: 9 \tclosure: H\n"},
+      /* an empty -c keeps the letter, so the line keeps its newline */
+      {{"-r", "5", "-c", ""}, " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
   };
   const std::regex date("^#[0-9]{4}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2} -- ");
   for (const auto &c : cases) {
