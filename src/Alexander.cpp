@@ -38,7 +38,8 @@ static void _alx_free_arrays(ALX_wspace *ws) {
 ALX_wspace *ALX_wspace_alloc(int size) {
   ALX_wspace *ws = (ALX_wspace *)calloc(1, sizeof(ALX_wspace));
   if (!ws) failed("unable to allocate memory for Alexander determinants computation \n");
-  _alx_alloc_arrays(ws, 4 * size);
+  /* 4 * size must not overflow; the workspace grows later if it has to. */
+  _alx_alloc_arrays(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : 4 * size);
   return ws;
 }
 
