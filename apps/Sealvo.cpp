@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "build_date.h"
 #include "KNT_arc.h"
 #include "KNT_closures.h"
 #include "KNT_io.h"
@@ -14,9 +15,11 @@ static const char *SEALVO_VERSION = "1.5";
 static const size_t SEALVO_MAX_NAME = 1023;
 
 static void sealvo_usage(void) {
+  char date[32];
+  build_date_text(__DATE__, date, sizeof date);
   fprintf(stderr, " \n");
   fprintf(stderr, "%s %s version %s\n\nCloses a linear chain using the Minimal Interfering closure[1]\n",
-          __DATE__, "Sealvo", SEALVO_VERSION);
+          date, "Sealvo", SEALVO_VERSION);
   fprintf(stderr, "[1] Minimally interfering closure of an open arc: each end leaves the convex hull of the arc\n");
   fprintf(stderr, "    along the normal of its nearest hull face, out to a sphere of three arc radii, and the\n");
   fprintf(stderr, "    exit points are joined over that sphere; ends closer than their summed depths are bridged.\n");

@@ -38,7 +38,8 @@ static void _alx_free_arrays(ALX_wspace *ws) {
 ALX_wspace *ALX_wspace_alloc(int size) {
   ALX_wspace *ws = (ALX_wspace *)calloc(1, sizeof(ALX_wspace));
   if (!ws) failed("unable to allocate memory for Alexander determinants computation \n");
-  _alx_alloc_arrays(ws, 4 * size);
+  /* 4 * size must not overflow; the workspace grows later if it has to. */
+  _alx_alloc_arrays(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : 4 * size);
   return ws;
 }
 
@@ -148,9 +149,10 @@ double ALX_detalex(double **a, int n) {
 }
 
 int ALX_round_det(double det, int T) {
+  if (!std::isfinite(det)) return INT_MAX;  // scaling would never end (inf) or the cast be undefined (NaN)
   while (fabs(det) > 1048000.0) det *= 0.0009765625;
   int v = (int)(det >= 0 ? det + 0.49 : det - 0.49);
-  if (T != -1 && v != 0)
+  if ((T < -1 || T > 1) && v != 0)  // dividing by 0 or +-1 would never end
     while (v % T == 0) v /= T;
   return v < 0 ? -v : v;
 }
@@ -355,7 +357,7 @@ static bool _alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp)
 /* |d| with the factors of T removed, saturated to INT_MAX; 0 for d = 0. */
 static int _alx_reduce_i64(int64_t d, int T) {
   if (d == 0) return 0;
-  if (T != -1)
+  if (T < -1 || T > 1)
     while (d % T == 0) d /= T;
   uint64_t a = d < 0 ? 0 - (uint64_t)d : (uint64_t)d;
   return a > (uint64_t)INT_MAX ? INT_MAX : (int)a;
@@ -391,7 +393,7 @@ static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   memcpy(twice, big, lb * sizeof(uint64_t));
   int lt = _alx_big_mul_add(twice, lb, 2, 0);
   if (_alx_big_cmp(twice, lt, mod, lm) > 0) lb = _alx_big_rsub(big, lb, mod, lm);
-  if (T != -1) {
+  if (T < -1 || T > 1) {
     const uint64_t aT = (uint64_t)(T < 0 ? -(int64_t)T : T);
     while (_alx_big_div_exact(big, &lb, aT, twice)) {
     }
@@ -442,6 +444,10 @@ int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
 
 /* ---------- crossings, numbering, matrix ---------- */
 
+/* Consecutive segments lie close together: their x-ranges are tested in
+ * blocks first. */
+#define ALX_BLOCK 16
+
 static inline double _alx_min(double a, double b) { return a < b ? a : b; }
 static inline double _alx_max(double a, double b) { return a > b ? a : b; }
 
@@ -452,11 +458,13 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   int *cnt = ws->intersec;
   int n = 0;
   if (N > ws->seg_cap) {
-    ws->ex_seg = (double *)_alx_xrealloc(ws->ex_seg, 6 * (size_t)N * sizeof(double));
+    ws->ex_seg = (double *)_alx_xrealloc(ws->ex_seg, 8 * (size_t)N * sizeof(double));
     ws->seg_cap = N;
   }
   // Per segment, once: x-range, 3D length L, dx/L, dy/L and c = (y0 x1 - y1 x0)/L.
   double *sg = ws->ex_seg;
+  // Per block of ALX_BLOCK consecutive segments: the union of their x-ranges.
+  double *blo = sg + 6 * (size_t)N, *bhi = blo + (N + ALX_BLOCK - 1) / ALX_BLOCK;
   for (int s = 0; s < N; s++) {
     const double *p0 = P[s], *p1 = P[(s + 1) % N];
     const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
@@ -468,6 +476,11 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
     e[3] = d[0] / L;
     e[4] = d[1] / L;
     e[5] = (p0[1] * p1[0] - p1[1] * p0[0]) / L;
+    // A NaN end leaves the block's range as it is: such a segment never crosses.
+    const int b = s / ALX_BLOCK;
+    if (s % ALX_BLOCK == 0) blo[b] = INFINITY, bhi[b] = -INFINITY;
+    if (e[0] < blo[b]) blo[b] = e[0];
+    if (e[1] > bhi[b]) bhi[b] = e[1];
   }
   for (int i = 0; i <= N - 3; i++) {
     const double *a0 = P[i], *a1 = P[i + 1];
@@ -475,6 +488,15 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
     const double dxi = a1[0] - a0[0], dyi = a1[1] - a0[1];
     const double xmin_i = ei[0], xmax_i = ei[1];
     for (int j = i + 2; j <= N - 1; j++) {
+      // A block whose x-range misses segment i's holds no segment that
+      // overlaps it: skip to the next block (same pairs, same order).
+      if (j % ALX_BLOCK == 0) {
+        const int b = j / ALX_BLOCK;
+        if (!(xmin_i < bhi[b] && blo[b] < xmax_i)) {
+          j += ALX_BLOCK - 1;
+          continue;
+        }
+      }
       const double *ej = sg + 6 * j;
       // No X lies strictly inside both x-ranges: the tests below would fail.
       if (!(xmin_i < ej[1] && ej[0] < xmax_i)) continue;

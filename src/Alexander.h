@@ -81,7 +81,7 @@ int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws);
 
 /* The floating-point normalisation of a determinant: scale by 2^-10 while
  * |det| > 1048000, round with 0.49, remove factors of T, absolute value;
- * 0 stays 0. Exact only while the scaling leaves an integer; kept for
+ * 0 stays 0; a non-finite det gives INT_MAX. Exact only while the scaling leaves an integer; kept for
  * comparison with the exact path. */
 int ALX_round_det(double det, int T);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "build_date.h"
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
@@ -131,7 +132,9 @@ void read_command_line(param_t *param, int argc, char **argv) {
       case 't': sel[1] = 1; any_sel = 1; break;
       case 'u': sel[2] = 1; any_sel = 1; break;
       case 'd': param->print_conf = 1; break;
-      case 'c': param->closure_type = optarg[0]; break;
+      case 'c':  // an empty letter would cut the settings line short
+        if (optarg[0] != '\0') param->closure_type = optarg[0];
+        break;
       case 's': {
         param->max_stride = _read_int(optarg);
         param->f_max_stride = 1;
@@ -171,8 +174,10 @@ void read_command_line(param_t *param, int argc, char **argv) {
 
 void print_help(void) {
   FILE *e = stderr;
+  char date[32];
+  build_date_text(__DATE__, date, sizeof date);
   fprintf(e, " \n");
-  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", __DATE__,
+  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", date,
           "KNT_manager", KNTM_VERSION);
   fprintf(e, "The program identifies the knotted portion on open chains  according to "
              "different search schemes [1].\n");
@@ -272,7 +277,10 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   searchManagers_init(param, settings);
   initran_(&param->seed);
   KNTID_ws_var sizes;
-  sizes.alex_dim = 2 * param->memlen;
+  /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
+   * of overflowing here. */
+  const long long alex_dim = 2LL * param->memlen;
+  sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
   sizes.buffer_dim = 1000;
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
@@ -413,10 +421,13 @@ static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
   free(line);
-  int w = arc_len / 20;
-  param->arc_start = vals[0] - w;
-  param->arc_end = vals[1] + w;
-  if (param->arc_start < 0) param->arc_start = 0;
+  /* Widened in a wider type: saturated tokens must not overflow. */
+  const long long w = arc_len / 20;
+  long long start = (long long)vals[0] - w;
+  long long end = (long long)vals[1] + w;
+  if (start < 0) start = 0;
+  param->arc_start = (int)start;
+  param->arc_end = end > INT_MAX ? INT_MAX : (int)end;
   fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start,
           param->arc_end);
 }

@@ -141,6 +141,7 @@ TEST(Alexander, RoundDetNormalisation) {
       {-3.0, -1, 3},           {7.4, -2, 7},      {7.6, -2, 1},     {-56.0, -2, 7},
       {1048000.0, -1, 1048000}, {2048.0 * 1024.0, -2, 1}, {1398272.0, -2, 1365},  // 2^9 * 2731 scales to 1365.5: odd part lost
       {0.3, -2, 0},            {0.0, -3, 0},      {-0.2, -1, 0},         {81.0, -3, 1},
+      {INFINITY, -2, INT_MAX}, {-INFINITY, -1, INT_MAX}, {NAN, -2, INT_MAX},
   };
   for (const auto &c : cases) EXPECT_EQ(ALX_round_det(c.det, c.T), c.want) << c.det << " " << c.T;
 }
@@ -158,6 +159,21 @@ TEST(Alexander, ZeroDeterminantEnds) {
   for (int q = 0; q < 5; q++) EXPECT_EQ(ad[q], want[q]) << "t " << t[q];
   const int n = alex_crossings(ws, tab.n);
   EXPECT_EQ(ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), 2), 0);
+  ALX_free_wspace(ws);
+}
+
+// t = 1 and t = 0 have no factors to remove: both paths must still end.
+// Delta(1) = +-1 for every knot; the trefoil's Delta(0) is a unit too.
+TEST(Alexander, UnitAndZeroTEnd) {
+  AlexTable tab(alex_rotate(alex_torus(2, 3, 120), 5));
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  const int t[2] = {1, 0};
+  int ad[2];
+  ALX_alex_generict(tab.n, tab.c, 2, t, ad, ws);
+  EXPECT_EQ(ad[0], 1);
+  EXPECT_EQ(ad[1], 1);
+  EXPECT_EQ(ALX_round_det(-7.0, 1), 7);
+  EXPECT_EQ(ALX_round_det(6.0, 0), 6);
   ALX_free_wspace(ws);
 }
 

@@ -162,6 +162,11 @@ TEST_F(IdentifyTest, SecondCallReturnsTheCachedResultWithoutDrawing) {
   /* Clearing the cache forces a new identification, which sees the target. */
   ring->knot_type = KNTid_DEFAULT;
   EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {-4, {3, 7}}));
+  /* So does a cleared flag, whatever knot_type still holds. */
+  KNTID_unset_target_knot(ws);
+  ring->knot_type = {5, {9, 5}};
+  ring->flag_knot_type = 0;
+  EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
   KNTfree_arc(ring);
 }
 

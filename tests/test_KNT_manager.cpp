@@ -1,6 +1,7 @@
 /* Run settings, command line, result lines and search brackets. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -145,17 +146,67 @@ TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
   testing::internal::CaptureStderr();
   param_t p = parse({"-h"});
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("usage: Quorlin.x [options] input_file\n"), std::string::npos);
-  EXPECT_NE(err.find("KNT_manager version 1.5\n\nLocates knotted portion on a linear chain\n"),
-            std::string::npos);
-  EXPECT_NE(err.find("\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of "
-                     "the chain length."),
-            std::string::npos);
-  EXPECT_EQ(err.substr(0, 2), " \n");
-  EXPECT_EQ(err.substr(err.size() - 2), " \n");
-  /* The references describe the methods; they name no package or site. */
-  EXPECT_EQ(err.find("http"), std::string::npos);
-  EXPECT_EQ(err.find("www"), std::string::npos);
+  /* Build date with single blanks ("Jan 5 2027"), then the fixed text. */
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("^ \n[A-Z][a-z]{2} [1-9][0-9]? [0-9]{4} ")))
+      << err.substr(0, 40);
+  const std::string refs_begin = "default if no search scheme is specified by the user.\n";
+  const std::string hyphens = "-------------------------------------------------------\n";
+  const std::string head =
+      "KNT_manager version 1.5\n\nLocates knotted portion on a linear chain\n"
+      "The program identifies the knotted portion on open chains  according to different "
+      "search schemes [1].\n"
+      "Different search schemes identify different entanglement properties of a chain and may "
+      "in general give different results.\n"
+      "For a detailed study, see ref [2].\n"
+      "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search schemes "
+      "can be used. The first two are enabled by\n" + refs_begin;
+  const std::string tail =
+      hyphens +
+      "usage: Quorlin.x [options] input_file\n"
+      "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
+      "where N is the length of the coordinate sets.\n"
+      "If the input files contain coordinate of rings, the edges\n"
+      "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n"
+      "Several configurations can be given one after the other in the same input file\n"
+      "\n"
+      "OUTPUT\n"
+      "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n"
+      "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on complementar arc\n"
+      "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n"
+      "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n"
+      " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander determinants\n"
+      " start end and length are the starting point,\n"
+      " ending point and length of the knotted portion.\n"
+      " If more portions are found they are print on the same line.\n" +
+      hyphens +
+      "OPTIONS: \n"
+      "\t-h:\t\t print this help and exit.\n"
+      "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
+      "length. Negative values in input set the stride to unlimited \n"
+      "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
+      "expected length of the chain after simplification. \n"
+      "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
+      "time()+getpid().\n"
+      "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
+      "localization. \n"
+      "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
+      "localization.\n"
+      "\t-b:\t Perform bottom-up search. ( DEFAULT ) \n"
+      "\t-t:\t Perform top-down search.  \n"
+      "\t-u:\t Perform bottom-up search without checking the complementar arc.\n"
+      " \n";
+  const std::string rest = err.substr(m.length());
+  ASSERT_EQ(rest.substr(0, head.size()), head);
+  ASSERT_GE(rest.size(), head.size() + tail.size());
+  EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail);
+  /* Two references of three lines each, naming no package or site. */
+  const std::string refs = rest.substr(head.size(), rest.size() - head.size() - tail.size());
+  EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 6) << refs;
+  EXPECT_EQ(refs.substr(0, 4), "[1] ");
+  EXPECT_NE(refs.find("\n[2] "), std::string::npos);
+  EXPECT_EQ(refs.find("http"), std::string::npos);
+  EXPECT_EQ(refs.find("www"), std::string::npos);
   EXPECT_NE(p.fin, nullptr);
   close_streams(&p);
 }
@@ -169,6 +220,29 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
   EXPECT_DEATH(parse({"-P", dir + "/missing"}),
                failed_re("Can not open file passed with option -P."));
+  /* An overlong -P name is refused, never cut to another file's name. */
+  std::string base = dir;
+  while (1023 - base.size() - 1 > 250) base += "/" + std::string(200, 'd');
+  std::system(("mkdir -p '" + base + "'").c_str());
+  const std::string cut = base + "/" + std::string(1023 - base.size() - 1, 'p');
+  mgr_write_file(cut, "0 3 7 3_1 40 80 40\n");
+  ASSERT_TRUE(mgr_file_exists(cut)); /* the 1023-character prefix is a file */
+  const std::string longname = cut + "p";
+  EXPECT_DEATH(parse({"-P", longname}), failed_re("Can not open file passed with option -P."));
+  /* The -P file is opened while parsing, before the sign checks. */
+  EXPECT_DEATH(parse({"-F", "-3", "-P", dir + "/missing"}),
+               failed_re("Can not open file passed with option -P."));
+}
+
+TEST_F(ManagerTest, SecondPreviousSearchFileReplacesTheFirst) {
+  mgr_write_file(dir + "/p1.dat", "0 3 7 3_1 10 20 10\n");
+  mgr_write_file(dir + "/p2.dat", "0 3 7 3_1 40 80 40\n");
+  param_t p = parse({"-P", dir + "/p1.dat", "-P", dir + "/p2.dat"});
+  EXPECT_STREQ(p.fname_prev_search, (dir + "/p2.dat").c_str());
+  testing::internal::CaptureStderr();
+  set_search_brackets_linear(&p, 0, 200);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "CONF 0. search brackets: 30 90\n");
+  close_streams(&p); /* the first stream was closed by the parser (no leak) */
 }
 
 TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
@@ -221,6 +295,8 @@ TEST_F(ManagerTest, SettingsLineForms) {
        " seed: 5 \tmax_stride: 12 \tarc_start: 3 \tarc_end: -2 \tclosure: Q\n"},
       {{"-r", "5", "-s", "-1", "-T", "9"},
        " seed: 5 \t max_stride: unlimited: \t arc_start: -2 \t arc_end: 9 \tclosure: H\n"},
+      /* an empty -c keeps the letter, so the line keeps its newline */
+      {{"-r", "5", "-c", ""}, " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
   };
   const std::regex date("^#[0-9]{4}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2} -- ");
   for (const auto &c : cases) {
@@ -417,7 +493,8 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
   const Case cases[] = {{"0 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
                         {"0 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
                         {"0 \t1 1\tUN\t -1 -1 -1 \n", 0, 9},
-                        {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}}; /* 200 -> 199 */
+                        {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}, /* 200 -> 199 */
+                        {"0 3 7 3_1 -99999999999 80 x\n", 0, 90}}; /* saturated, no overflow */
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     p.f_prev_search = 1;
@@ -435,6 +512,7 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
 TEST(ManagerBrackets, PreviousSearchRefusals) {
   struct Case { const char *text; const char *msg; };
   const Case cases[] = {{"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
+                        {"0 3 7 3_1 40 99999999999 x\n", "End of specified search region out of boundaries."},
                         {"7\n", "Error reading knot position input file"},
                         {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
                         {"", "Error reading knot position input file"}};

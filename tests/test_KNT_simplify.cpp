@@ -2,9 +2,11 @@
 // rectification on generated rings (a (2,3) torus trefoil, planar circles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Alexander.h"
@@ -36,6 +38,7 @@ Pts simp_torus(int n, int q) {
 }
 
 Pts simp_trefoil(int n) { return simp_torus(n, 3); }
+Pts simp_lattice_trefoil();
 
 Pts simp_circle(int n) {
   Pts p(n);
@@ -305,6 +308,79 @@ TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
   free_d2t(out2);
 }
 
+// The shuffled simplification written out on vectors of rows, tested through
+// the row-table variant of the displacement test.
+int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord) {
+  std::vector<double *> rows(oldcoord, oldcoord + oldlen);
+  std::vector<int> order(oldlen);
+  for (int i = 0; i < oldlen; i++) order[i] = i;
+  int len = oldlen;
+  while (len > 4) {
+    const int at_start = len;
+    for (int j = len - 1; j >= 1; j--) std::swap(order[ranint_(j + 1)], order[j]);
+    for (int k = 0; len > 4 && k < len;) {
+      const int i = order[k], p = (i - 1 + len) % len, q = (i + 1) % len;
+      double mid[3];
+      for (int d = 0; d < 3; d++) mid[d] = (rows[p][d] + rows[q][d]) / 2.0;
+      if (!check_viable_displacement_prd(rows.data(), len, i, mid)) {
+        k++;
+        continue;
+      }
+      for (int &o : order)
+        if (o > i) o--;
+      rows.erase(rows.begin() + i);
+      order[k] = order[len - 1];
+      order.pop_back();
+      len--;
+    }
+    if (len == at_start) break;
+  }
+  for (int i = 0; i < len; i++) std::memcpy(coord[i], rows[i], 3 * sizeof(double));
+  return len;
+}
+
+TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
+  const Pts shapes[] = {simp_trefoil(120), simp_torus(90, 5), simp_circle(30), simp_lattice_trefoil()};
+  for (const Pts &pts : shapes) {
+    const int n = (int)pts.size();
+    double **in = simp_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
+    for (int seed : {1, 5, 4242}) {
+      int s = seed, len = 0;
+      initran_(&s);
+      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
+      const prng_state after = simp_state();
+      s = seed;
+      initran_(&s);
+      ASSERT_EQ(simp_ref_shuffle(n, in, ref), len) << n << " beads, seed " << seed;
+      EXPECT_TRUE(simp_same_state(after, simp_state())) << n << " beads, seed " << seed;
+      for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i]));
+    }
+    free_d2t(in);
+    free_d2t(out);
+    free_d2t(ref);
+  }
+}
+
+// A result of the simplification is a fixed point: one pass that removes
+// nothing, len - 1 draws, and the same beads back.
+TEST(ShuffleNostride, ResultIsAFixedPointOfOnePass) {
+  const Pts pts = simp_trefoil(120);
+  double **in = simp_table(pts), **once = d2t(120, 3), **twice = d2t(120, 3);
+  int seed = 3, n1 = 0, n2 = 0;
+  initran_(&seed);
+  chain_remove_beads_w_shuffle_nostride(120, in, &n1, once);
+  ASSERT_GT(n1, 4);
+  seed = 19;
+  initran_(&seed);
+  chain_remove_beads_w_shuffle_nostride(n1, once, &n2, twice);
+  EXPECT_EQ(n2, n1);
+  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(19, n1 - 1)));
+  for (int i = 0; i < n2; i++) EXPECT_TRUE(simp_same_point(once[i], twice[i]));
+  free_d2t(in);
+  free_d2t(once);
+  free_d2t(twice);
+}
+
 // ---------------------------------------------------------------- rectification
 
 TEST(Rectify, FourBeadsBecomeThreeAndStop) {
@@ -538,6 +614,116 @@ TEST(Rectify, ChainsOfThreeOrFewerAreKept) {
   EXPECT_TRUE(simp_same_state(before, simp_state()));
   free_d2t(in);
   free_d2t(out);
+}
+
+// The rectification loop written out step by step on plain vectors: rows and
+// map entries are deleted in place and the test reads rows directly. The
+// module must match it bit for bit, generator state included.
+int simp_ref_rectify(int oldlen, double **oldcoord, bool local, int start, int end, int *newlen,
+                     double **coord, int *index, int min_stride, int max_stride) {
+  std::vector<double *> rows(oldcoord, oldcoord + oldlen);
+  std::vector<int> map(oldlen);
+  for (int i = 0; i < oldlen; i++) map[i] = index ? index[i] : i;
+  int seg_len = end - start;
+  if (end < start) seg_len += oldlen;
+  const int L = local ? seg_len : oldlen;
+  const long long S = (max_stride < 0 || max_stride > L) ? 4LL * L : max_stride;
+  long long stride = 2;
+  if (index) {
+    stride = oldlen;
+    for (int i = 0; i + 1 < oldlen; i++) {
+      const long long d = std::llabs((long long)index[i + 1] - index[i]);
+      if (d < stride) stride = 2 * d;
+    }
+    if (stride < 2) stride = 2;
+  }
+  if (local && min_stride != -2) stride = min_stride;
+  int len = oldlen;
+  for (bool stop = false; !stop;) {
+    const int at_start = len;
+    for (int a = 0; a < at_start && !stop; a++) {
+      const int b = local ? (start + ranint_(seg_len)) % len : ranint_(len);
+      const int p = (b - 1 + len) % len, q = (b + 1) % len;
+      if (local && (b == start || map[b] == end)) continue;
+      long long gap = (long long)map[q] - map[p];
+      if (gap <= 0) gap += oldlen;
+      if (std::llabs(gap) > stride) continue;
+      double mid[3];
+      for (int d = 0; d < 3; d++) mid[d] = (rows[p][d] + rows[q][d]) / 2.0;
+      if (!check_viable_displacement_prd(rows.data(), len, b, mid)) continue;
+      rows.erase(rows.begin() + b);
+      map.erase(map.begin() + b);
+      len--;
+      if (local && b < start) start--;
+      if (local) seg_len--;
+      stop = len <= 3;
+    }
+    if (stop) break;
+    stride = stride < S ? std::min(2 * stride, S) : 2 * stride;
+    stop = stride > S || len == at_start;
+  }
+  for (int i = 0; i < len; i++) std::memcpy(coord[i], rows[i], 3 * sizeof(double));
+  if (index) std::copy(map.begin(), map.end(), index);
+  *newlen = len;
+  return seg_len;
+}
+
+TEST(Rectify, MatchesTheStepByStepLoop) {
+  enum Map { kNone, kIdentity, kSpread, kUneven };
+  struct Case {
+    bool trefoil, local;
+    Map map;
+    int st, end, min_stride, max_stride;
+  } cases[] = {
+      {true, false, kNone, 0, 0, -2, -1},      {true, false, kIdentity, 0, 0, -2, 6},
+      {true, false, kSpread, 0, 0, -2, -1},    {true, false, kUneven, 0, 0, -2, 9},
+      {false, false, kIdentity, 0, 0, -2, 0},  {false, false, kUneven, 0, 0, -2, 500},
+      {true, true, kIdentity, 0, 119, -2, -1}, {true, true, kNone, 100, 40, -2, 6},
+      {true, true, kSpread, 10, 90, -2, -1},   {true, true, kSpread, 30, 31, 3, -1},
+      {true, true, kUneven, 90, 20, 1, 5},     {false, true, kIdentity, 30, 30, -2, -1},
+      {false, true, kUneven, 70, 10, 4, 0},    {false, true, kSpread, 5, 95, -2, 40},
+      // map value 90 sits at position 45, inside the window: that bead stays too
+      {true, true, kUneven, 10, 90, -2, -1},   {false, true, kUneven, 2, 90, 3, -1},
+  };
+  for (const Case &c : cases) {
+    const Pts pts = c.trefoil ? simp_trefoil(120) : simp_circle(100);
+    const int n = (int)pts.size();
+    double **in = simp_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
+    std::vector<int> map(n);
+    for (int i = 0; i < n; i++)
+      map[i] = c.map == kSpread ? 1000 + 3 * i : c.map == kUneven ? 2 * i + i % 3 : i;
+    std::vector<int> ref_map = map;
+    int *m = c.map == kNone ? nullptr : map.data();
+    int *rm = c.map == kNone ? nullptr : ref_map.data();
+    const int seed = 17 + c.st;
+    int s = seed, len = 0, ref_len = 0, seg = 0, ref_seg = 0;
+    initran_(&s);
+    if (c.local)
+      seg = chain_remove_beads_local(n, in, c.st, c.end, &len, out, m, c.min_stride, c.max_stride);
+    else
+      chain_remove_beads_new(n, in, &len, out, m, c.max_stride);
+    const prng_state after = simp_state();
+    s = seed;
+    initran_(&s);
+    ref_seg = simp_ref_rectify(n, in, c.local, c.st, c.end, &ref_len, ref, rm, c.min_stride,
+                               c.max_stride);
+    const std::string what = std::string(c.trefoil ? "trefoil" : "circle") + (c.local ? " local " : " ") +
+                             std::to_string(c.st) + "-" + std::to_string(c.end) + " map " +
+                             std::to_string(c.map) + " strides " + std::to_string(c.min_stride) +
+                             "/" + std::to_string(c.max_stride);
+    EXPECT_TRUE(simp_same_state(after, simp_state())) << what;
+    ASSERT_EQ(len, ref_len) << what;
+    if (c.local) {
+      EXPECT_EQ(seg, ref_seg) << what;
+    }
+    for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i])) << what << " row " << i;
+    map.resize(len);  // only the first len entries are the result's map
+    ref_map.resize(len);
+    EXPECT_EQ(map, ref_map) << what;
+    free_d2t(in);
+    free_d2t(out);
+    free_d2t(ref);
+  }
 }
 
 TEST(RectifyDeath, WindowOutsideTheChain) {

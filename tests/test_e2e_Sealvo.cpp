@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <cctype>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,15 +116,11 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
   tools_result r = tools_run(dir, "Sealvo", {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  // " \n", then the build date as "Mmm dd yyyy" (day padded with a blank).
-  ASSERT_GT(r.err.size(), 13u);
-  EXPECT_EQ(r.err.substr(0, 2), " \n");
-  const std::string date = r.err.substr(2, 11);
-  EXPECT_TRUE(isupper(date[0]) && islower(date[1]) && islower(date[2]) && date[3] == ' ' &&
-              (date[4] == ' ' || isdigit(date[4])) && isdigit(date[5]) && date[6] == ' ' &&
-              isdigit(date[7]) && isdigit(date[10]))
-      << date;
-  EXPECT_EQ(r.err.substr(13, 88),
+  // " \n", then the build date as "Mmm d yyyy" (single blanks).
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.err, m, std::regex("^ \n[A-Z][a-z]{2} [1-9][0-9]? [0-9]{4}")))
+      << r.err.substr(0, 40);
+  EXPECT_EQ(r.err.substr(m.length(), 88),
             " Sealvo version 1.5\n\nCloses a linear chain using the Minimal Interfering closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"

@@ -241,6 +241,12 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file -h .\n");
 
+  /* The input file is opened before the options are looked at. */
+  r = mgr_run("Torvex_ring", {"-x", dir + "/missing.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
+  EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
+
   r = run({"-x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
@@ -289,7 +295,14 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
 
-  /* A result file that cannot be created (a directory of that name). */
+  /* A result file that cannot be created (a directory of that name); an
+   * input name without a directory gives ./BU__<name>. */
+  std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
+  r = mgr_run("Torvex_ring", {"chain.dat"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Could not open file ./BU__chain.dat .\n");
+  std::system(("rmdir '" + dir + "/BU__chain.dat'").c_str());
+
   std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
   r = run({});
   EXPECT_EQ(r.status, 1);

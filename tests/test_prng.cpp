@@ -76,3 +76,27 @@ TEST(Prng, OutputsStayInTheirRanges) {
   prng_state st = state();
   EXPECT_LT(st.kounter, 43u);
 }
+
+// ranint_ is the single-precision product of (float) n and the ran1real_ value
+// of the same draw, truncated: near large bounds it differs from the product
+// in double precision, and the run's sequence depends on that.
+TEST(Prng, RanintIsASinglePrecisionProduct) {
+  const int bounds[] = {2, 3, 1000, 99991, 4194301, 12345679, 16777215, 16777216};
+  for (int n : bounds) {
+    float u[2000];
+    seed(2024);
+    for (float &x : u) x = ran1real_();
+    seed(2024); /* ranint_ takes one draw too: the same words again */
+    int differs_from_double = 0;
+    for (float x : u) {
+      const int r = ranint_(n);
+      const float fp = (float)n * x;
+      EXPECT_EQ(r, (int)fp) << n;
+      ASSERT_LT(r, n);
+      if (r != (int)((double)n * (double)x)) differs_from_double++;
+    }
+    if (n == 12345679) {
+      EXPECT_GT(differs_from_double, 0) << n;
+    }
+  }
+}
