@@ -23,6 +23,20 @@ int main(int argc, char **argv) {
     set_search_brackets_linear(&param, param.counter, len);
     qhull_init(3 * len + 45);
 
+    /* A flat stretch (a straight or planar part of a lattice chain) has no
+     * convex hull to close it with, and cannot be knotted. */
+    if (KNTLsubchain_is_flat(knt_ptr, param.arc_start, param.arc_end)) {
+      const int n = param.arc_end - param.arc_start + 1;
+      fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", n, n);
+      const KNTid unknot = {0, {1, 1}};
+      for (int i = 0; i < KNTM_NSEARCH; i++)
+        if (param.search_type[i] > 0) print_search_results_unknot(&param.search[i], param.counter, unknot);
+      KNTfree_arc(knt_ptr);
+      qhull_terminate();
+      param.counter++;
+      continue;
+    }
+
     KNTarc closed_arc =
         KNTCqhull_hybrid_close_subchain(knt_ptr, param.arc_start, param.arc_end);
     const int e = param.arc_end - param.arc_start; /* last chain bead of the loop */

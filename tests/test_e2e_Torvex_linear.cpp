@@ -165,3 +165,28 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/none.dat .\n");
 }
+
+/* Straight and planar chains (lattice polymers) have no convex hull to close
+ * them with: they are reported as unknotted instead of stopping the run, and
+ * the knotted chain after them is still searched. */
+TEST_F(LinearE2E, FlatChainsAreUnknotted) {
+  mgr_chain straight, zigzag;
+  for (int i = 0; i < 40; i++) straight.push_back({1.0 * i, 0.0, 0.0});
+  for (int i = 0; i < 60; i++) zigzag.push_back({1.0 * (i / 2), 1.0 * ((i + 1) / 2 % 2), 0.0});
+  int kf, kl;
+  std::string text;
+  mgr_append_config(&text, straight, false);
+  mgr_append_config(&text, zigzag, false);
+  mgr_append_config(&text, mgr_trefoil_linear(30, 40, &kf, &kl), false);
+  mgr_write_file(input, text);
+  auto r = run({"-b", "-u", "-r", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char *prefix : {"BU_", "UNS_"}) {
+    auto lines = mgr_lines(result(prefix));
+    ASSERT_EQ(lines.size(), 6u) << prefix;
+    EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");
+    EXPECT_EQ(lines[4] + "\n", "1 \t1 1\tUN\t -1 -1 -1 \n");
+    expect_trefoil(lines[5], "2", kf - 5, kl + 5);
+  }
+  EXPECT_NE(r.err.find("closed_arc.len 40 -- knt_rect->len 40"), std::string::npos);
+}
