@@ -354,14 +354,14 @@ namespace {
 struct ArcList {
   KNTarc head;
   std::vector<KNTarc> arcs;
-  ArcList(int len, const std::vector<std::array<int, 3>> &spec) : head(KNTarc_DEFAULT) {
+  ArcList(int len, const std::vector<std::array<int, 3>> &entries) : head(KNTarc_DEFAULT) {
     head.arc_type = 'R';
     head.len = len;
-    arcs.resize(spec.size(), KNTarc_DEFAULT);
-    for (size_t i = 0; i < spec.size(); i++) {
-      arcs[i].arc_type = (char)spec[i][0];
-      arcs[i].start = spec[i][1];
-      arcs[i].end = spec[i][2];
+    arcs.resize(entries.size(), KNTarc_DEFAULT);
+    for (size_t i = 0; i < entries.size(); i++) {
+      arcs[i].arc_type = (char)entries[i][0];
+      arcs[i].start = entries[i][1];
+      arcs[i].end = entries[i][2];
       arcs[i].knot_type = KNTid{1, {3, 7}};
     }
     KNTarc *prev = &head;
@@ -411,9 +411,9 @@ TEST_F(ManagerTest, ResultLineWithManyArcsIsWrittenWhole) {
   param_t p = parse({});
   searchManager_t sM = BUsearch_DEFAULT;
   sM.fout = fopen(out.c_str(), "w");
-  std::vector<std::array<int, 3>> spec;
-  for (int i = 0; i < 300; i++) spec.push_back({'S', i, i + 1000});
-  ArcList list(5000, spec);
+  std::vector<std::array<int, 3>> entries;
+  for (int i = 0; i < 300; i++) entries.push_back({'S', i, i + 1000});
+  ArcList list(5000, entries);
   print_search_results_ring(&list.head, &sM, 0, &p);
   fclose(sM.fout);
   std::string text = mgr_read_file(out);
