@@ -11,7 +11,7 @@
 
 #include "Alexander.h"
 #include "alex_curves.h"
-#include "found_death.h"
+#include "run.h"
 #include "my_memory.h"
 
 namespace {
@@ -215,7 +215,7 @@ TEST(AlexanderDeathTest, PolygonBeyondLargestWorkspaceFails) {
         int ad[2];
         ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
       },
-      found_frame_regex("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n"));
+      run_frame_regex("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n"));
 }
 
 // Knots with a large odd part of |Delta(-2)|: T(2,11) = 11a_367 {11, 2047}
@@ -408,5 +408,5 @@ TEST(AlexanderDeathTest, ExactDetRefusesDenseRows) {
         ALX_wspace *ws = ALX_wspace_alloc(1);
         ALX_exact_det(a, 4, -2, ws);
       },
-      found_frame_regex("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n"));
+      run_frame_regex("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n"));
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "KNT_arc.h"
-#include "found_death.h"
+#include "run.h"
 #include "my_memory.h"
 
 namespace {
@@ -257,7 +257,7 @@ struct Refusal {
 class KNTarcDeathTest : public testing::TestWithParam<Refusal> {};
 
 TEST_P(KNTarcDeathTest, RefusesWithItsMessage) {
-  EXPECT_DEATH(GetParam().call(), found_frame_regex(GetParam().msg));
+  EXPECT_DEATH(GetParam().call(), run_frame_regex(GetParam().msg));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KNT_io.h"
-#include "found_death.h"
+#include "run.h"
 #include "my_memory.h"
 
 namespace {
@@ -181,8 +181,8 @@ TEST(KNTio, PrintArcWrapsPastTheEnd) {
   std::string whole = arc(7, 7);
   EXPECT_EQ(whole.substr(0, 14), "10\n7.000000 0.");
   EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 11);
-  EXPECT_DEATH(arc(0, 11), found_frame_regex("KNTIOprint_arc: bead range outside the chain"));
-  EXPECT_DEATH(arc(-1, 3), found_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  EXPECT_DEATH(arc(0, 11), run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  EXPECT_DEATH(arc(-1, 3), run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
   KNTfree_arc(k);
 }
 
@@ -206,33 +206,33 @@ TEST_P(KNTioDeathTest, RefusesWithItsMessage) {
   EXPECT_DEATH(read(), c.err);
 }
 
-const std::string kLong = found_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
+const std::string kLong = run_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, KNTioDeathTest,
     testing::Values(
         BadInput{"tabs", true, "2\n0\t0\t0\n0 0 0\n",
-                 "^" + found_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
-                     found_frame_regex("Jammed columns in input file") + "$"},
+                 "^" + run_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
+                     run_frame_regex("Jammed columns in input file") + "$"},
         BadInput{"two_columns", false, "2\n0 0\n1 1 1\n",
-                 "^" + found_regex_escape("Jammed column:\n0\t0\n\t\n") +
-                     found_frame_regex("Jammed columns in input file") + "$"},
+                 "^" + run_regex_escape("Jammed column:\n0\t0\n\t\n") +
+                     run_frame_regex("Jammed columns in input file") + "$"},
         BadInput{"blank_coordinate_line", false, "2\n\n1 1 1\n",
-                 "^" + found_regex_escape("Jammed column:\n\n\t\n") +
-                     found_frame_regex("Jammed columns in input file") + "$"},
+                 "^" + run_regex_escape("Jammed column:\n\n\t\n") +
+                     run_frame_regex("Jammed columns in input file") + "$"},
         BadInput{"no_tokens", false, "2\n1 1 1\n   ",
-                 "^" + found_regex_escape("Jammed column:\n\n") +
-                     found_frame_regex("Jammed columns in input file") + "$"},
+                 "^" + run_regex_escape("Jammed column:\n\n") +
+                     run_frame_regex("Jammed columns in input file") + "$"},
         BadInput{"trailing_blank", true, "2\n0 0 0 \n0 0 0\n",
-                 found_frame_regex("Too many columns in input file")},
+                 run_frame_regex("Too many columns in input file")},
         BadInput{"four_columns", false, "2\n0 0 0 1\n1 1 1\n",
-                 found_frame_regex("Too many columns in input file")},
+                 run_frame_regex("Too many columns in input file")},
         BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
-                 found_frame_regex("failed to read line in input file")},
+                 run_frame_regex("failed to read line in input file")},
         BadInput{"ring_ends_apart", true, "3\n0 0 0\n1 0 0\n0 0 2e-6\n",
-                 found_frame_regex("ERROR. first and last node do not coincide\n")},
+                 run_frame_regex("ERROR. first and last node do not coincide\n")},
         BadInput{"linear_ends_meet", false, "3\n0 0 0\n1 0 0\n0 5e-7 0\n",
-                 found_frame_regex("\nERROR. first and last node do coincide within 1.0e-6,\n "
+                 run_frame_regex("\nERROR. first and last node do coincide within 1.0e-6,\n "
                                    "we are reading a ring not a linear chain!\n")},
         BadInput{"long_coordinate_line", false,
                  "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n", kLong},
@@ -245,19 +245,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'),
                  kLong},
         BadInput{"word_header", true, "abc\n",
-                 found_frame_regex("invalid configuration header at line 1: \"abc\"")},
+                 run_frame_regex("invalid configuration header at line 1: \"abc\"")},
         BadInput{"zero_count", true, "0\n",
-                 found_frame_regex("invalid configuration header at line 1: \"0\"")},
+                 run_frame_regex("invalid configuration header at line 1: \"0\"")},
         BadInput{"negative_count", false, "-3 beads\n",
-                 found_frame_regex("invalid configuration header at line 1: \"-3 beads\"")},
+                 run_frame_regex("invalid configuration header at line 1: \"-3 beads\"")},
         BadInput{"fractional_count", true, "2.5\n0 0 0\n",
-                 found_frame_regex("invalid configuration header at line 1: \"2.5\"")},
+                 run_frame_regex("invalid configuration header at line 1: \"2.5\"")},
         BadInput{"huge_count", true, "99999999999\n",
-                 found_frame_regex("invalid configuration header at line 1: \"99999999999\"")},
+                 run_frame_regex("invalid configuration header at line 1: \"99999999999\"")},
         BadInput{"blank_between", true, std::string(kSquare) + "\n" + kSquare,
-                 found_frame_regex("invalid configuration header at line 7: \"\"")},
+                 run_frame_regex("invalid configuration header at line 7: \"\"")},
         BadInput{"bad_second_header", true, std::string(kSquare) + "x5\n",
-                 found_frame_regex("invalid configuration header at line 7: \"x5\"")}),
+                 run_frame_regex("invalid configuration header at line 7: \"x5\"")}),
     [](const testing::TestParamInfo<BadInput> &i) { return std::string(i.param.what); });
 
 TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {
@@ -268,5 +268,5 @@ TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {
     KNTfree_arc(k);
     fclose(fp);
   };
-  EXPECT_DEATH(read(), found_frame_regex("invalid configuration header: \"0 0 0\""));
+  EXPECT_DEATH(read(), run_frame_regex("invalid configuration header: \"0 0 0\""));
 }

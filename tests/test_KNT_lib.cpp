@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KNT_lib.h"
-#include "found_death.h"
+#include "run.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -116,7 +116,7 @@ TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength)
 TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller)
 {
   EXPECT_DEATH(_alloc_KNTarc_array(-1, 3, "In function caller"),
-               found_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
+               run_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
 }
 
 TEST(KNTLibArrays, CompareLenOrdersByLength)
@@ -302,17 +302,17 @@ TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains)
 {
   double axis[3] = {0, 0, 1};
   KNTarc k = KNTarc_DEFAULT;
-  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0), found_frame_regex("tryng to rotate a NULL knt_struct!\n"));
+  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0), run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
   EXPECT_DEATH(KNTLcentre_rotate_random(nullptr),
-               found_frame_regex("tryng to rotate a NULL knt_struct!\n"));
-  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0), found_frame_regex("tryng to rotate an empty knt_struct!\n"));
+               run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
+  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0), run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   EXPECT_DEATH(KNTLcentre_rotate_random(&k),
-               found_frame_regex("tryng to rotate an empty knt_struct!\n"));
+               run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   k.is_init = 0;
   EXPECT_DEATH(KNTLrotate(&k, axis, 1.0),
-               found_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
+               run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
   EXPECT_DEATH(KNTLcentre_rotate_random(&k),
-               found_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
+               run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
 }
 
 /* ---------------- flat sub-chains ---------------- */
@@ -420,11 +420,11 @@ TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains)
 {
   KNTarc *k = line_chain(lattice_square());
   EXPECT_DEATH(KNTLsubchain_is_flat(k, 0, 8),
-               found_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
+               run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
   EXPECT_DEATH(KNTLsubchain_is_flat(k, -1, 3),
-               found_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
+               run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
   KNTarc empty = KNTarc_DEFAULT;
   EXPECT_DEATH(KNTLsubchain_is_flat(&empty, 0, 3),
-               found_frame_regex("KNTLsubchain_is_flat. chain is not correctly initialized!\n"));
+               run_frame_regex("KNTLsubchain_is_flat. chain is not correctly initialized!\n"));
   KNTfree_arc(k);
 }

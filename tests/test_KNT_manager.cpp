@@ -11,6 +11,7 @@
 #include "KNT_arc.h"
 #include "KNT_manager.h"
 #include "manager_fixtures.h"
+#include "run.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ struct Args {
 class ManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = mgr_temp_dir("mgr");
+    dir = run_temp_dir("mgr");
     input = dir + "/chain.dat";
-    mgr_write_file(input, "");
+    run_write(input, "");
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
@@ -53,7 +54,7 @@ class ManagerTest : public ::testing::Test {
 };
 
 std::string failed_re(const std::string &msg) {
-  return mgr_re_escape("FAILED *** " + msg + " ***");
+  return run_regex_escape("FAILED *** " + msg + " ***");
 }
 
 }  // namespace
@@ -212,9 +213,9 @@ TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
-  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), mgr_re_escape("Unknown option `-x'."));
+  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-x'."));
   EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
-              mgr_re_escape("Unknown option character `\\x1'."));
+              run_regex_escape("Unknown option character `\\x1'."));
   EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
                failed_re("Search starting point (-F) can not be negative."));
   EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
@@ -225,8 +226,8 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   while (1023 - base.size() - 1 > 250) base += "/" + std::string(200, 'd');
   std::system(("mkdir -p '" + base + "'").c_str());
   const std::string cut = base + "/" + std::string(1023 - base.size() - 1, 'p');
-  mgr_write_file(cut, "0 3 7 3_1 40 80 40\n");
-  ASSERT_TRUE(mgr_file_exists(cut)); /* the 1023-character prefix is a file */
+  run_write(cut, "0 3 7 3_1 40 80 40\n");
+  ASSERT_TRUE(run_exists(cut)); /* the 1023-character prefix is a file */
   const std::string longname = cut + "p";
   EXPECT_DEATH(parse({"-P", longname}), failed_re("Can not open file passed with option -P."));
   /* The -P file is opened while parsing, before the sign checks. */
@@ -235,8 +236,8 @@ TEST_F(ManagerTest, CommandLineRefusals) {
 }
 
 TEST_F(ManagerTest, SecondPreviousSearchFileReplacesTheFirst) {
-  mgr_write_file(dir + "/p1.dat", "0 3 7 3_1 10 20 10\n");
-  mgr_write_file(dir + "/p2.dat", "0 3 7 3_1 40 80 40\n");
+  run_write(dir + "/p1.dat", "0 3 7 3_1 10 20 10\n");
+  run_write(dir + "/p2.dat", "0 3 7 3_1 40 80 40\n");
   param_t p = parse({"-P", dir + "/p1.dat", "-P", dir + "/p2.dat"});
   EXPECT_STREQ(p.fname_prev_search, (dir + "/p2.dat").c_str());
   testing::internal::CaptureStderr();
@@ -265,7 +266,7 @@ TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
   std::string longname = dir + "/";
   while (longname.size() < 1024) longname += "a";
   std::string shortname = longname.substr(0, 1023);
-  mgr_write_file(shortname, "");  /* the truncated name exists */
+  run_write(shortname, "");  /* the truncated name exists */
   EXPECT_EXIT(run({"Torvex_ring", longname}), testing::ExitedWithCode(1), "");
 }
 
@@ -274,7 +275,7 @@ TEST_F(ManagerTest, PreviousSearchFileSkipsEveryLeadingHashLine) {
                                            "# index Adet_1 Adet_2\t start end length\n"};
   for (const char *h : headers) {
     std::string prev = dir + "/prev.dat";
-    mgr_write_file(prev, std::string(h) + "0 \t3 7\t3_1\t 40 80 40 \t\n");
+    run_write(prev, std::string(h) + "0 \t3 7\t3_1\t 40 80 40 \t\n");
     param_t p = parse({"-P", prev});
     EXPECT_EQ(p.f_prev_search, 1);
     EXPECT_STREQ(p.fname_prev_search, prev.c_str());
@@ -329,10 +330,10 @@ TEST_F(ManagerTest, ResultFilesAreNamedAfterTheInputAndHaveTheHeader) {
   param_t p = parse({"-b", "-u"});
   char s[] = "#2021-2-19 9:5:3 -- settings\n";
   searchManagers_init(&p, s);
-  EXPECT_TRUE(mgr_file_exists(dir + "/BU__chain.dat"));
-  EXPECT_FALSE(mgr_file_exists(dir + "/TD__chain.dat"));
-  EXPECT_TRUE(mgr_file_exists(dir + "/UNS__chain.dat"));
-  EXPECT_EQ(mgr_read_file(dir + "/UNS__chain.dat"),
+  EXPECT_TRUE(run_exists(dir + "/BU__chain.dat"));
+  EXPECT_FALSE(run_exists(dir + "/TD__chain.dat"));
+  EXPECT_TRUE(run_exists(dir + "/UNS__chain.dat"));
+  EXPECT_EQ(run_read(dir + "/UNS__chain.dat"),
             "#Bottom-up search - no check on complementary arc\n"
             "#2021-2-19 9:5:3 -- settings\n"
             "# index Adet_1 Adet_2\t start end length\n");
@@ -384,7 +385,7 @@ TEST_F(ManagerTest, ResultLinesListOnlyTheirOwnArcs) {
   print_search_results_ring(&none.head, &sM, 5, &p);
   print_search_results_unknot(&sM, 6, KNTid{-1, {1, 1}});
   /* Written and flushed: readable before the stream is closed. */
-  EXPECT_EQ(mgr_read_file(out),
+  EXPECT_EQ(run_read(out),
             "4 \t3 7\t3_1\t 90 10 20 \t\t3 7\t3_1\t 20 70 50 \t\n"
             "5 \n"
             "6 \t1 1\tUN\t -1 -1 -1 \n");
@@ -401,7 +402,7 @@ TEST_F(ManagerTest, LinearLinesAreInWholeChainNumbers) {
   sM.fout = fopen(out.c_str(), "w");
   ArcList list(101, {{'C', 5, 45}});
   print_search_results_linear(&list.head, &sM, 0, &p);
-  EXPECT_EQ(mgr_read_file(out), "0 \t3 7\t3_1\t 205 245 40 \t\n");
+  EXPECT_EQ(run_read(out), "0 \t3 7\t3_1\t 205 245 40 \t\n");
   fclose(sM.fout);
   close_streams(&p);
 }
@@ -416,9 +417,9 @@ TEST_F(ManagerTest, ResultLineWithManyArcsIsWrittenWhole) {
   ArcList list(5000, entries);
   print_search_results_ring(&list.head, &sM, 0, &p);
   fclose(sM.fout);
-  std::string text = mgr_read_file(out);
+  std::string text = run_read(out);
   ASSERT_GT(text.size(), 1024u * 4);
-  auto tok = mgr_tokens(text);
+  auto tok = run_tokens(text);
   ASSERT_EQ(tok.size(), 1u + 6u * 300u);
   EXPECT_EQ(tok[6 * 299 + 5], "1299");
   EXPECT_EQ(tok.back(), "1000");

@@ -14,7 +14,7 @@
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
 #include "prng.h"
-#include "found_death.h"
+#include "run.h"
 #include "my_memory.h"
 #include "flat_lattice.h"
 #include "search_fixtures.h"
@@ -299,10 +299,10 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates)
                  {KNTL_TDloc_rect1, "KNTLloc_shrtcnt_knot."}};
   for (auto &s : schemes) {
     EXPECT_DEATH(s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr),
-                 found_frame_regex(std::string(s.prefix) +
+                 run_frame_regex(std::string(s.prefix) +
                                    " knt_ptr is not correctly initialized!\n"));
     EXPECT_DEATH(s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr),
-                 found_frame_regex(std::string(s.prefix) +
+                 run_frame_regex(std::string(s.prefix) +
                                    " knt_rect is not correctly initialized!\n"));
   }
   KNTfree_arc(&good);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools_run.h"
+#include "run.h"
 
 namespace {
 
@@ -37,17 +37,10 @@ Pts sealvo_chain(int n, int k) {
   return p;
 }
 
-std::vector<std::string> sealvo_lines(const std::string &text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
 /* Splits ring configurations off the output: each starts with its count. */
 std::vector<std::vector<std::string>> sealvo_configs(const std::string &text) {
   std::vector<std::vector<std::string>> out;
-  std::vector<std::string> l = sealvo_lines(text);
+  std::vector<std::string> l = run_lines(text);
   for (size_t i = 0; i < l.size();) {
     int n = std::stoi(l[i]);
     EXPECT_LE(i + 1 + n, l.size());
@@ -61,10 +54,10 @@ std::vector<std::vector<std::string>> sealvo_configs(const std::string &text) {
 class SealvoRun : public ::testing::Test {
  protected:
   std::string dir;
-  void SetUp() override { dir = tools_make_dir(); }
-  void TearDown() override { tools_remove_dir(dir); }
+  void SetUp() override { dir = run_temp_dir("tools"); }
+  void TearDown() override { run_remove_dir(dir); }
   std::string put(const std::string &name, const std::string &text) {
-    tools_write(dir + "/" + name, text);
+    run_write(dir + "/" + name, text);
     return name;
   }
 };
@@ -78,14 +71,14 @@ TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
   std::string text;
   for (const Pts &c : chains) text += sealvo_text(c);
   put("three.txt", text);
-  tools_result r = tools_run(dir, "Sealvo", {"three.txt"});
+  run_result r = run_program("Sealvo", {"three.txt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   auto rings = sealvo_configs(r.out);
   ASSERT_EQ(rings.size(), 3u);
   for (int c = 0; c < 3; c++) {
     SCOPED_TRACE(c);
-    std::vector<std::string> in = sealvo_lines(sealvo_text(chains[c]));
+    std::vector<std::string> in = run_lines(sealvo_text(chains[c]));
     const auto &ring = rings[c];
     ASSERT_GE(ring.size(), chains[c].size() + 1);
     EXPECT_EQ(ring.front(), in[1]);  // starts on the chain's first bead
@@ -96,7 +89,7 @@ TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
 
 TEST_F(SealvoRun, EmptyFileWritesNothing) {
   put("empty.txt", "");
-  tools_result r = tools_run(dir, "Sealvo", {"empty.txt"});
+  run_result r = run_program("Sealvo", {"empty.txt"}, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
 }
@@ -104,8 +97,8 @@ TEST_F(SealvoRun, EmptyFileWritesNothing) {
 TEST_F(SealvoRun, OnlyTheLastArgumentCounts) {
   put("data.txt", sealvo_text(sealvo_chain(20, 3)));
   put("x", "not a chain\n");
-  tools_result plain = tools_run(dir, "Sealvo", {"data.txt"});
-  tools_result extra = tools_run(dir, "Sealvo", {"-c", "x", "data.txt"});
+  run_result plain = run_program("Sealvo", {"data.txt"}, dir);
+  run_result extra = run_program("Sealvo", {"-c", "x", "data.txt"}, dir);
   ASSERT_EQ(plain.status, 0);
   EXPECT_EQ(extra.status, 0);
   EXPECT_EQ(extra.out, plain.out);
@@ -113,7 +106,7 @@ TEST_F(SealvoRun, OnlyTheLastArgumentCounts) {
 }
 
 TEST_F(SealvoRun, UsageWithoutArguments) {
-  tools_result r = tools_run(dir, "Sealvo", {});
+  run_result r = run_program("Sealvo", {}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   // " \n", then the build date as "Mmm d yyyy" (single blanks).
@@ -136,10 +129,10 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
 }
 
 TEST_F(SealvoRun, UnopenableFilesAreNamed) {
-  tools_result r = tools_run(dir, "Sealvo", {"no_such_file.txt"});
+  run_result r = run_program("Sealvo", {"no_such_file.txt"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file no_such_file.txt .\n");
-  r = tools_run(dir, "Sealvo", {"."});  // a directory opens but holds no chains
+  r = run_program("Sealvo", {"."}, dir);  // a directory opens but holds no chains
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file . .\n");
 
@@ -152,8 +145,8 @@ TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   }
   name += "chain.txt";
   put(name, sealvo_text(sealvo_chain(20, 1)));
-  ASSERT_TRUE(tools_exists(dir + "/" + name));
-  r = tools_run(dir, "Sealvo", {name});
+  ASSERT_TRUE(run_exists(dir + "/" + name));
+  r = run_program("Sealvo", {name}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + name + " .\n");
 }
@@ -162,7 +155,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
   Pts ring = sealvo_chain(15, 0);
   ring.push_back(ring.front());
   put("mixed.txt", sealvo_text(sealvo_chain(15, 1)) + sealvo_text(ring));
-  tools_result r = tools_run(dir, "Sealvo", {"mixed.txt"});
+  run_result r = run_program("Sealvo", {"mixed.txt"}, dir);
   EXPECT_TRUE(sealvo_abnormal(r.status)) << r.status;
   EXPECT_NE(r.err.find("ERROR. first and last node do coincide within 1.0e-6,\n"
                        " we are reading a ring not a linear chain!"),
@@ -173,7 +166,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
 
 TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
   put("short.txt", sealvo_text(sealvo_chain(3, 0)));
-  tools_result r = tools_run(dir, "Sealvo", {"short.txt"});
+  run_result r = run_program("Sealvo", {"short.txt"}, dir);
   EXPECT_TRUE(sealvo_abnormal(r.status));
   EXPECT_NE(r.err.find("need at lest 4 points for a convex hull!"), std::string::npos) << r.err;
 }
@@ -212,15 +205,15 @@ static Pts sealvo_knotted_chain() {
 
 TEST_F(SealvoRun, KnottedOpenChainKeepsItsKnot) {
   put("knotted.txt", sealvo_text(sealvo_knotted_chain()));
-  tools_result r = tools_run(dir, "Sealvo", {"knotted.txt"});
+  run_result r = run_program("Sealvo", {"knotted.txt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(sealvo_configs(r.out).size(), 1u);
-  if (!tools_exists(tools_bin("Torvex_identify")))
+  if (!run_exists(run_bin("Torvex_identify")))
     GTEST_SKIP() << "Torvex_identify is not built yet: knot type of the closed chain not checked";
   put("closed.txt", r.out);
-  tools_result id = tools_run(dir, "Torvex_identify", {"-r", "1", "closed.txt"});
+  run_result id = run_program("Torvex_identify", {"-r", "1", "closed.txt"}, dir);
   ASSERT_EQ(id.status, 0) << id.err;
-  std::vector<std::string> l = sealvo_lines(id.out);
+  std::vector<std::string> l = run_lines(id.out);
   ASSERT_EQ(l.size(), 2u) << id.out;
   EXPECT_EQ(l[0], "# index Adet_1 Adet_2 knot");
   EXPECT_EQ(l[1].substr(l[1].find('\t')), "\t3 7\t3_1") << l[1];

@@ -6,26 +6,27 @@
 #include <vector>
 
 #include "manager_fixtures.h"
+#include "run.h"
 
 namespace {
 
 class LinearE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = mgr_temp_dir("linear");
+    dir = run_temp_dir("linear");
     input = dir + "/chain.dat";
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   std::string result(const char *prefix) const {
-    return mgr_read_file(dir + "/" + prefix + "_chain.dat");
+    return run_read(dir + "/" + prefix + "_chain.dat");
   }
-  mgr_run_result run(std::vector<std::string> opts) const {
+  run_result run(std::vector<std::string> opts) const {
     opts.push_back(input);
-    return mgr_run("Torvex_linear", opts);
+    return run_program("Torvex_linear", opts);
   }
   static void expect_trefoil(const std::string &line, const std::string &idx, int lo, int hi) {
-    auto tok = mgr_tokens(line);
+    auto tok = run_tokens(line);
     ASSERT_GE(tok.size(), 7u) << line;
     EXPECT_EQ(tok[0], idx);
     EXPECT_EQ(tok[3], "3_1") << line;
@@ -47,11 +48,11 @@ TEST_F(LinearE2E, DefaultsCloseTheWholeChain) {
   std::string text;
   mgr_append_config(&text, mgr_trefoil_linear(30, 40, &kf, &kl), false); /* 100 beads */
   mgr_append_config(&text, mgr_arc_linear(80), false);
-  mgr_write_file(input, text);
+  run_write(input, text);
   auto r = run({"-r", "6"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(mgr_file_exists(dir + "/TD__chain.dat"));
-  auto lines = mgr_lines(result("BU_"));
+  EXPECT_FALSE(run_exists(dir + "/TD__chain.dat"));
+  auto lines = run_lines(result("BU_"));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "#Bottom-up search");
   EXPECT_EQ(lines[2], "# index Adet_1 Adet_2\t start end length");
@@ -65,11 +66,11 @@ TEST_F(LinearE2E, BracketedSubChainIsReportedInWholeChainNumbers) {
   int kf, kl;
   std::string text;
   mgr_append_config(&text, mgr_trefoil_linear(120, 60, &kf, &kl), false); /* knot 120..179 */
-  mgr_write_file(input, text);
+  run_write(input, text);
   auto r = run({"-b", "-u", "-F", "100", "-T", "250", "-d", "-r", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char *p : {"BU_", "UNS_"}) {
-    auto lines = mgr_lines(result(p));
+    auto lines = run_lines(result(p));
     ASSERT_EQ(lines.size(), 4u) << p;
     EXPECT_NE(lines[1].find("arc_start: 100 \tarc_end: 250 \t"), std::string::npos);
     expect_trefoil(lines[3], "0", kf - 5, kl + 5);
@@ -82,7 +83,7 @@ TEST_F(LinearE2E, BracketedSubChainIsReportedInWholeChainNumbers) {
   while (a != std::string::npos) {
     size_t b = r.err.find(sep, a + sep.size());
     ASSERT_NE(b, std::string::npos);
-    auto block = mgr_lines(r.err.substr(a + sep.size(), b + 1 - a - sep.size()));
+    auto block = run_lines(r.err.substr(a + sep.size(), b + 1 - a - sep.size()));
     int n = std::atoi(block.at(0).c_str());
     EXPECT_GT(n, 0);
     EXPECT_LE(n, 151);
@@ -97,18 +98,18 @@ TEST_F(LinearE2E, SameSeedGivesTheSameFiles) {
   int kf, kl;
   std::string text;
   mgr_append_config(&text, mgr_trefoil_linear(30, 40, &kf, &kl), false);
-  mgr_write_file(input, text);
+  run_write(input, text);
   ASSERT_EQ(run({"-b", "-u", "-r", "31"}).status, 0);
   std::string bu = result("BU_"), uns = result("UNS_");
   ASSERT_EQ(run({"-b", "-u", "-r", "31"}).status, 0);
-  EXPECT_EQ(mgr_strip_date(bu), mgr_strip_date(result("BU_")));
-  EXPECT_EQ(mgr_strip_date(uns), mgr_strip_date(result("UNS_")));
+  EXPECT_EQ(run_strip_date(bu), run_strip_date(result("BU_")));
+  EXPECT_EQ(run_strip_date(uns), run_strip_date(result("UNS_")));
 }
 
 TEST_F(LinearE2E, BracketRefusals) {
   std::string text;
   mgr_append_config(&text, mgr_arc_linear(100), false);
-  mgr_write_file(input, text);
+  run_write(input, text);
   struct Case { std::vector<std::string> opts; const char *msg; };
   const Case cases[] = {
       {{"-F", "30", "-T", "20"}, "Invalid values for polymer portion to search: end <= start!"},
@@ -124,12 +125,12 @@ TEST_F(LinearE2E, BracketRefusals) {
         << r.err;
   }
   /* -P: the start it reads counts only with -F, the end only with -T. */
-  mgr_write_file(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
+  run_write(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
   auto r = run({"-T", "90", "-P", dir + "/prev.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("CONF 0. search brackets: 35 65\n"), std::string::npos);
   EXPECT_NE(r.err.find("closed_arc.len "), std::string::npos);
-  mgr_write_file(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101 */
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101 */
   r = run({"-T", "90", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
   EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
@@ -149,19 +150,19 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
       {"5\n0 0 0\n1 0 0\n", "failed to read line in input file"},
   };
   for (const auto &c : cases) {
-    mgr_write_file(input, good + c.bad);
+    run_write(input, good + c.bad);
     auto r = run({"-r", "1"});
     EXPECT_EQ(r.status, 134);
     EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos)
         << r.err;
-    auto lines = mgr_lines(result("BU_"));
+    auto lines = run_lines(result("BU_"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");
   }
-  auto r = mgr_run("Torvex_linear", {"-x", input});
+  auto r = run_program("Torvex_linear", {"-x", input});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
-  r = mgr_run("Torvex_linear", {dir + "/none.dat"});
+  r = run_program("Torvex_linear", {dir + "/none.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/none.dat .\n");
 }
@@ -178,11 +179,11 @@ TEST_F(LinearE2E, FlatChainsAreUnknotted) {
   mgr_append_config(&text, straight, false);
   mgr_append_config(&text, zigzag, false);
   mgr_append_config(&text, mgr_trefoil_linear(30, 40, &kf, &kl), false);
-  mgr_write_file(input, text);
+  run_write(input, text);
   auto r = run({"-b", "-u", "-r", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char *prefix : {"BU_", "UNS_"}) {
-    auto lines = mgr_lines(result(prefix));
+    auto lines = run_lines(result(prefix));
     ASSERT_EQ(lines.size(), 6u) << prefix;
     EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");
     EXPECT_EQ(lines[4] + "\n", "1 \t1 1\tUN\t -1 -1 -1 \n");

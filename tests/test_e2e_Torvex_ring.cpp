@@ -8,6 +8,7 @@
 
 #include "flat_lattice.h"
 #include "manager_fixtures.h"
+#include "run.h"
 
 namespace {
 
@@ -17,27 +18,27 @@ const char *kUnknotLine = "0 \t1 1\tUN\t -1 -1 -1 \n";
 class RingE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = mgr_temp_dir("ring");
+    dir = run_temp_dir("ring");
     ring = mgr_trefoil_ring(40, 80, &kfirst, &klast); /* 120 beads, knot 40..79 */
     std::string text;
     mgr_append_config(&text, mgr_circle_ring(100), true);
     mgr_append_config(&text, ring, true);
     input = dir + "/chain.dat";
-    mgr_write_file(input, text);
+    run_write(input, text);
   }
   void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
   std::string result(const char *prefix) const {
-    return mgr_read_file(dir + "/" + prefix + "_chain.dat");
+    return run_read(dir + "/" + prefix + "_chain.dat");
   }
-  mgr_run_result run(std::vector<std::string> opts) const {
+  run_result run(std::vector<std::string> opts) const {
     opts.push_back(input);
-    return mgr_run("Torvex_ring", opts);
+    return run_program("Torvex_ring", opts);
   }
   /* The arc of a knotted line (first arc) must cover the tied stretch's
    * neighbourhood: inside it, give or take a few beads, and not tiny. */
   void expect_trefoil_arc(const std::string &line, const std::string &idx) const {
-    auto tok = mgr_tokens(line);
+    auto tok = run_tokens(line);
     ASSERT_GE(tok.size(), 7u) << line;
     EXPECT_EQ(tok[0], idx);
     EXPECT_EQ(tok[1], "3");
@@ -62,10 +63,10 @@ class RingE2E : public ::testing::Test {
 TEST_F(RingE2E, DefaultsWriteOnlyTheBottomUpFile) {
   auto r = run({"-r", "11"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(mgr_file_exists(dir + "/TD__chain.dat"));
-  EXPECT_FALSE(mgr_file_exists(dir + "/UNS__chain.dat"));
+  EXPECT_FALSE(run_exists(dir + "/TD__chain.dat"));
+  EXPECT_FALSE(run_exists(dir + "/UNS__chain.dat"));
   std::string text = result("BU_");
-  auto lines = mgr_lines(text);
+  auto lines = run_lines(text);
   ASSERT_EQ(lines.size(), 5u) << text;
   EXPECT_EQ(lines[0], "#Bottom-up search");
   EXPECT_TRUE(std::regex_match(
@@ -90,7 +91,7 @@ TEST_F(RingE2E, AllThreeSchemesWriteOneLinePerConfiguration) {
   const char *expl[] = {"#Bottom-up search", "#Top-down search",
                         "#Bottom-up search - no check on complementary arc"};
   for (int i = 0; i < 3; i++) {
-    auto lines = mgr_lines(result(names[i]));
+    auto lines = run_lines(result(names[i]));
     ASSERT_EQ(lines.size(), 5u) << names[i];
     EXPECT_EQ(lines[0], expl[i]);
     EXPECT_NE(lines[1].find("max_stride: 12 \t"), std::string::npos);
@@ -101,14 +102,14 @@ TEST_F(RingE2E, AllThreeSchemesWriteOneLinePerConfiguration) {
 }
 
 TEST_F(RingE2E, SameSeedGivesTheSameFiles) {
-  std::string dir2 = mgr_temp_dir("ring2");
-  mgr_write_file(dir2 + "/chain.dat", mgr_read_file(input));
+  std::string dir2 = run_temp_dir("ring2");
+  run_write(dir2 + "/chain.dat", run_read(input));
   ASSERT_EQ(run({"-b", "-u", "-r", "99"}).status, 0);
-  ASSERT_EQ(mgr_run("Torvex_ring", {"-b", "-u", "-r", "99", dir2 + "/chain.dat"}).status, 0);
+  ASSERT_EQ(run_program("Torvex_ring", {"-b", "-u", "-r", "99", dir2 + "/chain.dat"}).status, 0);
   for (const char *p : {"BU_", "UNS_"}) {
-    std::string a = result(p), b = mgr_read_file(dir2 + "/" + p + "_chain.dat");
+    std::string a = result(p), b = run_read(dir2 + "/" + p + "_chain.dat");
     ASSERT_FALSE(a.empty());
-    EXPECT_EQ(mgr_strip_date(a), mgr_strip_date(b)) << p;
+    EXPECT_EQ(run_strip_date(a), run_strip_date(b)) << p;
   }
   std::system(("rm -rf '" + dir2 + "'").c_str());
 }
@@ -118,20 +119,20 @@ TEST_F(RingE2E, LongThenShortRingRunWithDefaults) {
   std::string text;
   mgr_append_config(&text, mgr_trefoil_ring(40, 120, &f1, &l1), true);
   mgr_append_config(&text, mgr_trefoil_ring(40, 50, &f2, &l2), true);
-  mgr_write_file(input, text);
+  run_write(input, text);
   auto r = run({"-r", "5"});
   ASSERT_EQ(r.status, 0) << r.err;
-  auto lines = mgr_lines(result("BU_"));
+  auto lines = run_lines(result("BU_"));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(mgr_tokens(lines[3])[3], "3_1");
-  EXPECT_EQ(mgr_tokens(lines[4])[3], "3_1");
+  EXPECT_EQ(run_tokens(lines[3])[3], "3_1");
+  EXPECT_EQ(run_tokens(lines[4])[3], "3_1");
 }
 
 TEST_F(RingE2E, BracketsAndTheirRefusals) {
   auto ok = run({"-F", "10", "-T", "90", "-r", "1"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_NE(result("BU_").find("arc_start: 10 \tarc_end: 90 \t"), std::string::npos);
-  expect_trefoil_arc(mgr_lines(result("BU_"))[4], "1");
+  expect_trefoil_arc(run_lines(result("BU_"))[4], "1");
 
   struct Case { std::vector<std::string> opts; const char *msg; };
   const Case cases[] = {
@@ -152,9 +153,9 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
 TEST_F(RingE2E, PreviousSearchFileWithOrWithoutItsHeader) {
   ASSERT_EQ(run({"-r", "4"}).status, 0);
   std::string prev = result("BU_");
-  auto lines = mgr_lines(prev);
+  auto lines = run_lines(prev);
   ASSERT_EQ(lines.size(), 5u);
-  auto tok = mgr_tokens(lines[4]);
+  auto tok = run_tokens(lines[4]);
   int s = std::atoi(tok[4].c_str()), e = std::atoi(tok[5].c_str());
   const int w = 120 / 20;
   std::string want = "CONF 1. search brackets: " + std::to_string(s - w) + " " +
@@ -162,11 +163,11 @@ TEST_F(RingE2E, PreviousSearchFileWithOrWithoutItsHeader) {
   /* The result file unchanged (three header lines), a two-line header. */
   const std::string variants[] = {prev, "#one\n#two\n" + lines[3] + "\n" + lines[4] + "\n"};
   for (const auto &v : variants) {
-    mgr_write_file(dir + "/prev.dat", v);
+    run_write(dir + "/prev.dat", v);
     auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "4"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(want), std::string::npos) << r.err;
-    expect_trefoil_arc(mgr_lines(result("BU_"))[4], "1");
+    expect_trefoil_arc(run_lines(result("BU_"))[4], "1");
   }
 }
 
@@ -175,20 +176,20 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
    * which is the last bead 119; 115 becomes 121, beyond the ring. */
   std::string text;
   mgr_append_config(&text, ring, true);
-  mgr_write_file(input, text);
-  mgr_write_file(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 114 84 \t\n");
+  run_write(input, text);
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 114 84 \t\n");
   auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("CONF 0. search brackets: 24 120\n"), std::string::npos);
-  expect_trefoil_arc(mgr_lines(result("BU_"))[3], "0");
+  expect_trefoil_arc(run_lines(result("BU_"))[3], "0");
 
-  mgr_write_file(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
   EXPECT_EQ(r.status, 134);
   EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
             std::string::npos);
 
-  mgr_write_file(dir + "/prev.dat", "0 3 7 3_1 30\n");
+  run_write(dir + "/prev.dat", "0 3 7 3_1 30\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
   EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"),
@@ -217,32 +218,32 @@ TEST_F(RingE2E, OptionsAsTabled) {
   ASSERT_NE(a, std::string::npos);
   size_t b = r.err.find(sep, a + sep.size());
   ASSERT_NE(b, std::string::npos);
-  auto block = mgr_lines(r.err.substr(a + sep.size(), b + 1 - a - sep.size()));
+  auto block = run_lines(r.err.substr(a + sep.size(), b + 1 - a - sep.size()));
   ASSERT_FALSE(block.empty());
   EXPECT_EQ((size_t)std::atoi(block[0].c_str()) + 1, block.size());
-  EXPECT_EQ(mgr_tokens(block[1]).size(), 3u);
+  EXPECT_EQ(run_tokens(block[1]).size(), 3u);
 }
 
 TEST_F(RingE2E, SmallRingIsNotSimplifiedWithoutStride) {
   std::string text;
   mgr_append_config(&text, mgr_circle_ring(40), true);
-  mgr_write_file(input, text);
+  run_write(input, text);
   auto r = run({"-r", "1"});
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("knt_ptr->len 40 -- knt_rect->len 40\n"), std::string::npos);
 }
 
 TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
-  auto r = mgr_run("Torvex_ring", {});
+  auto r = run_program("Torvex_ring", {});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("usage: Quorlin.x"), std::string::npos);
 
-  r = mgr_run("Torvex_ring", {"-h"}, dir);
+  r = run_program("Torvex_ring", {"-h"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file -h .\n");
 
   /* The input file is opened before the options are looked at. */
-  r = mgr_run("Torvex_ring", {"-x", dir + "/missing.dat"});
+  r = run_program("Torvex_ring", {"-x", dir + "/missing.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
   EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
@@ -250,22 +251,22 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   r = run({"-x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
-  EXPECT_FALSE(mgr_file_exists(dir + "/BU__chain.dat"));
+  EXPECT_FALSE(run_exists(dir + "/BU__chain.dat"));
 
   /* A missing argument: the option word is the last one, so it is also the
    * input file; make such files exist. */
-  mgr_write_file(dir + "/-s", "");
-  mgr_write_file(dir + "/-c", "");
-  r = mgr_run("Torvex_ring", {"-s"}, dir);
+  run_write(dir + "/-s", "");
+  run_write(dir + "/-c", "");
+  r = run_program("Torvex_ring", {"-s"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown option `-s'.\n"), std::string::npos) << r.err;
-  r = mgr_run("Torvex_ring", {"-c"}, dir);
+  r = run_program("Torvex_ring", {"-c"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Option -c requires an argument.\n"), std::string::npos) << r.err;
 
   std::string longname = dir + "/";
   while (longname.size() < 1100) longname += "b";
-  r = mgr_run("Torvex_ring", {longname});
+  r = run_program("Torvex_ring", {longname});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + longname + " .\n");
 }
@@ -280,25 +281,25 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
       {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "ERROR. first and last node do not coincide\n"},
   };
   for (const auto &c : cases) {
-    mgr_write_file(input, good + c.bad);
+    run_write(input, good + c.bad);
     auto r = run({"-b", "-u", "-r", "1"});
     EXPECT_EQ(r.status, 134) << c.msg;
     EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos);
     for (const char *p : {"BU_", "UNS_"}) {
-      auto lines = mgr_lines(result(p));
+      auto lines = run_lines(result(p));
       ASSERT_EQ(lines.size(), 4u) << p;
       EXPECT_EQ(lines[3] + "\n", kUnknotLine);
     }
   }
 
-  auto r = mgr_run("Torvex_ring", {dir + "/missing.dat"});
+  auto r = run_program("Torvex_ring", {dir + "/missing.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
 
   /* A result file that cannot be created (a directory of that name); an
    * input name without a directory gives ./BU__<name>. */
   std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
-  r = mgr_run("Torvex_ring", {"chain.dat"}, dir);
+  r = run_program("Torvex_ring", {"chain.dat"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file ./BU__chain.dat .\n");
   std::system(("rmdir '" + dir + "/BU__chain.dat'").c_str());
@@ -312,16 +313,16 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
 /* A trefoil on the cubic lattice: most short arcs are flat and have no
  * hull, yet every scheme completes and names the knot. */
 TEST(RingE2ELattice, LatticeTrefoilIsLocatedByEveryScheme) {
-  const std::string dir = mgr_temp_dir("lattice");
+  const std::string dir = run_temp_dir("lattice");
   std::string text;
   mgr_append_config(&text, flat_lattice_trefoil(1), true);
-  mgr_write_file(dir + "/lat.dat", text);
-  auto r = mgr_run("Torvex_ring", {"-b", "-t", "-u", "-r", "1", dir + "/lat.dat"});
+  run_write(dir + "/lat.dat", text);
+  auto r = run_program("Torvex_ring", {"-b", "-t", "-u", "-r", "1", dir + "/lat.dat"});
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char *prefix : {"BU_", "TD_", "UNS_"}) {
-    auto lines = mgr_lines(mgr_read_file(dir + "/" + prefix + "_lat.dat"));
+    auto lines = run_lines(run_read(dir + "/" + prefix + "_lat.dat"));
     ASSERT_EQ(lines.size(), 4u) << prefix;
-    auto tok = mgr_tokens(lines[3]);
+    auto tok = run_tokens(lines[3]);
     ASSERT_GE(tok.size(), 7u) << lines[3];
     EXPECT_EQ(tok[0], "0");
     EXPECT_EQ(tok[3], "3_1") << prefix << ": " << lines[3];

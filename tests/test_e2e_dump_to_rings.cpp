@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools_run.h"
+#include "run.h"
 
 namespace {
 
@@ -78,19 +78,19 @@ std::vector<std::string> lines_starting(const std::string &text, const std::stri
 
 class DumpToRings : public ::testing::Test {
 protected:
-    void SetUp() override { dir = tools_make_dir(); }
-    void TearDown() override { tools_remove_dir(dir); }
+    void SetUp() override { dir = run_temp_dir("tools"); }
+    void TearDown() override { run_remove_dir(dir); }
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    void dump(const std::string &name, const std::string &text) const { tools_write(path(name), text); }
-    tools_result run(const std::vector<std::string> &args) const { return tools_run(dir, "dump_to_rings", args); }
-    std::string output() const { return tools_read(path("KN_rings.xyz")); }
+    void dump(const std::string &name, const std::string &text) const { run_write(path(name), text); }
+    run_result run(const std::vector<std::string> &args) const { return run_program("dump_to_rings", args, dir); }
+    std::string output() const { return run_read(path("KN_rings.xyz")); }
     std::string dir;
 };
 
 TEST_F(DumpToRings, EchoesSettingsAndHeaderOfEverySnapshot)
 {
     dump("dump.0", dump_text(THREE, {-10, 10}, {0, 5}, {-1.5, 2}));
-    const tools_result r = run({"dump.", "rings.xyz", "1", "1", "3", "1000"});
+    const run_result r = run({"dump.", "rings.xyz", "1", "1", "3", "1000"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, USAGE +
@@ -131,7 +131,7 @@ TEST_F(DumpToRings, RealShapedSnapshotsAreRead)
     };
     for (const Case &c : cases) {
         dump("dump.0", c.text);
-        const tools_result r = run({"dump.", "rings.xyz", "1", "1", "3", "1000"});
+        const run_result r = run({"dump.", "rings.xyz", "1", "1", "3", "1000"});
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
         EXPECT_EQ(output(), "4\n-15.5 1 0.25\n1 1 21\n0 0 0\n-15.5 1 0.25\n") << c.what;
     }
@@ -153,7 +153,7 @@ TEST_F(DumpToRings, FileNamesFollowTheStepBetweenFiles)
     for (const Case &c : cases) {
         for (const std::string &name : c.names)
             dump(name, dump_text(THREE));
-        const tools_result r = run({"dump.", "rings.xyz", "3", "1", "3", c.delta});
+        const run_result r = run({"dump.", "rings.xyz", "3", "1", "3", c.delta});
         EXPECT_EQ(r.status, 0) << "DeltaT " << c.delta;
         EXPECT_EQ(lines_starting(r.out, "dump."), c.names) << "DeltaT " << c.delta;
         EXPECT_EQ(lines_starting(r.out, "time "), c.times) << "DeltaT " << c.delta;
@@ -180,9 +180,9 @@ TEST_F(DumpToRings, AtomOrderInTheFileDoesNotMatter)
     dump("rev0", dump_text(reverse));
     ASSERT_EQ(run({"fwd", "fwd.xyz", "1", "2", "2", "1000"}).status, 0);
     ASSERT_EQ(run({"rev", "rev.xyz", "1", "2", "2", "1000"}).status, 0);
-    const std::string fwd = tools_read(path("KN_fwd.xyz"));
+    const std::string fwd = run_read(path("KN_fwd.xyz"));
     EXPECT_EQ(fwd, "3\n20.5 0 0\n1.5 0 0\n20.5 0 0\n3\n2.5 -19 0\n3.5 1 21\n2.5 -19 0\n");
-    EXPECT_EQ(tools_read(path("KN_rev.xyz")), fwd);
+    EXPECT_EQ(run_read(path("KN_rev.xyz")), fwd);
 }
 
 TEST_F(DumpToRings, WritesEveryPolymerOfEverySnapshotInOrder)
@@ -212,10 +212,10 @@ TEST_F(DumpToRings, BeadMissingFromALaterSnapshotKeepsItsCoordinates)
 
 TEST_F(DumpToRings, NoFilesToConvertGivesAnEmptyOutput)
 {
-    const tools_result r = run({"dump.", "rings.xyz", "0", "1", "3", "1000"});
+    const run_result r = run({"dump.", "rings.xyz", "0", "1", "3", "1000"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(lines_starting(r.out, "dump.").empty());
-    ASSERT_TRUE(tools_exists(path("KN_rings.xyz")));
+    ASSERT_TRUE(run_exists(path("KN_rings.xyz")));
     EXPECT_EQ(output(), "");
 }
 
@@ -223,7 +223,7 @@ TEST_F(DumpToRings, MissingFileStopsTheConversionQuietly)
 {
     dump("dump.0", dump_text(THREE));
     dump("dump.2000", dump_text(THREE));
-    const tools_result r = run({"dump.", "rings.xyz", "3", "1", "3", "1000"});
+    const run_result r = run({"dump.", "rings.xyz", "3", "1", "3", "1000"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(lines_starting(r.out, "file "), std::vector<std::string>{"file dump.1000 is not there"});
     EXPECT_TRUE(lines_starting(r.out, "dump.2000").empty());
@@ -268,7 +268,7 @@ TEST_F(DumpToRings, BrokenSnapshotStopsWithStatusOneKeepingEarlierRings)
     for (const Case &c : cases) {
         dump("dump.0", dump_text(THREE));
         dump("dump.1000", c.text);
-        const tools_result r = run({"dump.", "rings.xyz", "3", "1", "3", "1000"});
+        const run_result r = run({"dump.", "rings.xyz", "3", "1", "3", "1000"});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(output(), THREE_RING) << c.what;
@@ -280,13 +280,13 @@ TEST_F(DumpToRings, FewerThanSixArgumentsPrintsTheUsageLine)
 {
     std::vector<std::string> args;
     for (const char *a : {"dump.", "rings.xyz", "1", "1", "3"}) {
-        const tools_result r = run(args);
+        const run_result r = run(args);
         EXPECT_EQ(r.status, 1) << args.size() << " arguments";
         EXPECT_EQ(r.out, USAGE);
         args.push_back(a);
     }
     EXPECT_EQ(run(args).status, 1);
-    EXPECT_FALSE(tools_exists(path("KN_rings.xyz")));
+    EXPECT_FALSE(run_exists(path("KN_rings.xyz")));
 }
 
 TEST_F(DumpToRings, NonsenseArgumentsAreRefused)
@@ -307,17 +307,17 @@ TEST_F(DumpToRings, NonsenseArgumentsAreRefused)
     };
     dump("dump.0", dump_text(THREE));
     for (const Case &c : cases) {
-        const tools_result r = run(c.args);
+        const run_result r = run(c.args);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(tools_exists(path("KN_rings.xyz"))) << c.message;
+        EXPECT_FALSE(run_exists(path("KN_rings.xyz"))) << c.message;
     }
 }
 
 TEST_F(DumpToRings, OutputThatCannotBeCreatedIsReported)
 {
     dump("dump.0", dump_text(THREE));
-    const tools_result r = run({"dump.", "no/such/dir", "1", "1", "3", "1000"});
+    const run_result r = run({"dump.", "no/such/dir", "1", "1", "3", "1000"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Could not open file KN_no/such/dir .\n");
     EXPECT_TRUE(lines_starting(r.out, "dump.0").empty());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools_run.h"
+#include "run.h"
 
 namespace {
 
@@ -14,20 +14,10 @@ const char *const START_LINES =
     "This program generates (q,p) Torus knots\n"
     "Type 1. output name; 2. N; 3. p; 4. q;\n";
 
-std::vector<std::string> split_lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 class TorusKnots : public ::testing::Test {
 protected:
-    void SetUp() override { dir = tools_make_dir(); }
-    void TearDown() override { tools_remove_dir(dir); }
+    void SetUp() override { dir = run_temp_dir("tools"); }
+    void TearDown() override { run_remove_dir(dir); }
     std::string path(const std::string &name) const { return dir + "/" + name; }
     std::string dir;
 };
@@ -46,14 +36,14 @@ std::string header(int N)
 
 TEST_F(TorusKnots, TrefoilOf40BeadsHasTheKnownLines)
 {
-    const tools_result r = tools_run(dir, "torus_knots", {"out.dat", "40", "2", "3"});
+    const run_result r = run_program("torus_knots", {"out.dat", "40", "2", "3"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, START_LINES);
     EXPECT_EQ(r.err, "");
 
-    const std::string text = tools_read(path("out.dat"));
+    const std::string text = run_read(path("out.dat"));
     ASSERT_EQ(text.compare(0, header(40).size(), header(40)), 0) << text;
-    const std::vector<std::string> lines = split_lines(text);
+    const std::vector<std::string> lines = run_lines(text);
     // 23 header lines, N atoms, "Bonds", blank, N bonds, blank, "Angles", blank, N angles.
     ASSERT_EQ(lines.size(), 28u + 3 * 40);
     EXPECT_EQ(lines[23], "1 1 1 3 0 -0 0 0 0 ");
@@ -71,9 +61,9 @@ TEST_F(TorusKnots, TrefoilOf40BeadsHasTheKnownLines)
 
 TEST_F(TorusKnots, ZeroBeadsWritesTheWholeHeaderWithCountsZero)
 {
-    const tools_result r = tools_run(dir, "torus_knots", {"empty.dat", "0", "2", "3"});
+    const run_result r = run_program("torus_knots", {"empty.dat", "0", "2", "3"}, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(tools_read(path("empty.dat")), header(0) + "Bonds\n\n\nAngles\n\n");
+    EXPECT_EQ(run_read(path("empty.dat")), header(0) + "Bonds\n\n\nAngles\n\n");
 }
 
 TEST_F(TorusKnots, FewerThanFourArgumentsPrintsTheStartLinesAndFails)
@@ -81,16 +71,16 @@ TEST_F(TorusKnots, FewerThanFourArgumentsPrintsTheStartLinesAndFails)
     const std::vector<std::vector<std::string>> cases = {
         {}, {"out.dat"}, {"out.dat", "40"}, {"out.dat", "40", "2"}};
     for (const auto &args : cases) {
-        const tools_result r = tools_run(dir, "torus_knots", args);
+        const run_result r = run_program("torus_knots", args, dir);
         EXPECT_EQ(r.status, 1) << args.size() << " arguments";
         EXPECT_EQ(r.out, START_LINES);
-        EXPECT_FALSE(tools_exists(path("out.dat")));
+        EXPECT_FALSE(run_exists(path("out.dat")));
     }
 }
 
 TEST_F(TorusKnots, UnwritableOutputIsReportedWithStatusOne)
 {
-    const tools_result r = tools_run(dir, "torus_knots", {"no/such/dir/out.dat", "40", "2", "3"});
+    const run_result r = run_program("torus_knots", {"no/such/dir/out.dat", "40", "2", "3"}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, START_LINES);
     EXPECT_EQ(r.err, "Could not open file no/such/dir/out.dat .\n");
@@ -100,7 +90,7 @@ TEST_F(TorusKnots, UnwritableOutputIsReportedWithStatusOne)
 // count N + 1, "x y z" per bead, first bead repeated.
 std::string atoms_to_ring(const std::string &data)
 {
-    const std::vector<std::string> lines = split_lines(data);
+    const std::vector<std::string> lines = run_lines(data);
     std::vector<std::string> beads;
     bool in_atoms = false;
     for (const std::string &line : lines) {
@@ -127,17 +117,17 @@ std::string atoms_to_ring(const std::string &data)
 
 TEST_F(TorusKnots, TwoThreeTorusKnotIsIdentifiedAsTrefoil)
 {
-    ASSERT_EQ(tools_run(dir, "torus_knots", {"knot.dat", "100", "2", "3"}).status, 0);
-    const std::string ring = atoms_to_ring(tools_read(path("knot.dat")));
-    ASSERT_EQ(split_lines(ring).size(), 102u);
-    tools_write(path("knot.xyz"), ring);
+    ASSERT_EQ(run_program("torus_knots", {"knot.dat", "100", "2", "3"}, dir).status, 0);
+    const std::string ring = atoms_to_ring(run_read(path("knot.dat")));
+    ASSERT_EQ(run_lines(ring).size(), 102u);
+    run_write(path("knot.xyz"), ring);
 
-    if (!tools_exists(tools_bin("Torvex_identify")))
+    if (!run_exists(run_bin("Torvex_identify")))
         GTEST_SKIP() << "Torvex_identify is not built yet; ring written but not identified";
 
-    const tools_result r = tools_run(dir, "Torvex_identify", {"-r", "1", "knot.xyz"});
+    const run_result r = run_program("Torvex_identify", {"-r", "1", "knot.xyz"}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> lines = split_lines(r.out);
+    const std::vector<std::string> lines = run_lines(r.out);
     ASSERT_GE(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[0], "# index Adet_1 Adet_2 knot");
     std::string result;

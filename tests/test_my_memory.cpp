@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "found_death.h"
+#include "run.h"
 #include "messages.h"
 #include "my_memory.h"
 
@@ -125,8 +125,8 @@ TEST(MyMemory, ReadeolStopsAfterNewlineOrAtEnd) {
 }
 
 TEST(MessagesDeathTest, FailedPrintsFrameAndAborts) {
-  EXPECT_EXIT(failed("abc"), testing::KilledBySignal(SIGABRT), found_frame_regex("abc"));
-  EXPECT_DEATH(failed("x (y) * [z]\n"), "^" + found_frame_regex("x (y) * [z]\n") + "$");
+  EXPECT_EXIT(failed("abc"), testing::KilledBySignal(SIGABRT), run_frame_regex("abc"));
+  EXPECT_DEATH(failed("x (y) * [z]\n"), "^" + run_frame_regex("x (y) * [z]\n") + "$");
 }
 
 TEST(Messages, CheckpointGoesToStdout) {
@@ -144,7 +144,7 @@ struct BadDims {
 class MyMemoryDeathTest : public testing::TestWithParam<BadDims> {};
 
 TEST_P(MyMemoryDeathTest, RefusesImpossibleSizes) {
-  EXPECT_DEATH(GetParam().call(), found_frame_regex(GetParam().msg));
+  EXPECT_DEATH(GetParam().call(), run_frame_regex(GetParam().msg));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,13 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -116,105 +109,4 @@ void mgr_append_config(std::string *text, const mgr_chain &c, bool ring) {
   *text += std::to_string(c.size() + (ring ? 1 : 0)) + "\n";
   for (const auto &p : c) *text += mgr_bead_line(p);
   if (ring) *text += mgr_bead_line(c.front());
-}
-
-void mgr_write_file(const std::string &path, const std::string &text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-std::string mgr_read_file(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return "";
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-bool mgr_file_exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> mgr_lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char ch : text) {
-    if (ch == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
-
-std::vector<std::string> mgr_tokens(const std::string &line) {
-  std::vector<std::string> out;
-  std::istringstream ss(line);
-  std::string t;
-  while (ss >> t) out.push_back(t);
-  return out;
-}
-
-std::string mgr_temp_dir(const std::string &tag) {
-  const char *base = getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/torvex_" + tag + "_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) return "";
-  return buf.data();
-}
-
-mgr_run_result mgr_run(const std::string &program, const std::vector<std::string> &args,
-                       const std::string &cwd) {
-  std::string dir = mgr_temp_dir("run");
-  std::string out_path = dir + "/out", err_path = dir + "/err";
-  std::string exe = std::string(TORVEX_BIN_DIR) + "/" + program;
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    int fo = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int fe = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fo, 1);
-    dup2(fe, 2);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(exe.c_str()));
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  mgr_run_result r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  r.out = mgr_read_file(out_path);
-  r.err = mgr_read_file(err_path);
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
-  rmdir(dir.c_str());
-  return r;
-}
-
-std::string mgr_re_escape(const std::string &s) {
-  std::string out;
-  for (char ch : s) {
-    if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos) out += '\\';
-    out += ch;
-  }
-  return out;
-}
-
-std::string mgr_strip_date(const std::string &text) {
-  std::string out;
-  int n = 0;
-  for (const auto &l : mgr_lines(text)) {
-    size_t cut = (n == 1) ? l.find(" -- ") : std::string::npos;
-    out += (cut == std::string::npos ? l : l.substr(cut)) + "\n";
-    n++;
-  }
-  return out;
 }
