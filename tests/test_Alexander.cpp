@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Alexander.h"
-#include "alex_curves.h"
+#include "curves.h"
 #include "run.h"
 #include "my_memory.h"
 
@@ -23,9 +23,9 @@ struct Vals {
 };
 
 // Adets of the polygon with a workspace of the given size argument.
-Vals alex_vals(const AlexPts &pts, int size = 200) {
+Vals alex_vals(const curve_pts &pts, int size = 200) {
   ALX_wspace *ws = ALX_wspace_alloc(size);
-  AlexTable tab(pts);
+  curve_owned_table tab(pts);
   int ad[2] = {-7, -7};
   ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
   ALX_free_wspace(ws);
@@ -38,14 +38,14 @@ int alex_crossings(const ALX_wspace *ws, int N) {
   return s / 2;
 }
 
-AlexPts mirrored(AlexPts p) {
+curve_pts mirrored(curve_pts p) {
   for (auto &x : p) x[2] = -x[2];
   return p;
 }
 
 struct Curve {
   const char *name;
-  AlexPts pts;
+  curve_pts pts;
   Vals want;
 };
 
@@ -53,9 +53,9 @@ class AlexKnots : public ::testing::TestWithParam<int> {};
 
 const Curve &curve(int i) {
   static const Curve c[] = {
-      {"T(2,3)", alex_torus(2, 3, 120), {3, 7}},   {"T(2,5)", alex_torus(2, 5, 120), {5, 31}},
-      {"T(2,7)", alex_torus(2, 7, 120), {7, 127}}, {"T(3,4)", alex_torus(3, 4, 120), {3, 91}},
-      {"T(3,5)", alex_torus(3, 5, 120), {1, 331}}, {"4_1", alex_figure8(150), {5, 11}},
+      {"T(2,3)", curve_torus(2, 3, 120), {3, 7}},   {"T(2,5)", curve_torus(2, 5, 120), {5, 31}},
+      {"T(2,7)", curve_torus(2, 7, 120), {7, 127}}, {"T(3,4)", curve_torus(3, 4, 120), {3, 91}},
+      {"T(3,5)", curve_torus(3, 5, 120), {1, 331}}, {"4_1", curve_figure_eight(150), {5, 11}},
   };
   return c[i];
 }
@@ -64,8 +64,8 @@ const Curve &curve(int i) {
 TEST_P(AlexKnots, RotatedAndMirroredCurvesGiveTheirValues) {
   const Curve &c = curve(GetParam());
   for (uint64_t seed = 1; seed <= 8; seed++) {
-    const AlexPts r = alex_rotate(c.pts, 1000 * GetParam() + seed);
-    for (const AlexPts &p : {r, mirrored(r)}) {
+    const curve_pts r = curve_rotated_std(c.pts, 1000 * GetParam() + seed);
+    for (const curve_pts &p : {r, mirrored(r)}) {
       const Vals v = alex_vals(p);
       EXPECT_EQ(v.a, c.want.a) << c.name << " seed " << seed;
       EXPECT_EQ(v.b, c.want.b) << c.name << " seed " << seed;
@@ -75,7 +75,7 @@ TEST_P(AlexKnots, RotatedAndMirroredCurvesGiveTheirValues) {
 INSTANTIATE_TEST_SUITE_P(Curves, AlexKnots, ::testing::Range(0, 6));
 
 TEST(Alexander, FewerThanThreeCrossingsAreTrivial) {
-  AlexPts circle, lissajous;
+  curve_pts circle, lissajous;
   for (int i = 0; i < 40; i++) {
     const double f = 2.0 * M_PI * i / 40;
     circle.push_back({std::cos(f), std::sin(f), 0.0});
@@ -84,11 +84,11 @@ TEST(Alexander, FewerThanThreeCrossingsAreTrivial) {
   }
   ALX_wspace *ws = ALX_wspace_alloc(50);
   struct {
-    AlexPts p;
+    curve_pts p;
     int crossings;
-  } cases[] = {{alex_rotate(circle, 77), 0}, {lissajous, 2}};
+  } cases[] = {{curve_rotated_std(circle, 77), 0}, {lissajous, 2}};
   for (const auto &c : cases) {
-    AlexTable tab(c.p);
+    curve_owned_table tab(c.p);
     int ad[2] = {-7, -7};
     ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
     EXPECT_EQ(alex_crossings(ws, tab.n), c.crossings);
@@ -96,7 +96,7 @@ TEST(Alexander, FewerThanThreeCrossingsAreTrivial) {
     EXPECT_EQ(ad[1], 1);
   }
   int ad[2] = {-7, -7};
-  AlexTable one(AlexPts{{1.0, 2.0, 3.0}});
+  curve_owned_table one(curve_pts{{1.0, 2.0, 3.0}});
   ALX_alex_generict(1, one.c, 2, kT, ad, ws);
   EXPECT_EQ(ad[0], 1);
   EXPECT_EQ(ad[1], 1);
@@ -105,7 +105,7 @@ TEST(Alexander, FewerThanThreeCrossingsAreTrivial) {
 }
 
 TEST(Alexander, RepeatedClosingPointChangesNothing) {
-  AlexPts p = alex_rotate(alex_figure8(150), 5);
+  curve_pts p = curve_rotated_std(curve_figure_eight(150), 5);
   const Vals a = alex_vals(p);
   p.push_back(p.front());
   const Vals b = alex_vals(p);
@@ -149,8 +149,8 @@ TEST(Alexander, RoundDetNormalisation) {
 // The stevedore knot 6_1, Delta = 2t^2 - 5t + 2, vanishes at t = 2: the
 // factor removal must stop at 0 on both paths.
 TEST(Alexander, ZeroDeterminantEnds) {
-  const AlexPts k61 = alex_rotate(alex_lissajous(3, 2, 5, 1.5, 0.2, 300), 11);
-  AlexTable tab(k61);
+  const curve_pts k61 = curve_rotated_std(curve_lissajous(3, 2, 5, 1.5, 0.2, 300), 11);
+  curve_owned_table tab(k61);
   ALX_wspace *ws = ALX_wspace_alloc(100);
   const int t[5] = {-1, -2, 3, -3, 2};
   int ad[5];
@@ -165,7 +165,7 @@ TEST(Alexander, ZeroDeterminantEnds) {
 // t = 1 and t = 0 have no factors to remove: both paths must still end.
 // Delta(1) = +-1 for every knot; the trefoil's Delta(0) is a unit too.
 TEST(Alexander, UnitAndZeroTEnd) {
-  AlexTable tab(alex_rotate(alex_torus(2, 3, 120), 5));
+  curve_owned_table tab(curve_rotated_std(curve_torus(2, 3, 120), 5));
   ALX_wspace *ws = ALX_wspace_alloc(100);
   const int t[2] = {1, 0};
   int ad[2];
@@ -179,16 +179,16 @@ TEST(Alexander, UnitAndZeroTEnd) {
 
 // A small workspace grows to hold many points, or more crossings than fit.
 TEST(Alexander, WorkspaceGrowsToThePolygon) {
-  AlexPts star;  // {8/3} star polygon lifted out of the plane: 16 crossings
+  curve_pts star;  // {8/3} star polygon lifted out of the plane: 16 crossings
   for (int i = 0; i < 8; i++) {
     const double f = 2.0 * M_PI * 3 * i / 8;
     star.push_back({std::cos(f), std::sin(f), 0.4 * std::cos(5 * f)});
   }
-  const AlexPts polys[] = {alex_rotate(alex_torus(2, 5, 120), 9), alex_rotate(star, 4)};
-  for (const AlexPts &p : polys) {
+  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 5, 120), 9), curve_rotated_std(star, 4)};
+  for (const curve_pts &p : polys) {
     const Vals big = alex_vals(p, 100);
     ALX_wspace *ws = ALX_wspace_alloc(2);
-    AlexTable tab(p);
+    curve_owned_table tab(p);
     int ad[2] = {-7, -7};
     ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
     EXPECT_GT(ws->matrix_dim, alex_crossings(ws, tab.n));
@@ -206,12 +206,12 @@ TEST(Alexander, WorkspaceGrowsToThePolygon) {
 
 // Past the largest capacity the polygon is refused with a framed message.
 TEST(AlexanderDeathTest, PolygonBeyondLargestWorkspaceFails) {
-  AlexPts many(ALX_MAX_DIM + 1);
+  curve_pts many(ALX_MAX_DIM + 1);
   for (size_t i = 0; i < many.size(); i++) many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
   EXPECT_DEATH(
       {
         ALX_wspace *ws = ALX_wspace_alloc(2);
-        AlexTable tab(many);
+        curve_owned_table tab(many);
         int ad[2];
         ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
       },
@@ -229,9 +229,9 @@ TEST(Alexander, ExactOnEveryRotation) {
   ALX_wspace *ws = ALX_wspace_alloc(100);
   int float_wrong = 0;
   for (const auto &k : knots) {
-    const AlexPts base = alex_torus(2, k.q, 20 * k.q);
+    const curve_pts base = curve_torus(2, k.q, 20 * k.q);
     for (uint64_t seed = 1; seed <= 200; seed++) {
-      AlexTable tab(alex_rotate(base, seed * 7919 + k.q));
+      curve_owned_table tab(curve_rotated_std(base, seed * 7919 + k.q));
       int ad[2] = {-7, -7};
       ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
       ASSERT_EQ(ad[0], k.want.a) << "q " << k.q << " seed " << seed;
@@ -250,15 +250,15 @@ TEST(Alexander, ExactOnEveryRotation) {
 // Hundreds of crossings need several primes: values of a random walk must not
 // depend on the rotation or on mirroring.
 TEST(Alexander, ManyCrossingsRotationInvariant) {
-  const AlexPts walk = alex_random_walk(300, 3);
-  const Vals ref = alex_vals(alex_rotate(walk, 1));
+  const curve_pts walk = curve_random_walk(300, 3);
+  const Vals ref = alex_vals(curve_rotated_std(walk, 1));
   ALX_wspace *ws = ALX_wspace_alloc(100);
   EXPECT_EQ(ref.a, 55);  // not the unknot: a non-trivial check
   EXPECT_EQ(ref.b, 631);
   for (uint64_t seed = 2; seed <= 4; seed++) {
-    const AlexPts r = alex_rotate(walk, seed);
-    for (const AlexPts &p : {r, mirrored(r)}) {
-      AlexTable tab(p);
+    const curve_pts r = curve_rotated_std(walk, seed);
+    for (const curve_pts &p : {r, mirrored(r)}) {
+      curve_owned_table tab(p);
       int ad[2];
       ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
       EXPECT_GT(alex_crossings(ws, tab.n), 200);  // several primes
@@ -375,12 +375,12 @@ TEST(Alexander, ExactDeterminantMatchesReference) {
 // The minors the crossing search builds, read back from alex_mat, agree
 // with the reference and with ALX_alex_generict, one t at a time.
 TEST(Alexander, PolygonMinorsMatchReference) {
-  const AlexPts polys[] = {alex_rotate(alex_torus(2, 11, 220), 3), alex_rotate(alex_torus(3, 5, 120), 8),
-                           alex_rotate(alex_figure8(150), 2), alex_rotate(alex_random_walk(60, 5), 6)};
+  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 11, 220), 3), curve_rotated_std(curve_torus(3, 5, 120), 8),
+                           curve_rotated_std(curve_figure_eight(150), 2), curve_rotated_std(curve_random_walk(60, 5), 6)};
   ALX_wspace *ws = ALX_wspace_alloc(100);
   int checked = 0;
-  for (const AlexPts &p : polys) {
-    AlexTable tab(p);
+  for (const curve_pts &p : polys) {
+    curve_owned_table tab(p);
     for (int T : {-1, -2, -3, 3, -5}) {
       int ad = -7;
       ALX_alex_generict(tab.n, tab.c, 1, &T, &ad, ws);

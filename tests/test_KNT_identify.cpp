@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ident_curves.h"
+#include "curves.h"
 #include "my_memory.h"
 #include "prng.h"
 
@@ -32,8 +32,8 @@ class IdentifyTest : public ::testing::Test {
   }
   void TearDown() override { KNTID_free_wspace(ws); }
 
-  KNTid identify(const ident_curve &c) {
-    KNTarc *ring = ident_make_ring(ident_rotated(c));
+  KNTid identify(const curve_pts &c) {
+    KNTarc *ring = curve_ring(curve_turned_generic(c));
     KNTid id = KNTID_identify_knot(ring, ws);
     KNTfree_arc(ring);
     return id;
@@ -94,17 +94,17 @@ TEST_F(IdentifyTest, WorkspaceStartsWithTheTableAndNoTarget) {
 
 struct CurveCase {
   const char *name;
-  ident_curve curve;
+  curve_pts curve;
   KNTid expected;
 };
 
 TEST_F(IdentifyTest, KnownCurvesAreNamed) {
   const CurveCase cases[] = {
-      {"trefoil", ident_torus(2, 3, 120), {1, {3, 7}}},
-      {"5_1", ident_torus(2, 5, 150), {3, {5, 31}}},
-      {"8_19", ident_torus(3, 4, 160), {33, {3, 91}}},
-      {"figure-eight", ident_figure_eight(150), {2, {5, 11}}},
-      {"circle", ident_circle(40), {0, {1, 1}}},
+      {"trefoil", curve_torus(2, 3, 120), {1, {3, 7}}},
+      {"5_1", curve_torus(2, 5, 150), {3, {5, 31}}},
+      {"8_19", curve_torus(3, 4, 160), {33, {3, 91}}},
+      {"figure-eight", curve_figure_eight(150), {2, {5, 11}}},
+      {"circle", curve_circle(40), {0, {1, 1}}},
   };
   for (const auto &c : cases) {
     KNTid id = identify(c.curve);
@@ -114,15 +114,15 @@ TEST_F(IdentifyTest, KnownCurvesAreNamed) {
 }
 
 TEST_F(IdentifyTest, ResultIsStoredAndCoordinatesKept) {
-  ident_curve c = ident_rotated(ident_torus(2, 3, 120));
-  KNTarc *ring = ident_make_ring(c);
+  curve_pts c = curve_turned_generic(curve_torus(2, 3, 120));
+  KNTarc *ring = curve_ring(c);
   KNTid id = KNTID_identify_knot(ring, ws);
   EXPECT_TRUE(same_id(id, {1, {3, 7}}));
   EXPECT_EQ(ring->flag_knot_type, 1);
   EXPECT_TRUE(same_id(ring->knot_type, id));
   for (int i = 0; i < ring->len; i++) {
-    EXPECT_EQ(ring->coord[i][0], c[i].x);
-    EXPECT_EQ(ring->coord[i][2], c[i].z);
+    EXPECT_EQ(ring->coord[i][0], c[i][0]);
+    EXPECT_EQ(ring->coord[i][2], c[i][2]);
   }
   /* The buffer grew to hold the 120 beads. */
   EXPECT_EQ(ws->buffer_dim, 120);
@@ -130,25 +130,25 @@ TEST_F(IdentifyTest, ResultIsStoredAndCoordinatesKept) {
 }
 
 TEST_F(IdentifyTest, ThreeBeadsOrFewerAreTheUnknot) {
-  ident_curve triangle = {{0, 0, 0}, {1, 0, 0.5}, {0, 1, -0.5}};
+  curve_pts triangle = {{0, 0, 0}, {1, 0, 0.5}, {0, 1, -0.5}};
   EXPECT_TRUE(same_id(identify(triangle), {0, {1, 1}}));
 }
 
 TEST_F(IdentifyTest, TargetKnotOverridesTheTableUntilUnset) {
   KNTID_set_target_knot(ws, {-4, {3, 7}});
-  KNTid id = identify(ident_torus(2, 3, 120));
+  KNTid id = identify(curve_torus(2, 3, 120));
   EXPECT_TRUE(same_id(id, {-4, {3, 7}}));
   EXPECT_EQ(print_knot(id), "3 7\t??\t");
   /* Other determinants still go to the table. */
-  EXPECT_TRUE(same_id(identify(ident_figure_eight(150)), {2, {5, 11}}));
+  EXPECT_TRUE(same_id(identify(curve_figure_eight(150)), {2, {5, 11}}));
 
   KNTID_unset_target_knot(ws);
   EXPECT_TRUE(same_id(ws->target_knot, KNTid_DEFAULT));
-  EXPECT_TRUE(same_id(identify(ident_torus(2, 3, 120)), {1, {3, 7}}));
+  EXPECT_TRUE(same_id(identify(curve_torus(2, 3, 120)), {1, {3, 7}}));
 }
 
 TEST_F(IdentifyTest, SecondCallReturnsTheCachedResultWithoutDrawing) {
-  KNTarc *ring = ident_make_ring(ident_rotated(ident_torus(2, 3, 120)));
+  KNTarc *ring = curve_ring(curve_turned_generic(curve_torus(2, 3, 120)));
   EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
 
   KNTID_set_target_knot(ws, {-4, {3, 7}});
@@ -175,7 +175,7 @@ TEST_F(IdentifyTest, WorksWithoutBufferOrAlexanderWorkspace) {
   ws->coord_buffer = nullptr;
   ALX_free_wspace(ws->alx_wspace);
   ws->alx_wspace = nullptr;
-  EXPECT_TRUE(same_id(identify(ident_figure_eight(150)), {2, {5, 11}}));
+  EXPECT_TRUE(same_id(identify(curve_figure_eight(150)), {2, {5, 11}}));
   EXPECT_EQ(ws->coord_buffer, nullptr);
   EXPECT_EQ(ws->alx_wspace, nullptr);
 }
@@ -185,7 +185,7 @@ TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   KNTarc empty = KNTinit();
   EXPECT_DEATH(KNTID_identify_knot(&empty, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
-  KNTarc *ring = ident_make_ring(ident_circle(10));
+  KNTarc *ring = curve_ring(curve_circle(10));
   ring->is_init = 0;
   EXPECT_DEATH(KNTID_identify_knot(ring, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
   ring->is_init = 1;

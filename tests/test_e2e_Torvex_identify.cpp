@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ident_curves.h"
+#include "curves.h"
 #include "run.h"
 
 namespace {
@@ -19,11 +19,11 @@ class IdentifyProgram : public ::testing::Test {
     input = tmpdir + "/rings.dat";
     FILE *f = fopen(input.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    ident_write_ring(f, ident_torus(2, 3, 120));
-    ident_write_ring(f, ident_torus(2, 5, 160));
-    ident_write_ring(f, ident_torus(3, 4, 200));
-    ident_write_ring(f, ident_figure_eight(150));
-    ident_write_ring(f, ident_circle(60));
+    curve_write_ring(f, curve_torus(2, 3, 120));
+    curve_write_ring(f, curve_torus(2, 5, 160));
+    curve_write_ring(f, curve_torus(3, 4, 200));
+    curve_write_ring(f, curve_figure_eight(150));
+    curve_write_ring(f, curve_circle(60));
     fclose(f);
   }
   void TearDown() override { run_remove_dir(tmpdir); }
@@ -96,7 +96,7 @@ TEST_F(IdentifyProgram, BrokenConfigurationStopsAfterTheLinesBeforeIt) {
   const std::string broken = tmpdir + "/broken.dat";
   FILE *f = fopen(broken.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  ident_write_ring(f, ident_torus(2, 3, 120));
+  curve_write_ring(f, curve_torus(2, 3, 120));
   fprintf(f, "4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"); /* ends do not meet: not a ring */
   fclose(f);
   run_result r = run_identify({"-r", "3", broken});
