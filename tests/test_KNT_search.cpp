@@ -16,7 +16,7 @@
 #include "prng.h"
 #include "run.h"
 #include "my_memory.h"
-#include "flat_lattice.h"
+#include "curves.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -454,7 +454,7 @@ class LatticeSearchTest : public ::testing::Test {
   {
     int seed = 1;
     initran_(&seed);
-    ring = flat_lattice_ring(scale);
+    ring = curve_ring(curve_lattice_trefoil(scale));
     KNTLcentre_rotate_random(ring);
     rect = search_subsample(ring, stride);
     KNTID_ws_var v = {250, 1000};

@@ -14,51 +14,17 @@
 #include "KNT_simplify.h"
 #include "my_memory.h"
 #include "prng.h"
+#include "curves.h"
 
 namespace {
 
-using Pts = std::vector<std::array<double, 3>>;
-
-double **simp_table(const Pts &pts) {
-  double **c = d2t((int)pts.size(), 3);
-  for (size_t i = 0; i < pts.size(); i++)
-    for (int d = 0; d < 3; d++) c[i][d] = pts[i][d];
-  return c;
-}
-
-// (2, q) torus curve; q = 3 is the trefoil, q = 5 the knot 5_1.
-Pts simp_torus(int n, int q) {
-  Pts p(n);
-  for (int i = 0; i < n; i++) {
-    const double f = 2.0 * M_PI * i / n;
-    const double r = 2.0 + std::cos(q * f);
-    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(q * f)};
-  }
-  return p;
-}
-
-Pts simp_trefoil(int n) { return simp_torus(n, 3); }
-Pts simp_lattice_trefoil();
-
-Pts simp_circle(int n) {
-  Pts p(n);
-  for (int i = 0; i < n; i++) {
-    const double f = 2.0 * M_PI * i / n;
-    p[i] = {10.0 * std::cos(f), 10.0 * std::sin(f), 0.0};
-  }
-  return p;
-}
+using Pts = curve_pts;
 
 // Ring record as the reader builds it: identity map, 'R', "Ring".
 KNTarc *simp_ring(const Pts &pts) {
-  double **c = simp_table(pts);
-  KNTarc *r = KNTinit_ptr();
-  KNTadd_coord((int)pts.size(), c, nullptr, r);
-  r->arc_type = 'R';
-  r->flag_arc_type = 1;
+  KNTarc *r = curve_ring(pts);
   std::strcpy(r->closure, "Ring");
   std::strcpy(r->simplification, "None");
-  free_d2t(c);
   return r;
 }
 
@@ -105,15 +71,9 @@ bool simp_cyclic_order(const std::vector<int> &v) {
 
 // The two Alexander determinants of the closed polygon, seen along a generic axis.
 std::array<int, 2> simp_adets(double **c, int n) {
-  const double a = 0.3, b = 0.7;  // rotation about x, then about y
-  double **r = d2t(n, 3);
-  for (int i = 0; i < n; i++) {
-    const double y = std::cos(a) * c[i][1] - std::sin(a) * c[i][2];
-    const double z = std::sin(a) * c[i][1] + std::cos(a) * c[i][2];
-    r[i][0] = std::cos(b) * c[i][0] + std::sin(b) * z;
-    r[i][1] = y;
-    r[i][2] = -std::sin(b) * c[i][0] + std::cos(b) * z;
-  }
+  Pts pts(n);
+  for (int i = 0; i < n; i++) pts[i] = {c[i][0], c[i][1], c[i][2]};
+  double **r = curve_table(curve_turned(pts, 0.3, 0.7));
   ALX_wspace *ws = ALX_wspace_alloc(100);
   const int t[2] = {-1, -2};
   std::array<int, 2> adets{};
@@ -139,22 +99,8 @@ Pts simp_inplane_loop(double tip_y) {
           {0.3, -1, 0}, {0, tip_y, 0}, {-0.3, -1, 0}, {-2, -1, 1}};
 }
 
-Pts simp_scaled(Pts p, double f) {
-  for (auto &x : p)
-    for (double &v : x) v *= f;
-  return p;
-}
-
 // A generic rigid rotation: coplanar beads stay coplanar only up to rounding.
-Pts simp_rotated(Pts p) {
-  const double a = 0.4, b = 1.1;
-  for (auto &x : p) {
-    const double y = std::cos(a) * x[1] - std::sin(a) * x[2];
-    const double z = std::sin(a) * x[1] + std::cos(a) * x[2];
-    x = {std::cos(b) * x[0] + std::sin(b) * z, y, -std::sin(b) * x[0] + std::cos(b) * z};
-  }
-  return p;
-}
+Pts simp_rotated(const Pts &p) { return curve_turned(p, 0.4, 1.1); }
 
 TEST(Displacement, TableOfMoves) {
   struct Case {
@@ -167,27 +113,27 @@ TEST(Displacement, TableOfMoves) {
       {"closing segment through the triangle", simp_pierced_loop(0.0), 5, 0},
       {"piercing segment moved aside", simp_pierced_loop(5.0), 0, 1},
       {"moved aside, renumbered", simp_pierced_loop(5.0), 5, 1},
-      {"planar loop", simp_circle(12), 0, 1},
+      {"planar loop", curve_circle(12, 10.0), 0, 1},
       // A bond lying in the triangle's plane is parallel to it, yet crosses it.
       {"in-plane hairpin inside the triangle", simp_inplane_loop(0.3), 0, 0},
       {"in-plane hairpin, renumbered", simp_inplane_loop(0.3), 3, 0},
       {"in-plane hairpin, rotated", simp_rotated(simp_inplane_loop(0.3)), 0, 0},
-      {"in-plane hairpin at 1e-4", simp_scaled(simp_inplane_loop(0.3), 1e-4), 0, 0},
-      {"in-plane hairpin at 1e3, rotated", simp_rotated(simp_scaled(simp_inplane_loop(0.3), 1e3)), 0, 0},
+      {"in-plane hairpin at 1e-4", curve_scaled(simp_inplane_loop(0.3), 1e-4), 0, 0},
+      {"in-plane hairpin at 1e3, rotated", simp_rotated(curve_scaled(simp_inplane_loop(0.3), 1e3)), 0, 0},
       {"in-plane hairpin below the triangle", simp_inplane_loop(-0.3), 0, 1},
       {"in-plane hairpin below, rotated", simp_rotated(simp_inplane_loop(-0.3)), 0, 1},
       // At these sizes n.bond is far below LineFacet's absolute 1e-12.
-      {"piercing at 1e-5", simp_scaled(simp_pierced_loop(0.0), 1e-5), 0, 0},
-      {"piercing at 1e-5, closing segment", simp_scaled(simp_pierced_loop(0.0), 1e-5), 5, 0},
-      {"piercing at 1e-5, rotated", simp_rotated(simp_scaled(simp_pierced_loop(0.0), 1e-5)), 0, 0},
-      {"moved aside at 1e-5", simp_scaled(simp_pierced_loop(5.0), 1e-5), 0, 1},
+      {"piercing at 1e-5", curve_scaled(simp_pierced_loop(0.0), 1e-5), 0, 0},
+      {"piercing at 1e-5, closing segment", curve_scaled(simp_pierced_loop(0.0), 1e-5), 5, 0},
+      {"piercing at 1e-5, rotated", simp_rotated(curve_scaled(simp_pierced_loop(0.0), 1e-5)), 0, 0},
+      {"moved aside at 1e-5", curve_scaled(simp_pierced_loop(5.0), 1e-5), 0, 1},
   };
   for (const Case &c : cases) {
     const int n = (int)c.pts.size();
     Pts ren(n);
     for (int i = 0; i < n; i++) ren[((i - c.shift) % n + n) % n] = c.pts[i];
     const int b = ((1 - c.shift) % n + n) % n;
-    double **t = simp_table(ren);
+    double **t = curve_table(ren);
     const int p = (b - 1 + n) % n, q = (b + 1) % n;
     double mid[3];
     for (int d = 0; d < 3; d++) mid[d] = (t[p][d] + t[q][d]) / 2.0;
@@ -210,9 +156,9 @@ TEST(Displacement, TableOfMoves) {
 
 TEST(ShuffleNostride, ShortChainsAreCopiedWithoutDrawing) {
   for (int n : {0, 3, 4}) {
-    Pts pts = simp_circle(n > 0 ? n : 1);
+    Pts pts = curve_circle(n > 0 ? n : 1, 10.0);
     pts.resize(n);
-    double **in = simp_table(pts), **out = d2t(n, 3);
+    double **in = curve_table(pts), **out = d2t(n, 3);
     int seed = 7;
     initran_(&seed);
     const prng_state before = simp_state();
@@ -227,8 +173,8 @@ TEST(ShuffleNostride, ShortChainsAreCopiedWithoutDrawing) {
 }
 
 TEST(ShuffleNostride, PlanarLoopLeavesFourBeadsInOnePass) {
-  const Pts pts = simp_circle(40);
-  double **in = simp_table(pts), **out = d2t(40, 3);
+  const Pts pts = curve_circle(40, 10.0);
+  double **in = curve_table(pts), **out = d2t(40, 3);
   int seed = 11;
   initran_(&seed);
   int newlen = 0;
@@ -245,10 +191,10 @@ TEST(ShuffleNostride, KnotsKeepTheirAlexanderValues) {
   struct Case {
     Pts pts;
     std::array<int, 2> adets;
-  } cases[] = {{simp_trefoil(120), {3, 7}}, {simp_torus(150, 5), {5, 31}}, {simp_circle(60), {1, 1}}};
+  } cases[] = {{curve_torus(2, 3, 120), {3, 7}}, {curve_torus(2, 5, 150), {5, 31}}, {curve_circle(60, 10.0), {1, 1}}};
   for (const Case &c : cases) {
     const int n = (int)c.pts.size();
-    double **in = simp_table(c.pts), **out = d2t(n, 3);
+    double **in = curve_table(c.pts), **out = d2t(n, 3);
     ASSERT_EQ(simp_adets(in, n), c.adets);
     for (int seed : {1, 2, 3}) {
       int newlen = 0;
@@ -265,7 +211,7 @@ TEST(Rectify, KnotsKeepTheirAlexanderValues) {
   struct Case {
     Pts pts;
     std::array<int, 2> adets;
-  } cases[] = {{simp_trefoil(120), {3, 7}}, {simp_torus(150, 5), {5, 31}}};
+  } cases[] = {{curve_torus(2, 3, 120), {3, 7}}, {curve_torus(2, 5, 150), {5, 31}}};
   for (const Case &c : cases) {
     KNTarc *ring = simp_ring(c.pts);
     const int n = ring->len;
@@ -286,8 +232,8 @@ TEST(Rectify, KnotsKeepTheirAlexanderValues) {
 }
 
 TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
-  const Pts pts = simp_trefoil(120);
-  double **in = simp_table(pts), **out1 = d2t(120, 3), **out2 = d2t(120, 3);
+  const Pts pts = curve_torus(2, 3, 120);
+  double **in = curve_table(pts), **out1 = d2t(120, 3), **out2 = d2t(120, 3);
   for (int seed : {1, 2, 3, 12345}) {
     int n1 = 0, n2 = 0;
     initran_(&seed);
@@ -340,10 +286,10 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord) {
 }
 
 TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
-  const Pts shapes[] = {simp_trefoil(120), simp_torus(90, 5), simp_circle(30), simp_lattice_trefoil()};
+  const Pts shapes[] = {curve_torus(2, 3, 120), curve_torus(2, 5, 90), curve_circle(30, 10.0), curve_rounded_lattice_trefoil()};
   for (const Pts &pts : shapes) {
     const int n = (int)pts.size();
-    double **in = simp_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
+    double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
     for (int seed : {1, 5, 4242}) {
       int s = seed, len = 0;
       initran_(&s);
@@ -364,8 +310,8 @@ TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
 // A result of the simplification is a fixed point: one pass that removes
 // nothing, len - 1 draws, and the same beads back.
 TEST(ShuffleNostride, ResultIsAFixedPointOfOnePass) {
-  const Pts pts = simp_trefoil(120);
-  double **in = simp_table(pts), **once = d2t(120, 3), **twice = d2t(120, 3);
+  const Pts pts = curve_torus(2, 3, 120);
+  double **in = curve_table(pts), **once = d2t(120, 3), **twice = d2t(120, 3);
   int seed = 3, n1 = 0, n2 = 0;
   initran_(&seed);
   chain_remove_beads_w_shuffle_nostride(120, in, &n1, once);
@@ -384,8 +330,8 @@ TEST(ShuffleNostride, ResultIsAFixedPointOfOnePass) {
 // ---------------------------------------------------------------- rectification
 
 TEST(Rectify, FourBeadsBecomeThreeAndStop) {
-  const Pts pts = simp_circle(4);
-  double **in = simp_table(pts), **out = d2t(4, 3);
+  const Pts pts = curve_circle(4, 10.0);
+  double **in = curve_table(pts), **out = d2t(4, 3);
   int index[4] = {0, 1, 2, 3};
   int seed = 5, newlen = 0;
   initran_(&seed);
@@ -399,8 +345,8 @@ TEST(Rectify, FourBeadsBecomeThreeAndStop) {
 }
 
 TEST(Rectify, ZeroMaxStrideRunsOnePassAtStrideTwo) {
-  const Pts pts = simp_circle(100);
-  double **in = simp_table(pts), **out = d2t(100, 3);
+  const Pts pts = curve_circle(100, 10.0);
+  double **in = curve_table(pts), **out = d2t(100, 3);
   std::vector<int> index(100);
   for (int i = 0; i < 100; i++) index[i] = i;
   int seed = 9, newlen = 0;
@@ -419,7 +365,7 @@ TEST(Rectify, ZeroMaxStrideRunsOnePassAtStrideTwo) {
 }
 
 TEST(Rectify, PlanarRingKeepsOnlyStrideAndWindowEnds) {
-  KNTarc *ring = simp_ring(simp_circle(100));
+  KNTarc *ring = simp_ring(curve_circle(100, 10.0));
   for (int max_stride : {3, 6, 17}) {
     int seed = 100 + max_stride;
     initran_(&seed);
@@ -443,7 +389,7 @@ TEST(Rectify, PlanarRingKeepsOnlyStrideAndWindowEnds) {
 }
 
 TEST(Rectify, ZeroMaxStrideThroughLocalCopiesEverything) {
-  KNTarc *ring = simp_ring(simp_trefoil(30));
+  KNTarc *ring = simp_ring(curve_torus(2, 3, 30));
   for (int i = 0; i < 30; i++) ring->index[i] = 2 * i + 1;
   int seed = 3;
   initran_(&seed);
@@ -476,9 +422,9 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
                {"trefoil", 5, 110}, {"trefoil", 100, 40}, {"trefoil", 0, 119}};
   for (const Case &c : cases) {
     const bool circle = std::strcmp(c.shape, "circle") == 0;
-    const Pts pts = circle ? simp_circle(100) : simp_trefoil(120);
+    const Pts pts = circle ? curve_circle(100, 10.0) : curve_torus(2, 3, 120);
     const int n = (int)pts.size();
-    double **in = simp_table(pts), **out = d2t(n, 3);
+    double **in = curve_table(pts), **out = d2t(n, 3);
     std::vector<int> index(n);
     for (int i = 0; i < n; i++) index[i] = i;
     int seed = c.st * 1000 + c.end, newlen = 0;
@@ -511,8 +457,8 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
 // Only bead 0 is a candidate in the window 99..1 of a 100-bead ring; its gap
 // across the end of the numbering is 1 - 99 + 100 = 2.
 TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
-  const Pts pts = simp_circle(100);
-  double **in = simp_table(pts), **out = d2t(100, 3);
+  const Pts pts = curve_circle(100, 10.0);
+  double **in = curve_table(pts), **out = d2t(100, 3);
   for (int min_stride : {1, 2}) {
     std::vector<int> index(100);
     for (int i = 0; i < 100; i++) index[i] = i;
@@ -533,7 +479,7 @@ TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
 }
 
 TEST(Rectify, IndexMapFollowsTheInputRecord) {
-  KNTarc *ring = simp_ring(simp_trefoil(120));
+  KNTarc *ring = simp_ring(curve_torus(2, 3, 120));
   for (int i = 0; i < 120; i++) ring->index[i] = 1000 + 3 * i;  // derived from a longer chain
   int seed = 21;
   initran_(&seed);
@@ -554,7 +500,7 @@ TEST(Rectify, IndexMapFollowsTheInputRecord) {
 }
 
 TEST(Rectify, SameGeneratorStateSameResult) {
-  KNTarc *ring = simp_ring(simp_trefoil(120));
+  KNTarc *ring = simp_ring(curve_torus(2, 3, 120));
   for (int variant = 0; variant < 2; variant++) {
     KNTarc *r[2];
     prng_state after[2];
@@ -574,8 +520,8 @@ TEST(Rectify, SameGeneratorStateSameResult) {
 }
 
 TEST(Rectify, MissingIndexMapActsAsIdentity) {
-  const Pts pts = simp_trefoil(120);
-  double **in = simp_table(pts), **a = d2t(120, 3), **b = d2t(120, 3);
+  const Pts pts = curve_torus(2, 3, 120);
+  double **in = curve_table(pts), **a = d2t(120, 3), **b = d2t(120, 3);
   std::vector<int> index(120);
   for (int i = 0; i < 120; i++) index[i] = i;
   for (int local = 0; local < 2; local++) {
@@ -601,8 +547,8 @@ TEST(Rectify, MissingIndexMapActsAsIdentity) {
 }
 
 TEST(Rectify, ChainsOfThreeOrFewerAreKept) {
-  const Pts pts = simp_circle(3);
-  double **in = simp_table(pts), **out = d2t(3, 3);
+  const Pts pts = curve_circle(3, 10.0);
+  double **in = curve_table(pts), **out = d2t(3, 3);
   int index[3] = {0, 1, 2};
   int seed = 1, newlen = 0;
   initran_(&seed);
@@ -686,9 +632,9 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
       {true, true, kUneven, 10, 90, -2, -1},   {false, true, kUneven, 2, 90, 3, -1},
   };
   for (const Case &c : cases) {
-    const Pts pts = c.trefoil ? simp_trefoil(120) : simp_circle(100);
+    const Pts pts = c.trefoil ? curve_torus(2, 3, 120) : curve_circle(100, 10.0);
     const int n = (int)pts.size();
-    double **in = simp_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
+    double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
     std::vector<int> map(n);
     for (int i = 0; i < n; i++)
       map[i] = c.map == kSpread ? 1000 + 3 * i : c.map == kUneven ? 2 * i + i % 3 : i;
@@ -727,43 +673,13 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
 }
 
 TEST(RectifyDeath, WindowOutsideTheChain) {
-  KNTarc *ring = simp_ring(simp_circle(10));
+  KNTarc *ring = simp_ring(curve_circle(10, 10.0));
   EXPECT_DEATH(KNTLrectify_coord_local(ring, 0, 10, -2, -1), "outside a chain of 10 beads");
   EXPECT_DEATH(KNTLrectify_coord_local(ring, -2, 5, -2, -1), "outside a chain of 10 beads");
   KNTfree_arc(ring);
 }
 
 // ---------------------------------------------------------------- lattice chains
-
-// A trefoil on the cubic lattice: a (2,3) torus curve rounded to integer
-// points and joined by unit steps, one axis after the other. Every bead has
-// integer coordinates, so most swept triangles have bonds lying in their planes.
-Pts simp_lattice_trefoil() {
-  Pts out;
-  auto push = [&](const std::array<double, 3> &p) {
-    if (out.empty() || out.back() != p) out.push_back(p);
-  };
-  const int key_points = 36;
-  const double s = 2.0;
-  std::vector<std::array<double, 3>> key(key_points);
-  for (int i = 0; i < key_points; i++) {
-    const double f = 2.0 * M_PI * i / key_points, r = 2.0 + std::cos(3 * f);
-    key[i] = {std::round(s * r * std::cos(2 * f)), std::round(s * r * std::sin(2 * f)),
-              std::round(-s * std::sin(3 * f))};
-  }
-  for (int i = 0; i < key_points; i++) {
-    std::array<double, 3> a = key[i];
-    const std::array<double, 3> &b = key[(i + 1) % key_points];
-    push(a);
-    for (int d = 0; d < 3; d++)
-      while (a[d] != b[d]) {
-        a[d] += b[d] > a[d] ? 1 : -1;
-        push(a);
-      }
-  }
-  if (out.front() == out.back()) out.pop_back();
-  return out;
-}
 
 struct LatticeCase {
   double scale;
@@ -777,11 +693,11 @@ void PrintTo(const LatticeCase &c, std::ostream *os) {
 class LatticeTrefoil : public ::testing::TestWithParam<LatticeCase> {};
 
 TEST_P(LatticeTrefoil, KeepsItsAlexanderValues) {
-  const Pts lattice = simp_scaled(simp_lattice_trefoil(), GetParam().scale);
+  const Pts lattice = curve_scaled(curve_rounded_lattice_trefoil(), GetParam().scale);
   const Pts pts = GetParam().rotated ? simp_rotated(lattice) : lattice;
   const int n = (int)pts.size();
   const std::array<int, 2> trefoil = {3, 7};
-  double **in = simp_table(pts), **out = d2t(n, 3);
+  double **in = curve_table(pts), **out = d2t(n, 3);
   ASSERT_EQ(simp_adets(in, n), trefoil);
   KNTarc *ring = simp_ring(pts);
   for (int seed = 1; seed <= 30; seed++) {

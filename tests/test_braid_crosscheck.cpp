@@ -141,11 +141,11 @@ class BraidAlexander : public ::testing::Test {
   /* Checks the polygon of w under kRotations rotations against ref. */
   void expect_rotations_match(int n, const braid_word &w, const braid_ref &ref, size_t word_no,
                               double jitter = 0.02) {
-    const braid_curve c = braid_polygon(n, w, kPerSlot, jitter);
+    const curve_pts c = braid_polygon(n, w, kPerSlot, jitter);
     ASSERT_FALSE(c.empty()) << describe(n, w);
     for (int rot = 0; rot < kRotations; rot++) {
       const uint64_t seed = rotation_seed(word_no, rot);
-      double **tab = braid_table(braid_rotated(c, seed));
+      double **tab = curve_table(curve_rotated(c, seed));
       int ad[2] = {-7, -7};
       ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
       free_d2t(tab);
@@ -170,7 +170,7 @@ class BraidIdentify : public ::testing::Test {
   void TearDown() override { KNTID_free_wspace(ws); }
 
   KNTid identify(int n, const braid_word &w, uint64_t rot_seed) {
-    KNTarc *ring = braid_ring(braid_rotated(braid_polygon(n, w, kPerSlot), rot_seed));
+    KNTarc *ring = curve_ring(curve_rotated(braid_polygon(n, w, kPerSlot), rot_seed));
     const KNTid id = KNTID_identify_knot(ring, ws);
     KNTfree_arc(ring);
     return id;
@@ -255,16 +255,16 @@ TEST(BraidReference, RandomWordsGiveSymmetricPolynomials) {
 TEST(BraidPolygon, ClosedEmbeddedAndWellSeparated) {
   const braid_word w = {1, 1, 2, -1, -3, 2, -3};
   ASSERT_TRUE(braid_is_knot(4, w));
-  const braid_curve c = braid_polygon(4, w, kPerSlot);
+  const curve_pts c = braid_polygon(4, w, kPerSlot);
   ASSERT_EQ(c.size(), 4u * w.size() * kPerSlot);
   const size_t N = c.size();
   double step_max = 0.0, sep_min = 1e9;
   for (size_t i = 0; i < N; i++) {
-    const braid_point &a = c[i], &b = c[(i + 1) % N];
-    step_max = std::fmax(step_max, std::hypot(a.x - b.x, a.y - b.y, a.z - b.z));
+    const std::array<double, 3> &a = c[i], &b = c[(i + 1) % N];
+    step_max = std::fmax(step_max, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
     for (size_t j = i + 4; j < N; j++) {
       if (i + N - j < 4) continue; /* neighbours along the closing segment */
-      sep_min = std::fmin(sep_min, std::hypot(a.x - c[j].x, a.y - c[j].y, a.z - c[j].z));
+      sep_min = std::fmin(sep_min, std::hypot(a[0] - c[j][0], a[1] - c[j][1], a[2] - c[j][2]));
     }
   }
   /* The closing step is as short as the others, and beads more than three
@@ -292,9 +292,9 @@ TEST_F(BraidAlexander, ValuesBeyondIntAreClampedToIntMax) {
   ASSERT_TRUE(ref.ok) << ref.why;
   ASSERT_EQ(ref.det_m1, 33);
   ASSERT_EQ(ref.det_m2_odd, 8589934591LL);
-  const braid_curve c = braid_polygon(2, w, 6);
+  const curve_pts c = braid_polygon(2, w, 6);
   for (int rot = 0; rot < 2; rot++) {
-    double **tab = braid_table(braid_rotated(c, rotation_seed(900, rot)));
+    double **tab = curve_table(curve_rotated(c, rotation_seed(900, rot)));
     int ad[2] = {-7, -7};
     ALX_alex_generict((int)c.size(), tab, 2, kT, ad, ws);
     free_d2t(tab);
@@ -327,7 +327,7 @@ TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
     ASSERT_TRUE(ref.ok);
     for (int max_stride : {-1, 6}) {
       const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
-      KNTarc *ring = braid_ring(braid_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
+      KNTarc *ring = curve_ring(curve_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
       KNTarc *rect = KNTLrectify_coord(ring, max_stride);
       int ad[2] = {-7, -7};
       ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
@@ -365,8 +365,8 @@ TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
   const braid_ref ref = braid_reference(n, w);
   ASSERT_TRUE(ref.ok);
-  const braid_curve c = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
-  double **tab = braid_table(c);
+  const curve_pts c = curve_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  double **tab = curve_table(c);
   double **out = d2t((int)c.size(), 3);
   ALX_wspace *ws = ALX_wspace_alloc(150);
   for (int seed = 1; seed <= 40; seed++) {
@@ -384,15 +384,6 @@ TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   free_d2t(tab);
 }
 
-braid_curve scaled(braid_curve c, double f) {
-  for (braid_point &p : c) {
-    p.x *= f;
-    p.y *= f;
-    p.z *= f;
-  }
-  return c;
-}
-
 /* Identification of the known words with the polygon scaled by f. */
 void expect_identified_at_scale(double f, int first_seed) {
   int seed = first_seed;
@@ -404,7 +395,7 @@ void expect_identified_at_scale(double f, int first_seed) {
     EXPECT_TRUE(ref.ok) << ref.why; /* no ASSERT: the workspace must be released */
     if (!ref.ok) continue;
     const uint64_t rot = rotation_seed(k, 31);
-    KNTarc *ring = braid_ring(scaled(braid_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
+    KNTarc *ring = curve_ring(curve_scaled(curve_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
     const KNTid id = KNTID_identify_knot(ring, ws);
     KNTfree_arc(ring);
     EXPECT_TRUE(id.Adets[0] == ref.det_m1 && id.Adets[1] == ref.det_m2_odd)
@@ -433,11 +424,11 @@ TEST(BraidSimplify, RotatedCoplanarBeadsKeepTheKnotAtAnyScale) {
   const braid_word w = {1, 2, -1, -1, 1, 1, -2, 3, -2, 1, 1, 3, 2};
   const braid_ref ref = braid_reference(n, w);
   ASSERT_TRUE(ref.ok);
-  const braid_curve turned = braid_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
+  const curve_pts turned = curve_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
   ALX_wspace *ws = ALX_wspace_alloc(150);
   for (double f : {1e-4, 100.0, 1e4}) {
-    const braid_curve c = scaled(turned, f);
-    double **tab = braid_table(c);
+    const curve_pts c = curve_scaled(turned, f);
+    double **tab = curve_table(c);
     double **out = d2t((int)c.size(), 3);
     for (int seed = 1; seed <= 20; seed++) {
       initran_(&seed);

@@ -171,7 +171,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
  * them with: they are reported as unknotted instead of stopping the run, and
  * the knotted chain after them is still searched. */
 TEST_F(LinearE2E, FlatChainsAreUnknotted) {
-  mgr_chain straight, zigzag;
+  curve_pts straight, zigzag;
   for (int i = 0; i < 40; i++) straight.push_back({1.0 * i, 0.0, 0.0});
   for (int i = 0; i < 60; i++) zigzag.push_back({1.0 * (i / 2), 1.0 * ((i + 1) / 2 % 2), 0.0});
   int kf, kl;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "flat_lattice.h"
 #include "manager_fixtures.h"
 #include "run.h"
 
@@ -54,7 +53,7 @@ class RingE2E : public ::testing::Test {
   }
 
   std::string dir, input;
-  mgr_chain ring;
+  curve_pts ring;
   int kfirst = 0, klast = 0;
 };
 
@@ -315,7 +314,7 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
 TEST(RingE2ELattice, LatticeTrefoilIsLocatedByEveryScheme) {
   const std::string dir = run_temp_dir("lattice");
   std::string text;
-  mgr_append_config(&text, flat_lattice_trefoil(1), true);
+  mgr_append_config(&text, curve_lattice_trefoil(1), true);
   run_write(dir + "/lat.dat", text);
   auto r = run_program("Torvex_ring", {"-b", "-t", "-u", "-r", "1", dir + "/lat.dat"});
   EXPECT_EQ(r.status, 0) << r.err;

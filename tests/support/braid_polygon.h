@@ -12,33 +12,15 @@
  * Without jitter all resting beads lie in z = 0 and many quadruples are
  * exactly coplanar, which no rotation undoes; a jitter (fixed-seed uniform
  * offsets in [-jitter, jitter] on every coordinate) puts the polygon in
- * general position. */
+ * general position. Rotations, tables and ring records: curves.h. */
 #ifndef TORVEX_TEST_BRAID_POLYGON_H
 #define TORVEX_TEST_BRAID_POLYGON_H
 
-#include <cstdint>
-#include <vector>
-
-#include "KNT_arc.h"
 #include "braid_burau.h"
-
-struct braid_point {
-  double x, y, z;
-};
-typedef std::vector<braid_point> braid_curve;
+#include "curves.h"
 
 /* The closure of w on n strands, per_slot points per letter and turn;
  * empty when the closure is not a knot (see braid_is_knot). */
-braid_curve braid_polygon(int n, const braid_word &w, int per_slot, double jitter = 0.02);
-
-/* The curve turned by the uniformly random rotation drawn from seed (own
- * generator, independent of the library's sequence). */
-braid_curve braid_rotated(const braid_curve &c, uint64_t seed);
-
-/* Coordinate table (d2t) of the curve; release with free_d2t. */
-double **braid_table(const braid_curve &c);
-
-/* Heap ring record holding the curve; release with KNTfree_arc. */
-KNTarc *braid_ring(const braid_curve &c);
+curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter = 0.02);
 
 #endif

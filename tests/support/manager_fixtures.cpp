@@ -15,10 +15,10 @@ std::array<double, 3> mgr_trefoil_point(double t) {
 /* Trefoil beads from A to B, opened at its highest point (largest y), so
  * the rest of the chain can leave upwards without touching the knot.
  * Scaled to bonds of about one unit. */
-mgr_chain mgr_open_trefoil(int n_knot) {
+curve_pts mgr_open_trefoil(int n_knot) {
   const double t0 = std::acos(1.0 / 8.0); /* a maximum of y */
   const double eps = mgr_pi / n_knot;
-  mgr_chain pts;
+  curve_pts pts;
   double length = 0.0;
   for (int k = 0; k < n_knot; k++) {
     double t = t0 + eps + k * (2.0 * mgr_pi - 2.0 * eps) / (n_knot - 1);
@@ -37,14 +37,14 @@ mgr_chain mgr_open_trefoil(int n_knot) {
 
 }  // namespace
 
-mgr_chain mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_last) {
-  mgr_chain knot = mgr_open_trefoil(n_knot);
+curve_pts mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_last) {
+  curve_pts knot = mgr_open_trefoil(n_knot);
   const auto A = knot.front();
   const auto B = knot.back();
   /* Loop from B back to A, bulging upwards (+y) and sideways; its size
    * makes bonds of about one unit. */
   const double W = n_loop / 7.0, H = n_loop / 3.5;
-  mgr_chain loop;
+  curve_pts loop;
   for (int j = 0; j < n_loop; j++) {
     double u = (j + 1.0) / (n_loop + 1.0);
     loop.push_back({B[0] + u * (A[0] - B[0]) + W * std::sin(2.0 * mgr_pi * u),
@@ -52,7 +52,7 @@ mgr_chain mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_la
                     B[2] + u * (A[2] - B[2])});
   }
   const int h = n_loop / 2;
-  mgr_chain ring(loop.begin() + h, loop.end());
+  curve_pts ring(loop.begin() + h, loop.end());
   *knot_first = (int)ring.size();
   ring.insert(ring.end(), knot.begin(), knot.end());
   *knot_last = (int)ring.size() - 1;
@@ -60,21 +60,13 @@ mgr_chain mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_la
   return ring;
 }
 
-mgr_chain mgr_circle_ring(int n) {
-  mgr_chain ring;
-  const double r = n / (2.0 * mgr_pi);
-  for (int i = 0; i < n; i++) {
-    double a = 2.0 * mgr_pi * i / n;
-    ring.push_back({r * std::cos(a), r * std::sin(a), 0.3 * std::sin(3.0 * a)});
-  }
-  return ring;
-}
+curve_pts mgr_circle_ring(int n) { return curve_wavy_circle(n, n / (2.0 * mgr_pi)); }
 
-mgr_chain mgr_trefoil_linear(int n_tail, int n_knot, int *knot_first, int *knot_last) {
-  mgr_chain knot = mgr_open_trefoil(n_knot);
+curve_pts mgr_trefoil_linear(int n_tail, int n_knot, int *knot_first, int *knot_last) {
+  curve_pts knot = mgr_open_trefoil(n_knot);
   const auto A = knot.front();
   const auto B = knot.back();
-  mgr_chain chain;
+  curve_pts chain;
   /* Tails rise away from the knot on a slight helix: no three-dimensional
    * hull of a few tail beads is flat. */
   for (int k = n_tail; k >= 1; k--) /* first tail, far end first */
@@ -89,8 +81,8 @@ mgr_chain mgr_trefoil_linear(int n_tail, int n_knot, int *knot_first, int *knot_
   return chain;
 }
 
-mgr_chain mgr_arc_linear(int n) {
-  mgr_chain chain;
+curve_pts mgr_arc_linear(int n) {
+  curve_pts chain;
   const double r = n / mgr_pi;
   for (int i = 0; i < n; i++) {
     double a = mgr_pi * i / n;
@@ -99,14 +91,6 @@ mgr_chain mgr_arc_linear(int n) {
   return chain;
 }
 
-static std::string mgr_bead_line(const std::array<double, 3> &p) {
-  char buf[128];
-  snprintf(buf, sizeof buf, "%.6f %.6f %.6f\n", p[0], p[1], p[2]);
-  return buf;
-}
-
-void mgr_append_config(std::string *text, const mgr_chain &c, bool ring) {
-  *text += std::to_string(c.size() + (ring ? 1 : 0)) + "\n";
-  for (const auto &p : c) *text += mgr_bead_line(p);
-  if (ring) *text += mgr_bead_line(c.front());
+void mgr_append_config(std::string *text, const curve_pts &c, bool ring) {
+  *text += curve_config_text(c, ring, 6);
 }
