@@ -7,25 +7,18 @@
 
 #include <array>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "Alexander.h"
+#include "curves.h"
 #include "my_memory.h"
 
 namespace {
 
 const int kT[2] = {-1, -2};
 
-double **bench_table(const std::vector<std::array<double, 3>> &p) {
-  double **c = d2t((int)p.size(), 3);
-  for (size_t i = 0; i < p.size(); i++)
-    for (int d = 0; d < 3; d++) c[i][d] = p[i][d];
-  return c;
-}
-
 // Fixed generic rotation: about (1, 2, 3) by 1 rad.
-void bench_rotate(std::vector<std::array<double, 3>> &p) {
+void bench_rotate(curve_pts &p) {
   double u[3] = {1, 2, 3};
   const double l = std::sqrt(14.0), a = 1.0, c = std::cos(a), s = std::sin(a);
   for (double &x : u) x /= l;
@@ -36,31 +29,15 @@ void bench_rotate(std::vector<std::array<double, 3>> &p) {
   }
 }
 
-// (2, q) torus curve; q = 3 is the trefoil.
-std::vector<std::array<double, 3>> bench_torus(int q, int n) {
-  std::vector<std::array<double, 3>> p(n);
-  for (int i = 0; i < n; i++) {
-    const double f = 2.0 * M_PI * i / n, r = 2.0 + std::cos(q * f);
-    p[i] = {r * std::cos(2 * f), r * std::sin(2 * f), -std::sin(q * f)};
-  }
+// (2, q) torus curve, turned; q = 3 is the trefoil.
+curve_pts bench_torus(int q, int n) {
+  curve_pts p = curve_torus(2, q, n);
   bench_rotate(p);
   return p;
 }
 
 // Closed Gaussian random walk (unit variance per axis and step).
-std::vector<std::array<double, 3>> bench_walk(int n) {
-  std::mt19937_64 gen(3);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<std::array<double, 3>> p(n);
-  std::array<double, 3> x = {0, 0, 0};
-  for (int i = 0; i < n; i++) {
-    p[i] = x;
-    for (double &c : x) c += g(gen);
-  }
-  for (int i = 0; i < n; i++)
-    for (int d = 0; d < 3; d++) p[i][d] -= x[d] * i / n;
-  return p;
-}
+curve_pts bench_walk(int n) { return curve_random_walk(n, 3); }
 
 void bench_rss(benchmark::State &state) {
   rusage ru;
@@ -68,9 +45,9 @@ void bench_rss(benchmark::State &state) {
   state.counters["peak_rss_MB"] = ru.ru_maxrss / 1024.0;
 }
 
-void bench_alex(benchmark::State &state, const std::vector<std::array<double, 3>> &p) {
+void bench_alex(benchmark::State &state, const curve_pts &p) {
   ALX_wspace *ws = ALX_wspace_alloc(2000);
-  double **c = bench_table(p);
+  double **c = curve_table(p);
   int ad[2] = {0, 0};
   for (auto _ : state) {
     ALX_alex_generict((int)p.size(), c, 2, kT, ad, ws);
@@ -87,9 +64,9 @@ void bench_alex(benchmark::State &state, const std::vector<std::array<double, 3>
 }
 
 // The floating LU of the t = -2 minor that the exact evaluation replaces.
-void bench_float_minor(benchmark::State &state, const std::vector<std::array<double, 3>> &p) {
+void bench_float_minor(benchmark::State &state, const curve_pts &p) {
   ALX_wspace *ws = ALX_wspace_alloc(2000);
-  double **c = bench_table(p);
+  double **c = curve_table(p);
   int ad[2];
   ALX_alex_generict((int)p.size(), c, 2, kT, ad, ws);
   int n = 0;

@@ -17,19 +17,18 @@ extern "C" {
 #include "KNT_qhull.h"
 #include "my_memory.h"
 #include "prng.h"
+#include "curves.h"
 
 namespace {
 
-using Pts = std::vector<std::array<double, 3>>;
+using Pts = curve_pts;
 using Closure = KNTarc (*)(KNTarc *, int, int);
 
 /* A chain record owning a copy of pts. */
 struct Chain {
   KNTarc rec;
   explicit Chain(const Pts &pts) : rec(KNTinit()) {
-    double **c = d2t((int)pts.size(), 3);
-    for (size_t i = 0; i < pts.size(); i++)
-      for (int k = 0; k < 3; k++) c[i][k] = pts[i][k];
+    double **c = curve_table(pts);
     KNTadd_coord((int)pts.size(), c, nullptr, &rec);
     free_d2t(c);
   }
@@ -38,14 +37,7 @@ struct Chain {
 
 /* Beads on the unit circle with a vertical wiggle: every bead of an arc is
  * a vertex of the arc's hull, so its ends have depth 0. */
-Pts wiggle_ring(int n) {
-  Pts p;
-  for (int i = 0; i < n; i++) {
-    double t = 2.0 * M_PI * i / n;
-    p.push_back({std::cos(t), std::sin(t), 0.3 * std::sin(3.0 * t)});
-  }
-  return p;
-}
+Pts wiggle_ring(int n) { return curve_wavy_circle(n, 1.0); }
 
 /* Reproducible random walk of unit steps. */
 Pts random_walk(int n, unsigned seed) {

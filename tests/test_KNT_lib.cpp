@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "KNT_lib.h"
-#include "run.h"
+#include "curves.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
+#include "run.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -147,17 +148,6 @@ TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull)
 
 namespace {
 
-KNTarc *line_chain(const std::vector<std::vector<double>> &pts)
-{
-  double **c = d2t((int)pts.size(), 3);
-  for (size_t i = 0; i < pts.size(); i++)
-    for (int r = 0; r < 3; r++) c[i][r] = pts[i][r];
-  KNTarc *k = KNTinit_ptr();
-  KNTadd_coord((int)pts.size(), c, nullptr, k);
-  free_d2t(c);
-  return k;
-}
-
 /* Replays the draws of one random rotation: returns axis and angle. */
 void replay_draws(int seed, double *axis, double *theta, int *pairs)
 {
@@ -187,7 +177,7 @@ bool same_state(const prng_state &a, const prng_state &b)
 
 TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero)
 {
-  KNTarc *k = line_chain({{1, 2, 3}, {2, 2, 3}, {1, 2, 5}});
+  KNTarc *k = curve_chain({{1, 2, 3}, {2, 2, 3}, {1, 2, 5}});
   double axis[3] = {0, 0, 2};
   KNTLrotate(k, axis, 3.141592653589793 / 2);
   EXPECT_DOUBLE_EQ(axis[2], 1.0);
@@ -203,7 +193,7 @@ TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero)
 
 TEST(KNTLibRotation, ZeroAngleLeavesBeadsUnchanged)
 {
-  KNTarc *k = line_chain({{1, 2, 3}, {-4, 0.5, 9}, {7, 7, -1}});
+  KNTarc *k = curve_chain({{1, 2, 3}, {-4, 0.5, 9}, {7, 7, -1}});
   double axis[3] = {0.3, -1, 2};
   KNTLrotate(k, axis, 0.0);
   EXPECT_EQ(k->coord[1][0], -4.0);
@@ -245,12 +235,12 @@ TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs)
     prng_get_state(&expect_state);
     (pairs > 1 ? saw_rejection : saw_direct) = true;
 
-    KNTarc *expect = line_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
+    KNTarc *expect = curve_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
     for (int i = expect->len - 1; i >= 0; i--)
       for (int r = 0; r < 3; r++) expect->coord[i][r] -= expect->coord[0][r];
     KNTLrotate(expect, axis, theta);
 
-    KNTarc *got = line_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
+    KNTarc *got = curve_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
     initran_(&seed);
     KNTLcentre_rotate_random(got);
     prng_state got_state;
@@ -281,7 +271,7 @@ TEST(KNTLibRotation, SameSeedSameResult)
 
 TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched)
 {
-  KNTarc *one = line_chain({{3, -4, 5}});
+  KNTarc *one = curve_chain({{3, -4, 5}});
   int seed = 5;
   initran_(&seed);
   KNTLcentre_rotate_random(one);
@@ -319,19 +309,13 @@ TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains)
 
 namespace {
 
-typedef std::vector<std::vector<double>> pts_t;
+typedef curve_pts pts_t;
 
 /* A generic rigid motion, so that no plane is a coordinate plane. */
 pts_t turned(const pts_t &pts)
 {
-  const double a = 0.7314, b = 1.1927, g = 0.3871;
-  pts_t out;
-  for (const auto &p : pts) {
-    const double y1 = cos(a) * p[1] - sin(a) * p[2], z1 = sin(a) * p[1] + cos(a) * p[2];
-    const double x2 = cos(b) * p[0] + sin(b) * z1;
-    out.push_back({cos(g) * x2 - sin(g) * y1 + 17.0, sin(g) * x2 + cos(g) * y1 - 5.0,
-                   -sin(b) * p[0] + cos(b) * z1 + 3.0});
-  }
+  pts_t out = curve_turned_generic(pts);
+  for (auto &p : out) p = {p[0] + 17.0, p[1] - 5.0, p[2] + 3.0};
   return out;
 }
 
@@ -395,7 +379,7 @@ TEST(KNTLibFlat, SubchainFlatnessTable)
       {"whole ring from 7", half_flat_ring(), 7, 7, false},
   };
   for (const flat_case &c : cases) {
-    KNTarc *k = line_chain(c.pts);
+    KNTarc *k = curve_chain(c.pts);
     EXPECT_EQ(KNTLsubchain_is_flat(k, c.start, c.end), c.flat ? 1 : 0) << c.name;
     const double t = KNTLsubchain_thickness(k, c.start, c.end);
     if (c.flat)
@@ -411,14 +395,14 @@ TEST(KNTLibFlat, ThicknessIsDistanceOverRadius)
   /* Square of side 2 with one corner lifted by h: the best plane leaves
    * h/4 at every corner, about sqrt(2) from the centre. */
   const double h = 1e-3;
-  KNTarc *k = line_chain(turned({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, h}}));
+  KNTarc *k = curve_chain(turned({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, h}}));
   EXPECT_NEAR(KNTLsubchain_thickness(k, 0, 3), h / 4 / std::sqrt(2.0), 1e-3 * h);
   KNTfree_arc(k);
 }
 
 TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains)
 {
-  KNTarc *k = line_chain(lattice_square());
+  KNTarc *k = curve_chain(lattice_square());
   EXPECT_DEATH(KNTLsubchain_is_flat(k, 0, 8),
                run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
   EXPECT_DEATH(KNTLsubchain_is_flat(k, -1, 3),

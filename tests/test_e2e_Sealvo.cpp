@@ -11,21 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "curves.h"
 #include "run.h"
 
 namespace {
 
-using Pts = std::vector<std::array<double, 3>>;
+using Pts = curve_pts;
 
-std::string sealvo_text(const Pts &p) {
-  std::string s = std::to_string(p.size()) + "\n";
-  char line[128];
-  for (const auto &q : p) {
-    snprintf(line, sizeof line, "%lf %lf %lf\n", q[0], q[1], q[2]);
-    s += line;
-  }
-  return s;
-}
+std::string sealvo_text(const Pts &p) { return curve_config_text(p, false, 6); }
 
 /* A small non-planar open chain, different for each k. */
 Pts sealvo_chain(int n, int k) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KNT_closures.h"
+#include "curves.h"
 #include "my_memory.h"
 
 std::vector<std::pair<int, int>> search_close_log;
@@ -19,26 +20,12 @@ KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end)
 {
   search_close_log.emplace_back(start, end);
   const bool knotted = search_script_knotted && search_script_knotted(start, end);
-  const int n = knotted ? 60 : 40;
-  double **c = d2t(n, 3);
-  /* a generic rotation, so that no crossing meets a vertex in projection */
-  const double a = 0.7314, b = 1.1927, g = 0.3871;
-  for (int i = 0; i < n; i++) {
-    const double t = 2.0 * 3.141592653589793 * i / n;
-    double x = cos(t), y = sin(t), z = 0.0; /* circle */
-    if (knotted) {                          /* (2, 3) torus curve */
-      x = (2.0 + cos(3 * t)) * cos(2 * t);
-      y = (2.0 + cos(3 * t)) * sin(2 * t);
-      z = -sin(3 * t);
-    }
-    const double y1 = cos(a) * y - sin(a) * z, z1 = sin(a) * y + cos(a) * z;
-    const double x2 = cos(b) * x + sin(b) * z1;
-    c[i][0] = cos(g) * x2 - sin(g) * y1;
-    c[i][1] = sin(g) * x2 + cos(g) * y1;
-    c[i][2] = -sin(b) * x + cos(b) * z1;
-  }
+  /* a (2, 3) torus curve or a circle, turned so that no crossing meets a
+   * vertex in projection */
+  const curve_pts shape = knotted ? curve_torus(2, 3, 60) : curve_circle(40);
+  double **c = curve_table(curve_turned_generic(shape));
   KNTarc loop = KNTarc_DEFAULT;
-  KNTadd_coord(n, c, nullptr, &loop);
+  KNTadd_coord((int)shape.size(), c, nullptr, &loop);
   free_d2t(c);
   loop.start = start;
   loop.end = end;
