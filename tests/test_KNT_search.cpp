@@ -46,10 +46,16 @@ class SearchTest : public ::testing::Test {
   {
     initran_(&seed);
     ring = search_knotted_ring(n, knot_start, knot_beads);
+    prepare(stride);
+  }
+  /* The rectified stand-in, workspace and hull buffers for ring; ring
+   * identified and the closure log cleared. */
+  void prepare(int stride)
+  {
     rect = search_subsample(ring, stride);
     KNTID_ws_var v = {250, 1000};
     ws = KNTID_wspace_init(v);
-    qhull_init(3 * n + 45);
+    qhull_init(3 * ring->len + 45);
     KNTID_identify_knot(ring, ws);
     search_close_log.clear();
   }
@@ -445,30 +451,15 @@ namespace {
 
 /* A lattice trefoil prepared as the ring locator does: centred, turned by
  * a random rotation, identified; a subsample as its rectified stand-in. */
-class LatticeSearchTest : public ::testing::Test {
+class LatticeSearchTest : public SearchTest {
  protected:
-  KNTarc *ring = nullptr, *rect = nullptr;
-  KNTID_wspace *ws = nullptr;
-
   void make(int scale, int stride)
   {
     int seed = 1;
     initran_(&seed);
     ring = curve_ring(curve_lattice_trefoil(scale));
     KNTLcentre_rotate_random(ring);
-    rect = search_subsample(ring, stride);
-    KNTID_ws_var v = {250, 1000};
-    ws = KNTID_wspace_init(v);
-    qhull_init(3 * ring->len + 45);
-    KNTID_identify_knot(ring, ws);
-    search_close_log.clear();
-  }
-  void TearDown() override
-  {
-    if (ring) KNTfree_arc(ring);
-    if (rect) KNTfree_arc(rect);
-    if (ws) KNTID_free_wspace(ws);
-    qhull_terminate();
+    prepare(stride);
   }
   /* Cache entries of flat arcs: every one unknotted, none ever closed. */
   int flat_entries_unknotted_and_unclosed()
