@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "Alexander.h"
@@ -131,6 +132,26 @@ std::string describe(int n, const braid_word &w) {
 std::string pair_text(long long a, long long b) { return "{" + std::to_string(a) + ", " + std::to_string(b) + "}"; }
 
 uint64_t rotation_seed(size_t word, int rot) { return 1000003ull * (word + 1) + 7919ull * rot; }
+
+/* Shuffled simplification from generator seeds 1 .. seeds keeps the
+ * determinants of ref on the closed polygon c; what names the case. */
+void expect_shuffles_keep_knot(const curve_pts &c, int seeds, const braid_ref &ref, const std::string &what,
+                               ALX_wspace *ws) {
+  double **tab = curve_table(c);
+  double **out = d2t((int)c.size(), 3);
+  for (int seed = 1; seed <= seeds; seed++) {
+    initran_(&seed);
+    int len = 0;
+    chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+    int ad[2] = {-7, -7};
+    ALX_alex_generict(len, out, 2, kT, ad, ws);
+    EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
+        << what << ", generator seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
+        << ", got " << pair_text(ad[0], ad[1]) << " on " << len << " beads";
+  }
+  free_d2t(out);
+  free_d2t(tab);
+}
 
 /* One Alexander workspace for a whole test; it grows by itself if needed. */
 class BraidAlexander : public ::testing::Test {
@@ -366,22 +387,9 @@ TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
   const braid_ref ref = braid_reference(n, w);
   ASSERT_TRUE(ref.ok);
   const curve_pts c = curve_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
-  double **tab = curve_table(c);
-  double **out = d2t((int)c.size(), 3);
   ALX_wspace *ws = ALX_wspace_alloc(150);
-  for (int seed = 1; seed <= 40; seed++) {
-    initran_(&seed);
-    int len = 0;
-    chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
-    int ad[2] = {-7, -7};
-    ALX_alex_generict(len, out, 2, kT, ad, ws);
-    EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-        << describe(n, w) << ", generator seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
-        << ", got " << pair_text(ad[0], ad[1]) << " on " << len << " beads";
-  }
+  expect_shuffles_keep_knot(c, 40, ref, describe(n, w), ws);
   ALX_free_wspace(ws);
-  free_d2t(out);
-  free_d2t(tab);
 }
 
 /* Identification of the known words with the polygon scaled by f. */
@@ -427,22 +435,9 @@ TEST(BraidSimplify, RotatedCoplanarBeadsKeepTheKnotAtAnyScale) {
   const curve_pts turned = curve_rotated(braid_polygon(n, w, kPerSlot, 0.0), 243000729ull);
   ALX_wspace *ws = ALX_wspace_alloc(150);
   for (double f : {1e-4, 100.0, 1e4}) {
-    const curve_pts c = curve_scaled(turned, f);
-    double **tab = curve_table(c);
-    double **out = d2t((int)c.size(), 3);
-    for (int seed = 1; seed <= 20; seed++) {
-      initran_(&seed);
-      int len = 0;
-      chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
-      int ad[2] = {-7, -7};
-      ALX_alex_generict(len, out, 2, kT, ad, ws);
-      EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(n, w) << ", scale " << f << ", generator seed " << seed << ": expected "
-          << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]) << " on " << len
-          << " beads";
-    }
-    free_d2t(out);
-    free_d2t(tab);
+    std::ostringstream what;
+    what << describe(n, w) << ", scale " << f;
+    expect_shuffles_keep_knot(curve_scaled(turned, f), 20, ref, what.str(), ws);
   }
   ALX_free_wspace(ws);
 }
