@@ -158,16 +158,19 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
  * triangle's box, widened by a margin, cannot make _crosses return 1:
  * LineFacet (and the parallel test) accepts only a point of the bond's line
  * within 1e-4 of its length beyond either end, whose height over the plane
- * is a rounding error (at most ~1e-15 of the coordinates' size plus 1e-12
- * of the bond's length) and whose barycentric coordinates lie within 1e-4
- * outside the edges, up to rounding. Those bounds hold only when the
- * triangle is well shaped: with sin^2 of its angle at b above 1e-6 the
- * barycentric rounding stays below 1e-8 of the distances involved. The
- * margin, 2e-3 of the box's widest side plus 1e-9 of the largest coordinate,
- * and 2e-3 of the bond's length along the face's axis, cover all of that
- * many times over. Thin triangles are scanned in full. The scan only asks
- * whether any bond crosses and has no side effects, so skipping bonds that
- * cannot cross leaves its answer unchanged. */
+ * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
+ * bond's length) and whose barycentric coordinates lie within 1e-4 outside
+ * the edges, up to rounding. Those rounding errors are of order
+ * eps |x - b| / (|side| sin^2 angle) in barycentric units, so the bounds hold
+ * only for well-shaped triangles that are not tiny against the coordinates:
+ * here sin^2 of the angle at b at least 1e-2 and both sides at least 1e-4 of
+ * the largest coordinate, which keeps that error below 1e-9. The margin, 2e-3
+ * of the box's widest side plus 1e-9 of the largest coordinate, and 2e-3 of
+ * the bond's length along the face's axis, cover all of that many times
+ * over. Other triangles (a bead moved by a rounding error, as on straight
+ * lattice stretches) are scanned in full. The scan only asks whether any
+ * bond crosses and has no side effects, so skipping bonds that cannot cross
+ * leaves its answer unchanged. */
 struct Box {
   bool on;
   double lo[3], hi[3];
@@ -179,12 +182,15 @@ inline Box _prune_box(const double *a, const double *b, const double *c, const d
   Box box;
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
-  box.on = D >= 1e-6 * s11 * s22 && D > 0;
+  const double side = 1e-8 * coord_bound * coord_bound;
+  box.on = D >= 1e-2 * s11 * s22 && D > 0 && s11 >= side && s22 >= side;
   double wide = 0;
   for (int d = 0; d < 3; d++) {
-    box.lo[d] = std::fmin(a[d], std::fmin(b[d], c[d]));
-    box.hi[d] = std::fmax(a[d], std::fmax(b[d], c[d]));
-    wide = std::fmax(wide, box.hi[d] - box.lo[d]);
+    /* NaN anywhere already made D NaN and box.on false */
+    const double ab_lo = a[d] < b[d] ? a[d] : b[d], ab_hi = a[d] > b[d] ? a[d] : b[d];
+    box.lo[d] = ab_lo < c[d] ? ab_lo : c[d];
+    box.hi[d] = ab_hi > c[d] ? ab_hi : c[d];
+    if (box.hi[d] - box.lo[d] > wide) wide = box.hi[d] - box.lo[d];
   }
   const double margin = 2e-3 * wide + 1e-9 * coord_bound;
   for (int d = 0; d < 3; d++) {
@@ -242,66 +248,105 @@ int _pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, con
 /* Blocks of consecutive input rows, for chains held as a survivor list
  * (increasing row numbers, so each block's survivors are consecutive chain
  * positions). Block j keeps its survivor count and the box of the bonds that
- * start at its survivors (their ends included); a removal marks the two
- * blocks whose bonds it changes, and the box is rebuilt at the next scan. */
-const int kBlockShift = 3;
+ * start at its survivors (their ends included); groups of kGroup blocks keep
+ * the union of their blocks' boxes. A removal marks the two blocks whose
+ * bonds it changes (and their groups), and boxes are rebuilt at the next
+ * scan. */
+const int kBlockShift = 4;
+const int kGroup = 4;
 
 struct Blocks {
-  int count;
-  int *beads;
-  int *stale;
-  double **box; /* lo[3], hi[3] */
+  int count, groups;
+  int *beads, *stale;   /* per block */
+  int *gbeads, *gstale; /* per group */
+  double **box, **gbox; /* lo[3], hi[3] */
 };
 
 Blocks *_blocks_new(int rows) {
   Blocks *bl = (Blocks *)std::malloc(sizeof(Blocks));
   if (!bl) failed("KNT_simplify: out of memory\n");
   bl->count = ((rows > 0 ? rows : 1) + (1 << kBlockShift) - 1) >> kBlockShift;
-  bl->beads = i1t(2 * bl->count);
+  bl->groups = (bl->count + kGroup - 1) / kGroup;
+  bl->beads = i1t(2 * bl->count + 2 * bl->groups);
   bl->stale = bl->beads + bl->count;
+  bl->gbeads = bl->stale + bl->count;
+  bl->gstale = bl->gbeads + bl->groups;
   bl->box = d2t(bl->count, 6);
+  bl->gbox = d2t(bl->groups, 6);
+  for (int g = 0; g < bl->groups; g++) bl->gbeads[g] = 0, bl->gstale[g] = 1;
   for (int j = 0; j < bl->count; j++) {
     const int lo = j << kBlockShift, hi = (j + 1) << kBlockShift;
     bl->beads[j] = (hi < rows ? hi : rows) - lo;
     bl->stale[j] = 1;
+    bl->gbeads[j / kGroup] += bl->beads[j];
   }
   return bl;
 }
 
 void _blocks_free(Blocks *bl) {
+  free_d2t(bl->gbox);
   free_d2t(bl->box);
   free_i1t(bl->beads);
   std::free(bl);
+}
+
+void _blocks_touch(Blocks *bl, int row) {
+  const int j = row >> kBlockShift;
+  bl->stale[j] = 1;
+  bl->gstale[j / kGroup] = 1;
 }
 
 /* Survivor at chain position b (of len) is about to go. */
 void _blocks_remove(Blocks *bl, const int *surv, int len, int b) {
   const int j = surv[b] >> kBlockShift;
   bl->beads[j]--;
-  bl->stale[j] = 1;
-  bl->stale[surv[(b - 1 + len) % len] >> kBlockShift] = 1;
+  bl->gbeads[j / kGroup]--;
+  _blocks_touch(bl, surv[b]);
+  _blocks_touch(bl, surv[(b - 1 + len) % len]);
 }
 
-/* Block j holds chain positions k .. k+m-1. Can none of its bonds cross?
- * Each bond lies in the block's box, and its length along an axis is at
- * most the box's, so a box beyond a face of the pruning box by 2e-3 of its
- * own extent along that axis puts every bond beyond that face as _beyond
- * requires. */
+/* Box of chain positions k .. k+m (the last one closing at n). */
 template <class Rows>
-bool _block_clear(Blocks *bl, int j, const Rows &row, int n, int k, int m, const Box &box) {
-  double *bb = bl->box[j];
-  if (bl->stale[j]) {
-    const double *x = row(k);
-    for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
-    for (int i = 1; i <= m; i++) {
-      x = row(k + i == n ? 0 : k + i);
-      for (int d = 0; d < 3; d++) {
-        if (x[d] < bb[d]) bb[d] = x[d];
-        if (x[d] > bb[3 + d]) bb[3 + d] = x[d];
-      }
+void _span_box(const Rows &row, int n, int k, int m, double *bb) {
+  const double *x = row(k);
+  for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
+  for (int i = 1; i <= m; i++) {
+    x = row(k + i == n ? 0 : k + i);
+    for (int d = 0; d < 3; d++) {
+      if (x[d] < bb[d]) bb[d] = x[d];
+      if (x[d] > bb[3 + d]) bb[3 + d] = x[d];
     }
-    bl->stale[j] = 0;
   }
+}
+
+/* Group g starts at chain position k: rebuild its stale block boxes and the
+ * union of them. */
+template <class Rows>
+void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
+  double *gb = bl->gbox[g];
+  bool any = false;
+  const int last = (g + 1) * kGroup < bl->count ? (g + 1) * kGroup : bl->count;
+  for (int j = g * kGroup; j < last; j++) {
+    const int m = bl->beads[j];
+    if (!m) continue;
+    double *bb = bl->box[j];
+    if (bl->stale[j]) _span_box(row, n, k, m, bb);
+    bl->stale[j] = 0;
+    for (int d = 0; d < 3; d++) {
+      if (!any || bb[d] < gb[d]) gb[d] = bb[d];
+      if (!any || bb[3 + d] > gb[3 + d]) gb[3 + d] = bb[3 + d];
+    }
+    any = true;
+    k += m;
+  }
+  bl->gstale[g] = 0;
+}
+
+/* Can no bond inside box bb cross? Each such bond's length along an axis is
+ * at most the box's extent, so a box beyond a face of the pruning box by
+ * 2e-3 of its own extent along that axis puts every bond beyond that face
+ * as _beyond requires. */
+inline bool _box_clear(const double *bb, const Box &box) {
   for (int d = 0; d < 3; d++) {
     const double w = 2e-3 * (bb[3 + d] - bb[d]);
     if (bb[3 + d] + w < box.lo[d] || bb[d] - w > box.hi[d]) return true;
@@ -334,13 +379,23 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
   if (box.on) {
     if (!blocks) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
     int k = 0;
-    for (int j = 0; j < blocks->count && k < n; j++) {
-      const int m = blocks->beads[j];
-      if (!m) continue;
-      if (!_block_clear(blocks, j, row, n, k, m, box) &&
-          _pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
-        return 1;
-      k += m;
+    for (int g = 0; g < blocks->groups; g++) {
+      const int gm = blocks->gbeads[g];
+      if (!gm) continue;
+      if (blocks->gstale[g]) _group_refresh(blocks, g, row, n, k);
+      if (_box_clear(blocks->gbox[g], box)) {
+        k += gm;
+        continue;
+      }
+      const int last = (g + 1) * kGroup < blocks->count ? (g + 1) * kGroup : blocks->count;
+      for (int j = g * kGroup; j < last; j++) {
+        const int m = blocks->beads[j];
+        if (!m) continue;
+        if (!_box_clear(blocks->box[j], box) &&
+            _pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
+          return 1;
+        k += m;
+      }
     }
     return 0;
   }
