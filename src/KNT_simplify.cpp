@@ -160,14 +160,14 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
  * within 1e-4 of its length beyond either end, whose height over the plane
  * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
  * bond's length) and whose barycentric coordinates lie within 1e-4 outside
- * the edges, up to rounding. Those rounding errors are of order
- * eps |x - b| / (|side| sin^2 angle) in barycentric units, so the bounds hold
- * only for well-shaped triangles that are not tiny against the coordinates:
- * here sin^2 of the angle at b at least 1e-2 and both sides at least 1e-4 of
- * the largest coordinate, which keeps that error below 1e-9. The margin, 2e-3
- * of the box's widest side plus 1e-9 of the largest coordinate, and 2e-3 of
- * the bond's length along the face's axis, cover all of that many times
- * over. Other triangles (a bead moved by a rounding error, as on straight
+ * the edges, up to rounding. Those rounding errors are at most of order
+ * eps |x - b| / (|side| sin^3 angle) in barycentric units, so the bounds hold
+ * only for triangles that are neither too thin nor tiny against the
+ * coordinates: here sin^2 of the angle at b at least 1e-6 and the shorter
+ * side times sin^3 at least 1e-8 of the largest coordinate, which keeps that
+ * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-9 of
+ * the largest coordinate, and 2e-3 of the bond's length along the face's
+ * axis, cover all of that many times over. Other triangles (a bead moved by a rounding error, as on straight
  * lattice stretches) are scanned in full. The scan only asks whether any
  * bond crosses and has no side effects, so skipping bonds that cannot cross
  * leaves its answer unchanged. */
@@ -182,8 +182,8 @@ inline Box _prune_box(const double *a, const double *b, const double *c, const d
   Box box;
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
-  const double side = 1e-8 * coord_bound * coord_bound;
-  box.on = D >= 1e-2 * s11 * s22 && D > 0 && s11 >= side && s22 >= side;
+  const double q = D / (s11 * s22), shorter = s11 < s22 ? s11 : s22;
+  box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * coord_bound * coord_bound;
   double wide = 0;
   for (int d = 0; d < 3; d++) {
     /* NaN anywhere already made D NaN and box.on false */
