@@ -167,10 +167,11 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
  * side times sin^3 at least 1e-8 of the largest coordinate, which keeps that
  * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-9 of
  * the largest coordinate, and 2e-3 of the bond's length along the face's
- * axis, cover all of that many times over. Other triangles (a bead moved by a rounding error, as on straight
- * lattice stretches) are scanned in full. The scan only asks whether any
- * bond crosses and has no side effects, so skipping bonds that cannot cross
- * leaves its answer unchanged. */
+ * axis, cover all of that many times over. Other triangles (a bead moved
+ * by a rounding error, as on straight lattice stretches) are scanned in
+ * full. The scan only asks whether any bond crosses and has no side
+ * effects, so skipping bonds that cannot cross leaves its answer unchanged.
+ * Zero, NaN or overflowing sizes make the guard false as well. */
 struct Box {
   bool on;
   double lo[3], hi[3];
