@@ -154,6 +154,207 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
   return LineFacet(p1, p2, a, b, c, scratch);
 }
 
+/* Box pruning. A bond whose two ends lie beyond the same face of the
+ * triangle's box, widened by a margin, cannot make _crosses return 1:
+ * LineFacet (and the parallel test) accepts only a point of the bond's line
+ * within 1e-4 of its length beyond either end, whose height over the plane
+ * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
+ * bond's length) and whose barycentric coordinates lie within 1e-4 outside
+ * the edges, up to rounding. Those rounding errors are at most of order
+ * eps |x - b| / (|side| sin^3 angle) in barycentric units, so the bounds hold
+ * only for triangles that are neither too thin nor tiny against the
+ * coordinates: here sin^2 of the angle at b at least 1e-6 and the shorter
+ * side times sin^3 at least 1e-8 of the largest coordinate, which keeps that
+ * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-9 of
+ * the largest coordinate, and 2e-3 of the bond's length along the face's
+ * axis, cover all of that many times over. Other triangles (a bead moved
+ * by a rounding error, as on straight lattice stretches) are scanned in
+ * full. The scan only asks whether any bond crosses and has no side
+ * effects, so skipping bonds that cannot cross leaves its answer unchanged.
+ * Zero, NaN or overflowing sizes make the guard false as well. */
+struct Box {
+  bool on;
+  double lo[3], hi[3];
+};
+
+/* coord_bound: an upper bound on |coordinate| of every bead and point. */
+inline Box _prune_box(const double *a, const double *b, const double *c, const double *v1,
+                      const double *v2, double coord_bound) {
+  Box box;
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double D = s11 * s22 - s12 * s12;
+  const double q = D / (s11 * s22), shorter = s11 < s22 ? s11 : s22;
+  box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * coord_bound * coord_bound;
+  double wide = 0;
+  for (int d = 0; d < 3; d++) {
+    /* NaN anywhere already made D NaN and box.on false */
+    const double ab_lo = a[d] < b[d] ? a[d] : b[d], ab_hi = a[d] > b[d] ? a[d] : b[d];
+    box.lo[d] = ab_lo < c[d] ? ab_lo : c[d];
+    box.hi[d] = ab_hi > c[d] ? ab_hi : c[d];
+    if (box.hi[d] - box.lo[d] > wide) wide = box.hi[d] - box.lo[d];
+  }
+  const double margin = 2e-3 * wide + 1e-9 * coord_bound;
+  for (int d = 0; d < 3; d++) {
+    box.lo[d] -= margin;
+    box.hi[d] += margin;
+  }
+  box.on = box.on && margin < HUGE_VAL;
+  return box;
+}
+
+/* Bit 2d: below the box along d; bit 2d+1: above it. NaN sets no bit. */
+inline unsigned _outcode(const Box &box, const double *x) {
+  return (unsigned)(x[0] < box.lo[0]) | (unsigned)(x[0] > box.hi[0]) << 1 |
+         (unsigned)(x[1] < box.lo[1]) << 2 | (unsigned)(x[1] > box.hi[1]) << 3 |
+         (unsigned)(x[2] < box.lo[2]) << 4 | (unsigned)(x[2] > box.hi[2]) << 5;
+}
+
+/* Both ends beyond one face (shared bits): also clear of it by the bond's
+ * widening along that axis? */
+inline bool _beyond(const Box &box, unsigned shared, const double *p1, const double *p2) {
+  for (int d = 0; d < 3; d++) {
+    const unsigned bits = (shared >> (2 * d)) & 3u;
+    if (!bits) continue;
+    const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
+    const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
+    if ((bits & 1u) && top + w < box.lo[d]) return true;
+    if ((bits & 2u) && bottom - w > box.hi[d]) return true;
+  }
+  return false;
+}
+
+/* Bonds k = from .. to-1 (each to k+1, closing at n) against the pruning box. */
+template <class Rows>
+int _pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
+                   const double *b, const double *c, const double *nrm, double nrm_scale,
+                   const Box &box) {
+  const double *p2 = row(from);
+  unsigned cur = _outcode(box, p2);
+  for (int k = from; k < to; k++) {
+    const int k2 = (k + 1 == n) ? 0 : k + 1;
+    const double *p1 = p2;
+    p2 = row(k2);
+    const unsigned next = _outcode(box, p2);
+    const unsigned shared = cur & next;
+    cur = next;
+    if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
+    if (shared && _beyond(box, shared, p1, p2)) continue;
+    const Height u = _height(nrm, nrm_scale, b, p1);
+    const Height v = _height(nrm, nrm_scale, b, p2);
+    if (!_same_side(u, v) && _crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
+  }
+  return 0;
+}
+
+/* Blocks of consecutive input rows, for chains held as a survivor list
+ * (increasing row numbers, so each block's survivors are consecutive chain
+ * positions). Block j keeps its survivor count and the box of the bonds that
+ * start at its survivors (their ends included); groups of kGroup blocks keep
+ * the union of their blocks' boxes. A removal marks the two blocks whose
+ * bonds it changes (and their groups), and boxes are rebuilt at the next
+ * scan. */
+const int kBlockShift = 4;
+const int kGroup = 4;
+
+struct Blocks {
+  int count, groups;
+  int *beads, *stale;   /* per block */
+  int *gbeads, *gstale; /* per group */
+  double **box, **gbox; /* lo[3], hi[3] */
+};
+
+Blocks *_blocks_new(int rows) {
+  Blocks *bl = (Blocks *)std::malloc(sizeof(Blocks));
+  if (!bl) failed("KNT_simplify: out of memory\n");
+  bl->count = ((rows > 0 ? rows : 1) + (1 << kBlockShift) - 1) >> kBlockShift;
+  bl->groups = (bl->count + kGroup - 1) / kGroup;
+  bl->beads = i1t(2 * bl->count + 2 * bl->groups);
+  bl->stale = bl->beads + bl->count;
+  bl->gbeads = bl->stale + bl->count;
+  bl->gstale = bl->gbeads + bl->groups;
+  bl->box = d2t(bl->count, 6);
+  bl->gbox = d2t(bl->groups, 6);
+  for (int g = 0; g < bl->groups; g++) bl->gbeads[g] = 0, bl->gstale[g] = 1;
+  for (int j = 0; j < bl->count; j++) {
+    const int lo = j << kBlockShift, hi = (j + 1) << kBlockShift;
+    bl->beads[j] = (hi < rows ? hi : rows) - lo;
+    bl->stale[j] = 1;
+    bl->gbeads[j / kGroup] += bl->beads[j];
+  }
+  return bl;
+}
+
+void _blocks_free(Blocks *bl) {
+  free_d2t(bl->gbox);
+  free_d2t(bl->box);
+  free_i1t(bl->beads);
+  std::free(bl);
+}
+
+void _blocks_touch(Blocks *bl, int row) {
+  const int j = row >> kBlockShift;
+  bl->stale[j] = 1;
+  bl->gstale[j / kGroup] = 1;
+}
+
+/* Survivor at chain position b (of len) is about to go. */
+void _blocks_remove(Blocks *bl, const int *surv, int len, int b) {
+  const int j = surv[b] >> kBlockShift;
+  bl->beads[j]--;
+  bl->gbeads[j / kGroup]--;
+  _blocks_touch(bl, surv[b]);
+  _blocks_touch(bl, surv[(b - 1 + len) % len]);
+}
+
+/* Box of chain positions k .. k+m (the last one closing at n). */
+template <class Rows>
+void _span_box(const Rows &row, int n, int k, int m, double *bb) {
+  const double *x = row(k);
+  for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
+  for (int i = 1; i <= m; i++) {
+    x = row(k + i == n ? 0 : k + i);
+    for (int d = 0; d < 3; d++) {
+      if (x[d] < bb[d]) bb[d] = x[d];
+      if (x[d] > bb[3 + d]) bb[3 + d] = x[d];
+    }
+  }
+}
+
+/* Group g starts at chain position k: rebuild its stale block boxes and the
+ * union of them. */
+template <class Rows>
+void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
+  double *gb = bl->gbox[g];
+  bool any = false;
+  const int last = (g + 1) * kGroup < bl->count ? (g + 1) * kGroup : bl->count;
+  for (int j = g * kGroup; j < last; j++) {
+    const int m = bl->beads[j];
+    if (!m) continue;
+    double *bb = bl->box[j];
+    if (bl->stale[j]) _span_box(row, n, k, m, bb);
+    bl->stale[j] = 0;
+    for (int d = 0; d < 3; d++) {
+      if (!any || bb[d] < gb[d]) gb[d] = bb[d];
+      if (!any || bb[3 + d] > gb[3 + d]) gb[3 + d] = bb[3 + d];
+    }
+    any = true;
+    k += m;
+  }
+  bl->gstale[g] = 0;
+}
+
+/* Can no bond inside box bb cross? Each such bond's length along an axis is
+ * at most the box's extent, so a box beyond a face of the pruning box by
+ * 2e-3 of its own extent along that axis puts every bond beyond that face
+ * as _beyond requires. */
+inline bool _box_clear(const double *bb, const Box &box) {
+  for (int d = 0; d < 3; d++) {
+    const double w = 2e-3 * (bb[3 + d] - bb[d]);
+    if (bb[3 + d] + w < box.lo[d] || bb[d] - w > box.hi[d]) return true;
+  }
+  return false;
+}
+
 /* One scan of the closed chain against triangle (a, b, c); segments touching
  * chain positions s1 or s2 are the triangle's own bonds and are skipped.
  * LineFacet rejects a segment whose ends lie strictly on one side of the
@@ -162,7 +363,7 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
 int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-             const double *c) {
+             const double *c, double coord_bound, Blocks *blocks) {
   double v1[3], v2[3], nrm[3];
   double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
@@ -174,6 +375,31 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
   vecprod_d(v1, v2, nrm);
   for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
   const double nrm_scale = ln + l1 * l2;
+
+  const Box box = _prune_box(a, b, c, v1, v2, coord_bound);
+  if (box.on) {
+    if (!blocks) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
+    int k = 0;
+    for (int g = 0; g < blocks->groups; g++) {
+      const int gm = blocks->gbeads[g];
+      if (!gm) continue;
+      if (blocks->gstale[g]) _group_refresh(blocks, g, row, n, k);
+      if (_box_clear(blocks->gbox[g], box)) {
+        k += gm;
+        continue;
+      }
+      const int last = (g + 1) * kGroup < blocks->count ? (g + 1) * kGroup : blocks->count;
+      for (int j = g * kGroup; j < last; j++) {
+        const int m = blocks->beads[j];
+        if (!m) continue;
+        if (!_box_clear(blocks->box[j], box) &&
+            _pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
+          return 1;
+        k += m;
+      }
+    }
+    return 0;
+  }
 
   const Height first = _height(nrm, nrm_scale, b, row(0));
   Height cur = first;
@@ -189,14 +415,31 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
 }
 
 template <class Rows>
-int _viable(const Rows &row, int n, int b, const double *moved) {
+int _viable(const Rows &row, int n, int b, const double *moved, double coord_bound,
+            Blocks *blocks = nullptr) {
   if (n <= 0) return 1;
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (_pierced(row, n, b, p, P, B, moved)) return 0;
-  if (_pierced(row, n, b, q, B, moved, Q)) return 0;
+  if (_pierced(row, n, b, p, P, B, moved, coord_bound, blocks)) return 0;
+  if (_pierced(row, n, b, q, B, moved, Q, coord_bound, blocks)) return 0;
   return 1;
+}
+
+/* Largest |coordinate| over the chain and the moved point (NaN-proof: any
+ * NaN gives NaN, which turns pruning off). */
+template <class Rows>
+double _coord_bound(const Rows &row, int n, const double *moved) {
+  double m = 0;
+  for (int k = -1; k < n; k++) {
+    const double *x = k < 0 ? moved : row(k);
+    for (int d = 0; d < 3; d++) {
+      const double f = std::fabs(x[d]);
+      m = (f > m || f != f) ? f : m;
+      if (m != m) return m;
+    }
+  }
+  return m;
 }
 
 inline void _midpoint(const double *a, const double *b, double *m) {
@@ -236,6 +479,9 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
   for (int i = 0; i < oldlen; i++) pos[i] = i;
   int len = oldlen;
   double mid[3];
+  /* Midpoints of two rows stay within the rows' bound. */
+  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  Blocks *blocks = _blocks_new(oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -256,7 +502,9 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
       _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!check_viable_displacement_sample(oldcoord, pos, len, b, mid)) continue;
+      if (!_viable(RowsSampled{oldcoord, pos}, len, b, mid, bound, blocks)) continue;
+
+      _blocks_remove(blocks, pos, len, b);
 
       std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
       std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
@@ -277,6 +525,7 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
+  _blocks_free(blocks);
   free_i1t(pos);
 }
 
@@ -318,12 +567,16 @@ void copy_chain(double **coord, int len, double **coordnew) {
 
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate) {
-  return _viable(RowsDirect{coord}, nsteps, bead_moved, moved_bead_coordinate);
+  const RowsDirect rows{coord};
+  return _viable(rows, nsteps, bead_moved, moved_bead_coordinate,
+                 _coord_bound(rows, nsteps, moved_bead_coordinate));
 }
 
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample,
                                      int idx_bead_moved, double *moved_bead_coordinate) {
-  return _viable(RowsSampled{coord, sample}, n_sample, idx_bead_moved, moved_bead_coordinate);
+  const RowsSampled rows{coord, sample};
+  return _viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
+                 _coord_bound(rows, n_sample, moved_bead_coordinate));
 }
 
 void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord,
@@ -411,6 +664,8 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int i = 0; i < oldlen; i++) surv[i] = order[i] = i;
   int len = oldlen;
   double mid[3];
+  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  Blocks *blocks = _blocks_new(oldlen);
 
   for (;;) {
     *newlen = len;
@@ -427,10 +682,11 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
       const int p = (i - 1 + len) % len;
       const int q = (i + 1) % len;
       _midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
-      if (!check_viable_displacement_sample(oldcoord, surv, len, i, mid)) {
+      if (!_viable(RowsSampled{oldcoord, surv}, len, i, mid, bound, blocks)) {
         k++;
         continue;
       }
+      _blocks_remove(blocks, surv, len, i);
       for (int m = 0; m < len; m++)
         if (order[m] > i) order[m]--;
       std::memmove(surv + i, surv + i + 1, sizeof(int) * (size_t)(len - 1 - i));
@@ -442,5 +698,6 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
   *newlen = len;
+  _blocks_free(blocks);
   free_i1t(surv);
 }
