@@ -152,6 +152,34 @@ TEST(Displacement, TableOfMoves) {
   }
 }
 
+// A long bond 2e-9 above the plane of a small, fairly thin triangle at a
+// diagonal, far from the bond's ends: the full scan counts it as lying in
+// the plane (its height is within rounding tolerance at that distance) and
+// rejects the move. Skipping bonds by bounding boxes must give the same
+// answer, at any scale.
+TEST(Displacement, BondGrazingASmallTriangleFarFromItsEnds) {
+  for (double scale : {1.0, 1e-3, 1e6}) {
+    const double raw[5][3] = {{0.5 + 2.8e-7, -0.5 + 2.8e-7, 0},
+                              {0.5, -0.5, 0},
+                              {0.5 - 4e-7, -0.5, -4e-7},
+                              {-1, 1, 2e-9},
+                              {1, -1, 2e-9}};
+    const double raw_moved[3] = {0.5 + 1.8e-7, -0.5 + 3.5e-7, 0};
+    double **t = d2t(5, 3), **rev = d2t(5, 3);
+    std::vector<int> sample(5);
+    for (int i = 0; i < 5; i++)
+      for (int d = 0; d < 3; d++) t[i][d] = rev[4 - i][d] = raw[i][d] * scale;
+    for (int i = 0; i < 5; i++) sample[i] = 4 - i;
+    double moved[3];
+    for (int d = 0; d < 3; d++) moved[d] = raw_moved[d] * scale;
+    EXPECT_EQ(check_viable_displacement_prd(t, 5, 1, moved), 0) << "scale " << scale;
+    EXPECT_EQ(check_viable_displacement_sample(rev, sample.data(), 5, 1, moved), 0)
+        << "scale " << scale;
+    free_d2t(rev);
+    free_d2t(t);
+  }
+}
+
 // ---------------------------------------------------------------- shuffled simplification
 
 TEST(ShuffleNostride, ShortChainsAreCopiedWithoutDrawing) {
