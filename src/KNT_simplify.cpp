@@ -165,9 +165,11 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
  * only for triangles that are neither too thin nor tiny against the
  * coordinates: here sin^2 of the angle at b at least 1e-6 and the shorter
  * side times sin^3 at least 1e-8 of the largest coordinate, which keeps that
- * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-9 of
- * the largest coordinate, and 2e-3 of the bond's length along the face's
- * axis, cover all of that many times over. Other triangles (a bead moved
+ * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-8 of
+ * the largest coordinate times (1 + nrm_scale / |n|), and 2e-3 of the bond's
+ * length along the face's axis, cover all of that many times over, including
+ * the same-side tolerance that sends a nearly parallel bond to the
+ * degenerate test. Other triangles (a bead moved
  * by a rounding error, as on straight lattice stretches) are scanned in
  * full. The scan only asks whether any bond crosses and has no side
  * effects, so skipping bonds that cannot cross leaves its answer unchanged.
@@ -179,7 +181,7 @@ struct Box {
 
 /* coord_bound: an upper bound on |coordinate| of every bead and point. */
 inline Box _prune_box(const double *a, const double *b, const double *c, const double *v1,
-                      const double *v2, double coord_bound) {
+                      const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
   Box box;
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
@@ -193,7 +195,11 @@ inline Box _prune_box(const double *a, const double *b, const double *c, const d
     box.hi[d] = ab_hi > c[d] ? ab_hi : c[d];
     if (box.hi[d] - box.lo[d] > wide) wide = box.hi[d] - box.lo[d];
   }
-  const double margin = 2e-3 * wide + 1e-9 * coord_bound;
+  /* The height tolerance of a bond nearly parallel to the plane grows with
+   * its distance from b, up to about 1e-10 * nrm_scale / |n| * 6 * coord_bound
+   * off the plane; the fixed part of the margin covers it with room to spare. */
+  const double ratio = nrm_scale / std::sqrt(scal_d(nrm, nrm, 3));
+  const double margin = 2e-3 * wide + 1e-8 * coord_bound * (1.0 + ratio);
   for (int d = 0; d < 3; d++) {
     box.lo[d] -= margin;
     box.hi[d] += margin;
@@ -376,7 +382,7 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
   for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
   const double nrm_scale = ln + l1 * l2;
 
-  const Box box = _prune_box(a, b, c, v1, v2, coord_bound);
+  const Box box = _prune_box(a, b, c, v1, v2, nrm, nrm_scale, coord_bound);
   if (box.on) {
     if (!blocks) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
     int k = 0;
