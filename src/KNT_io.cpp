@@ -112,10 +112,27 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   return (int)v;
 }
 
-/* Reads N coordinate lines "x y z" into a new N x 3 table. */
+/* A table of rows rows holding the first used rows of pts (which is freed). */
+double **regrow(double **pts, int used, int rows) {
+  double **grown = d2t(rows, 3);
+  for (int i = 0; i < used; ++i)
+    for (int k = 0; k < 3; ++k) grown[i][k] = pts[i][k];
+  free_d2t(pts);
+  return grown;
+}
+
+/* Reads N coordinate lines "x y z" into a new N x 3 table. The table grows
+ * with the lines actually read, so a corrupt header with a huge count ends
+ * at the end of the file instead of in one giant allocation. */
 double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
-  double **pts = d2t(N, 3);
+  const int kFirstRows = 4096;
+  int rows = N < kFirstRows ? N : kFirstRows;
+  double **pts = d2t(rows, 3);
   for (int i = 0; i < N; ++i) {
+    if (i == rows) {
+      rows = rows > N / 2 ? N : 2 * rows;
+      pts = regrow(pts, i, rows);
+    }
     if (read_line(fp, buf, cap, lineno) < 0) {
       free_d2t(pts);
       free(*buf);
