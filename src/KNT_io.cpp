@@ -112,6 +112,17 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   return (int)v;
 }
 
+void refuse_coordinate(long lineno, double **pts, char *buf) {
+  char msg[96];
+  if (lineno >= 0)
+    snprintf(msg, sizeof msg, "coordinate that is not a finite number at line %ld of input file", lineno);
+  else
+    snprintf(msg, sizeof msg, "coordinate that is not a finite number in input file");
+  free_d2t(pts);
+  free(buf);
+  failed(msg);
+}
+
 /* A table of rows rows holding the first used rows of pts (which is freed). */
 double **regrow(double **pts, int used, int rows) {
   double **grown = d2t(rows, 3);
@@ -158,6 +169,10 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       failed("Jammed columns in input file");
     }
     for (int k = 0; k < 3; ++k) pts[i][k] = strtod(tok[k], nullptr);
+    /* nan, inf or an overflowing exponent would pass silently through every
+     * geometric test and end as a plausible-looking knot type. */
+    if (!std::isfinite(pts[i][0]) || !std::isfinite(pts[i][1]) || !std::isfinite(pts[i][2]))
+      refuse_coordinate(*lineno, pts, *buf);
   }
   return pts;
 }
