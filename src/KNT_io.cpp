@@ -112,12 +112,14 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   return (int)v;
 }
 
+const double kMaxCoordinate = 1e50;
+
 void refuse_coordinate(long lineno, double **pts, char *buf) {
-  char msg[96];
+  char msg[112];
   if (lineno >= 0)
-    snprintf(msg, sizeof msg, "coordinate that is not a finite number at line %ld of input file", lineno);
+    snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude at line %ld of input file", lineno);
   else
-    snprintf(msg, sizeof msg, "coordinate that is not a finite number in input file");
+    snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude in input file");
   free_d2t(pts);
   free(buf);
   failed(msg);
@@ -170,9 +172,10 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
     }
     for (int k = 0; k < 3; ++k) pts[i][k] = strtod(tok[k], nullptr);
     /* nan, inf or an overflowing exponent would pass silently through every
-     * geometric test and end as a plausible-looking knot type. */
-    if (!std::isfinite(pts[i][0]) || !std::isfinite(pts[i][1]) || !std::isfinite(pts[i][2]))
-      refuse_coordinate(*lineno, pts, *buf);
+     * geometric test and end as a plausible-looking knot type; so would
+     * magnitudes whose fourth powers (in the rectification's tests) overflow. */
+    for (int k = 0; k < 3; ++k)
+      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(*lineno, pts, *buf);
   }
   return pts;
 }
