@@ -112,10 +112,40 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   return (int)v;
 }
 
-/* Reads N coordinate lines "x y z" into a new N x 3 table. */
+const double kMaxCoordinate = 1e50;
+
+void refuse_coordinate(long lineno, double **pts, char *buf) {
+  char msg[112];
+  if (lineno >= 0)
+    snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude at line %ld of input file", lineno);
+  else
+    snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude in input file");
+  free_d2t(pts);
+  free(buf);
+  failed(msg);
+}
+
+/* A table of rows rows holding the first used rows of pts (which is freed). */
+double **regrow(double **pts, int used, int rows) {
+  double **grown = d2t(rows, 3);
+  for (int i = 0; i < used; ++i)
+    for (int k = 0; k < 3; ++k) grown[i][k] = pts[i][k];
+  free_d2t(pts);
+  return grown;
+}
+
+/* Reads N coordinate lines "x y z" into a new N x 3 table. The table grows
+ * with the lines actually read, so a corrupt header with a huge count ends
+ * at the end of the file instead of in one giant allocation. */
 double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
-  double **pts = d2t(N, 3);
+  const int kFirstRows = 4096;
+  int rows = N < kFirstRows ? N : kFirstRows;
+  double **pts = d2t(rows, 3);
   for (int i = 0; i < N; ++i) {
+    if (i == rows) {
+      rows = rows > N / 2 ? N : 2 * rows;
+      pts = regrow(pts, i, rows);
+    }
     if (read_line(fp, buf, cap, lineno) < 0) {
       free_d2t(pts);
       free(*buf);
@@ -141,6 +171,11 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       failed("Jammed columns in input file");
     }
     for (int k = 0; k < 3; ++k) pts[i][k] = strtod(tok[k], nullptr);
+    /* nan, inf or an overflowing exponent would pass silently through every
+     * geometric test and end as a plausible-looking knot type; so would
+     * magnitudes whose fourth powers (in the rectification's tests) overflow. */
+    for (int k = 0; k < 3; ++k)
+      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(*lineno, pts, *buf);
   }
   return pts;
 }

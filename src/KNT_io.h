@@ -11,7 +11,10 @@
  * end of input; any other header whose first token is not a positive integer
  * ends in failed() with "invalid configuration header at line L: "<text>""
  * (without "at line L" when the stream was repositioned behind the readers'
- * back). All other malformed input ends in failed() too. The printers write
+ * back). Coordinates that are not finite or exceed 1e50 in magnitude end
+ * in failed() with "coordinate not finite or beyond 1e50 in magnitude at
+ * line L of input file". All other malformed input ends in failed() too.
+ * The printers write
  * "%d\n" counts and "%lf %lf %lf\n" beads and do not flush. */
 #ifndef TORVEX_KNT_IO_H
 #define TORVEX_KNT_IO_H

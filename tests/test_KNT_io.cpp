@@ -94,6 +94,34 @@ TEST(KNTio, ReadsLinearChains) {
   fclose(fp);
 }
 
+/* Long chains outgrow the first block of rows the reader allocates. */
+TEST(KNTio, LongChainsAreReadWhole) {
+  const int n = 10001;
+  std::string text = std::to_string(n) + "\n";
+  for (int i = 0; i < n; ++i) text += std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+  FILE *fp = found_stream(text);
+  KNTarc *k = KNTIOread_linear(fp);
+  ASSERT_NE(k, nullptr);
+  ASSERT_EQ(k->len, n);
+  for (int i : {0, 4095, 4096, 8192, n - 1}) {
+    EXPECT_EQ(k->coord[i][0], i);
+    EXPECT_EQ(k->coord[i][1], i % 7);
+  }
+  KNTfree_arc(k);
+  EXPECT_EQ(KNTIOread_linear(fp), nullptr);
+  fclose(fp);
+}
+
+TEST(KNTio, CoordinatesUpToTheBoundAreRead) {
+  FILE *fp = found_stream("3\n0 0 0\n-1e50 1e50 0\n1 2 3\n");
+  KNTarc *k = KNTIOread_linear(fp);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->coord[1][0], -1e50);
+  EXPECT_EQ(k->coord[1][1], 1e50);
+  KNTfree_arc(k);
+  fclose(fp);
+}
+
 TEST(KNTio, LinearEndsMayBeJustApart) {
   FILE *fp = found_stream("2\n0 0 0\n0 0 2e-6\n");
   KNTarc *l = KNTIOread_linear(fp);
@@ -229,6 +257,16 @@ INSTANTIATE_TEST_SUITE_P(
                  run_frame_regex("Too many columns in input file")},
         BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
                  run_frame_regex("failed to read line in input file")},
+        BadInput{"count_far_beyond_the_file", true, "2147483647\n0 0 0\n1 0 0\n",
+                 run_frame_regex("failed to read line in input file")},
+        BadInput{"nan_coordinate", false, "3\n0 0 0\n1 nan 0\n2 0 0\n",
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+        BadInput{"infinite_coordinate", true, std::string(kSquare) + "3\n0 0 -inf\n1 0 0\n0 0 -inf\n",
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 8 of input file")},
+        BadInput{"overflowing_coordinate", false, "2\n0 0 0\n1e309 1 1\n",
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+        BadInput{"coordinate_too_large", false, "2\n0 0 0\n1 -1.5e50 1\n",
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
         BadInput{"ring_ends_apart", true, "3\n0 0 0\n1 0 0\n0 0 2e-6\n",
                  run_frame_regex("ERROR. first and last node do not coincide\n")},
         BadInput{"linear_ends_meet", false, "3\n0 0 0\n1 0 0\n0 5e-7 0\n",

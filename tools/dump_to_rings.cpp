@@ -12,6 +12,7 @@
 // "id type x y z ix iy iz", a tilted box); the rings of the earlier files stay
 // in the output. Standard library only.
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -208,6 +209,12 @@ bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const
         r[0] = x + box.Lx * ix;
         r[1] = y + box.Ly * iy;
         r[2] = z + box.Lz * iz;
+        // Huge coordinates, image flags or box bounds overflow when unwrapped.
+        if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) {
+            std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
+                      << ": unwrapped coordinates are not finite: " << line << "\n";
+            return false;
+        }
     }
     return true;
 }
