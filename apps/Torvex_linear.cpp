@@ -29,8 +29,8 @@ int main(int argc, char **argv) {
       const int n = param.arc_end - param.arc_start + 1;
       fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", n, n);
       const KNTid unknot = {0, {1, 1}};
-      for (int i = 0; i < KNTM_NSEARCH; i++)
-        if (param.search_type[i] > 0) print_search_results_unknot(&param.search[i], param.counter, unknot);
+      run_enabled_searches(&param, nullptr, nullptr, unknot, 0, param.arc_end - param.arc_start,
+                           print_search_results_linear);
       KNTfree_arc(knt_ptr);
       qhull_terminate();
       param.counter++;
@@ -55,19 +55,8 @@ int main(int argc, char **argv) {
     const int first = get_idx_rect_chain(knt_rect, 0);
     const int last = get_idx_rect_chain(knt_rect, e);
 
-    for (int i = 0; i < KNTM_NSEARCH; i++) {
-      if (param.search_type[i] <= 0) continue;
-      searchManager_t *sM = &param.search[i];
-      sM->st_p = first;
-      sM->end_p = last;
-      if (id.k_id != 0) {
-        sM->LocFnc_ptr(&closed_arc, knt_rect, sM->st_p, sM->end_p,
-                       KNTCqhull_hybrid_close_subchain, param.kntid_ws);
-        print_search_results_linear(&closed_arc, sM, param.counter, &param);
-      } else {
-        print_search_results_unknot(sM, param.counter, id);
-      }
-    }
+    run_enabled_searches(&param, &closed_arc, knt_rect, id, first, last,
+                         print_search_results_linear);
 
     KNTfree_arc(&closed_arc);
     KNTfree_arc(knt_ptr);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "KNT_arc.h"
-#include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
@@ -41,19 +40,8 @@ int main(int argc, char **argv) {
     knt_ptr->knot_type = knt_rect->knot_type;
     knt_ptr->flag_knot_type = knt_rect->flag_knot_type;
 
-    for (int i = 0; i < KNTM_NSEARCH; i++) {
-      if (param.search_type[i] <= 0) continue;
-      searchManager_t *sM = &param.search[i];
-      sM->st_p = bracketed ? first : -2;
-      sM->end_p = bracketed ? last : -2;
-      if (id.k_id != 0) {
-        sM->LocFnc_ptr(knt_ptr, knt_rect, sM->st_p, sM->end_p,
-                       KNTCqhull_hybrid_close_subchain, param.kntid_ws);
-        print_search_results_ring(knt_ptr, sM, param.counter, &param);
-      } else {
-        print_search_results_unknot(sM, param.counter, id);
-      }
-    }
+    run_enabled_searches(&param, knt_ptr, knt_rect, id, bracketed ? first : -2,
+                         bracketed ? last : -2, print_search_results_ring);
 
     KNTfree_arc(knt_ptr);
     KNTfree_arc(knt_rect);

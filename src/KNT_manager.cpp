@@ -397,6 +397,23 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   fflush(sM->fout);
 }
 
+void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id,
+                          int st_p, int end_p, KNTM_result_printer print) {
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    searchManager_t *sM = &param->search[i];
+    sM->st_p = st_p;
+    sM->end_p = end_p;
+    if (id.k_id != 0) {
+      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, KNTCqhull_hybrid_close_subchain,
+                     param->kntid_ws);
+      print(chain, sM, param->counter, param);
+    } else {
+      print_search_results_unknot(sM, param->counter, id);
+    }
+  }
+}
+
 /* ------------------------------------------------------------------ */
 /* Search brackets                                                     */
 

@@ -100,6 +100,15 @@ void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
  * then -1 -1 -1), flushed. */
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
 
+/* Writes one configuration's line in every enabled result file: for a
+ * knotted identity (k_id != 0) each search runs on chain / knt_rect within
+ * st_p, end_p (-2: whole chain), closing arcs with the hybrid closure, and
+ * `print` writes its arcs; otherwise the unknot line (chain and knt_rect are
+ * not used then). */
+typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
+void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id,
+                          int st_p, int end_p, KNTM_result_printer print);
+
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
  * consumes one line of the previous-search file. */
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len);
