@@ -18,18 +18,26 @@ static void sealvo_usage(void) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(stderr, " \n");
-  fprintf(stderr, "%s %s version %s\n\nCloses a linear chain using the Minimal Interfering closure[1]\n",
+  fprintf(stderr,
+          "%s %s version %s\n\nCloses a linear chain using the Minimal Interfering closure[1]\n",
           date, "Sealvo", SEALVO_VERSION);
-  fprintf(stderr, "[1] Minimally interfering closure of an open arc: each end leaves the convex hull of the arc\n");
-  fprintf(stderr, "    along the normal of its nearest hull face, out to a sphere of three arc radii, and the\n");
-  fprintf(stderr, "    exit points are joined over that sphere; ends closer than their summed depths are bridged.\n");
+  fprintf(stderr,
+          "[1] Minimally interfering closure of an open arc: each end leaves the convex hull of "
+          "the arc\n");
+  fprintf(stderr,
+          "    along the normal of its nearest hull face, out to a sphere of three arc radii, and "
+          "the\n");
+  fprintf(stderr,
+          "    exit points are joined over that sphere; ends closer than their summed depths are "
+          "bridged.\n");
   fprintf(stderr, "-------------------------------------------------------\n");
   fprintf(stderr, "usage: Sealvo.x [options] input_file\n");
   fprintf(stderr, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
   fprintf(stderr, "where N is the length of the coordinate sets.\n");
   fprintf(stderr, "If the input files contain coordinate of rings, the edges\n");
   fprintf(stderr, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
-  fprintf(stderr, "Several configurations can be given one after the other in the same input file\n");
+  fprintf(stderr,
+          "Several configurations can be given one after the other in the same input file\n");
   fprintf(stderr, "\n");
 }
 

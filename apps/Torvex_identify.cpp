@@ -40,7 +40,8 @@ void print_usage(FILE *out) {
           " determinants are not in the table.\n"
           "\n"
           "OPTIONS\n"
-          "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use time()+getpid().\n"
+          "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
+          "time()+getpid().\n"
           "\t-h:\t\t print this help and exit.\n"
           "\n"
           "The seed used is written to the standard error stream, so that a run\n"
@@ -67,7 +68,8 @@ identify_args parse_command_line(int argc, char **argv) {
   identify_args args;
   args.filename = nullptr;
   /* Summed as unsigned 32-bit values: the wrap-around is intended. */
-  args.seed = static_cast<int>(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(getpid()));
+  args.seed =
+      static_cast<int>(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(getpid()));
   int c;
   while ((c = getopt(argc, argv, "hr:")) != -1) {
     switch (c) {
@@ -114,7 +116,7 @@ void identify_rings(FILE *fin, KNTID_wspace *ws) {
   }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);

@@ -37,8 +37,7 @@ int main(int argc, char **argv) {
       continue;
     }
 
-    KNTarc closed_arc =
-        KNTCqhull_hybrid_close_subchain(knt_ptr, param.arc_start, param.arc_end);
+    KNTarc closed_arc = KNTCqhull_hybrid_close_subchain(knt_ptr, param.arc_start, param.arc_end);
     const int e = param.arc_end - param.arc_start; /* last chain bead of the loop */
     KNTLcentre_rotate_random(&closed_arc);
     if (!param.f_max_stride) param.max_stride = len / 50;
@@ -46,8 +45,7 @@ int main(int argc, char **argv) {
     /* Only the chain's own beads are simplified, never the closing path. */
     KNTarc *knt_rect =
         KNTLrectify_coord_local(&closed_arc, 0, e, param._min_stride, param.max_stride);
-    fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", closed_arc.len,
-            knt_rect->len);
+    fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", closed_arc.len, knt_rect->len);
 
     KNTid id = KNTID_identify_knot(knt_rect, param.kntid_ws);
     closed_arc.knot_type = knt_rect->knot_type;

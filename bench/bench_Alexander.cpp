@@ -24,7 +24,8 @@ void bench_rotate(curve_pts &p) {
   for (double &x : u) x /= l;
   for (auto &q : p) {
     const double d = u[0] * q[0] + u[1] * q[1] + u[2] * q[2];
-    const double x[3] = {u[1] * q[2] - u[2] * q[1], u[2] * q[0] - u[0] * q[2], u[0] * q[1] - u[1] * q[0]};
+    const double x[3] = {u[1] * q[2] - u[2] * q[1], u[2] * q[0] - u[0] * q[2],
+                         u[0] * q[1] - u[1] * q[0]};
     for (int k = 0; k < 3; k++) q[k] = q[k] * c + x[k] * s + u[k] * d * (1 - c);
   }
 }
@@ -95,7 +96,7 @@ void BM_FloatLU_Torus2_13(benchmark::State &s) { bench_float_minor(s, bench_toru
 void BM_Alex_Walk1000(benchmark::State &s) { bench_alex(s, bench_walk(1000)); }
 void BM_FloatLU_Walk1000(benchmark::State &s) { bench_float_minor(s, bench_walk(1000)); }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Alex_Trefoil300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Alex_Torus2_13)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ static KNTarc bench_chain(int n, bool walk) {
         s = s * 1103515245u + 12345u;
         x[k] += ((s >> 8) & 0xFFFF) / 32768.0 - 1.0;
       }
-    } else {  // a (2,3) torus knot wound along a gently bent open path
+    } else { // a (2,3) torus knot wound along a gently bent open path
       double t = 2.0 * M_PI * i / n;
       x[0] = (2 + std::cos(3 * t)) * std::cos(2 * t) + 0.02 * i;
       x[1] = (2 + std::cos(3 * t)) * std::sin(2 * t);

@@ -72,13 +72,16 @@ void run_identification(benchmark::State &state, KNTarc *ring) {
     knotted += id.k_id != 0;
     benchmark::DoNotOptimize(id);
   }
-  state.counters["knotted_share"] = benchmark::Counter(static_cast<double>(knotted) / state.iterations());
+  state.counters["knotted_share"] =
+      benchmark::Counter(static_cast<double>(knotted) / state.iterations());
   state.counters["first_Adet1"] = ring->knot_type.Adets[0];
   KNTID_free_wspace(ws);
   KNTfree_arc(ring);
 }
 
-void BM_IdentifyTrefoil300(benchmark::State &state) { run_identification(state, trefoil_ring(300)); }
+void BM_IdentifyTrefoil300(benchmark::State &state) {
+  run_identification(state, trefoil_ring(300));
+}
 BENCHMARK(BM_IdentifyTrefoil300)->Unit(benchmark::kMillisecond);
 
 void BM_IdentifyRandomWalk1000(benchmark::State &state) {
@@ -86,6 +89,6 @@ void BM_IdentifyRandomWalk1000(benchmark::State &state) {
 }
 BENCHMARK(BM_IdentifyRandomWalk1000)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

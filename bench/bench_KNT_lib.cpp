@@ -22,15 +22,13 @@ namespace {
 typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
                           KNTID_wspace *);
 
-double peak_rss_mb()
-{
+double peak_rss_mb() {
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   return ru.ru_maxrss / 1024.0;
 }
 
-void run_search(benchmark::State &state, search_fn fn)
-{
+void run_search(benchmark::State &state, search_fn fn) {
   const int n = (int)state.range(0);
   int seed = 2026;
   initran_(&seed);
@@ -73,15 +71,14 @@ void BM_top_down(benchmark::State &s) { run_search(s, KNTL_TDloc_rect1); }
 void BM_unsafe(benchmark::State &s) { run_search(s, KNTL_UNSloc_rect1); }
 /* The ring locator's order on one chain: the later schemes reuse the cache. */
 void all_three(KNTarc *k, KNTarc *r, int st, int e, KNTarc (*c)(KNTarc *, int, int),
-               KNTID_wspace *ws)
-{
+               KNTID_wspace *ws) {
   KNTL_BUloc_rect1(k, r, st, e, c, ws);
   KNTL_TDloc_rect1(k, r, st, e, c, ws);
   KNTL_UNSloc_rect1(k, r, st, e, c, ws);
 }
 void BM_bu_td_uns(benchmark::State &s) { run_search(s, all_three); }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_bottom_up)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_top_down)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);

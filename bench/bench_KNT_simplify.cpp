@@ -75,7 +75,7 @@ void BM_ShuffleCompactWalk1000(benchmark::State &state) {
   run(state, bench_compact_walk(1000), 1000);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ShuffleTrefoil300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShuffleCompactWalk1000)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,4 @@ void failed(const char *msg) {
   abort();
 }
 
-void checkpoint(const char *msg) {
-  printf("\n CHECKPOINT *** %s ***\n \n", msg ? msg : "");
-}
+void checkpoint(const char *msg) { printf("\n CHECKPOINT *** %s ***\n \n", msg ? msg : ""); }

@@ -71,9 +71,8 @@ double dist_segments(const double *p0, const double *p1, const double *p2, const
 
 /* Steps 4-7 shared by both variants: plane crossing along the segment, then
  * barycentric position from pb along pa-pb and pc-pb. */
-static int crossing_inside(const double *p1, const double *p2, const double *pa,
-                           const double *pb, const double *pc, const double *n,
-                           double denom, double *p) {
+static int crossing_inside(const double *p1, const double *p2, const double *pa, const double *pb,
+                           const double *pc, const double *n, double denom, double *p) {
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   double mu = -(scal_d(n, p1, 3) - scal_d(n, pa, 3)) / denom;
   if (mu < -1e-4 || mu > 1.0001) return 0;

@@ -13,8 +13,7 @@ namespace {
  * A negative dimension or a size that does not fit in size_t ends in the
  * member's message for the first block whose size it enters, before anything
  * is allocated. */
-void block_counts(const char *name, int ndim, const int *dims, size_t elem_size,
-                  size_t *counts) {
+void block_counts(const char *name, int ndim, const int *dims, size_t elem_size, size_t *counts) {
   size_t count = 1;
   for (int k = 0; k < ndim; ++k) {
     bool ok = dims[k] >= 0;
@@ -166,7 +165,7 @@ void zero_vec(int n, T *v) {
   for (int i = 0; i < n; ++i) v[i] = 0;
 }
 
-}  // namespace
+} // namespace
 
 char *c1t(int n) { return alloc1<char>("c1t", n, false); }
 char **c2t(int n1, int n2) { return alloc2<char>("c2t", n1, n2, false); }
@@ -211,7 +210,9 @@ void free_f5t(float *****a) { release5(a); }
 double *d1t(int n) { return alloc1<double>("d1t", n, true); }
 double **d2t(int n1, int n2) { return alloc2<double>("d2t", n1, n2, true); }
 double ***d3t(int n1, int n2, int n3) { return alloc3<double>("d3t", n1, n2, n3, true); }
-double ****d4t(int n1, int n2, int n3, int n4) { return alloc4<double>("d4t", n1, n2, n3, n4, true); }
+double ****d4t(int n1, int n2, int n3, int n4) {
+  return alloc4<double>("d4t", n1, n2, n3, n4, true);
+}
 void free_d1t(double *a) { free(a); }
 void free_d2t(double **a) { release2(a); }
 void free_d3t(double ***a) { release3(a); }

@@ -49,7 +49,7 @@ struct seeder {
   }
 };
 
-}  // namespace
+} // namespace
 
 void initran_(const int *seed) {
   kounter = 0;

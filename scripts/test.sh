@@ -11,3 +11,7 @@ ctest --test-dir "$TORVEX_ROOT/build" --output-on-failure -j "$TORVEX_JOBS"
 
 torvex_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVEX_SANITIZE=ON
 ctest --test-dir "$TORVEX_ROOT/build-asan" --output-on-failure -j "$TORVEX_JOBS"
+
+if command -v clang-format >/dev/null 2>&1; then
+  "$TORVEX_ROOT/scripts/format.sh" --check
+fi

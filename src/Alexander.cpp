@@ -149,10 +149,11 @@ double ALX_detalex(double **a, int n) {
 }
 
 int ALX_round_det(double det, int T) {
-  if (!std::isfinite(det)) return INT_MAX;  // scaling would never end (inf) or the cast be undefined (NaN)
+  if (!std::isfinite(det))
+    return INT_MAX; // scaling would never end (inf) or the cast be undefined (NaN)
   while (fabs(det) > 1048000.0) det *= 0.0009765625;
   int v = (int)(det >= 0 ? det + 0.49 : det - 0.49);
-  if ((T < -1 || T > 1) && v != 0)  // dividing by 0 or +-1 would never end
+  if ((T < -1 || T > 1) && v != 0) // dividing by 0 or +-1 would never end
     while (v % T == 0) v /= T;
   return v < 0 ? -v : v;
 }
@@ -164,7 +165,7 @@ namespace {
 struct Mont {
   uint64_t p, ninv, r2, one;
   explicit Mont(uint64_t p_) : p(p_) {
-    uint64_t inv = p;  // Newton iteration for p^-1 mod 2^64
+    uint64_t inv = p; // Newton iteration for p^-1 mod 2^64
     for (int i = 0; i < 5; i++) inv *= 2 - p * inv;
     ninv = 0 - inv;
     uint64_t r = (uint64_t)(((u128)1 << 64) % p);
@@ -223,7 +224,7 @@ bool is_prime64(uint64_t n) {
   return true;
 }
 
-}  // namespace
+} // namespace
 
 /* Primes are taken downwards from 2^62; each exceeds 2^61. */
 static void _alx_need_primes(ALX_wspace *ws, int k) {
@@ -253,7 +254,8 @@ static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
   for (int r = 0; r < m; r++) {
     row[r] = ws->ex_mod + (size_t)r * m;
-    for (int e = 0; e < ws->ex_nnz[r]; e++) row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
+    for (int e = 0; e < ws->ex_nnz[r]; e++)
+      row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
   }
   const uint64_t minus_one = p - M.one;
   // Untouched pivots are entries of the matrix: +-1 or +-T. Invert T once.
@@ -367,7 +369,7 @@ static int _alx_reduce_i64(int64_t d, int T) {
  * removes the factors of T. */
 static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   const uint64_t *p = ws->primes;
-  uint64_t *c = ws->ex_res;  // becomes the mixed-radix digits
+  uint64_t *c = ws->ex_res; // becomes the mixed-radix digits
   for (int i = 1; i < k; i++) {
     const Mont M(p[i]);
     uint64_t x = M.to((int64_t)(c[i] % p[i]));
@@ -389,14 +391,13 @@ static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   mod[0] = 1;
   for (int i = 0; i < k; i++) lm = _alx_big_mul_add(mod, lm, p[i], 0);
   // big > mod / 2  <=>  2 big > mod: then the value is negative, |v| = mod - big
-  uint64_t *twice = ws->ex_res;  // digits are no longer needed (k + 2 limbs)
+  uint64_t *twice = ws->ex_res; // digits are no longer needed (k + 2 limbs)
   memcpy(twice, big, lb * sizeof(uint64_t));
   int lt = _alx_big_mul_add(twice, lb, 2, 0);
   if (_alx_big_cmp(twice, lt, mod, lm) > 0) lb = _alx_big_rsub(big, lb, mod, lm);
   if (T < -1 || T > 1) {
     const uint64_t aT = (uint64_t)(T < 0 ? -(int64_t)T : T);
-    while (_alx_big_div_exact(big, &lb, aT, twice)) {
-    }
+    while (_alx_big_div_exact(big, &lb, aT, twice)) {}
   }
   if (lb > 1 || big[0] > (uint64_t)INT_MAX) return INT_MAX;
   return (int)big[0];
@@ -405,14 +406,15 @@ static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
 /* Exact normalised determinant of the (m x m) sparse minor at T. */
 static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
   if (m <= 0) return _alx_reduce_i64(1, T);
-  double bits = 1.0;  // log2 of twice the Hadamard bound
+  double bits = 1.0; // log2 of twice the Hadamard bound
   for (int r = 0; r < m; r++) {
     long s = 0;
-    for (int e = 0; e < ws->ex_nnz[r]; e++) s += (long)ws->ex_val[3 * r + e] * ws->ex_val[3 * r + e];
+    for (int e = 0; e < ws->ex_nnz[r]; e++)
+      s += (long)ws->ex_val[3 * r + e] * ws->ex_val[3 * r + e];
     if (s == 0) return 0;
     bits += 0.5 * log2((double)s);
   }
-  const int k = (int)(bits / 61.0) + 1;  // each prime exceeds 2^61
+  const int k = (int)(bits / 61.0) + 1; // each prime exceeds 2^61
   _alx_need_primes(ws, k);
   if (k == 1) {
     uint64_t p = ws->primes[0];
@@ -504,7 +506,7 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
       const double dxj = b1[0] - b0[0], dyj = b1[1] - b0[1];
       // w = ((y_i - y_i+1)/L_i)(dx_j/L_j) + (dx_i/L_i)(dy_j/L_j)
       const double w = ei[2] * ej[3] + ei[3] * ej[4];
-      if (!(fabs(w) > 1e-7)) continue;  // parallel in projection, or NaN
+      if (!(fabs(w) > 1e-7)) continue; // parallel in projection, or NaN
       const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
       if (!(xmin_i < X && X < xmax_i)) continue;
       if (!(ej[0] < X && X < ej[1])) continue;
@@ -576,7 +578,7 @@ static void _alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
           r = ws->cross[partner][e];
           break;
         }
-      if (r < 0) continue;  // cannot happen: every crossing is on both rows
+      if (r < 0) continue; // cannot happen: every crossing is on both rows
       double *row = ws->alex_mat[r];
       for (int k = 0; k < n; k++) row[k] = 0.0;
       int col[3], val[3], ne;
@@ -610,8 +612,7 @@ static void _alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
   }
 }
 
-void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets,
-                       ALX_wspace *ws) {
+void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws) {
   for (int q = 0; q < n_t; q++) Adets[q] = 1;
   if (N > ws->matrix_dim) _alx_grow(ws, N);
   int n;

@@ -33,31 +33,31 @@
 #define ALX_MAX_DIM 46340
 
 typedef struct ALX_wspace {
-  int matrix_dim;     /* capacity D */
-  int n_crossing;     /* capacity D (same value) */
-  int *intersec;      /* [D] crossings found on each segment */
-  int **type;         /* [D][D] sign of each crossing, +1 / -1 */
-  int **sign;         /* [D][D] +-(other segment + 1), + when passing over */
-  int **cross;        /* [D][D] number of each under-crossing */
-  double **alex_mat;  /* [D][D] Alexander matrix for the current t */
-  double **x_in;      /* [D][D] position of each crossing along its segment */
+  int matrix_dim;    /* capacity D */
+  int n_crossing;    /* capacity D (same value) */
+  int *intersec;     /* [D] crossings found on each segment */
+  int **type;        /* [D][D] sign of each crossing, +1 / -1 */
+  int **sign;        /* [D][D] +-(other segment + 1), + when passing over */
+  int **cross;       /* [D][D] number of each under-crossing */
+  double **alex_mat; /* [D][D] Alexander matrix for the current t */
+  double **x_in;     /* [D][D] position of each crossing along its segment */
 
   /* Scratch of the exact determinant, grown on demand (malloc). */
-  int ex_dim;             /* minor size the scratch below holds */
-  int *ex_nnz;            /* [ex_dim] non-zeros per minor row (<= 3) */
-  int *ex_col;            /* [3 * ex_dim] their columns */
-  int *ex_val;            /* [3 * ex_dim] their values */
-  uint64_t *ex_mod;       /* [ex_dim * ex_dim] minor modulo one prime */
-  uint64_t **ex_row;      /* [ex_dim] row pointers into ex_mod */
-  int *ex_nzj;            /* [ex_dim] non-zero columns of the pivot row */
-  int n_primes;           /* primes generated so far */
-  int prime_cap;          /* room in primes / ex_res */
-  uint64_t *primes;       /* [prime_cap] distinct primes below 2^62 */
-  uint64_t *ex_res;       /* [prime_cap] determinant residues */
-  uint64_t *ex_big;       /* [prime_cap + 2] limbs of the joined value */
-  uint64_t *ex_big2;      /* [prime_cap + 2] limbs of the modulus */
-  int seg_cap;            /* segments ex_seg holds */
-  double *ex_seg;         /* [6 * seg_cap] per segment: x-range, length, terms */
+  int ex_dim;        /* minor size the scratch below holds */
+  int *ex_nnz;       /* [ex_dim] non-zeros per minor row (<= 3) */
+  int *ex_col;       /* [3 * ex_dim] their columns */
+  int *ex_val;       /* [3 * ex_dim] their values */
+  uint64_t *ex_mod;  /* [ex_dim * ex_dim] minor modulo one prime */
+  uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
+  int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
+  int n_primes;      /* primes generated so far */
+  int prime_cap;     /* room in primes / ex_res */
+  uint64_t *primes;  /* [prime_cap] distinct primes below 2^62 */
+  uint64_t *ex_res;  /* [prime_cap] determinant residues */
+  uint64_t *ex_big;  /* [prime_cap + 2] limbs of the joined value */
+  uint64_t *ex_big2; /* [prime_cap + 2] limbs of the modulus */
+  int seg_cap;       /* segments ex_seg holds */
+  double *ex_seg;    /* [6 * seg_cap] per segment: x-range, length, terms */
 } ALX_wspace;
 
 /* Workspace of capacity D = 4 * size. Never returns null. */
@@ -70,8 +70,7 @@ double ALX_detalex(double **a, int n);
 /* Adets[q] = normalised Alexander determinant at t[q], q < n_t, of the
  * closed polygon of the N rows of coord. t[q] is -1 or |t[q]| >= 2.
  * Fewer than three crossings: every Adets[q] = 1. */
-void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets,
-                       ALX_wspace *ws);
+void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws);
 
 /* The exact normalised value of the leading m x m block of a (left intact):
  * |det| with the factors of T removed, 0 for a singular block, INT_MAX past

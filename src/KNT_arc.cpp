@@ -8,16 +8,45 @@
 #include "my_memory.h"
 
 const KNTarc KNTarc_DEFAULT = {
-    (char)0xFE,                  /* arc_type */
-    -2, -2, -2,                  /* start, end, len */
-    nullptr, nullptr, nullptr,   /* coord, index, kntmatrix */
-    "----", "----", "----",      /* closure, type, simplification */
-    {-2, {-2, -2}},              /* knot_type */
-    -2.0, -2.0, -2.0, -2.0, -2.0, -2.0, -2.0, -2.0, -2.0, /* cross .. Rc */
-    {-2.0, -2.0, -2.0},          /* cm */
-    0, 1,                        /* is_alloc, is_init */
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, /* flags */
-    nullptr,                     /* next */
+    (char)0xFE, /* arc_type */
+    -2,
+    -2,
+    -2, /* start, end, len */
+    nullptr,
+    nullptr,
+    nullptr, /* coord, index, kntmatrix */
+    "----",
+    "----",
+    "----",         /* closure, type, simplification */
+    {-2, {-2, -2}}, /* knot_type */
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,
+    -2.0,               /* cross .. Rc */
+    {-2.0, -2.0, -2.0}, /* cm */
+    0,
+    1, /* is_alloc, is_init */
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,       /* flags */
+    nullptr, /* next */
 };
 
 static KNTarc *new_record(void) {
@@ -108,8 +137,9 @@ KNTarc *KNTcopy_el(KNTarc *knt_ptr) {
   }
   if (knt_ptr->coord) {
     if (!knt_ptr->index) {
-      fprintf(stderr, "WARNING! in KNTcopy. knt_ptr contains a set of coordinate without "
-                      "corresponding indexes\n.");
+      fprintf(stderr,
+              "WARNING! in KNTcopy. knt_ptr contains a set of coordinate without "
+              "corresponding indexes\n.");
       fprintf(stderr, "\t\t adding indexes in the copy\n.");
     }
     KNTadd_coord(knt_ptr->len, knt_ptr->coord, knt_ptr->index, c);

@@ -25,8 +25,8 @@ struct knot_arc {
   int start;
   int end;
   int len;
-  double **coord;   /* len x 3, d2t layout */
-  int *index;       /* bead i's number in the chain this record derives from */
+  double **coord;    /* len x 3, d2t layout */
+  int *index;        /* bead i's number in the chain this record derives from */
   short **kntmatrix; /* len x len memo of arc knot types, -2 = not computed */
   char closure[64];
   char type[64];

@@ -92,8 +92,8 @@ static void _build_hull(int n, const char *msg) {
   _open_hull_streams();
   FILE *err = _qh_err_stream ? _qh_err_stream : stderr;
   if (_qh_err_stream) fseek(_qh_err_stream, 0, SEEK_SET);
-  int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags,
-                              _null_stream, err);
+  int exitcode =
+      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, _null_stream, err);
   if (exitcode != 0) {
     if (_qh_err_stream) {
       fflush(_qh_err_stream);
@@ -183,8 +183,9 @@ static void _out_of_hull_path(const double *S, const double *E, double *cm, doub
  * returned record, so a call allocates nothing but the record's arrays. */
 static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
   KNTarc arc = KNTarc_DEFAULT;
-  _check_ring(ring_ptr, hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
-                               : "KNTCqhull_close_subchain. ring_ptr is not correctly initialized!\n");
+  _check_ring(ring_ptr,
+              hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
+                     : "KNTCqhull_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
   int cls_points;
   if (hybrid) {

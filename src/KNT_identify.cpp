@@ -13,7 +13,8 @@ static const KNTid k_Un = {0, {1, 1}};
 
 KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
   KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
-  if (ws == nullptr) failed("In KNTID_wspace_init.\nUnable to allocate memory for knot determination\n");
+  if (ws == nullptr)
+    failed("In KNTID_wspace_init.\nUnable to allocate memory for knot determination\n");
   ws->known_knots = _ktable;
   ws->target_knot = KNTid_DEFAULT;
   ws->buffer_dim = init.buffer_dim;
@@ -46,7 +47,8 @@ static int _lookup_knot(const KNTid *table, const KNTid &k) {
 }
 
 KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
-  if (knt_ptr == nullptr || knt_ptr->is_init != 1 || knt_ptr->flag_len != 1 || knt_ptr->coord == nullptr)
+  if (knt_ptr == nullptr || knt_ptr->is_init != 1 || knt_ptr->flag_len != 1 ||
+      knt_ptr->coord == nullptr)
     failed("KNTLknot_determination. knt_ptr is not correctly initialized!\n");
   if (knt_ptr->flag_knot_type && knt_ptr->knot_type.k_id != -2) return knt_ptr->knot_type;
 

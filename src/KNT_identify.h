@@ -38,7 +38,7 @@ struct knot_det_workspace {
   KNTid target_knot;        /* k_id -2: no target */
   int buffer_dim;           /* rows of coord_buffer (only grows) */
   int alex_dim;
-  double **coord_buffer;    /* buffer_dim x 3, receives the simplified polygon */
+  double **coord_buffer; /* buffer_dim x 3, receives the simplified polygon */
   ALX_wspace *alx_wspace;
 };
 typedef struct knot_det_workspace KNTID_wspace;

@@ -96,8 +96,7 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
     size_t rest_cap = 0;
     ssize_t n;
     /* The line limit holds for these lines too. */
-    while ((n = read_line(fp, &rest, &rest_cap, lineno)) >= 0 && is_blank(rest)) {
-    }
+    while ((n = read_line(fp, &rest, &rest_cap, lineno)) >= 0 && is_blank(rest)) {}
     free(rest);
     if (n < 0) return 0;
     refuse_header(line, header_line, *buf);
@@ -117,7 +116,8 @@ const double kMaxCoordinate = 1e50;
 void refuse_coordinate(long lineno, double **pts, char *buf) {
   char msg[112];
   if (lineno >= 0)
-    snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude at line %ld of input file", lineno);
+    snprintf(msg, sizeof msg,
+             "coordinate not finite or beyond 1e50 in magnitude at line %ld of input file", lineno);
   else
     snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude in input file");
   free_d2t(pts);
@@ -207,8 +207,9 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
   }
   if (!ring && d < 1.0e-6) {
     free_d2t(pts);
-    failed("\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
-           "a linear chain!\n");
+    failed(
+        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
+        "a linear chain!\n");
   }
 
   KNTarc *k = KNTinit_ptr();
@@ -231,7 +232,7 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
 
 void print_bead(FILE *out, const double *b) { fprintf(out, "%lf %lf %lf\n", b[0], b[1], b[2]); }
 
-}  // namespace
+} // namespace
 
 KNTarc *KNTIOread_ring(FILE *fp) { return read_configuration(fp, true); }
 

@@ -22,8 +22,7 @@ double **COORD_BUFFER = nullptr;
 /* Candidate arrays                                                   */
 /* ------------------------------------------------------------------ */
 
-static void _fail_alloc(long long n, const char *message)
-{
+static void _fail_alloc(long long n, const char *message) {
   char text[1024];
   snprintf(text, sizeof text, "\nFailed to alloc arcs_array of size: %lld.\n%s\n", n,
            message ? message : "");
@@ -31,16 +30,14 @@ static void _fail_alloc(long long n, const char *message)
 }
 
 /* Zeroed records from calloc, so a large array only costs touched pages. */
-static KNTarc *_calloc_arcs(long long n, const char *message)
-{
+static KNTarc *_calloc_arcs(long long n, const char *message) {
   if (n < 0 || (unsigned long long)n > SIZE_MAX / sizeof(KNTarc)) _fail_alloc(n, message);
   KNTarc *a = (KNTarc *)calloc(n > 0 ? (size_t)n : 1, sizeof(KNTarc));
   if (!a) _fail_alloc(n, message);
   return a;
 }
 
-KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message)
-{
+KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message) {
   KNTarc *a = _calloc_arcs(array_len, message);
   for (int i = 0; i < array_len; i++) {
     a[i] = KNTarc_DEFAULT;
@@ -49,13 +46,11 @@ KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message)
   return a;
 }
 
-int _compare_len(const void *a, const void *b)
-{
+int _compare_len(const void *a, const void *b) {
   return ((const KNTarc *)a)->len - ((const KNTarc *)b)->len;
 }
 
-int _check_inclusion(int start, int end, int st_p, int end_p)
-{
+int _check_inclusion(int start, int end, int st_p, int end_p) {
   if (st_p < end_p) return start >= st_p && end <= end_p && start <= end;
   if (st_p == end_p) return 0;
   if (start <= end) return end <= end_p || start >= st_p;
@@ -63,8 +58,7 @@ int _check_inclusion(int start, int end, int st_p, int end_p)
 }
 
 /* Length in unrectified beads of the forward arc from bead a to bead b. */
-static inline int _ring_len(int a, int b, int unsimp_len)
-{
+static inline int _ring_len(int a, int b, int unsimp_len) {
   int d = b - a;
   return d > 0 ? d : d + unsimp_len;
 }
@@ -73,11 +67,10 @@ namespace {
 struct arc_key {
   int len, start, end;
 };
-}
+} // namespace
 
-KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len,
-                                    int st_p, int end_p, const char *message)
-{
+KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
+                                    int end_p, const char *message) {
   const int M = knt_rect->len;
   const long long n = (long long)M * M;
   char context[512];
@@ -100,7 +93,8 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
         if (st_p < end_p)
           inside = st_p <= i && i < j && j <= end_p;
         else {
-          bool i_out = i > end_p && i < st_p, j_out = j > end_p && j < st_p;
+          bool i_out = (i > end_p && i < st_p);
+          bool j_out = (j > end_p && j < st_p);
           inside = !i_out && !j_out && !(i == end_p && j == st_p);
         }
         if (!inside) len = unsimp_len;
@@ -121,13 +115,11 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   return a;
 }
 
-void buffer_init(double ***buff, int buffer_dim)
-{
+void buffer_init(double ***buff, int buffer_dim) {
   if (*buff == nullptr) *buff = d2t(buffer_dim, 3);
 }
 
-void free_buffer(double ***buff)
-{
+void free_buffer(double ***buff) {
   if (*buff != nullptr) {
     free_d2t(*buff);
     *buff = nullptr;
@@ -140,15 +132,13 @@ void free_buffer(double ***buff)
 
 /* Calls f on the beads start, start + 1, ... (wrapping) n times. */
 template <class F>
-static void _each_bead(double **c, int N, int start, int n, F f)
-{
+static void _each_bead(double **c, int N, int start, int n, F f) {
   for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1) f(c[b]);
 }
 
 /* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
  * (destroyed), by cyclic Jacobi rotations. */
-static void _smallest_eigenvector(double a[3][3], double out[3])
-{
+static void _smallest_eigenvector(double a[3][3], double out[3]) {
   double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int sweep = 0; sweep < 32; sweep++) {
     const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
@@ -186,14 +176,12 @@ static void _smallest_eigenvector(double a[3][3], double out[3])
   for (int k = 0; k < 3; k++) out[k] = v[k][m];
 }
 
-static double _dist2(const double *x, const double *y)
-{
+static double _dist2(const double *x, const double *y) {
   const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
-{
+double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   if (chain == nullptr || chain->is_init != 1 || chain->flag_len != 1 || chain->coord == nullptr)
     failed("KNTLsubchain_is_flat. chain is not correctly initialized!\n");
   const int N = chain->len;
@@ -271,8 +259,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end)
   return std::min(d_cov, d_ext) / R;
 }
 
-int KNTLsubchain_is_flat(KNTarc *chain, int start, int end)
-{
+int KNTLsubchain_is_flat(KNTarc *chain, int start, int end) {
   return KNTLsubchain_thickness(chain, start, end) <= KNTL_FLAT_TOL;
 }
 
@@ -288,27 +275,25 @@ static const KNTid _UNKNOT = {0, {1, 1}};
 /* Everything the three searches set up in common before scanning. */
 namespace {
 struct search_setup {
-  int M;             /* rectified length */
-  int N;             /* unrectified length */
-  bool brackets;     /* st_p and end_p both given */
-  int k_id;          /* target k_id (-1 mapped to -4) */
-  KNTid target;      /* k_id with the determinants of the chain / bracket */
+  int M;         /* rectified length */
+  int N;         /* unrectified length */
+  bool brackets; /* st_p and end_p both given */
+  int k_id;      /* target k_id (-1 mapped to -4) */
+  KNTid target;  /* k_id with the determinants of the chain / bracket */
   int qhull_local_init;
   char str_cls[64];
 };
-}
+} // namespace
 
-static void _check_chain(const KNTarc *k, const char *msg)
-{
+static void _check_chain(const KNTarc *k, const char *msg) {
   if (k == nullptr || k->is_init != 1 || k->flag_len != 1 || k->coord == nullptr) failed(msg);
 }
 
 /* Validation, hull service, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
-static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p,
-                          int end_p, close_fn close_subchain, KNTID_wspace *ws,
-                          const char *msg_ptr, const char *msg_rect, const char *warn_name)
-{
+static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                          close_fn close_subchain, KNTID_wspace *ws, const char *msg_ptr,
+                          const char *msg_rect, const char *warn_name) {
   _check_chain(knt_ptr, msg_ptr);
   _check_chain(knt_rect, msg_rect);
   if (knt_rect->index == nullptr) failed(msg_rect);
@@ -361,8 +346,7 @@ static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, in
   return true;
 }
 
-static void _search_end(const search_setup *S)
-{
+static void _search_end(const search_setup *S) {
   if (S->qhull_local_init) {
     qhull_terminate();
     qhull_is_init = 0;
@@ -370,8 +354,7 @@ static void _search_end(const search_setup *S)
     qhull_free_mem();
 }
 
-static void _release(KNTarc *a)
-{
+static void _release(KNTarc *a) {
   KNTfree_arc(a);
   KNTreset(a);
 }
@@ -379,8 +362,7 @@ static void _release(KNTarc *a)
 /* Closes the arc r_start -> r_end, identifies it and caches the result. A
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed. */
 static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                           KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID)
-{
+                           KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = _UNKNOT;
   else {
@@ -395,8 +377,7 @@ static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn clo
 /* Knot type of the complementary arc r_end -> r_start, cached: unknotted
  * without a closure when it spans at most 3 rectified segments or is flat. */
 static short _complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
-                              close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc)
-{
+                              close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
   short C = knt_ptr->kntmatrix[r_end][r_start];
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
@@ -410,8 +391,7 @@ static short _complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_s
 
 /* Bottom-up scan shared by the safe (complement tested) and unsafe schemes. */
 static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                       close_fn close_subchain, KNTID_wspace *ws, bool safe)
-{
+                       close_fn close_subchain, KNTID_wspace *ws, bool safe) {
   search_setup S;
   if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
                      "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
@@ -452,8 +432,8 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 
     bool qualifies = E == S.k_id;
     if (safe && qualifies)
-      qualifies = _complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws,
-                                   &cmp_arc) == 0;
+      qualifies =
+          _complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc) == 0;
 
     if (qualifies) {
       KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
@@ -478,24 +458,21 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 }
 
 void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      close_fn close_subchain, KNTID_wspace *ws)
-{
+                      close_fn close_subchain, KNTID_wspace *ws) {
   _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);
 }
 
 void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                       close_fn close_subchain, KNTID_wspace *ws)
-{
+                       close_fn close_subchain, KNTID_wspace *ws) {
   _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, false);
 }
 
 /* One shrinking level of width j: examines the arcs whose parent (one
  * segment longer, first or last bead dropped) was good. Returns whether a
  * good arc was found. */
-static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
-                      int wlen, int j, short **f_matrix, KNTarc *arcs_array, int *k,
-                      close_fn close_subchain, KNTID_wspace *ws)
-{
+static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen,
+                      int j, short **f_matrix, KNTarc *arcs_array, int *k, close_fn close_subchain,
+                      KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
   short **cache = knt_ptr->kntmatrix;
   bool cont = false;
@@ -533,8 +510,7 @@ static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, in
 }
 
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      close_fn close_subchain, KNTID_wspace *ws)
-{
+                      close_fn close_subchain, KNTID_wspace *ws) {
   search_setup S;
   if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
                      "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
@@ -565,8 +541,7 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 
   int k = 0;
   for (int j = wlen; j >= 4; j--)
-    if (!_td_level(knt_ptr, idx, S, lst_p, wlen, j, f_matrix, arcs_array, &k, close_subchain,
-                   ws))
+    if (!_td_level(knt_ptr, idx, S, lst_p, wlen, j, f_matrix, arcs_array, &k, close_subchain, ws))
       break;
 
   /* Shortest first; equal lengths keep the order in which they were found. */
@@ -602,15 +577,13 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 /* Random rigid rotation                                              */
 /* ------------------------------------------------------------------ */
 
-static void _check_rotatable(const KNTarc *knt_ptr)
-{
+static void _check_rotatable(const KNTarc *knt_ptr) {
   if (knt_ptr == nullptr) failed("tryng to rotate a NULL knt_struct!\n");
   if (knt_ptr->is_init == 0) failed("tryng to rotate a non initialized knt_struct!\n");
   if (knt_ptr->coord == nullptr) failed("tryng to rotate an empty knt_struct!\n");
 }
 
-void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta)
-{
+void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta) {
   _check_rotatable(knt_ptr);
   normalize_d(axis, 3);
   const double nx = axis[0], ny = axis[1], nz = axis[2];
@@ -625,12 +598,12 @@ void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta)
   const double orig[3] = {c[0][0], c[0][1], c[0][2]};
   for (int i = knt_ptr->len - 1; i >= 1; i--) {
     const double v[3] = {c[i][0] - orig[0], c[i][1] - orig[1], c[i][2] - orig[2]};
-    for (int r = 0; r < 3; r++) c[i][r] = R[r][0] * v[0] + R[r][1] * v[1] + R[r][2] * v[2] + orig[r];
+    for (int r = 0; r < 3; r++)
+      c[i][r] = R[r][0] * v[0] + R[r][1] * v[1] + R[r][2] * v[2] + orig[r];
   }
 }
 
-void KNTLcentre_rotate_random(KNTarc *knt_ptr)
-{
+void KNTLcentre_rotate_random(KNTarc *knt_ptr) {
   _check_rotatable(knt_ptr);
   double V1, V2, s;
   do {

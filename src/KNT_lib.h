@@ -35,8 +35,8 @@ int _check_inclusion(int start, int end, int st_p, int end_p);
  * unrectified beads; arcs outside the brackets get unsimp_len. Ties are
  * ordered by start, then end, so the order never depends on the platform.
  * *out_array_len = M*M; the caller frees the array with free(). */
-KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len,
-                                    int st_p, int end_p, const char *message);
+KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
+                                    int end_p, const char *message);
 /* Allocates a buffer_dim x 3 table into *buff when *buff is null. */
 void buffer_init(double ***buff, int buffer_dim);
 /* Releases *buff (if any) and nulls it. */

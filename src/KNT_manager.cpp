@@ -23,15 +23,29 @@
 #define KNTM_VERSION "1.5"
 #define KNTM_KNOT_TXT 128
 
-const searchManager_t BUsearch_DEFAULT = {
-    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_BUloc_rect1, 'S',
-    "BU_", "Bottom-up search", "", nullptr};
+const searchManager_t BUsearch_DEFAULT = {-2,
+                                          -2,
+                                          0,
+                                          KNTCqhull_hybrid_close_subchain,
+                                          KNTL_BUloc_rect1,
+                                          'S',
+                                          "BU_",
+                                          "Bottom-up search",
+                                          "",
+                                          nullptr};
 const searchManager_t TDsearch_DEFAULT = {
-    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C',
-    "TD_", "Top-down search", "", nullptr};
-const searchManager_t UNSsearch_DEFAULT = {
-    -2, -2, 0, KNTCqhull_hybrid_close_subchain, KNTL_UNSloc_rect1, 'U',
-    "UNS_", "Bottom-up search - no check on complementary arc", "", nullptr};
+    -2, -2,     0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C', "TD_", "Top-down search",
+    "", nullptr};
+const searchManager_t UNSsearch_DEFAULT = {-2,
+                                           -2,
+                                           0,
+                                           KNTCqhull_hybrid_close_subchain,
+                                           KNTL_UNSloc_rect1,
+                                           'U',
+                                           "UNS_",
+                                           "Bottom-up search - no check on complementary arc",
+                                           "",
+                                           nullptr};
 
 /* ------------------------------------------------------------------ */
 /* Settings and command line                                           */
@@ -97,8 +111,7 @@ static void _skip_comment_lines(FILE *fp) {
 static void _open_prev_search(param_t *param, const char *name) {
   if (param->fin_prev_search) fclose(param->fin_prev_search);
   param->fin_prev_search = nullptr;
-  if (strlen(name) >= KNTM_FNAME_LEN)
-    failed("Can not open file passed with option -P.");
+  if (strlen(name) >= KNTM_FNAME_LEN) failed("Can not open file passed with option -P.");
   strcpy(param->fname_prev_search, name);
   param->f_prev_search = 1;
   param->fin_prev_search = fopen(name, "r");
@@ -127,12 +140,25 @@ void read_command_line(param_t *param, int argc, char **argv) {
   optind = 0;
   while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
     switch (c) {
-      case 'h': print_help(); break;
-      case 'b': sel[0] = 1; any_sel = 1; break;
-      case 't': sel[1] = 1; any_sel = 1; break;
-      case 'u': sel[2] = 1; any_sel = 1; break;
-      case 'd': param->print_conf = 1; break;
-      case 'c':  // an empty letter would cut the settings line short
+      case 'h':
+        print_help();
+        break;
+      case 'b':
+        sel[0] = 1;
+        any_sel = 1;
+        break;
+      case 't':
+        sel[1] = 1;
+        any_sel = 1;
+        break;
+      case 'u':
+        sel[2] = 1;
+        any_sel = 1;
+        break;
+      case 'd':
+        param->print_conf = 1;
+        break;
+      case 'c': // an empty letter would cut the settings line short
         if (optarg[0] != '\0') param->closure_type = optarg[0];
         break;
       case 's': {
@@ -145,14 +171,23 @@ void read_command_line(param_t *param, int argc, char **argv) {
       }
       case 'm':
         param->memlen = _read_int(optarg);
-        fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n",
-                param->memlen);
+        fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
         fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
         break;
-      case 'r': param->seed = _read_int(optarg); break;
-      case 'F': param->arc_start = _read_int(optarg); param->f_arc_start = 1; break;
-      case 'T': param->arc_end = _read_int(optarg); param->f_arc_end = 1; break;
-      case 'P': _open_prev_search(param, optarg); break;
+      case 'r':
+        param->seed = _read_int(optarg);
+        break;
+      case 'F':
+        param->arc_start = _read_int(optarg);
+        param->f_arc_start = 1;
+        break;
+      case 'T':
+        param->arc_end = _read_int(optarg);
+        param->f_arc_end = 1;
+        break;
+      case 'P':
+        _open_prev_search(param, optarg);
+        break;
       case '?':
       default:
         if (optopt == 'c')
@@ -177,22 +212,26 @@ void print_help(void) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(e, " \n");
-  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", date,
-          "KNT_manager", KNTM_VERSION);
-  fprintf(e, "The program identifies the knotted portion on open chains  according to "
-             "different search schemes [1].\n");
-  fprintf(e, "Different search schemes identify different entanglement properties of a chain "
-             "and may in general give different results.\n");
+  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", date, "KNT_manager",
+          KNTM_VERSION);
+  fprintf(e,
+          "The program identifies the knotted portion on open chains  according to "
+          "different search schemes [1].\n");
+  fprintf(e,
+          "Different search schemes identify different entanglement properties of a chain "
+          "and may in general give different results.\n");
   fprintf(e, "For a detailed study, see ref [2].\n");
-  fprintf(e, "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search "
-             "schemes can be used. The first two are enabled by\n");
+  fprintf(e,
+          "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search "
+          "schemes can be used. The first two are enabled by\n");
   fprintf(e, "default if no search scheme is specified by the user.\n");
   fprintf(e, "[1] Knot localisation on rings and open chains:\n");
   fprintf(e, "    the shortest knotted arc, found bottom-up or top-down, each candidate arc\n");
   fprintf(e, "    closed into a loop through the convex hull of its beads and then identified.\n");
   fprintf(e, "[2] Comparison of the search schemes:\n");
   fprintf(e, "    bottom-up (shortest knotted arc with unknotted complement), top-down\n");
-  fprintf(e, "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
+  fprintf(e,
+          "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "usage: Quorlin.x [options] input_file\n");
   fprintf(e, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
@@ -203,28 +242,40 @@ void print_help(void) {
   fprintf(e, "\n");
   fprintf(e, "OUTPUT\n");
   fprintf(e, "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n");
-  fprintf(e, "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on "
-             "complementar arc\n");
+  fprintf(e,
+          "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on "
+          "complementar arc\n");
   fprintf(e, "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n");
   fprintf(e, "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n");
-  fprintf(e, " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander "
-             "determinants\n");
+  fprintf(e,
+          " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander "
+          "determinants\n");
   fprintf(e, " start end and length are the starting point,\n");
   fprintf(e, " ending point and length of the knotted portion.\n");
   fprintf(e, " If more portions are found they are print on the same line.\n");
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "OPTIONS: \n");
   fputs("\t-h:\t\t print this help and exit.\n", e);
-  fputs("\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
-        "length. Negative values in input set the stride to unlimited \n", e);
-  fputs("\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-        "expected length of the chain after simplification. \n", e);
-  fputs("\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
-        "time()+getpid().\n", e);
-  fputs("\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
-        "localization. \n", e);
-  fputs("\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
-        "localization.\n", e);
+  fputs(
+      "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
+      "length. Negative values in input set the stride to unlimited \n",
+      e);
+  fputs(
+      "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
+      "expected length of the chain after simplification. \n",
+      e);
+  fputs(
+      "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
+      "time()+getpid().\n",
+      e);
+  fputs(
+      "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
+      "localization. \n",
+      e);
+  fputs(
+      "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
+      "localization.\n",
+      e);
   fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
   fputs("\t-t:\t Perform top-down search.  \n", e);
   fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
@@ -245,10 +296,8 @@ void settings2string(char *string, param_t *param) {
              " seed: %d \tmax_stride: auto (2%%) \tarc_start: %d \tarc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
   else if (param->max_stride >= 0)
-    snprintf(rest, room,
-             " seed: %d \tmax_stride: %d \tarc_start: %d \tarc_end: %d \tclosure: %c\n",
-             param->seed, param->max_stride, param->arc_start, param->arc_end,
-             param->closure_type);
+    snprintf(rest, room, " seed: %d \tmax_stride: %d \tarc_start: %d \tarc_end: %d \tclosure: %c\n",
+             param->seed, param->max_stride, param->arc_start, param->arc_end, param->closure_type);
   else
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
@@ -342,8 +391,8 @@ static void _print_separator(void) { fprintf(stderr, "--------------\n"); }
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
-static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param,
-                           int shift, int sub_len) {
+static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
+                           int sub_len) {
   std::string line = std::to_string(cnt) + " ";
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
@@ -377,13 +426,11 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
   fflush(sM->fout);
 }
 
-void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
-                               param_t *param) {
+void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   _print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
 }
 
-void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
-                                 param_t *param) {
+void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   int sub_len = param->arc_end - param->arc_start + 1;
   if (sub_len > knt_ptr->len || sub_len <= 0) sub_len = knt_ptr->len;
   _print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
@@ -397,8 +444,8 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   fflush(sM->fout);
 }
 
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id,
-                          int st_p, int end_p, KNTM_result_printer print) {
+void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
+                          int end_p, KNTM_result_printer print) {
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     searchManager_t *sM = &param->search[i];
@@ -445,8 +492,7 @@ static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
   if (start < 0) start = 0;
   param->arc_start = (int)start;
   param->arc_end = end > INT_MAX ? INT_MAX : (int)end;
-  fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start,
-          param->arc_end);
+  fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start, param->arc_end);
 }
 
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
@@ -465,8 +511,7 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
-  if (param->arc_end > arc_len)
-    failed("End of specified search region out of boundaries.");
+  if (param->arc_end > arc_len) failed("End of specified search region out of boundaries.");
   /* Widening can reach one past the last bead: that bead is the last one. */
   if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
 }
@@ -475,8 +520,7 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
-    if (param->arc_end >= arc_len)
-      failed("End of specified search region out of boundaries.");
+    if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");
   } else {
     param->arc_end = arc_len - 1;
   }

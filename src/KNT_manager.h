@@ -20,16 +20,15 @@
 struct knot_det_workspace;
 typedef struct knot_det_workspace KNTID_wspace;
 
-#define KNTM_FNAME_LEN 1024    /* file names hold at most 1023 characters */
-#define KNTM_SETTINGS_LEN 512  /* settings line buffer */
-#define KNTM_NSEARCH 3         /* bottom-up, top-down, unsafe bottom-up */
+#define KNTM_FNAME_LEN 1024   /* file names hold at most 1023 characters */
+#define KNTM_SETTINGS_LEN 512 /* settings line buffer */
+#define KNTM_NSEARCH 3        /* bottom-up, top-down, unsafe bottom-up */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
 typedef KNTarc (*KNTclosure_fnc)(KNTarc *, int, int);
 /* Search scheme: appends the arcs it finds to the chain's list. */
-typedef void (*KNTlocalize_fnc)(KNTarc *, KNTarc *, int, int, KNTclosure_fnc,
-                                KNTID_wspace *);
+typedef void (*KNTlocalize_fnc)(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
 
 struct _SearchManager_t {
   int st_p;  /* bracket start in the rectified chain; -2 whole chain */
@@ -37,11 +36,11 @@ struct _SearchManager_t {
   int S;     /* max_stride when the files were opened (reference only) */
   KNTclosure_fnc ClsFnc_ptr;
   KNTlocalize_fnc LocFnc_ptr;
-  char arc_id;           /* arc_type of the arcs this search reports */
-  char fout_prefix[16];  /* result file prefix, ends in '_' */
-  char fout_expl[128];   /* one-line description */
-  char fout_hdr[512];    /* spare, unused */
-  FILE *fout;            /* open result file, or null */
+  char arc_id;          /* arc_type of the arcs this search reports */
+  char fout_prefix[16]; /* result file prefix, ends in '_' */
+  char fout_expl[128];  /* one-line description */
+  char fout_hdr[512];   /* spare, unused */
+  FILE *fout;           /* open result file, or null */
 };
 typedef struct _SearchManager_t searchManager_t;
 
@@ -92,10 +91,8 @@ int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig);
 /* One result line for configuration cnt from the arcs of sM->arc_id in the
  * list behind knt_ptr; the linear writer shifts beads by param->arc_start.
  * The line grows as needed and is flushed. */
-void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
-                               param_t *param);
-void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt,
-                                 param_t *param);
+void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
+void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
 /* The unknot line "%d \t%s %d %d %d \n" (identity printed with k_id 0,
  * then -1 -1 -1), flushed. */
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
@@ -106,8 +103,8 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
  * `print` writes its arcs; otherwise the unknot line (chain and knt_rect are
  * not used then). */
 typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id,
-                          int st_p, int end_p, KNTM_result_printer print);
+void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
+                          int end_p, KNTM_result_printer print);
 
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
  * consumes one line of the previous-search file. */

@@ -50,9 +50,10 @@ void qhull_free_mem(void) {
   qh_freeqhull(0); /* long memory; short memory goes in bulk below */
   qh_memfreeshort(&qhull_curlong, &qhull_totlong);
   if (qhull_curlong || qhull_totlong)
-    fprintf(stderr,
-            "qhull internal warning (user_eg, #1): did not free %d bytes of long memory (%d pieces)\n",
-            qhull_totlong, qhull_curlong);
+    fprintf(
+        stderr,
+        "qhull internal warning (user_eg, #1): did not free %d bytes of long memory (%d pieces)\n",
+        qhull_totlong, qhull_curlong);
 }
 
 void qhull_terminate(void) {

@@ -14,12 +14,12 @@
 #ifndef TORVEX_KNT_QHULL_H
 #define TORVEX_KNT_QHULL_H
 
-extern int qhull_is_init;          /* 1 while the buffer and command are set */
-extern double *qhull_buffer;       /* point buffer, 3 doubles per point */
-extern char qhull_flags[256];      /* "qhull Qt Fa" once initialised */
+extern int qhull_is_init;           /* 1 while the buffer and command are set */
+extern double *qhull_buffer;        /* point buffer, 3 doubles per point */
+extern char qhull_flags[256];       /* "qhull Qt Fa" once initialised */
 extern unsigned int qhull_ismalloc; /* 0: Qhull never frees the buffer */
-extern int qhull_curlong;          /* long-memory pieces left after a release */
-extern int qhull_totlong;          /* long-memory bytes left after a release */
+extern int qhull_curlong;           /* long-memory pieces left after a release */
+extern int qhull_totlong;           /* long-memory bytes left after a release */
 
 /* Allocates a buffer of qhull_buffer_dim doubles; no-op when initialised
  * (the buffer keeps its size). */

@@ -78,7 +78,7 @@ inline void _barycentric(const double *x, const double *pa, const double *pb, co
 inline void _clip(double g0, double g1, double *lo, double *hi) {
   const double dg = g1 - g0;
   if (dg == 0) {
-    if (g0 < 0) *hi = *lo - 1;  /* empty */
+    if (g0 < 0) *hi = *lo - 1; /* empty */
     return;
   }
   const double t = -g0 / dg;
@@ -565,7 +565,7 @@ void _check_record(const KNTarc *knt_ptr, const char *who) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void copy_chain(double **coord, int len, double **coordnew) {
   for (int i = 0; i < len; i++) std::memmove(coordnew[i], coord[i], 3 * sizeof(double));
@@ -578,15 +578,15 @@ int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                  _coord_bound(rows, nsteps, moved_bead_coordinate));
 }
 
-int check_viable_displacement_sample(double **coord, int *sample, int n_sample,
-                                     int idx_bead_moved, double *moved_bead_coordinate) {
+int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
+                                     double *moved_bead_coordinate) {
   const RowsSampled rows{coord, sample};
   return _viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
                  _coord_bound(rows, n_sample, moved_bead_coordinate));
 }
 
-void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord,
-                            int *index, int max_stride) {
+void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
+                            int max_stride) {
   if (oldlen < kMinRectifiable) {
     copy_chain(oldcoord, oldlen, coord);
     *newlen = oldlen < 0 ? 0 : oldlen;
@@ -604,8 +604,8 @@ int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, 
   if (oldlen > 0 && (start < 0 || start >= oldlen || end < 0 || end >= oldlen)) {
     static char msg[160];
     std::snprintf(msg, sizeof msg,
-                  "chain_remove_beads_local: window %d - %d outside a chain of %d beads\n",
-                  start, end, oldlen);
+                  "chain_remove_beads_local: window %d - %d outside a chain of %d beads\n", start,
+                  end, oldlen);
     failed(msg);
   }
   int seg_len = end - start;

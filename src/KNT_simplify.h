@@ -36,8 +36,8 @@ KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_st
 
 /* Bead-removal loops on plain arrays. coord receives the result rows and
  * *newlen their number; index (may be null) is the in/out index map. */
-void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord,
-                            int *index, int max_stride);
+void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
+                            int max_stride);
 /* Returns the final window length. */
 int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, int *newlen,
                              double **coord, int *index, int min_stride, int max_stride);
@@ -48,8 +48,8 @@ void copy_chain(double **coord, int len, double **coordnew);
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate);
 /* The same test on the chain whose bead k is row sample[k] of coord. */
-int check_viable_displacement_sample(double **coord, int *sample, int n_sample,
-                                     int idx_bead_moved, double *moved_bead_coordinate);
+int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
+                                     double *moved_bead_coordinate);
 
 /* Shuffled simplification without stride limit; oldcoord is not changed. */
 void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *newlen,

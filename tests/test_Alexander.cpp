@@ -117,7 +117,7 @@ TEST(Alexander, RepeatedClosingPointChangesNothing) {
 
 TEST(Alexander, DetalexZeroRowEmptyAndKnown) {
   double **a = d2t(3, 3);
-  const double m[3][3] = {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}};  // det 4
+  const double m[3][3] = {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}; // det 4
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) a[i][j] = m[i][j];
   EXPECT_NEAR(ALX_detalex(a, 3), 4.0, 1e-12);
@@ -138,10 +138,20 @@ TEST(Alexander, RoundDetNormalisation) {
     double det;
     int T, want;
   } cases[] = {
-      {-3.0, -1, 3},           {7.4, -2, 7},      {7.6, -2, 1},     {-56.0, -2, 7},
-      {1048000.0, -1, 1048000}, {2048.0 * 1024.0, -2, 1}, {1398272.0, -2, 1365},  // 2^9 * 2731 scales to 1365.5: odd part lost
-      {0.3, -2, 0},            {0.0, -3, 0},      {-0.2, -1, 0},         {81.0, -3, 1},
-      {INFINITY, -2, INT_MAX}, {-INFINITY, -1, INT_MAX}, {NAN, -2, INT_MAX},
+      {-3.0, -1, 3},
+      {7.4, -2, 7},
+      {7.6, -2, 1},
+      {-56.0, -2, 7},
+      {1048000.0, -1, 1048000},
+      {2048.0 * 1024.0, -2, 1},
+      {1398272.0, -2, 1365}, // 2^9 * 2731 scales to 1365.5: odd part lost
+      {0.3, -2, 0},
+      {0.0, -3, 0},
+      {-0.2, -1, 0},
+      {81.0, -3, 1},
+      {INFINITY, -2, INT_MAX},
+      {-INFINITY, -1, INT_MAX},
+      {NAN, -2, INT_MAX},
   };
   for (const auto &c : cases) EXPECT_EQ(ALX_round_det(c.det, c.T), c.want) << c.det << " " << c.T;
 }
@@ -155,7 +165,7 @@ TEST(Alexander, ZeroDeterminantEnds) {
   const int t[5] = {-1, -2, 3, -3, 2};
   int ad[5];
   ALX_alex_generict(tab.n, tab.c, 5, t, ad, ws);
-  const int want[5] = {9, 5, 5, 35, 0};  // Delta(3) = 5, Delta(-3) = 35
+  const int want[5] = {9, 5, 5, 35, 0}; // Delta(3) = 5, Delta(-3) = 35
   for (int q = 0; q < 5; q++) EXPECT_EQ(ad[q], want[q]) << "t " << t[q];
   const int n = alex_crossings(ws, tab.n);
   EXPECT_EQ(ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), 2), 0);
@@ -179,12 +189,13 @@ TEST(Alexander, UnitAndZeroTEnd) {
 
 // A small workspace grows to hold many points, or more crossings than fit.
 TEST(Alexander, WorkspaceGrowsToThePolygon) {
-  curve_pts star;  // {8/3} star polygon lifted out of the plane: 16 crossings
+  curve_pts star; // {8/3} star polygon lifted out of the plane: 16 crossings
   for (int i = 0; i < 8; i++) {
     const double f = 2.0 * M_PI * 3 * i / 8;
     star.push_back({std::cos(f), std::sin(f), 0.4 * std::cos(5 * f)});
   }
-  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 5, 120), 9), curve_rotated_std(star, 4)};
+  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 5, 120), 9),
+                             curve_rotated_std(star, 4)};
   for (const curve_pts &p : polys) {
     const Vals big = alex_vals(p, 100);
     ALX_wspace *ws = ALX_wspace_alloc(2);
@@ -207,7 +218,8 @@ TEST(Alexander, WorkspaceGrowsToThePolygon) {
 // Past the largest capacity the polygon is refused with a framed message.
 TEST(AlexanderDeathTest, PolygonBeyondLargestWorkspaceFails) {
   curve_pts many(ALX_MAX_DIM + 1);
-  for (size_t i = 0; i < many.size(); i++) many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
+  for (size_t i = 0; i < many.size(); i++)
+    many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
   EXPECT_DEATH(
       {
         ALX_wspace *ws = ALX_wspace_alloc(2);
@@ -253,7 +265,7 @@ TEST(Alexander, ManyCrossingsRotationInvariant) {
   const curve_pts walk = curve_random_walk(300, 3);
   const Vals ref = alex_vals(curve_rotated_std(walk, 1));
   ALX_wspace *ws = ALX_wspace_alloc(100);
-  EXPECT_EQ(ref.a, 55);  // not the unknot: a non-trivial check
+  EXPECT_EQ(ref.a, 55); // not the unknot: a non-trivial check
   EXPECT_EQ(ref.b, 631);
   for (uint64_t seed = 2; seed <= 4; seed++) {
     const curve_pts r = curve_rotated_std(walk, seed);
@@ -261,8 +273,8 @@ TEST(Alexander, ManyCrossingsRotationInvariant) {
       curve_owned_table tab(p);
       int ad[2];
       ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
-      EXPECT_GT(alex_crossings(ws, tab.n), 200);  // several primes
-      EXPECT_EQ(ad[0] % 2, 1);  // a knot's determinant is odd
+      EXPECT_GT(alex_crossings(ws, tab.n), 200); // several primes
+      EXPECT_EQ(ad[0] % 2, 1);                   // a knot's determinant is odd
       EXPECT_EQ(ad[0], ref.a) << seed;
       EXPECT_EQ(ad[1], ref.b) << seed;
     }
@@ -270,7 +282,7 @@ TEST(Alexander, ManyCrossingsRotationInvariant) {
   ALX_free_wspace(ws);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -293,10 +305,10 @@ bool ref_bareiss(std::vector<std::vector<i128>> a, i128 *det) {
     for (int i = k + 1; i < m; i++) {
       for (int j = k + 1; j < m; j++) {
         i128 x, y;
-        if (__builtin_mul_overflow(a[i][j], a[k][k], &x) || __builtin_mul_overflow(a[i][k], a[k][j], &y) ||
-            __builtin_sub_overflow(x, y, &x))
+        if (__builtin_mul_overflow(a[i][j], a[k][k], &x) ||
+            __builtin_mul_overflow(a[i][k], a[k][j], &y) || __builtin_sub_overflow(x, y, &x))
           return false;
-        a[i][j] = x / prev;  // exact by Sylvester's identity
+        a[i][j] = x / prev; // exact by Sylvester's identity
       }
       a[i][k] = 0;
     }
@@ -337,7 +349,7 @@ std::vector<std::vector<i128>> random_alex_rows(std::mt19937_64 &g, int m, int T
   return a;
 }
 
-}  // namespace
+} // namespace
 
 // The exact minor against an independent 128-bit Bareiss elimination, on
 // random matrices small enough for the floating path and large enough to
@@ -355,11 +367,13 @@ TEST(Alexander, ExactDeterminantMatchesReference) {
         if (!ref_bareiss(A, &d)) continue;
         for (int i = 0; i < m; i++)
           for (int j = 0; j < m; j++) a[i][j] = (double)A[i][j];
-        ASSERT_EQ(ALX_exact_det(a, m, T, ws), ref_normalise(d, T)) << "T " << T << " m " << m << " rep " << rep;
+        ASSERT_EQ(ALX_exact_det(a, m, T, ws), ref_normalise(d, T))
+            << "T " << T << " m " << m << " rep " << rep;
         checked++;
         if (hadamard_bits(A) + 1 > 61) crt++;
         if (d != 0 && d >= -1048000 && d <= 1048000 && m <= 12) {
-          EXPECT_EQ(ALX_round_det(ALX_detalex(a, m), T), ref_normalise(d, T)) << "T " << T << " m " << m;
+          EXPECT_EQ(ALX_round_det(ALX_detalex(a, m), T), ref_normalise(d, T))
+              << "T " << T << " m " << m;
           float_checked++;
         }
       }
@@ -375,8 +389,10 @@ TEST(Alexander, ExactDeterminantMatchesReference) {
 // The minors the crossing search builds, read back from alex_mat, agree
 // with the reference and with ALX_alex_generict, one t at a time.
 TEST(Alexander, PolygonMinorsMatchReference) {
-  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 11, 220), 3), curve_rotated_std(curve_torus(3, 5, 120), 8),
-                           curve_rotated_std(curve_figure_eight(150), 2), curve_rotated_std(curve_random_walk(60, 5), 6)};
+  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 11, 220), 3),
+                             curve_rotated_std(curve_torus(3, 5, 120), 8),
+                             curve_rotated_std(curve_figure_eight(150), 2),
+                             curve_rotated_std(curve_random_walk(60, 5), 6)};
   ALX_wspace *ws = ALX_wspace_alloc(100);
   int checked = 0;
   for (const curve_pts &p : polys) {

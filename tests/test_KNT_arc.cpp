@@ -20,7 +20,7 @@ KNTarc found_local_chain(int n) {
   free_d2t(c);
   return k;
 }
-}  // namespace
+} // namespace
 
 TEST(KNTarc, DefaultValues) {
   KNTarc d = KNTinit();
@@ -143,15 +143,17 @@ TEST(KNTarc, CopyTestsEveryMeasurementOnItsOwn) {
     double KNTarc::*value;
     short KNTarc::*flag;
   };
-  const Slot slots[] = {{&KNTarc::cross, &KNTarc::flag_cross},   {&KNTarc::scross, &KNTarc::flag_scross},
-                        {&KNTarc::writhe, &KNTarc::flag_writhe}, {&KNTarc::ch_area, &KNTarc::flag_ch_area},
-                        {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::A, &KNTarc::flag_A},
-                        {&KNTarc::P, &KNTarc::flag_P},           {&KNTarc::Rg, &KNTarc::flag_Rg},
-                        {&KNTarc::Rc, &KNTarc::flag_Rc}};
+  const Slot slots[] = {
+      {&KNTarc::cross, &KNTarc::flag_cross},   {&KNTarc::scross, &KNTarc::flag_scross},
+      {&KNTarc::writhe, &KNTarc::flag_writhe}, {&KNTarc::ch_area, &KNTarc::flag_ch_area},
+      {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::A, &KNTarc::flag_A},
+      {&KNTarc::P, &KNTarc::flag_P},           {&KNTarc::Rg, &KNTarc::flag_Rg},
+      {&KNTarc::Rc, &KNTarc::flag_Rc}};
   const struct {
     double value;
     bool set;
-  } cases[] = {{-2.0, false}, {-2.5, false}, {-2.999, false}, {-3.0, true}, {-1.999, true}, {1e300, true}};
+  } cases[] = {{-2.0, false}, {-2.5, false},  {-2.999, false},
+               {-3.0, true},  {-1.999, true}, {1e300, true}};
   for (const Slot &s : slots)
     for (const auto &c : cases) {
       KNTarc src = KNTinit();
@@ -262,56 +264,63 @@ TEST_P(KNTarcDeathTest, RefusesWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, KNTarcDeathTest,
-    testing::Values(
-        Refusal{"push_null", [] { KNTarc e = KNTinit(); KNTpush(nullptr, &e); },
-                "KNTpush: using wrongly initialized KNTarc \n"},
-        Refusal{"push_uninit",
-                [] {
-                  KNTarc h = KNTinit(), e = KNTinit();
-                  h.is_init = 0;
-                  KNTpush(&h, &e);
-                },
-                "KNTpush: using wrongly initialized KNTarc \n"},
-        Refusal{"copy_uninit",
-                [] {
-                  KNTarc s = KNTinit();
-                  s.is_init = 0;
-                  KNTcopy_el(&s);
-                },
-                "tryng to copy a non initialized knt_struct!\n"},
-        Refusal{"copy_matrix_without_coord",
-                [] {
-                  KNTarc s = KNTinit_matrix(2);
-                  KNTcopy_el(&s);
-                },
-                "KNTadd_matrix: knt_ptr->len not set\n"},
-        Refusal{"add_coord_twice",
-                [] {
-                  KNTarc k = KNTinit();
-                  KNTadd_coord(1, nullptr, nullptr, &k);
-                  KNTadd_coord(1, nullptr, nullptr, &k);
-                },
-                "KNTadd_coord: trying to overwrite already set knt_ptr->len\n"},
-        Refusal{"add_coord_over_arrays",
-                [] {
-                  KNTarc k = KNTinit();
-                  int idx[1] = {0};
-                  k.index = idx;
-                  KNTadd_coord(1, nullptr, nullptr, &k);
-                },
-                "KNTadd_coord: tryng to append coord or index to non - NULL pointer\n"},
-        Refusal{"matrix_without_len", [] { KNTarc k = KNTinit(); KNTadd_matrix(&k); },
-                "KNTadd_matrix: knt_ptr->len not set\n"},
-        Refusal{"matrix_twice",
-                [] {
-                  KNTarc k = KNTinit();
-                  KNTadd_coord(1, nullptr, nullptr, &k);
-                  KNTadd_matrix(&k);
-                  KNTadd_matrix(&k);
-                },
-                "KNTadd_matrix: tryng to append matrix to non - NULL pointer\n"},
-        Refusal{"remove_null", [] { KNTremove_arc(nullptr); },
-                "KNTremove_arc: trying to access non-allocated list"}),
+    testing::Values(Refusal{"push_null",
+                            [] {
+                              KNTarc e = KNTinit();
+                              KNTpush(nullptr, &e);
+                            },
+                            "KNTpush: using wrongly initialized KNTarc \n"},
+                    Refusal{"push_uninit",
+                            [] {
+                              KNTarc h = KNTinit(), e = KNTinit();
+                              h.is_init = 0;
+                              KNTpush(&h, &e);
+                            },
+                            "KNTpush: using wrongly initialized KNTarc \n"},
+                    Refusal{"copy_uninit",
+                            [] {
+                              KNTarc s = KNTinit();
+                              s.is_init = 0;
+                              KNTcopy_el(&s);
+                            },
+                            "tryng to copy a non initialized knt_struct!\n"},
+                    Refusal{"copy_matrix_without_coord",
+                            [] {
+                              KNTarc s = KNTinit_matrix(2);
+                              KNTcopy_el(&s);
+                            },
+                            "KNTadd_matrix: knt_ptr->len not set\n"},
+                    Refusal{"add_coord_twice",
+                            [] {
+                              KNTarc k = KNTinit();
+                              KNTadd_coord(1, nullptr, nullptr, &k);
+                              KNTadd_coord(1, nullptr, nullptr, &k);
+                            },
+                            "KNTadd_coord: trying to overwrite already set knt_ptr->len\n"},
+                    Refusal{"add_coord_over_arrays",
+                            [] {
+                              KNTarc k = KNTinit();
+                              int idx[1] = {0};
+                              k.index = idx;
+                              KNTadd_coord(1, nullptr, nullptr, &k);
+                            },
+                            "KNTadd_coord: tryng to append coord or index to non - NULL pointer\n"},
+                    Refusal{"matrix_without_len",
+                            [] {
+                              KNTarc k = KNTinit();
+                              KNTadd_matrix(&k);
+                            },
+                            "KNTadd_matrix: knt_ptr->len not set\n"},
+                    Refusal{"matrix_twice",
+                            [] {
+                              KNTarc k = KNTinit();
+                              KNTadd_coord(1, nullptr, nullptr, &k);
+                              KNTadd_matrix(&k);
+                              KNTadd_matrix(&k);
+                            },
+                            "KNTadd_matrix: tryng to append matrix to non - NULL pointer\n"},
+                    Refusal{"remove_null", [] { KNTremove_arc(nullptr); },
+                            "KNTremove_arc: trying to access non-allocated list"}),
     [](const testing::TestParamInfo<Refusal> &i) { return std::string(i.param.what); });
 
 TEST(KNTarcDeathTest, AddCoordIndexWithoutCoordExitsWithOne) {
@@ -320,5 +329,6 @@ TEST(KNTarcDeathTest, AddCoordIndexWithoutCoordExitsWithOne) {
     int idx[2] = {0, 1};
     KNTadd_coord(2, nullptr, idx, &k);
   };
-  EXPECT_EXIT(index_only(), testing::ExitedWithCode(1), "^KNTadd_coord: coord == NULL but index == 0x[0-9a-f]+\n$");
+  EXPECT_EXIT(index_only(), testing::ExitedWithCode(1),
+              "^KNTadd_coord: coord == NULL but index == 0x[0-9a-f]+\n$");
 }

@@ -77,7 +77,7 @@ int seed_of(int s) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 /* ---- extraction and the fields every scheme sets -------------------------- */
 
@@ -123,7 +123,7 @@ TEST(KNT_closures, EverySchemeFillsTheRecord) {
     for (int i = 0; i < arc.len; i++) EXPECT_EQ(arc.index[i], i);
     KNTfree_arc(&arc);
   }
-  EXPECT_EQ(qhull_is_init, 0);  // the hull schemes terminated their own service
+  EXPECT_EQ(qhull_is_init, 0); // the hull schemes terminated their own service
 }
 
 /* ---- hull-based schemes -------------------------------------------------- */
@@ -132,8 +132,10 @@ TEST(KNT_closures, AddedPointCounts) {
   const struct {
     Closure fn;
     int n, added;
-  } cases[] = {{KNTCqhull_hybrid_close_subchain, 75, 5}, {KNTCqhull_hybrid_close_subchain, 76, 15},
-               {KNTCqhull_close_subchain, 40, 5},        {KNTCqhull_close_subchain, 120, 12},
+  } cases[] = {{KNTCqhull_hybrid_close_subchain, 75, 5},
+               {KNTCqhull_hybrid_close_subchain, 76, 15},
+               {KNTCqhull_close_subchain, 40, 5},
+               {KNTCqhull_close_subchain, 120, 12},
                {KNTCqhull_close_subchain, 300, 15}};
   seed_of(11);
   for (const auto &c : cases) {
@@ -218,7 +220,7 @@ TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
     int s, e;
   };
   std::vector<Case> cases = {{ends_inside_sphere(0.1, -0.1), 0, 61},
-                             {ends_inside_sphere(2.5, 0.0), 0, 61},  // bridged on both depths
+                             {ends_inside_sphere(2.5, 0.0), 0, 61}, // bridged on both depths
                              {ends_inside_sphere(0.0, -2.5), 0, 61},
                              {ends_inside_sphere(2.0, -2.0), 0, 61}};
   Pts walk = random_walk(120, 42);
@@ -253,7 +255,7 @@ TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
   }
   EXPECT_GT(with_path, 0);
   EXPECT_GT(bridged, 0);
-  EXPECT_EQ(qhull_is_init, 1);  // a driver's service stays up
+  EXPECT_EQ(qhull_is_init, 1); // a driver's service stays up
   qhull_terminate();
 }
 
@@ -265,7 +267,7 @@ TEST(KNT_closures, StartEqualsEndClosesTheWholeRing) {
     SCOPED_TRACE(driver_init);
     if (driver_init) qhull_init(3 * 30);
     KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, 4, 4);
-    EXPECT_EQ(arc.len, 31);  // nothing added: the two ends coincide
+    EXPECT_EQ(arc.len, 31); // nothing added: the two ends coincide
     expect_subchain(arc, ring.rec, 4, 31);
     KNTfree_arc(&arc);
     EXPECT_EQ(qhull_is_init, driver_init);
@@ -302,7 +304,7 @@ static Pts narrow_arc() {
 
 TEST(KNT_closures, NarrowHullBuildsSilently) {
   Pts pts = narrow_arc();
-  {  // the input does make Qhull warn when it is given a stream to warn on
+  { // the input does make Qhull warn when it is given a stream to warn on
     std::vector<double> buf;
     for (auto &q : pts) buf.insert(buf.end(), q.begin(), q.end());
     char *text = nullptr;
@@ -343,7 +345,7 @@ TEST(KNT_closures, GreatCirclePathEndsAndDraws) {
     EXPECT_NEAR(std::atan2(rows[i][0] - C[0], rows[i][2] - C[2]), i * (M_PI / 2) / 7, 1e-12) << i;
     EXPECT_NEAR(rows[i][1] - C[1], -3.0 * std::cos(phi), 1e-12) << i;
   }
-  EXPECT_EQ(next, ran1double_());  // n - 2 draws, no more
+  EXPECT_EQ(next, ran1double_()); // n - 2 draws, no more
   double first[3] = {1.0, 2.0, 6.0}, last[3] = {4.0, 2.0, 3.0};
   expect_row(rows[0], first);
   expect_row(rows[6], last);
@@ -396,7 +398,7 @@ TEST(KNT_closures, GreatCirclePathWithParallelOrOppositeEnds) {
 TEST(KNT_closures, StochasticPointAtTenRadiiInTheDrawnDirection) {
   Chain ring(random_walk(10, 3));
   seed_of(123);
-  KNTarc arc = KNTCrandom_close_subchain(&ring.rec, 0, 2);  // 3 points are enough
+  KNTarc arc = KNTCrandom_close_subchain(&ring.rec, 0, 2); // 3 points are enough
   ASSERT_EQ(arc.len, 4);
   expect_subchain(arc, ring.rec, 0, 3);
   EXPECT_NEAR(dist3(arc.coord[3], arc.cm), 10.0 * arc.Rc, 1e-12 * arc.Rc);
@@ -461,7 +463,8 @@ TEST(KNT_closuresDeath, Refusals) {
   blank.is_init = 0;
   for (const auto &s : schemes) {
     SCOPED_TRACE(s.name);
-    EXPECT_DEATH(s.fn(&blank, 0, 3), std::string(s.name) + "\\. ring_ptr is not correctly initialized!");
+    EXPECT_DEATH(s.fn(&blank, 0, 3),
+                 std::string(s.name) + "\\. ring_ptr is not correctly initialized!");
     EXPECT_DEATH(s.fn(&ring.rec, -1, 3), "Start bead out of boundaries");
     EXPECT_DEATH(s.fn(&ring.rec, 10, 3), "Start bead out of boundaries");
     EXPECT_DEATH(s.fn(&ring.rec, 0, 10), "End bead out of boundaries");

@@ -70,7 +70,8 @@ TEST(KNTIDPrint, RolfsenNameNeedsSixtyFourBytes) {
 
 TEST(KNTIDPrintDeathTest, SixtyThreeByteBufferIsRefusedEvenWhenTheTextFits) {
   char buf[63];
-  EXPECT_DEATH(KNTID_print_knot(buf, sizeof buf, {1, {3, 7}}), "KNTID_print_knot: print buffer too small");
+  EXPECT_DEATH(KNTID_print_knot(buf, sizeof buf, {1, {3, 7}}),
+               "KNTID_print_knot: print buffer too small");
   EXPECT_DEATH(KNTID_print_unknot(buf, sizeof buf), "KNTID_print_unknot: print buffer too small");
 }
 
@@ -108,8 +109,8 @@ TEST_F(IdentifyTest, KnownCurvesAreNamed) {
   };
   for (const auto &c : cases) {
     KNTid id = identify(c.curve);
-    EXPECT_TRUE(same_id(id, c.expected)) << c.name << ": got " << id.k_id << " {" << id.Adets[0] << ", "
-                                         << id.Adets[1] << "}";
+    EXPECT_TRUE(same_id(id, c.expected))
+        << c.name << ": got " << id.k_id << " {" << id.Adets[0] << ", " << id.Adets[1] << "}";
   }
 }
 
@@ -184,13 +185,15 @@ TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
   KNTID_ws_var sizes = {10, 10};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   KNTarc empty = KNTinit();
-  EXPECT_DEATH(KNTID_identify_knot(&empty, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
+  EXPECT_DEATH(KNTID_identify_knot(&empty, ws),
+               "KNTLknot_determination. knt_ptr is not correctly initialized!");
   KNTarc *ring = curve_ring(curve_circle(10));
   ring->is_init = 0;
-  EXPECT_DEATH(KNTID_identify_knot(ring, ws), "KNTLknot_determination. knt_ptr is not correctly initialized!");
+  EXPECT_DEATH(KNTID_identify_knot(ring, ws),
+               "KNTLknot_determination. knt_ptr is not correctly initialized!");
   ring->is_init = 1;
   KNTfree_arc(ring);
   KNTID_free_wspace(ws);
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ KNTarc *found_line_chain(int n) {
   return k;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KNTio, ReadsRingsUntilTheEnd) {
   FILE *fp = found_stream(std::string(kSquare) + "4\n0 0 1\n1 0 1\n0 1 1\n0 0 1\n");
@@ -162,8 +162,9 @@ TEST(KNTio, PrintersWriteTheFormat) {
   FILE *fp = found_stream("4\n0.5 -1 2\n1 0 0\n0 1 0\n0.5 -1 2\n");
   KNTarc *r = KNTIOread_ring(fp);
   fclose(fp);
-  const std::string ring = "4\n0.500000 -1.000000 2.000000\n1.000000 0.000000 0.000000\n"
-                           "0.000000 1.000000 0.000000\n0.500000 -1.000000 2.000000\n";
+  const std::string ring =
+      "4\n0.500000 -1.000000 2.000000\n1.000000 0.000000 0.000000\n"
+      "0.000000 1.000000 0.000000\n0.500000 -1.000000 2.000000\n";
   EXPECT_EQ(found_printed(KNTIOprint_ring, r), ring);
   EXPECT_EQ(found_printed(KNTIOprint_linear, r),
             "3\n0.500000 -1.000000 2.000000\n1.000000 0.000000 0.000000\n"
@@ -234,7 +235,8 @@ TEST_P(KNTioDeathTest, RefusesWithItsMessage) {
   EXPECT_DEATH(read(), c.err);
 }
 
-const std::string kLong = run_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
+const std::string kLong =
+    run_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, KNTioDeathTest,
@@ -260,28 +262,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"count_far_beyond_the_file", true, "2147483647\n0 0 0\n1 0 0\n",
                  run_frame_regex("failed to read line in input file")},
         BadInput{"nan_coordinate", false, "3\n0 0 0\n1 nan 0\n2 0 0\n",
-                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
-        BadInput{"infinite_coordinate", true, std::string(kSquare) + "3\n0 0 -inf\n1 0 0\n0 0 -inf\n",
-                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 8 of input file")},
+                 run_frame_regex(
+                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+        BadInput{"infinite_coordinate", true,
+                 std::string(kSquare) + "3\n0 0 -inf\n1 0 0\n0 0 -inf\n",
+                 run_frame_regex(
+                     "coordinate not finite or beyond 1e50 in magnitude at line 8 of input file")},
         BadInput{"overflowing_coordinate", false, "2\n0 0 0\n1e309 1 1\n",
-                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+                 run_frame_regex(
+                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
         BadInput{"coordinate_too_large", false, "2\n0 0 0\n1 -1.5e50 1\n",
-                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+                 run_frame_regex(
+                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
         BadInput{"ring_ends_apart", true, "3\n0 0 0\n1 0 0\n0 0 2e-6\n",
                  run_frame_regex("ERROR. first and last node do not coincide\n")},
         BadInput{"linear_ends_meet", false, "3\n0 0 0\n1 0 0\n0 5e-7 0\n",
                  run_frame_regex("\nERROR. first and last node do coincide within 1.0e-6,\n "
-                                   "we are reading a ring not a linear chain!\n")},
-        BadInput{"long_coordinate_line", false,
-                 "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n", kLong},
-        BadInput{"long_four_columns", false,
-                 "2\n1 2 3 " + std::string(2041, '0') + "\n3 3 3\n", kLong},
+                                 "we are reading a ring not a linear chain!\n")},
+        BadInput{"long_coordinate_line", false, "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n",
+                 kLong},
+        BadInput{"long_four_columns", false, "2\n1 2 3 " + std::string(2041, '0') + "\n3 3 3\n",
+                 kLong},
         BadInput{"long_blank_header", true, std::string(2047, ' ') + "\n", kLong},
-        BadInput{"long_blank_tail", true, std::string(kSquare) + "\n" + std::string(2047, ' ') + "\n",
-                 kLong},
+        BadInput{"long_blank_tail", true,
+                 std::string(kSquare) + "\n" + std::string(2047, ' ') + "\n", kLong},
         BadInput{"long_header", true, "4" + std::string(2046, ' ') + "\n", kLong},
-        BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'),
-                 kLong},
+        BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'), kLong},
         BadInput{"word_header", true, "abc\n",
                  run_frame_regex("invalid configuration header at line 1: \"abc\"")},
         BadInput{"zero_count", true, "0\n",
@@ -301,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {
   auto read = [] {
     FILE *fp = found_stream(std::string(kSquare) + "oops\n");
-    fseek(fp, 2, SEEK_SET); /* the reader did not see how many lines were skipped */
+    fseek(fp, 2, SEEK_SET);         /* the reader did not see how many lines were skipped */
     KNTarc *k = KNTIOread_ring(fp); /* "0 0 0" is a bad header */
     KNTfree_arc(k);
     fclose(fp);

@@ -21,8 +21,7 @@ struct arc3 {
   int start, end, len;
 };
 
-std::vector<arc3> sorted_arcs(const std::vector<int> &index, int unsimp, int st_p, int end_p)
-{
+std::vector<arc3> sorted_arcs(const std::vector<int> &index, int unsimp, int st_p, int end_p) {
   KNTarc *rect = search_rect_from_index(index);
   int n = -1;
   KNTarc *a = _create_sorted_KNTarc_array(&n, rect, unsimp, st_p, end_p, "test");
@@ -34,17 +33,15 @@ std::vector<arc3> sorted_arcs(const std::vector<int> &index, int unsimp, int st_
   return out;
 }
 
-int len_of(const std::vector<arc3> &arcs, int s, int e)
-{
+int len_of(const std::vector<arc3> &arcs, int s, int e) {
   for (const arc3 &a : arcs)
     if (a.start == s && a.end == e) return a.len;
   return -999;
 }
 
-}  // namespace
+} // namespace
 
-TEST(KNTLibArrays, ThreeBeadExampleSortedLengthsAndTieOrder)
-{
+TEST(KNTLibArrays, ThreeBeadExampleSortedLengthsAndTieOrder) {
   std::vector<arc3> arcs = sorted_arcs({0, 4, 7}, 10, -2, -2);
   std::vector<int> lens;
   for (const arc3 &a : arcs) lens.push_back(a.len);
@@ -56,8 +53,7 @@ TEST(KNTLibArrays, ThreeBeadExampleSortedLengthsAndTieOrder)
                       {1, 2}, {2, 0}, {0, 1}, {1, 0}, {0, 2}, {2, 1}, {0, 0}, {1, 1}, {2, 2}}));
 }
 
-TEST(KNTLibArrays, BracketInsideChainKeepsOnlyInnerArcs)
-{
+TEST(KNTLibArrays, BracketInsideChainKeepsOnlyInnerArcs) {
   std::vector<arc3> arcs = sorted_arcs({0, 2, 4, 6, 8}, 10, 1, 3);
   int own = 0;
   for (const arc3 &a : arcs)
@@ -73,8 +69,7 @@ TEST(KNTLibArrays, BracketInsideChainKeepsOnlyInnerArcs)
   EXPECT_EQ(arcs[3].len, 10);
 }
 
-TEST(KNTLibArrays, BracketAcrossChainEnd)
-{
+TEST(KNTLibArrays, BracketAcrossChainEnd) {
   std::vector<arc3> arcs = sorted_arcs({0, 2, 4, 6, 8, 10}, 12, 4, 1);
   for (int k = 0; k < 6; k++)
     for (int out : {2, 3}) {
@@ -88,8 +83,7 @@ TEST(KNTLibArrays, BracketAcrossChainEnd)
   EXPECT_EQ(len_of(arcs, 4, 5), 2);
 }
 
-TEST(KNTLibArrays, CheckInclusionTable)
-{
+TEST(KNTLibArrays, CheckInclusionTable) {
   struct {
     int start, end, st_p, end_p, want;
   } cases[] = {
@@ -101,8 +95,7 @@ TEST(KNTLibArrays, CheckInclusionTable)
         << c.start << " " << c.end << " " << c.st_p << " " << c.end_p;
 }
 
-TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength)
-{
+TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength) {
   KNTarc *a = _alloc_KNTarc_array(4, 17, "test");
   for (int i = 0; i < 4; i++) {
     EXPECT_EQ(a[i].len, 17);
@@ -114,14 +107,12 @@ TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength)
   free(a);
 }
 
-TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller)
-{
+TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller) {
   EXPECT_DEATH(_alloc_KNTarc_array(-1, 3, "In function caller"),
                run_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
 }
 
-TEST(KNTLibArrays, CompareLenOrdersByLength)
-{
+TEST(KNTLibArrays, CompareLenOrdersByLength) {
   KNTarc a = KNTarc_DEFAULT, b = KNTarc_DEFAULT;
   a.len = 3;
   b.len = 7;
@@ -130,8 +121,7 @@ TEST(KNTLibArrays, CompareLenOrdersByLength)
   EXPECT_EQ(_compare_len(&a, &a), 0);
 }
 
-TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull)
-{
+TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull) {
   ASSERT_EQ(COORD_BUFFER, nullptr);
   buffer_init(&COORD_BUFFER, 5);
   double **first = COORD_BUFFER;
@@ -149,8 +139,7 @@ TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull)
 namespace {
 
 /* Replays the draws of one random rotation: returns axis and angle. */
-void replay_draws(int seed, double *axis, double *theta, int *pairs)
-{
+void replay_draws(int seed, double *axis, double *theta, int *pairs) {
   initran_(&seed);
   double V1, V2, s;
   *pairs = 0;
@@ -167,16 +156,14 @@ void replay_draws(int seed, double *axis, double *theta, int *pairs)
   *theta = 3.141592653589793 * ran1double_();
 }
 
-bool same_state(const prng_state &a, const prng_state &b)
-{
+bool same_state(const prng_state &a, const prng_state &b) {
   return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
          a.ic == b.ic && a.iran1 == b.iran1;
 }
 
-}  // namespace
+} // namespace
 
-TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero)
-{
+TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero) {
   KNTarc *k = curve_chain({{1, 2, 3}, {2, 2, 3}, {1, 2, 5}});
   double axis[3] = {0, 0, 2};
   KNTLrotate(k, axis, 3.141592653589793 / 2);
@@ -191,8 +178,7 @@ TEST(KNTLibRotation, QuarterTurnAboutZThroughBeadZero)
   KNTfree_arc(k);
 }
 
-TEST(KNTLibRotation, ZeroAngleLeavesBeadsUnchanged)
-{
+TEST(KNTLibRotation, ZeroAngleLeavesBeadsUnchanged) {
   KNTarc *k = curve_chain({{1, 2, 3}, {-4, 0.5, 9}, {7, 7, -1}});
   double axis[3] = {0.3, -1, 2};
   KNTLrotate(k, axis, 0.0);
@@ -202,8 +188,7 @@ TEST(KNTLibRotation, ZeroAngleLeavesBeadsUnchanged)
   KNTfree_arc(k);
 }
 
-TEST(KNTLibRotation, RandomRotationCentresAndPreservesDistances)
-{
+TEST(KNTLibRotation, RandomRotationCentresAndPreservesDistances) {
   KNTarc *ring = search_knotted_ring(120, 30, 40);
   KNTarc *before = KNTcopy_el(ring);
   int seed = 12345;
@@ -222,8 +207,7 @@ TEST(KNTLibRotation, RandomRotationCentresAndPreservesDistances)
   KNTfree_arc(before);
 }
 
-TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs)
-{
+TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs) {
   /* Find seeds whose first pair is accepted and seeds whose first pair is
    * rejected, so both paths of the direction draw are compared. */
   bool saw_rejection = false, saw_direct = false;
@@ -255,8 +239,7 @@ TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs)
   EXPECT_TRUE(saw_direct);
 }
 
-TEST(KNTLibRotation, SameSeedSameResult)
-{
+TEST(KNTLibRotation, SameSeedSameResult) {
   KNTarc *a = search_knotted_ring(90, 0, 30), *b = search_knotted_ring(90, 0, 30);
   int seed = 777;
   initran_(&seed);
@@ -269,8 +252,7 @@ TEST(KNTLibRotation, SameSeedSameResult)
   KNTfree_arc(b);
 }
 
-TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched)
-{
+TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched) {
   KNTarc *one = curve_chain({{3, -4, 5}});
   int seed = 5;
   initran_(&seed);
@@ -288,14 +270,15 @@ TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched)
   KNTfree_arc(none);
 }
 
-TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains)
-{
+TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains) {
   double axis[3] = {0, 0, 1};
   KNTarc k = KNTarc_DEFAULT;
-  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0), run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
+  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0),
+               run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
   EXPECT_DEATH(KNTLcentre_rotate_random(nullptr),
                run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
-  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0), run_frame_regex("tryng to rotate an empty knt_struct!\n"));
+  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0),
+               run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   EXPECT_DEATH(KNTLcentre_rotate_random(&k),
                run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   k.is_init = 0;
@@ -312,37 +295,32 @@ namespace {
 typedef curve_pts pts_t;
 
 /* A generic rigid motion, so that no plane is a coordinate plane. */
-pts_t turned(const pts_t &pts)
-{
+pts_t turned(const pts_t &pts) {
   pts_t out = curve_turned_generic(pts);
   for (auto &p : out) p = {p[0] + 17.0, p[1] - 5.0, p[2] + 3.0};
   return out;
 }
 
 /* An 8-bead lattice path in the plane z = 1. */
-pts_t lattice_square()
-{
+pts_t lattice_square() {
   return {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}, {1, 2, 1}, {0, 2, 1}, {0, 1, 1}};
 }
 
-pts_t lifted(pts_t p, int bead, double dz)
-{
+pts_t lifted(pts_t p, int bead, double dz) {
   p[bead][2] += dz;
   return p;
 }
 
-pts_t spiral(double pitch)
-{
+pts_t spiral(double pitch) {
   pts_t p;
   for (int i = 0; i < 12; i++) p.push_back({5 * cos(0.3 * i), 5 * sin(0.3 * i), 2.0 + pitch * i});
   return p;
 }
 
 /* Ten beads: 7, 8, 9, 0, 1, 2 in the plane z = 0, beads 3 .. 6 above it. */
-pts_t half_flat_ring()
-{
-  return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 1}, {0, 2, 2}, {-1, 2, 2},
-          {-1, 1, 1}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}};
+pts_t half_flat_ring() {
+  return {{0, 0, 0},  {1, 0, 0},  {1, 1, 0},  {1, 2, 1},   {0, 2, 2},
+          {-1, 2, 2}, {-1, 1, 1}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}};
 }
 
 struct flat_case {
@@ -352,14 +330,15 @@ struct flat_case {
   bool flat;
 };
 
-}  // namespace
+} // namespace
 
-TEST(KNTLibFlat, SubchainFlatnessTable)
-{
+TEST(KNTLibFlat, SubchainFlatnessTable) {
   /* Five consecutive beads of a smooth off-lattice loop, 3e-10 of their
    * radius off their plane: they must not count as flat. */
-  const pts_t smooth = {{3.498742, 4.269327, 1.791139}, {4.383895, 5.160487, 1.792839},
-                        {5.267280, 6.051205, 1.794539}, {6.147131, 6.941038, 1.796239},
+  const pts_t smooth = {{3.498742, 4.269327, 1.791139},
+                        {4.383895, 5.160487, 1.792839},
+                        {5.267280, 6.051205, 1.794539},
+                        {6.147131, 6.941038, 1.796239},
                         {7.021689, 7.829545, 1.797939}};
   const flat_case cases[] = {
       {"lattice path in a plane", lattice_square(), 0, 7, true},
@@ -390,8 +369,7 @@ TEST(KNTLibFlat, SubchainFlatnessTable)
   }
 }
 
-TEST(KNTLibFlat, ThicknessIsDistanceOverRadius)
-{
+TEST(KNTLibFlat, ThicknessIsDistanceOverRadius) {
   /* Square of side 2 with one corner lifted by h: the best plane leaves
    * h/4 at every corner, about sqrt(2) from the centre. */
   const double h = 1e-3;
@@ -400,8 +378,7 @@ TEST(KNTLibFlat, ThicknessIsDistanceOverRadius)
   KNTfree_arc(k);
 }
 
-TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains)
-{
+TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains) {
   KNTarc *k = curve_chain(lattice_square());
   EXPECT_DEATH(KNTLsubchain_is_flat(k, 0, 8),
                run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));

@@ -57,7 +57,7 @@ std::string failed_re(const std::string &msg) {
   return run_regex_escape("FAILED *** " + msg + " ***");
 }
 
-}  // namespace
+} // namespace
 
 /* ---------------- command line ---------------- */
 
@@ -85,9 +85,12 @@ TEST_F(ManagerTest, FileAloneRunsBottomUpOnlyWithDefaults) {
 }
 
 TEST_F(ManagerTest, SearchSelectionIsExactlyTheGivenSchemes) {
-  struct Case { std::vector<std::string> opts; int b, t, u; };
-  const Case cases[] = {{{"-t", "-u"}, 0, 1, 1}, {{"-b"}, 1, 0, 0},
-                        {{"-t"}, 0, 1, 0}, {{"-b", "-t", "-u"}, 1, 1, 1}};
+  struct Case {
+    std::vector<std::string> opts;
+    int b, t, u;
+  };
+  const Case cases[] = {
+      {{"-t", "-u"}, 0, 1, 1}, {{"-b"}, 1, 0, 0}, {{"-t"}, 0, 1, 0}, {{"-b", "-t", "-u"}, 1, 1, 1}};
   for (const auto &c : cases) {
     param_t p = parse(c.opts);
     EXPECT_EQ(p.search_type[0], c.b);
@@ -106,7 +109,10 @@ TEST_F(ManagerTest, ParsingStopsAtTheFirstWordThatIsNoOption) {
 }
 
 TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
-  struct Case { const char *s; int max_stride, min_stride; };
+  struct Case {
+    const char *s;
+    int max_stride, min_stride;
+  };
   const Case cases[] = {{"64", 64, 4}, {"63", 63, 2}, {"100", 100, 6}, {"50", 50, 2},
                         {"-1", -1, 2}, {"abc", 0, 2}, {"7x", 7, 2}};
   for (const auto &c : cases) {
@@ -161,7 +167,8 @@ TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
       "in general give different results.\n"
       "For a detailed study, see ref [2].\n"
       "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search schemes "
-      "can be used. The first two are enabled by\n" + refs_begin;
+      "can be used. The first two are enabled by\n" +
+      refs_begin;
   const std::string tail =
       hyphens +
       "usage: Quorlin.x [options] input_file\n"
@@ -256,23 +263,20 @@ TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
   EXPECT_EXIT(run({"Torvex_ring", "-h"}), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(run({"Torvex_ring"}), testing::ExitedWithCode(1), "usage: Quorlin.x");
   testing::internal::CaptureStdout();
-  EXPECT_EXIT(
-      {
-        run({"Torvex_ring", "/nonexistent/x.dat"});
-      },
-      testing::ExitedWithCode(1), "");
+  EXPECT_EXIT({ run({"Torvex_ring", "/nonexistent/x.dat"}); }, testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();
   /* A name of 1024 characters (an existing file) is refused, not cut. */
   std::string longname = dir + "/";
   while (longname.size() < 1024) longname += "a";
   std::string shortname = longname.substr(0, 1023);
-  run_write(shortname, "");  /* the truncated name exists */
+  run_write(shortname, ""); /* the truncated name exists */
   EXPECT_EXIT(run({"Torvex_ring", longname}), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ManagerTest, PreviousSearchFileSkipsEveryLeadingHashLine) {
-  const char *headers[] = {"", "#a\n#b\n", "#Bottom-up search\n#2021-2-19 9:5:3 --  seed: 1\n"
-                                           "# index Adet_1 Adet_2\t start end length\n"};
+  const char *headers[] = {"", "#a\n#b\n",
+                           "#Bottom-up search\n#2021-2-19 9:5:3 --  seed: 1\n"
+                           "# index Adet_1 Adet_2\t start end length\n"};
   for (const char *h : headers) {
     std::string prev = dir + "/prev.dat";
     run_write(prev, std::string(h) + "0 \t3 7\t3_1\t 40 80 40 \t\n");
@@ -289,15 +293,20 @@ TEST_F(ManagerTest, PreviousSearchFileSkipsEveryLeadingHashLine) {
 /* ---------------- settings line ---------------- */
 
 TEST_F(ManagerTest, SettingsLineForms) {
-  struct Case { std::vector<std::string> opts; std::string tail; };
+  struct Case {
+    std::vector<std::string> opts;
+    std::string tail;
+  };
   const Case cases[] = {
-      {{"-r", "5"}, " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
+      {{"-r", "5"},
+       " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
       {{"-r", "5", "-s", "12", "-F", "3", "-c", "Q"},
        " seed: 5 \tmax_stride: 12 \tarc_start: 3 \tarc_end: -2 \tclosure: Q\n"},
       {{"-r", "5", "-s", "-1", "-T", "9"},
        " seed: 5 \t max_stride: unlimited: \t arc_start: -2 \t arc_end: 9 \tclosure: H\n"},
       /* an empty -c keeps the letter, so the line keeps its newline */
-      {{"-r", "5", "-c", ""}, " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
+      {{"-r", "5", "-c", ""},
+       " seed: 5 \tmax_stride: auto (2%) \tarc_start: -2 \tarc_end: -2 \tclosure: H\n"},
   };
   const std::regex date("^#[0-9]{4}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2} -- ");
   for (const auto &c : cases) {
@@ -372,7 +381,7 @@ struct ArcList {
     }
   }
 };
-}  // namespace
+} // namespace
 
 TEST_F(ManagerTest, ResultLinesListOnlyTheirOwnArcs) {
   std::string out = dir + "/line.txt";
@@ -445,8 +454,14 @@ namespace {
 param_t bracket_param(int F, int T) {
   param_t p{};
   set_default_behaviour(&p);
-  if (F != -2) { p.arc_start = F; p.f_arc_start = 1; }
-  if (T != -2) { p.arc_end = T; p.f_arc_end = 1; }
+  if (F != -2) {
+    p.arc_start = F;
+    p.f_arc_start = 1;
+  }
+  if (T != -2) {
+    p.arc_end = T;
+    p.f_arc_end = 1;
+  }
   return p;
 }
 FILE *prev_stream(const std::string &text) {
@@ -455,11 +470,13 @@ FILE *prev_stream(const std::string &text) {
   rewind(f);
   return f;
 }
-}  // namespace
+} // namespace
 
 TEST(ManagerBrackets, RingBracketsFromStartOrEnd) {
-  struct Case { int F, T, start, end; };
-  const Case cases[] = {{50, -2, 50, 50}, {1, -2, 1, 0}, {0, -2, 0, 0}, {-2, 199, 0, 199},
+  struct Case {
+    int F, T, start, end;
+  };
+  const Case cases[] = {{50, -2, 50, 50}, {1, -2, 1, 0},    {0, -2, 0, 0},   {-2, 199, 0, 199},
                         {-2, 10, 11, 10}, {10, 60, 10, 60}, {-2, -2, -2, -2}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
@@ -470,7 +487,10 @@ TEST(ManagerBrackets, RingBracketsFromStartOrEnd) {
 }
 
 TEST(ManagerBrackets, RingRefusals) {
-  struct Case { int F, T; const char *msg; };
+  struct Case {
+    int F, T;
+    const char *msg;
+  };
   const Case cases[] = {{200, -2, "Out of boundaries search starting point.\n"},
                         {-2, 200, "Out of boundaries search ending point.\n"},
                         {0, 250, "Out of boundaries search ending point.\n"}};
@@ -490,12 +510,15 @@ TEST(ManagerBrackets, RingWithoutBracketsIgnoresAStaleEnd) {
 }
 
 TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
-  struct Case { const char *line; int start, end; };
+  struct Case {
+    const char *line;
+    int start, end;
+  };
   const Case cases[] = {{"0 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
                         {"0 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
                         {"0 \t1 1\tUN\t -1 -1 -1 \n", 0, 9},
                         {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}, /* 200 -> 199 */
-                        {"0 3 7 3_1 -99999999999 80 x\n", 0, 90}}; /* saturated, no overflow */
+                        {"0 3 7 3_1 -99999999999 80 x\n", 0, 90}};    /* saturated, no overflow */
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     p.f_prev_search = 1;
@@ -511,12 +534,16 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
 }
 
 TEST(ManagerBrackets, PreviousSearchRefusals) {
-  struct Case { const char *text; const char *msg; };
-  const Case cases[] = {{"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
-                        {"0 3 7 3_1 40 99999999999 x\n", "End of specified search region out of boundaries."},
-                        {"7\n", "Error reading knot position input file"},
-                        {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
-                        {"", "Error reading knot position input file"}};
+  struct Case {
+    const char *text;
+    const char *msg;
+  };
+  const Case cases[] = {
+      {"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
+      {"0 3 7 3_1 40 99999999999 x\n", "End of specified search region out of boundaries."},
+      {"7\n", "Error reading knot position input file"},
+      {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
+      {"", "Error reading knot position input file"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     p.f_prev_search = 1;
@@ -527,7 +554,9 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
 }
 
 TEST(ManagerBrackets, LinearBrackets) {
-  struct Case { int F, T, start, end; };
+  struct Case {
+    int F, T, start, end;
+  };
   const Case cases[] = {{-2, -2, 0, 99}, {30, -2, 30, 99}, {-2, 20, 0, 20}, {10, 99, 10, 99}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
@@ -548,7 +577,10 @@ TEST(ManagerBrackets, LinearBrackets) {
 }
 
 TEST(ManagerBrackets, LinearRefusals) {
-  struct Case { int F, T; const char *msg; };
+  struct Case {
+    int F, T;
+    const char *msg;
+  };
   const Case cases[] = {{30, 20, "Invalid values for polymer portion to search: end <= start!"},
                         {-2, 100, "End of specified search region out of boundaries."},
                         {-5, 50, "start of specified search region out of boundaries."},

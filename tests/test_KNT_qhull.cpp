@@ -43,7 +43,7 @@ class QhullCube : public ::testing::Test {
   void TearDown() override { qhull_terminate(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(KNT_qhull, InitSetsCommandAndKeepsFirstSize) {
   ASSERT_EQ(qhull_is_init, 0);
@@ -64,7 +64,7 @@ TEST(KNT_qhull, InitSetsCommandAndKeepsFirstSize) {
 
 TEST(KNT_qhull, ResizeAndReserve) {
   qhull_init(12);
-  qhull_buffer_reserve(9);  // smaller: kept
+  qhull_buffer_reserve(9); // smaller: kept
   EXPECT_EQ(qhull_buffer_capacity(), 12);
   qhull_buffer_reserve(33);
   EXPECT_EQ(qhull_buffer_capacity(), 33);
@@ -75,8 +75,8 @@ TEST(KNT_qhull, ResizeAndReserve) {
 
 TEST(KNT_qhull, TerminateAndFreeWithoutHullAreSilent) {
   testing::internal::CaptureStderr();
-  qhull_terminate();  // not initialised: nothing
-  qhull_free_mem();   // no hull built
+  qhull_terminate(); // not initialised: nothing
+  qhull_free_mem();  // no hull built
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(qhull_is_init, 0);
   EXPECT_EQ(qhull_curlong, 0);
@@ -119,18 +119,19 @@ TEST_F(QhullCube, PointOutsideOneFaceIsMeasuredAgainstTheOthers) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NEAR(d, 0.8, 1e-12);
   EXPECT_NEAR(dir[1], 1.0, 1e-12);
-  EXPECT_EQ(err, "positive distance from hull!   0.50000000\n"
-                 "positive distance from hull!   0.50000000\n");
+  EXPECT_EQ(err,
+            "positive distance from hull!   0.50000000\n"
+            "positive distance from hull!   0.50000000\n");
 }
 
 TEST_F(QhullCube, ReleaseLeavesNoLongMemory) {
   double p[3] = {0.2, 0.1, -0.3}, dir[3];
-  qhull_dist_facet(p, dir);  // makes a projection in Qhull memory
+  qhull_dist_facet(p, dir); // makes a projection in Qhull memory
   testing::internal::CaptureStderr();
   qhull_free_mem();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(qhull_curlong, 0);
   EXPECT_EQ(qhull_totlong, 0);
-  EXPECT_EQ(qhull_is_init, 1);  // buffer kept for the next hull
+  EXPECT_EQ(qhull_is_init, 1); // buffer kept for the next hull
   ASSERT_EQ(build_hull(cube_with_centre()), 0);
 }

@@ -24,8 +24,7 @@ namespace {
 typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
                           KNTID_wspace *);
 
-std::vector<KNTarc *> results(KNTarc *ring, char type)
-{
+std::vector<KNTarc *> results(KNTarc *ring, char type) {
   std::vector<KNTarc *> out;
   for (KNTarc *r = ring->next; r; r = r->next)
     if (r->arc_type == type) out.push_back(r);
@@ -42,16 +41,14 @@ class SearchTest : public ::testing::Test {
   KNTarc *ring = nullptr, *rect = nullptr;
   KNTID_wspace *ws = nullptr;
 
-  void make(int n, int knot_start, int knot_beads, int stride, int seed = 4242)
-  {
+  void make(int n, int knot_start, int knot_beads, int stride, int seed = 4242) {
     initran_(&seed);
     ring = search_knotted_ring(n, knot_start, knot_beads);
     prepare(stride);
   }
   /* The rectified stand-in, workspace and hull buffers for ring; ring
    * identified and the closure log cleared. */
-  void prepare(int stride)
-  {
+  void prepare(int stride) {
     rect = search_subsample(ring, stride);
     KNTID_ws_var v = {250, 1000};
     ws = KNTID_wspace_init(v);
@@ -59,8 +56,7 @@ class SearchTest : public ::testing::Test {
     KNTID_identify_knot(ring, ws);
     search_close_log.clear();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     if (ring) KNTfree_arc(ring);
     if (rect) KNTfree_arc(rect);
     if (ws) KNTID_free_wspace(ws);
@@ -68,18 +64,16 @@ class SearchTest : public ::testing::Test {
   }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(SearchTest, FixtureRingIsATrefoil)
-{
+TEST_F(SearchTest, FixtureRingIsATrefoil) {
   make(300, 120, 60, 10);
   EXPECT_EQ(ring->knot_type.k_id, 1);
   EXPECT_EQ(ring->knot_type.Adets[0], 3);
   EXPECT_EQ(ring->knot_type.Adets[1], 7);
 }
 
-TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot)
-{
+TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot) {
   make(300, 120, 60, 10);
   KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
   std::vector<KNTarc *> got = results(ring, 'S');
@@ -106,8 +100,7 @@ TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot)
   EXPECT_EQ(qhull_is_init, 1); /* the caller's service stays up */
 }
 
-TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger)
-{
+TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger) {
   make(300, 120, 60, 10);
   KNTL_BUloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   std::vector<KNTarc *> bu = results(ring, 'S');
@@ -134,8 +127,7 @@ TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger)
   for (auto &c : count) EXPECT_LE(c.second, 1) << c.first.first << "-" << c.first.second;
 }
 
-TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache)
-{
+TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache) {
   make(150, 40, 45, 10);
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   const size_t alone = search_close_log.size();
@@ -159,8 +151,7 @@ TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache)
   EXPECT_GT(alone, 0u);
 }
 
-TEST_F(SearchTest, UnknottedBracketWarnsWithUnrectifiedBeadsAndRecordsNothing)
-{
+TEST_F(SearchTest, UnknottedBracketWarnsWithUnrectifiedBeadsAndRecordsNothing) {
   make(300, 120, 60, 10);
   struct {
     search_fn fn;
@@ -178,8 +169,7 @@ TEST_F(SearchTest, UnknottedBracketWarnsWithUnrectifiedBeadsAndRecordsNothing)
   EXPECT_EQ(ring->next, nullptr);
 }
 
-TEST_F(SearchTest, UnknottedChainWithoutBracketsNamesWholeChain)
-{
+TEST_F(SearchTest, UnknottedChainWithoutBracketsNamesWholeChain) {
   make(200, 0, 0, 10);
   ASSERT_EQ(ring->knot_type.k_id, 0);
   testing::internal::CaptureStderr();
@@ -189,8 +179,7 @@ TEST_F(SearchTest, UnknottedChainWithoutBracketsNamesWholeChain)
   EXPECT_EQ(ring->next, nullptr);
 }
 
-TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself)
-{
+TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself) {
   make(150, 40, 45, 10);
   qhull_terminate();
   KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
@@ -198,8 +187,7 @@ TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself)
   EXPECT_EQ(qhull_is_init, 0);
 }
 
-TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets)
-{
+TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets) {
   make(300, 120, 60, 10);
   /* A table without the trefoil row. */
   std::vector<KNTid> table(ws->known_knots, ws->known_knots + KNTID_TABLE_ROWS);
@@ -219,8 +207,7 @@ TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets)
   EXPECT_EQ(ws->target_knot.k_id, -4);
 }
 
-TEST_F(SearchTest, BottomUpWithBracketsStaysInside)
-{
+TEST_F(SearchTest, BottomUpWithBracketsStaysInside) {
   make(300, 120, 60, 10);
   KNTL_BUloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
   std::vector<KNTarc *> got = results(ring, 'S');
@@ -232,8 +219,7 @@ TEST_F(SearchTest, BottomUpWithBracketsStaysInside)
   }
 }
 
-TEST_F(SearchTest, TopDownResultsLieInsideBrackets)
-{
+TEST_F(SearchTest, TopDownResultsLieInsideBrackets) {
   make(300, 120, 60, 10);
   KNTL_TDloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
   std::vector<KNTarc *> got = results(ring, 'C');
@@ -248,22 +234,19 @@ TEST_F(SearchTest, TopDownResultsLieInsideBrackets)
   }
 }
 
-TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd)
-{
+TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd) {
   make(300, 270, 60, 10); /* knot in beads 270 .. 299, 0 .. 29 */
   ASSERT_EQ(ring->knot_type.k_id, 1);
   KNTL_TDloc_rect1(ring, rect, 25, 6, KNTCqhull_hybrid_close_subchain, ws);
   std::vector<KNTarc *> got = results(ring, 'C');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
-    EXPECT_EQ(_check_inclusion(r->start / 10, r->end / 10, 25, 6), 1)
-        << r->start << "-" << r->end;
+    EXPECT_EQ(_check_inclusion(r->start / 10, r->end / 10, 25, 6), 1) << r->start << "-" << r->end;
     EXPECT_EQ(r->len, ring_len(r->start, r->end, 300));
   }
 }
 
-TEST_F(SearchTest, TopDownWithFewerThanFiveRectifiedBeadsRecordsNothing)
-{
+TEST_F(SearchTest, TopDownWithFewerThanFiveRectifiedBeadsRecordsNothing) {
   make(200, 40, 45, 50); /* M = 4 */
   ASSERT_EQ(rect->len, 4);
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
@@ -271,16 +254,14 @@ TEST_F(SearchTest, TopDownWithFewerThanFiveRectifiedBeadsRecordsNothing)
   EXPECT_TRUE(search_close_log.empty());
 }
 
-TEST_F(SearchTest, TopDownWithCoincidingBracketEndsRecordsNothing)
-{
+TEST_F(SearchTest, TopDownWithCoincidingBracketEndsRecordsNothing) {
   make(300, 120, 60, 10);
   KNTL_TDloc_rect1(ring, rect, 29, 29, KNTCqhull_hybrid_close_subchain, ws); /* last row */
   EXPECT_EQ(ring->next, nullptr);
   EXPECT_EQ(ws->target_knot.k_id, 1); /* the bracket is the whole ring */
 }
 
-TEST_F(SearchTest, UnknottedBracketLeavesAHullServiceItStartedDown)
-{
+TEST_F(SearchTest, UnknottedBracketLeavesAHullServiceItStartedDown) {
   make(300, 120, 60, 10);
   qhull_terminate();
   testing::internal::CaptureStderr();
@@ -290,8 +271,7 @@ TEST_F(SearchTest, UnknottedBracketLeavesAHullServiceItStartedDown)
   EXPECT_EQ(ring->next, nullptr);
 }
 
-TEST(SearchDeath, RefusesChainsWithoutCoordinates)
-{
+TEST(SearchDeath, RefusesChainsWithoutCoordinates) {
   KNTarc good = KNTarc_DEFAULT, bad = KNTarc_DEFAULT;
   double **c = d2t(5, 3);
   int index[5] = {0, 1, 2, 3, 4};
@@ -304,12 +284,12 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates)
                  {KNTL_UNSloc_rect1, "KNTLloc_shrt_knot_rect."},
                  {KNTL_TDloc_rect1, "KNTLloc_shrtcnt_knot."}};
   for (auto &s : schemes) {
-    EXPECT_DEATH(s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr),
-                 run_frame_regex(std::string(s.prefix) +
-                                   " knt_ptr is not correctly initialized!\n"));
-    EXPECT_DEATH(s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr),
-                 run_frame_regex(std::string(s.prefix) +
-                                   " knt_rect is not correctly initialized!\n"));
+    EXPECT_DEATH(
+        s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr),
+        run_frame_regex(std::string(s.prefix) + " knt_ptr is not correctly initialized!\n"));
+    EXPECT_DEATH(
+        s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr),
+        run_frame_regex(std::string(s.prefix) + " knt_rect is not correctly initialized!\n"));
   }
   KNTfree_arc(&good);
 }
@@ -320,11 +300,10 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates)
 namespace {
 
 int script_n = 0, site_lo = 0, site_hi = 0, script_calls = 0;
-bool script_first_knotted = false; /* the first closure (the bracket) knotted */
+bool script_first_knotted = false;          /* the first closure (the bracket) knotted */
 std::set<std::pair<int, int>> script_holes; /* covering arcs that close unknotted */
 
-bool script_covers(int a, int b)
-{
+bool script_covers(int a, int b) {
   if (a == b) return true;
   const int span = ((b - a) % script_n + script_n) % script_n;
   for (int x = site_lo; x <= site_hi; x++)
@@ -332,14 +311,12 @@ bool script_covers(int a, int b)
   return true;
 }
 
-bool script_rule(int a, int b)
-{
+bool script_rule(int a, int b) {
   if (script_calls++ == 0 && script_first_knotted) return true;
   return script_covers(a, b) && !script_holes.count({a, b});
 }
 
-std::set<std::pair<int, int>> ends_of(KNTarc *ring, char type)
-{
+std::set<std::pair<int, int>> ends_of(KNTarc *ring, char type) {
   std::set<std::pair<int, int>> out;
   for (KNTarc *r : results(ring, type)) out.insert({r->start, r->end});
   return out;
@@ -350,8 +327,7 @@ class ScriptedSearchTest : public ::testing::Test {
   KNTarc *ring = nullptr, *rect = nullptr;
   KNTID_wspace *ws = nullptr;
 
-  void make(int n, int lo, int hi, bool first_knotted)
-  {
+  void make(int n, int lo, int hi, bool first_knotted) {
     int seed = 99;
     initran_(&seed);
     script_n = n, site_lo = lo, site_hi = hi, script_calls = 0;
@@ -365,8 +341,7 @@ class ScriptedSearchTest : public ::testing::Test {
     ws = KNTID_wspace_init(v);
     search_close_log.clear();
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     search_script_knotted = nullptr;
     script_holes.clear();
     KNTfree_arc(ring);
@@ -375,10 +350,9 @@ class ScriptedSearchTest : public ::testing::Test {
   }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNot)
-{
+TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNot) {
   make(24, 10, 13, false); /* (10, 13) has 3 segments: too short to try */
   KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
   const std::set<std::pair<int, int>> want = {{9, 13}, {10, 14}};
@@ -404,8 +378,7 @@ TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNo
   for (auto &c : count) EXPECT_LE(c.second, 1) << c.first.first << "-" << c.first.second;
 }
 
-TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
-{
+TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp) {
   /* The bracket 2 .. 8 closes to a trefoil, but no arc inside it does: the
    * only qualifying arcs cover beads 10 .. 14 and lie outside. */
   make(20, 10, 14, true);
@@ -432,8 +405,7 @@ TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
   for (KNTarc *u : results(ring, 'U')) EXPECT_EQ(u->knot_type.k_id, 1);
 }
 
-TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood)
-{
+TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood) {
   /* (9, 13) qualifies, but both arcs it arises from, (8, 13) and (9, 14),
    * close unknotted: the top-down search never reaches it. */
   make(24, 10, 13, false);
@@ -453,8 +425,7 @@ namespace {
  * a random rotation, identified; a subsample as its rectified stand-in. */
 class LatticeSearchTest : public SearchTest {
  protected:
-  void make(int scale, int stride)
-  {
+  void make(int scale, int stride) {
     int seed = 1;
     initran_(&seed);
     ring = curve_ring(curve_lattice_trefoil(scale));
@@ -462,8 +433,7 @@ class LatticeSearchTest : public SearchTest {
     prepare(stride);
   }
   /* Cache entries of flat arcs: every one unknotted, none ever closed. */
-  int flat_entries_unknotted_and_unclosed()
-  {
+  int flat_entries_unknotted_and_unclosed() {
     std::set<std::pair<int, int>> closed(search_close_log.begin(), search_close_log.end());
     int flat = 0;
     for (int a = 0; a < ring->len; a++)
@@ -479,8 +449,7 @@ class LatticeSearchTest : public SearchTest {
   }
 };
 
-void expect_trefoils(const std::vector<KNTarc *> &got, const char *scheme)
-{
+void expect_trefoils(const std::vector<KNTarc *> &got, const char *scheme) {
   ASSERT_FALSE(got.empty()) << scheme;
   for (KNTarc *r : got) {
     EXPECT_EQ(r->knot_type.k_id, 1) << scheme;
@@ -489,10 +458,9 @@ void expect_trefoils(const std::vector<KNTarc *> &got, const char *scheme)
   }
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs)
-{
+TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs) {
   make(1, 3);
   ASSERT_EQ(ring->len, 96);
   ASSERT_EQ(ring->knot_type.k_id, 1);
@@ -507,16 +475,14 @@ TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs)
   for (auto &p : search_close_log) EXPECT_FALSE(KNTLsubchain_is_flat(ring, p.first, p.second));
 }
 
-TEST_F(LatticeSearchTest, TopDownAloneOnTheLargerRing)
-{
+TEST_F(LatticeSearchTest, TopDownAloneOnTheLargerRing) {
   make(2, 6); /* 192 beads */
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   expect_trefoils(results(ring, 'C'), "top-down");
   EXPECT_GT(flat_entries_unknotted_and_unclosed(), 0);
 }
 
-TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure)
-{
+TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure) {
   make(1, 2);
   /* Rectified beads 4 .. 6 stand for ring beads 8 .. 12: a straight run of
    * lattice steps and a turn, flat. */
@@ -529,8 +495,7 @@ TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure)
   EXPECT_TRUE(results(ring, 'S').empty());
 }
 
-TEST_F(LatticeSearchTest, AFlatArcStillStopsTheClosureItself)
-{
+TEST_F(LatticeSearchTest, AFlatArcStillStopsTheClosureItself) {
   /* The closure keeps refusing flat arcs; the searches just never ask. */
   make(1, 2);
   ASSERT_TRUE(KNTLsubchain_is_flat(ring, 7, 12));

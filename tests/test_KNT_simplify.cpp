@@ -95,7 +95,7 @@ Pts simp_pierced_loop(double piercer_x) {
 // The same triangle, with a hairpin 4-5-6 lying in its plane whose tip, bead 5,
 // sits at height tip_y on the axis: inside the triangle for 0 < tip_y < 1.
 Pts simp_inplane_loop(double tip_y) {
-  return {{-1, 0, 0},   {0, 1, 0},     {1, 0, 0},      {2, -1, 1},
+  return {{-1, 0, 0},   {0, 1, 0},     {1, 0, 0},     {2, -1, 1},
           {0.3, -1, 0}, {0, tip_y, 0}, {-0.3, -1, 0}, {-2, -1, 1}};
 }
 
@@ -106,7 +106,7 @@ TEST(Displacement, TableOfMoves) {
   struct Case {
     const char *what;
     Pts pts;
-    int shift;  // cyclic renumbering: new position = (old - shift) mod n
+    int shift; // cyclic renumbering: new position = (old - shift) mod n
     int expect;
   } cases[] = {
       {"inner segment through the triangle", simp_pierced_loop(0.0), 0, 0},
@@ -119,7 +119,8 @@ TEST(Displacement, TableOfMoves) {
       {"in-plane hairpin, renumbered", simp_inplane_loop(0.3), 3, 0},
       {"in-plane hairpin, rotated", simp_rotated(simp_inplane_loop(0.3)), 0, 0},
       {"in-plane hairpin at 1e-4", curve_scaled(simp_inplane_loop(0.3), 1e-4), 0, 0},
-      {"in-plane hairpin at 1e3, rotated", simp_rotated(curve_scaled(simp_inplane_loop(0.3), 1e3)), 0, 0},
+      {"in-plane hairpin at 1e3, rotated", simp_rotated(curve_scaled(simp_inplane_loop(0.3), 1e3)),
+       0, 0},
       {"in-plane hairpin below the triangle", simp_inplane_loop(-0.3), 0, 1},
       {"in-plane hairpin below, rotated", simp_rotated(simp_inplane_loop(-0.3)), 0, 1},
       // At these sizes n.bond is far below LineFacet's absolute 1e-12.
@@ -219,7 +220,9 @@ TEST(ShuffleNostride, KnotsKeepTheirAlexanderValues) {
   struct Case {
     Pts pts;
     std::array<int, 2> adets;
-  } cases[] = {{curve_torus(2, 3, 120), {3, 7}}, {curve_torus(2, 5, 150), {5, 31}}, {curve_circle(60, 10.0), {1, 1}}};
+  } cases[] = {{curve_torus(2, 3, 120), {3, 7}},
+               {curve_torus(2, 5, 150), {5, 31}},
+               {curve_circle(60, 10.0), {1, 1}}};
   for (const Case &c : cases) {
     const int n = (int)c.pts.size();
     double **in = curve_table(c.pts), **out = d2t(n, 3);
@@ -314,7 +317,8 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord) {
 }
 
 TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
-  const Pts shapes[] = {curve_torus(2, 3, 120), curve_torus(2, 5, 90), curve_circle(30, 10.0), curve_rounded_lattice_trefoil()};
+  const Pts shapes[] = {curve_torus(2, 3, 120), curve_torus(2, 5, 90), curve_circle(30, 10.0),
+                        curve_rounded_lattice_trefoil()};
   for (const Pts &pts : shapes) {
     const int n = (int)pts.size();
     double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
@@ -365,7 +369,7 @@ TEST(Rectify, FourBeadsBecomeThreeAndStop) {
   initran_(&seed);
   chain_remove_beads_new(4, in, &newlen, out, index, -1);
   EXPECT_EQ(newlen, 3);
-  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(5, 1)));  // one attempt only
+  EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(5, 1))); // one attempt only
   const std::vector<int> pos = simp_positions(pts, out, 3);
   for (int i = 0; i < 3; i++) EXPECT_EQ(pos[i], index[i]);
   free_d2t(in);
@@ -446,7 +450,7 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
   struct Case {
     const char *shape;
     int st, end;
-  } cases[] = {{"circle", 10, 60}, {"circle", 80, 20}, {"circle", 0, 99}, {"circle", 30, 30},
+  } cases[] = {{"circle", 10, 60},  {"circle", 80, 20},   {"circle", 0, 99},  {"circle", 30, 30},
                {"trefoil", 5, 110}, {"trefoil", 100, 40}, {"trefoil", 0, 119}};
   for (const Case &c : cases) {
     const bool circle = std::strcmp(c.shape, "circle") == 0;
@@ -457,7 +461,8 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
     for (int i = 0; i < n; i++) index[i] = i;
     int seed = c.st * 1000 + c.end, newlen = 0;
     initran_(&seed);
-    const int seg = chain_remove_beads_local(n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
+    const int seg =
+        chain_remove_beads_local(n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
     index.resize(newlen);
     const std::vector<int> pos = simp_positions(pts, out, newlen);
     EXPECT_EQ(pos, index) << c.shape << " " << c.st << "-" << c.end;
@@ -492,7 +497,8 @@ TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
     for (int i = 0; i < 100; i++) index[i] = i;
     int seed = 4, newlen = 0;
     initran_(&seed);
-    const int seg = chain_remove_beads_local(100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
+    const int seg =
+        chain_remove_beads_local(100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
     if (min_stride == 2) {
       EXPECT_EQ(newlen, 99);
       EXPECT_EQ(index[0], 1);
@@ -508,7 +514,7 @@ TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
 
 TEST(Rectify, IndexMapFollowsTheInputRecord) {
   KNTarc *ring = simp_ring(curve_torus(2, 3, 120));
-  for (int i = 0; i < 120; i++) ring->index[i] = 1000 + 3 * i;  // derived from a longer chain
+  for (int i = 0; i < 120; i++) ring->index[i] = 1000 + 3 * i; // derived from a longer chain
   int seed = 21;
   initran_(&seed);
   KNTarc *rect = KNTLrectify_coord(ring, -1);
@@ -649,15 +655,23 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
     Map map;
     int st, end, min_stride, max_stride;
   } cases[] = {
-      {true, false, kNone, 0, 0, -2, -1},      {true, false, kIdentity, 0, 0, -2, 6},
-      {true, false, kSpread, 0, 0, -2, -1},    {true, false, kUneven, 0, 0, -2, 9},
-      {false, false, kIdentity, 0, 0, -2, 0},  {false, false, kUneven, 0, 0, -2, 500},
-      {true, true, kIdentity, 0, 119, -2, -1}, {true, true, kNone, 100, 40, -2, 6},
-      {true, true, kSpread, 10, 90, -2, -1},   {true, true, kSpread, 30, 31, 3, -1},
-      {true, true, kUneven, 90, 20, 1, 5},     {false, true, kIdentity, 30, 30, -2, -1},
-      {false, true, kUneven, 70, 10, 4, 0},    {false, true, kSpread, 5, 95, -2, 40},
+      {true, false, kNone, 0, 0, -2, -1},
+      {true, false, kIdentity, 0, 0, -2, 6},
+      {true, false, kSpread, 0, 0, -2, -1},
+      {true, false, kUneven, 0, 0, -2, 9},
+      {false, false, kIdentity, 0, 0, -2, 0},
+      {false, false, kUneven, 0, 0, -2, 500},
+      {true, true, kIdentity, 0, 119, -2, -1},
+      {true, true, kNone, 100, 40, -2, 6},
+      {true, true, kSpread, 10, 90, -2, -1},
+      {true, true, kSpread, 30, 31, 3, -1},
+      {true, true, kUneven, 90, 20, 1, 5},
+      {false, true, kIdentity, 30, 30, -2, -1},
+      {false, true, kUneven, 70, 10, 4, 0},
+      {false, true, kSpread, 5, 95, -2, 40},
       // map value 90 sits at position 45, inside the window: that bead stays too
-      {true, true, kUneven, 10, 90, -2, -1},   {false, true, kUneven, 2, 90, 3, -1},
+      {true, true, kUneven, 10, 90, -2, -1},
+      {false, true, kUneven, 2, 90, 3, -1},
   };
   for (const Case &c : cases) {
     const Pts pts = c.trefoil ? curve_torus(2, 3, 120) : curve_circle(100, 10.0);
@@ -681,17 +695,18 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
     initran_(&s);
     ref_seg = simp_ref_rectify(n, in, c.local, c.st, c.end, &ref_len, ref, rm, c.min_stride,
                                c.max_stride);
-    const std::string what = std::string(c.trefoil ? "trefoil" : "circle") + (c.local ? " local " : " ") +
-                             std::to_string(c.st) + "-" + std::to_string(c.end) + " map " +
-                             std::to_string(c.map) + " strides " + std::to_string(c.min_stride) +
-                             "/" + std::to_string(c.max_stride);
+    const std::string what = std::string(c.trefoil ? "trefoil" : "circle") +
+                             (c.local ? " local " : " ") + std::to_string(c.st) + "-" +
+                             std::to_string(c.end) + " map " + std::to_string(c.map) + " strides " +
+                             std::to_string(c.min_stride) + "/" + std::to_string(c.max_stride);
     EXPECT_TRUE(simp_same_state(after, simp_state())) << what;
     ASSERT_EQ(len, ref_len) << what;
     if (c.local) {
       EXPECT_EQ(seg, ref_seg) << what;
     }
-    for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i])) << what << " row " << i;
-    map.resize(len);  // only the first len entries are the result's map
+    for (int i = 0; i < len; i++)
+      EXPECT_TRUE(simp_same_point(out[i], ref[i])) << what << " row " << i;
+    map.resize(len); // only the first len entries are the result's map
     ref_map.resize(len);
     EXPECT_EQ(map, ref_map) << what;
     free_d2t(in);
@@ -732,10 +747,12 @@ TEST_P(LatticeTrefoil, KeepsItsAlexanderValues) {
     int s = seed, newlen = 0;
     initran_(&s);
     chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
-    EXPECT_EQ(simp_adets(out, newlen), trefoil) << "shuffled, seed " << seed << ", " << newlen << " beads";
+    EXPECT_EQ(simp_adets(out, newlen), trefoil)
+        << "shuffled, seed " << seed << ", " << newlen << " beads";
     KNTarc *rect = KNTLrectify_coord_local(ring, 0, n - 1, -2, -1);
     EXPECT_LT(rect->len, n);
-    EXPECT_EQ(simp_adets(rect->coord, rect->len), trefoil) << "rectified, seed " << seed << ", " << rect->len << " beads";
+    EXPECT_EQ(simp_adets(rect->coord, rect->len), trefoil)
+        << "rectified, seed " << seed << ", " << rect->len << " beads";
     KNTfree_arc(rect);
   }
   KNTfree_arc(ring);
@@ -748,4 +765,4 @@ INSTANTIATE_TEST_SUITE_P(Scales, LatticeTrefoil,
                                            LatticeCase{1e-4, false}, LatticeCase{1e-4, true},
                                            LatticeCase{1e-7, false}, LatticeCase{30.0, true}));
 
-}  // namespace
+} // namespace

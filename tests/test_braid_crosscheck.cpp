@@ -129,14 +129,16 @@ std::string describe(int n, const braid_word &w) {
   return "n=" + std::to_string(n) + " word [" + braid_word_text(w) + "]";
 }
 
-std::string pair_text(long long a, long long b) { return "{" + std::to_string(a) + ", " + std::to_string(b) + "}"; }
+std::string pair_text(long long a, long long b) {
+  return "{" + std::to_string(a) + ", " + std::to_string(b) + "}";
+}
 
 uint64_t rotation_seed(size_t word, int rot) { return 1000003ull * (word + 1) + 7919ull * rot; }
 
 /* Shuffled simplification from generator seeds 1 .. seeds keeps the
  * determinants of ref on the closed polygon c; what names the case. */
-void expect_shuffles_keep_knot(const curve_pts &c, int seeds, const braid_ref &ref, const std::string &what,
-                               ALX_wspace *ws) {
+void expect_shuffles_keep_knot(const curve_pts &c, int seeds, const braid_ref &ref,
+                               const std::string &what, ALX_wspace *ws) {
   double **tab = curve_table(c);
   double **out = d2t((int)c.size(), 3);
   for (int seed = 1; seed <= seeds; seed++) {
@@ -146,8 +148,9 @@ void expect_shuffles_keep_knot(const curve_pts &c, int seeds, const braid_ref &r
     int ad[2] = {-7, -7};
     ALX_alex_generict(len, out, 2, kT, ad, ws);
     EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-        << what << ", generator seed " << seed << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd)
-        << ", got " << pair_text(ad[0], ad[1]) << " on " << len << " beads";
+        << what << ", generator seed " << seed << ": expected "
+        << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1]) << " on "
+        << len << " beads";
   }
   free_d2t(out);
   free_d2t(tab);
@@ -232,10 +235,10 @@ TEST(BraidReference, PolynomialsOfSmallClosures) {
 }
 
 TEST(BraidReference, LinksAndInvalidLettersAreRejected) {
-  EXPECT_FALSE(braid_is_knot(2, {1, 1}));          /* Hopf link */
+  EXPECT_FALSE(braid_is_knot(2, {1, 1}));             /* Hopf link */
   EXPECT_FALSE(braid_is_knot(3, {1, 2, 1, 2, 1, 2})); /* T(3,3): three components */
-  EXPECT_FALSE(braid_is_knot(3, {1, 1, 2}));       /* two components */
-  EXPECT_FALSE(braid_is_knot(3, {1, 3}));          /* no generator 3 on 3 strands */
+  EXPECT_FALSE(braid_is_knot(3, {1, 1, 2}));          /* two components */
+  EXPECT_FALSE(braid_is_knot(3, {1, 3}));             /* no generator 3 on 3 strands */
   EXPECT_FALSE(braid_is_knot(3, {0, 1, 2}));
   EXPECT_TRUE(braid_is_knot(4, {1, 2, 3}));
   EXPECT_FALSE(braid_reference(2, {1, 1}).ok);
@@ -348,14 +351,15 @@ TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
     ASSERT_TRUE(ref.ok);
     for (int max_stride : {-1, 6}) {
       const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
-      KNTarc *ring = curve_ring(curve_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
+      KNTarc *ring =
+          curve_ring(curve_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
       KNTarc *rect = KNTLrectify_coord(ring, max_stride);
       int ad[2] = {-7, -7};
       ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
-          << describe(words[k].n, words[k].w) << ", max stride " << max_stride << ", rotation seed " << rot
-          << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(ad[0], ad[1])
-          << " on " << rect->len << " of " << ring->len << " beads";
+          << describe(words[k].n, words[k].w) << ", max stride " << max_stride << ", rotation seed "
+          << rot << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got "
+          << pair_text(ad[0], ad[1]) << " on " << rect->len << " of " << ring->len << " beads";
       KNTfree_arc(rect);
       KNTfree_arc(ring);
     }
@@ -403,12 +407,14 @@ void expect_identified_at_scale(double f, int first_seed) {
     EXPECT_TRUE(ref.ok) << ref.why; /* no ASSERT: the workspace must be released */
     if (!ref.ok) continue;
     const uint64_t rot = rotation_seed(k, 31);
-    KNTarc *ring = curve_ring(curve_scaled(curve_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
+    KNTarc *ring = curve_ring(
+        curve_scaled(curve_rotated(braid_polygon(known[k].n, known[k].w, kPerSlot), rot), f));
     const KNTid id = KNTID_identify_knot(ring, ws);
     KNTfree_arc(ring);
     EXPECT_TRUE(id.Adets[0] == ref.det_m1 && id.Adets[1] == ref.det_m2_odd)
-        << describe(known[k].n, known[k].w) << ", scale " << f << ", rotation seed " << rot << ": expected "
-        << pair_text(ref.det_m1, ref.det_m2_odd) << ", got " << pair_text(id.Adets[0], id.Adets[1]);
+        << describe(known[k].n, known[k].w) << ", scale " << f << ", rotation seed " << rot
+        << ": expected " << pair_text(ref.det_m1, ref.det_m2_odd) << ", got "
+        << pair_text(id.Adets[0], id.Adets[1]);
   }
   KNTID_free_wspace(ws);
 }
@@ -466,4 +472,4 @@ TEST_F(BraidIdentify, RandomWordsAfterShuffledSimplification) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,9 @@
 #include "build_date.h"
 
 TEST(BuildDate, CollapsesThePaddedDay) {
-  struct Case { const char *raw, *want; };
+  struct Case {
+    const char *raw, *want;
+  };
   const Case cases[] = {{"Jan  5 2027", "Jan 5 2027"},
                         {"Dec 21 2026", "Dec 21 2026"},
                         {" Feb  9  2021 ", "Feb 9 2021"},

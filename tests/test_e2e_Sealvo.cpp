@@ -25,7 +25,8 @@ Pts sealvo_chain(int n, int k) {
   Pts p;
   for (int i = 0; i < n; i++) {
     double t = 0.4 * i;
-    p.push_back({std::cos(t + k) * (1 + 0.1 * i), std::sin(1.3 * t) + k, 0.2 * i + 0.5 * std::sin(2.1 * t)});
+    p.push_back({std::cos(t + k) * (1 + 0.1 * i), std::sin(1.3 * t) + k,
+                 0.2 * i + 0.5 * std::sin(2.1 * t)});
   }
   return p;
 }
@@ -57,7 +58,7 @@ class SealvoRun : public ::testing::Test {
 
 bool sealvo_abnormal(int status) { return status != 0 && status != 1; }
 
-}  // namespace
+} // namespace
 
 TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
   const Pts chains[] = {sealvo_chain(12, 0), sealvo_chain(30, 1), sealvo_chain(90, 2)};
@@ -74,8 +75,8 @@ TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
     std::vector<std::string> in = run_lines(sealvo_text(chains[c]));
     const auto &ring = rings[c];
     ASSERT_GE(ring.size(), chains[c].size() + 1);
-    EXPECT_EQ(ring.front(), in[1]);  // starts on the chain's first bead
-    EXPECT_EQ(ring.back(), ring.front());  // and closes on it
+    EXPECT_EQ(ring.front(), in[1]);       // starts on the chain's first bead
+    EXPECT_EQ(ring.back(), ring.front()); // and closes on it
     for (size_t i = 0; i < chains[c].size(); i++) EXPECT_EQ(ring[i], in[i + 1]);
   }
 }
@@ -107,7 +108,8 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
   ASSERT_TRUE(std::regex_search(r.err, m, std::regex("^ \n[A-Z][a-z]{2} [1-9][0-9]? [0-9]{4}")))
       << r.err.substr(0, 40);
   EXPECT_EQ(r.err.substr(m.length(), 88),
-            " Sealvo version 1.5\n\nCloses a linear chain using the Minimal Interfering closure[1]\n[1] ");
+            " Sealvo version 1.5\n\nCloses a linear chain using the Minimal Interfering "
+            "closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"
       "usage: Sealvo.x [options] input_file\n"
@@ -118,14 +120,14 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
       "Several configurations can be given one after the other in the same input file\n\n";
   ASSERT_GE(r.err.size(), tail.size());
   EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 19);  // three reference lines
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 19); // three reference lines
 }
 
 TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   run_result r = run_program("Sealvo", {"no_such_file.txt"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file no_such_file.txt .\n");
-  r = run_program("Sealvo", {"."}, dir);  // a directory opens but holds no chains
+  r = run_program("Sealvo", {"."}, dir); // a directory opens but holds no chains
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file . .\n");
 
@@ -154,7 +156,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
                        " we are reading a ring not a linear chain!"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(sealvo_configs(r.out).size(), 1u);  // the first chain's ring is kept
+  EXPECT_EQ(sealvo_configs(r.out).size(), 1u); // the first chain's ring is kept
 }
 
 TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
@@ -170,15 +172,15 @@ TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
 static Pts sealvo_knotted_chain() {
   const double t0 = M_PI / 3.0, delta = 0.05;
   auto trefoil = [](double t) {
-    return std::array<double, 3>{std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t),
-                                 -std::sin(3 * t)};
+    return std::array<double, 3>{std::sin(t) + 2 * std::sin(2 * t),
+                                 std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
   };
-  const double u[3] = {std::cos(M_PI / 6), std::sin(M_PI / 6), 0.0};  // radial at the tip
+  const double u[3] = {std::cos(M_PI / 6), std::sin(M_PI / 6), 0.0}; // radial at the tip
   const double w[3] = {-u[1], u[0], 0.0};
   auto tail = [&](std::array<double, 3> q, double rise) {
     Pts p;
     for (int k = 1; k <= 120; k++) {
-      double a = 0.003 * k;  // gentle bend
+      double a = 0.003 * k; // gentle bend
       for (int j = 0; j < 2; j++) q[j] += 0.4 * (u[j] * std::cos(a) + w[j] * std::sin(a));
       q[2] += 0.4 * rise;
       p.push_back(q);
@@ -187,7 +189,8 @@ static Pts sealvo_knotted_chain() {
   };
   Pts knot;
   const int nk = 100;
-  for (int j = 0; j < nk; j++) knot.push_back(trefoil(t0 + delta + j * (2 * M_PI - 2 * delta) / (nk - 1)));
+  for (int j = 0; j < nk; j++)
+    knot.push_back(trefoil(t0 + delta + j * (2 * M_PI - 2 * delta) / (nk - 1)));
   Pts head = tail(knot.front(), knot.front()[2] > 0 ? 0.05 : -0.05);
   Pts back = tail(knot.back(), knot.back()[2] > 0 ? 0.05 : -0.05);
   Pts chain(head.rbegin(), head.rend());

@@ -31,13 +31,20 @@ class IdentifyProgram : public ::testing::Test {
 };
 
 /* Runs the identifier with the given arguments. */
-run_result run_identify(const std::vector<std::string> &args) { return run_program("Torvex_identify", args); }
+run_result run_identify(const std::vector<std::string> &args) {
+  return run_program("Torvex_identify", args);
+}
 
 TEST_F(IdentifyProgram, NamesEveryRingAndRepeatsWithTheSameSeed) {
   run_result first = run_identify({"-r", "4242", input});
   ASSERT_EQ(first.status, 0) << first.err;
   const std::vector<std::string> expected = {
-      "# index Adet_1 Adet_2 knot", "0\t3 7\t3_1", "1\t5 31\t5_1", "2\t3 91\t8_19", "3\t5 11\t4_1", "4\t1 1\tUN",
+      "# index Adet_1 Adet_2 knot",
+      "0\t3 7\t3_1",
+      "1\t5 31\t5_1",
+      "2\t3 91\t8_19",
+      "3\t5 11\t4_1",
+      "4\t1 1\tUN",
   };
   EXPECT_EQ(run_lines(first.out), expected);
   EXPECT_NE(first.err.find("seed: 4242"), std::string::npos);
@@ -117,4 +124,4 @@ TEST_F(IdentifyProgram, EmptyFileGivesOnlyTheHeader) {
   EXPECT_EQ(r.out, "# index Adet_1 Adet_2 knot\n");
 }
 
-}  // namespace
+} // namespace

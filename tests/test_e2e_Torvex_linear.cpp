@@ -41,7 +41,7 @@ class LinearE2E : public ::testing::Test {
   std::string dir, input;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LinearE2E, DefaultsCloseTheWholeChain) {
   int kf, kl;
@@ -110,7 +110,10 @@ TEST_F(LinearE2E, BracketRefusals) {
   std::string text;
   mgr_append_config(&text, mgr_arc_linear(100), false);
   run_write(input, text);
-  struct Case { std::vector<std::string> opts; const char *msg; };
+  struct Case {
+    std::vector<std::string> opts;
+    const char *msg;
+  };
   const Case cases[] = {
       {{"-F", "30", "-T", "20"}, "Invalid values for polymer portion to search: end <= start!"},
       {{"-F", "99"}, "Invalid values for polymer portion to search: end <= start!"},
@@ -121,8 +124,7 @@ TEST_F(LinearE2E, BracketRefusals) {
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
   }
   /* -P: the start it reads counts only with -F, the end only with -T. */
   run_write(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
@@ -142,10 +144,14 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   mgr_append_config(&good, mgr_arc_linear(60), false);
   std::string ring;
   mgr_append_config(&ring, mgr_circle_ring(30), true);
-  struct Case { std::string bad; const char *msg; };
+  struct Case {
+    std::string bad;
+    const char *msg;
+  };
   const Case cases[] = {
-      {ring, "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
-             "not a linear chain!\n"},
+      {ring,
+       "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
+       "not a linear chain!\n"},
       {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file"},
       {"5\n0 0 0\n1 0 0\n", "failed to read line in input file"},
   };
@@ -153,8 +159,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
     run_write(input, good + c.bad);
     auto r = run({"-r", "1"});
     EXPECT_EQ(r.status, 134);
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
     auto lines = run_lines(result("BU_"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");

@@ -57,7 +57,7 @@ class RingE2E : public ::testing::Test {
   int kfirst = 0, klast = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RingE2E, DefaultsWriteOnlyTheBottomUpFile) {
   auto r = run({"-r", "11"});
@@ -69,8 +69,9 @@ TEST_F(RingE2E, DefaultsWriteOnlyTheBottomUpFile) {
   ASSERT_EQ(lines.size(), 5u) << text;
   EXPECT_EQ(lines[0], "#Bottom-up search");
   EXPECT_TRUE(std::regex_match(
-      lines[1], std::regex("#[0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+ --  seed: 11 "
-                           "\tmax_stride: auto \\(2%\\) \tarc_start: -2 \tarc_end: -2 \tclosure: H")))
+      lines[1],
+      std::regex("#[0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+ --  seed: 11 "
+                 "\tmax_stride: auto \\(2%\\) \tarc_start: -2 \tarc_end: -2 \tclosure: H")))
       << lines[1];
   EXPECT_EQ(lines[2], kHeader3);
   EXPECT_NE(text.find(std::string("\n") + kUnknotLine), std::string::npos) << text;
@@ -133,7 +134,10 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
   EXPECT_NE(result("BU_").find("arc_start: 10 \tarc_end: 90 \t"), std::string::npos);
   expect_trefoil_arc(run_lines(result("BU_"))[4], "1");
 
-  struct Case { std::vector<std::string> opts; const char *msg; };
+  struct Case {
+    std::vector<std::string> opts;
+    const char *msg;
+  };
   const Case cases[] = {
       /* the unknot (100 beads) comes first: bounds are checked per ring */
       {{"-F", "100"}, "Out of boundaries search starting point.\n"},
@@ -144,8 +148,7 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
   }
 }
 
@@ -157,8 +160,8 @@ TEST_F(RingE2E, PreviousSearchFileWithOrWithoutItsHeader) {
   auto tok = run_tokens(lines[4]);
   int s = std::atoi(tok[4].c_str()), e = std::atoi(tok[5].c_str());
   const int w = 120 / 20;
-  std::string want = "CONF 1. search brackets: " + std::to_string(s - w) + " " +
-                     std::to_string(e + w) + "\n";
+  std::string want =
+      "CONF 1. search brackets: " + std::to_string(s - w) + " " + std::to_string(e + w) + "\n";
   /* The result file unchanged (three header lines), a two-line header. */
   const std::string variants[] = {prev, "#one\n#two\n" + lines[3] + "\n" + lines[4] + "\n"};
   for (const auto &v : variants) {
@@ -191,8 +194,7 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
   run_write(dir + "/prev.dat", "0 3 7 3_1 30\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"),
-            std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"), std::string::npos);
 
   r = run({"-P", dir + "/missing.dat"});
   EXPECT_EQ(r.status, 134);
@@ -273,7 +275,10 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
 TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   std::string good;
   mgr_append_config(&good, mgr_circle_ring(60), true);
-  struct Case { std::string bad; const char *msg; };
+  struct Case {
+    std::string bad;
+    const char *msg;
+  };
   const Case cases[] = {
       {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file"},
       {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file"},

@@ -50,13 +50,13 @@ struct SegCase {
 
 TEST(MyGeom, DistSegments) {
   const SegCase cases[] = {
-      {{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}}, 0.0},       /* crossing interiors */
-      {{{0, 0, 0}, {1, 0, 0}, {2, -1, 0}, {3, 1, 0}}, 1.5},        /* mua 2.5 -> 1, mub 0.5 */
-      {{{0, 0, 0}, {1, 0, 0}, {0.5, -1, 2}, {0.5, 1, 2}}, 2.0},     /* skew, no clamp needed */
-      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, 1.0},         /* parallel: mua = 0 */
-      {{{0, 0, 0}, {0, 0, 0}, {-1, 2, 0}, {1, 2, 0}}, 2.0},        /* first is a point */
-      {{{0, 0, 0}, {4, 0, 0}, {1, 3, 0}, {1, 3, 0}}, 3.0},         /* second is a point */
-      {{{1, 1, 1}, {1, 1, 1}, {1, 1, 4}, {1, 1, 4}}, 3.0},         /* two points */
+      {{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}}, 0.0},    /* crossing interiors */
+      {{{0, 0, 0}, {1, 0, 0}, {2, -1, 0}, {3, 1, 0}}, 1.5},     /* mua 2.5 -> 1, mub 0.5 */
+      {{{0, 0, 0}, {1, 0, 0}, {0.5, -1, 2}, {0.5, 1, 2}}, 2.0}, /* skew, no clamp needed */
+      {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, 1.0},      /* parallel: mua = 0 */
+      {{{0, 0, 0}, {0, 0, 0}, {-1, 2, 0}, {1, 2, 0}}, 2.0},     /* first is a point */
+      {{{0, 0, 0}, {4, 0, 0}, {1, 3, 0}, {1, 3, 0}}, 3.0},      /* second is a point */
+      {{{1, 1, 1}, {1, 1, 1}, {1, 1, 4}, {1, 1, 4}}, 3.0},      /* two points */
   };
   for (const SegCase &c : cases) {
     double d = dist_segments(c.p[0], c.p[1], c.p[2], c.p[3]);
@@ -71,7 +71,7 @@ int pierce(double x, double y, double z1, double z2, double *p) {
   const double p1[3] = {x, y, z1}, p2[3] = {x, y, z2};
   return LineFacet(p1, p2, kA, kB, kC, p);
 }
-}  // namespace
+} // namespace
 
 TEST(MyGeom, LineFacetInsideAndTolerance) {
   double p[3] = {9, 9, 9};

@@ -102,9 +102,10 @@ TEST(MyMemory, PrintFormats) {
   pdvector(2, v);
   pdarray(2, 0, nullptr); /* rows are not touched when n2 <= 0 */
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "\n       1        0 \n       0       -3 \n"
-                 "\n  1.5000  -2.0000 \n"
-                 "\n\n\n");
+  EXPECT_EQ(out,
+            "\n       1        0 \n       0       -3 \n"
+            "\n  1.5000  -2.0000 \n"
+            "\n\n\n");
   free_i2t(a);
 }
 
@@ -117,7 +118,9 @@ TEST(MyMemory, ReadeolStopsAfterNewlineOrAtEnd) {
   EXPECT_EQ(fgetc(fp), EOF);
   fclose(fp);
 
-  char marked[] = "ab\xff" "cd\nef";
+  char marked[] =
+      "ab\xff"
+      "cd\nef";
   fp = fmemopen(marked, sizeof marked - 1, "r");
   readeol(fp); /* a byte 0xFF ends the skip like a newline */
   EXPECT_EQ(fgetc(fp), 'c');
@@ -149,15 +152,15 @@ TEST_P(MyMemoryDeathTest, RefusesImpossibleSizes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, MyMemoryDeathTest,
-    testing::Values(
-        BadDims{"neg1d", [] { d1t(-1); }, "d1t: failed"},
-        BadDims{"neg_n1", [] { d2t(-1, 3); }, "d2t: failed n1"},
-        BadDims{"neg_n2", [] { s2t(3, -1); }, "s2t: failed n2"},
-        BadDims{"neg_n2_empty", [] { i2t(0, -5); }, "i2t: failed n2"},
-        BadDims{"neg_n3", [] { d3t(2, 2, -2); }, "d3t: failed n3"},
-        BadDims{"neg_n5", [] { f5t(1, 1, 1, 1, -1); }, "f5t: failed n5"},
-        BadDims{"overflow_n2", [] { i4t(INT_MAX, INT_MAX, INT_MAX, 2); }, "i4t: failed n2"},
-        BadDims{"overflow_data", [] { d3t(4, INT_MAX, INT_MAX); }, "d3t: failed n3"},
-        BadDims{"neg_F2t", [] { F2t(-1); }, "F2t: failed n1"},
-        BadDims{"neg_F3t", [] { F3t(1, -1); }, "F3t: failed n2"}),
+    testing::Values(BadDims{"neg1d", [] { d1t(-1); }, "d1t: failed"},
+                    BadDims{"neg_n1", [] { d2t(-1, 3); }, "d2t: failed n1"},
+                    BadDims{"neg_n2", [] { s2t(3, -1); }, "s2t: failed n2"},
+                    BadDims{"neg_n2_empty", [] { i2t(0, -5); }, "i2t: failed n2"},
+                    BadDims{"neg_n3", [] { d3t(2, 2, -2); }, "d3t: failed n3"},
+                    BadDims{"neg_n5", [] { f5t(1, 1, 1, 1, -1); }, "f5t: failed n5"},
+                    BadDims{"overflow_n2", [] { i4t(INT_MAX, INT_MAX, INT_MAX, 2); },
+                            "i4t: failed n2"},
+                    BadDims{"overflow_data", [] { d3t(4, INT_MAX, INT_MAX); }, "d3t: failed n3"},
+                    BadDims{"neg_F2t", [] { F2t(-1); }, "F2t: failed n1"},
+                    BadDims{"neg_F3t", [] { F3t(1, -1); }, "F3t: failed n2"}),
     [](const testing::TestParamInfo<BadDims> &i) { return std::string(i.param.what); });

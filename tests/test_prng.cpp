@@ -9,7 +9,7 @@ prng_state state() {
   prng_get_state(&st);
   return st;
 }
-}  // namespace
+} // namespace
 
 TEST(Prng, SeedingFillsTheKnownTable) {
   seed(12345);

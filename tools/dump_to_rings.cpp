@@ -26,273 +26,256 @@
 namespace {
 
 struct Settings {
-    std::string datain;
-    std::string dataout;
-    int Kmax = 0;           // number of dump files to convert
-    int N = 0;              // polymers per snapshot
-    int Nbeads = 0;         // beads per polymer
-    int DeltaT = 0;         // step between consecutive file numbers
-    double dt = 0.01;       // time unit per step, for the progress output only
+  std::string datain;
+  std::string dataout;
+  int Kmax = 0;     // number of dump files to convert
+  int N = 0;        // polymers per snapshot
+  int Nbeads = 0;   // beads per polymer
+  int DeltaT = 0;   // step between consecutive file numbers
+  double dt = 0.01; // time unit per step, for the progress output only
 };
 
 struct Box {
-    double Lx = 0.0, Ly = 0.0, Lz = 0.0;
+  double Lx = 0.0, Ly = 0.0, Lz = 0.0;
 };
 
 struct FreeDeleter {
-    void operator()(double *p) const { std::free(p); }
+  void operator()(double *p) const { std::free(p); }
 };
 
 // Unwrapped coordinates, polymer-major: polymer w, bead b is row w*Nbeads + b.
 // Kept between files, so a bead missing from a later snapshot keeps its place.
 struct Store {
-    long long rows = 0;
-    std::unique_ptr<double, FreeDeleter> position;
-    double *row(long long r) const { return position.get() + 3 * r; }
+  long long rows = 0;
+  std::unique_ptr<double, FreeDeleter> position;
+  double *row(long long r) const { return position.get() + 3 * r; }
 };
 
 const char *const USAGE =
-    "Write argv[1]: datain; argv[2] = dataout; argv[3]=Tmax; argv[4]=N; argv[5]=Nbeads; argv[6]=DeltaT";
+    "Write argv[1]: datain; argv[2] = dataout; argv[3]=Tmax; argv[4]=N; argv[5]=Nbeads; "
+    "argv[6]=DeltaT";
 
 // Whole-string decimal integer in [lo, INT_MAX]; atoi would turn typing
 // mistakes into 0 and a silent empty run.
-bool parse_int(const char *text, long lo, const char *what, int &value)
-{
-    char *end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > INT_MAX) {
-        std::cerr << "Error: " << what << " must be an integer of at least " << lo << ", got \""
-                  << text << "\"\n";
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
+bool parse_int(const char *text, long lo, const char *what, int &value) {
+  char *end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || v < lo || v > INT_MAX) {
+    std::cerr << "Error: " << what << " must be an integer of at least " << lo << ", got \"" << text
+              << "\"\n";
+    return false;
+  }
+  value = static_cast<int>(v);
+  return true;
 }
 
-bool parse_settings(char **argv, Settings &s)
-{
-    s.datain = argv[1];
-    s.dataout = argv[2];
-    return parse_int(argv[3], 0, "Tmax (number of files)", s.Kmax) &&
-           parse_int(argv[4], 1, "N (polymers per snapshot)", s.N) &&
-           parse_int(argv[5], 1, "Nbeads (beads per polymer)", s.Nbeads) &&
-           parse_int(argv[6], 1, "DeltaT (step between file numbers)", s.DeltaT);
+bool parse_settings(char **argv, Settings &s) {
+  s.datain = argv[1];
+  s.dataout = argv[2];
+  return parse_int(argv[3], 0, "Tmax (number of files)", s.Kmax) &&
+         parse_int(argv[4], 1, "N (polymers per snapshot)", s.N) &&
+         parse_int(argv[5], 1, "Nbeads (beads per polymer)", s.Nbeads) &&
+         parse_int(argv[6], 1, "DeltaT (step between file numbers)", s.DeltaT);
 }
 
 // calloc: lazy zero pages, and a failure we can report instead of throwing.
-bool make_store(const Settings &s, Store &store)
-{
-    store.rows = static_cast<long long>(s.N) * s.Nbeads;
-    const unsigned long long doubles = 3ULL * static_cast<unsigned long long>(store.rows);
-    double *p = nullptr;
-    if (doubles <= SIZE_MAX / sizeof(double))
-        p = static_cast<double *>(std::calloc(static_cast<size_t>(doubles), sizeof(double)));
-    if (p == nullptr) {
-        std::cerr << "Error: cannot hold N x Nbeads = " << store.rows << " beads in memory\n";
-        return false;
-    }
-    store.position.reset(p);
-    return true;
+bool make_store(const Settings &s, Store &store) {
+  store.rows = static_cast<long long>(s.N) * s.Nbeads;
+  const unsigned long long doubles = 3ULL * static_cast<unsigned long long>(store.rows);
+  double *p = nullptr;
+  if (doubles <= SIZE_MAX / sizeof(double))
+    p = static_cast<double *>(std::calloc(static_cast<size_t>(doubles), sizeof(double)));
+  if (p == nullptr) {
+    std::cerr << "Error: cannot hold N x Nbeads = " << store.rows << " beads in memory\n";
+    return false;
+  }
+  store.position.reset(p);
+  return true;
 }
 
-std::string input_name(const Settings &s, int k)
-{
-    return s.datain + std::to_string(static_cast<long long>(k) * s.DeltaT);
+std::string input_name(const Settings &s, int k) {
+  return s.datain + std::to_string(static_cast<long long>(k) * s.DeltaT);
 }
 
 // Two bounds, then the edge length, as the progress output shows them.
-double read_bounds(std::istream &in, const char *label)
-{
-    double lo = 0.0, hi = 0.0;
-    in >> lo >> hi;
-    std::cout << "L " << lo << " " << hi << "\n" << label << (hi - lo) << "\n";
-    return hi - lo;
+double read_bounds(std::istream &in, const char *label) {
+  double lo = 0.0, hi = 0.0;
+  in >> lo >> hi;
+  std::cout << "L " << lo << " " << hi << "\n" << label << (hi - lo) << "\n";
+  return hi - lo;
 }
 
 // A tilted box carries a third number (xy, xz or yz) on its bounds lines;
 // unwrapping with edge lengths alone would misplace every shifted bead.
-bool tilt_is_zero(const std::string &rest)
-{
-    std::istringstream in(rest);
-    double tilt = 0.0;
-    return !(in >> tilt) || tilt == 0.0;
+bool tilt_is_zero(const std::string &rest) {
+  std::istringstream in(rest);
+  double tilt = 0.0;
+  return !(in >> tilt) || tilt == 0.0;
 }
 
 // The columns the atom reader takes, in this order. A header naming other
 // columns (scaled or unwrapped coordinates, extra per-atom values) would be
 // read as garbage, so it is refused; a bare "ITEM: ATOMS" is taken on trust.
-bool atoms_columns_fit(const std::string &line)
-{
-    static const char *const ITEM = "ITEM: ATOMS";
-    if (line.compare(0, std::strlen(ITEM), ITEM) != 0)
-        return false;
-    std::istringstream in(line.substr(std::strlen(ITEM)));
-    std::string names, word;
-    while (in >> word)
-        names += (names.empty() ? "" : " ") + word;
-    return names.empty() || names == "id type x y z ix iy iz";
+bool atoms_columns_fit(const std::string &line) {
+  static const char *const ITEM = "ITEM: ATOMS";
+  if (line.compare(0, std::strlen(ITEM), ITEM) != 0) return false;
+  std::istringstream in(line.substr(std::strlen(ITEM)));
+  std::string names, word;
+  while (in >> word) names += (names.empty() ? "" : " ") + word;
+  return names.empty() || names == "id type x y z ix iy iz";
 }
 
 // The nine header lines, echoed as they are read. After the z bounds the
 // previous rest-of-line is echoed once more, before the rest of that line.
 // Returns an empty text, or what is wrong with the header.
-std::string read_header(std::istream &in, const Settings &s, int k, Box &box, long long &Ntot)
-{
-    std::string line;
-    long long timestep = 0;
-    bool flat = true;
+std::string read_header(std::istream &in, const Settings &s, int k, Box &box, long long &Ntot) {
+  std::string line;
+  long long timestep = 0;
+  bool flat = true;
 
-    std::getline(in, line);
-    std::cout << line << "\n";
-    in >> timestep;
-    std::getline(in, line);
-    std::cout << "time " << static_cast<long long>(static_cast<double>(k) * s.DeltaT * s.dt) << "\n"
-              << line << "\n";
-    std::getline(in, line);
-    std::cout << line << "\n";
-    in >> Ntot;
-    std::getline(in, line);
-    std::cout << "Ntot " << Ntot << "\n" << line << "\n";
-    std::getline(in, line);
-    std::cout << line << "\n";
-    box.Lx = read_bounds(in, "Lx ");
-    std::getline(in, line);
-    std::cout << line << "\n";
-    flat = flat && tilt_is_zero(line);
-    box.Ly = read_bounds(in, "Ly ");
-    std::getline(in, line);
-    std::cout << line << "\n";
-    flat = flat && tilt_is_zero(line);
-    box.Lz = read_bounds(in, "Lz ");
-    std::cout << line << "\n";
-    std::getline(in, line);
-    std::cout << line << "\n";
-    flat = flat && tilt_is_zero(line);
-    std::getline(in, line);
-    std::cout << line << "\n";
-    if (!in || Ntot < 0)
-        return "has an incomplete or malformed header";
-    if (!flat)
-        return "has a tilted (triclinic) box, which cannot be unwrapped with box lengths alone";
-    if (!atoms_columns_fit(line))
-        return "lists atom columns other than \"id type x y z ix iy iz\": " + line;
-    return "";
+  std::getline(in, line);
+  std::cout << line << "\n";
+  in >> timestep;
+  std::getline(in, line);
+  std::cout << "time " << static_cast<long long>(static_cast<double>(k) * s.DeltaT * s.dt) << "\n"
+            << line << "\n";
+  std::getline(in, line);
+  std::cout << line << "\n";
+  in >> Ntot;
+  std::getline(in, line);
+  std::cout << "Ntot " << Ntot << "\n" << line << "\n";
+  std::getline(in, line);
+  std::cout << line << "\n";
+  box.Lx = read_bounds(in, "Lx ");
+  std::getline(in, line);
+  std::cout << line << "\n";
+  flat = flat && tilt_is_zero(line);
+  box.Ly = read_bounds(in, "Ly ");
+  std::getline(in, line);
+  std::cout << line << "\n";
+  flat = flat && tilt_is_zero(line);
+  box.Lz = read_bounds(in, "Lz ");
+  std::cout << line << "\n";
+  std::getline(in, line);
+  std::cout << line << "\n";
+  flat = flat && tilt_is_zero(line);
+  std::getline(in, line);
+  std::cout << line << "\n";
+  if (!in || Ntot < 0) return "has an incomplete or malformed header";
+  if (!flat)
+    return "has a tilted (triclinic) box, which cannot be unwrapped with box lengths alone";
+  if (!atoms_columns_fit(line))
+    return "lists atom columns other than \"id type x y z ix iy iz\": " + line;
+  return "";
 }
 
 // One atom per line, exactly eight fields; atoms may come in any order, the
 // id alone gives the place.
-bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const Box &box, Store &store)
-{
-    std::string line;
-    for (long long a = 0; a < Ntot; a++) {
-        if (!std::getline(in, line)) {
-            std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
-                      << " atoms (atom section truncated)\n";
-            return false;
-        }
-        std::istringstream fields(line);
-        long long id = 0, type = 0;
-        double x, y, z, ix, iy, iz;
-        std::string extra;
-        if (!(fields >> id >> type >> x >> y >> z >> ix >> iy >> iz) || (fields >> extra)) {
-            std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
-                      << ": line is not \"id type x y z ix iy iz\": " << line << "\n";
-            return false;
-        }
-        if (id < 1 || id > store.rows) {
-            std::cerr << "Error: file " << name << " holds atom id " << id << ", outside 1.."
-                      << store.rows << " (N x Nbeads)\n";
-            return false;
-        }
-        double *r = store.row(id - 1);
-        r[0] = x + box.Lx * ix;
-        r[1] = y + box.Ly * iy;
-        r[2] = z + box.Lz * iz;
-        // Huge coordinates, image flags or box bounds overflow when unwrapped.
-        if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) {
-            std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
-                      << ": unwrapped coordinates are not finite: " << line << "\n";
-            return false;
-        }
+bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const Box &box,
+                Store &store) {
+  std::string line;
+  for (long long a = 0; a < Ntot; a++) {
+    if (!std::getline(in, line)) {
+      std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
+                << " atoms (atom section truncated)\n";
+      return false;
     }
-    return true;
+    std::istringstream fields(line);
+    long long id = 0, type = 0;
+    double x, y, z, ix, iy, iz;
+    std::string extra;
+    if (!(fields >> id >> type >> x >> y >> z >> ix >> iy >> iz) || (fields >> extra)) {
+      std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
+                << ": line is not \"id type x y z ix iy iz\": " << line << "\n";
+      return false;
+    }
+    if (id < 1 || id > store.rows) {
+      std::cerr << "Error: file " << name << " holds atom id " << id << ", outside 1.."
+                << store.rows << " (N x Nbeads)\n";
+      return false;
+    }
+    double *r = store.row(id - 1);
+    r[0] = x + box.Lx * ix;
+    r[1] = y + box.Ly * iy;
+    r[2] = z + box.Lz * iz;
+    // Huge coordinates, image flags or box bounds overflow when unwrapped.
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) {
+      std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
+                << ": unwrapped coordinates are not finite: " << line << "\n";
+      return false;
+    }
+  }
+  return true;
 }
 
-void write_rings(std::ostream &out, const Settings &s, const Store &store)
-{
-    for (int w = 0; w < s.N; w++) {
-        const long long first = static_cast<long long>(w) * s.Nbeads;
-        out << s.Nbeads + 1 << "\n";
-        for (int b = 0; b < s.Nbeads; b++) {
-            const double *r = store.row(first + b);
-            out << r[0] << " " << r[1] << " " << r[2] << "\n";
-        }
-        const double *r0 = store.row(first);
-        out << r0[0] << " " << r0[1] << " " << r0[2] << "\n";
+void write_rings(std::ostream &out, const Settings &s, const Store &store) {
+  for (int w = 0; w < s.N; w++) {
+    const long long first = static_cast<long long>(w) * s.Nbeads;
+    out << s.Nbeads + 1 << "\n";
+    for (int b = 0; b < s.Nbeads; b++) {
+      const double *r = store.row(first + b);
+      out << r[0] << " " << r[1] << " " << r[2] << "\n";
     }
+    const double *r0 = store.row(first);
+    out << r0[0] << " " << r0[1] << " " << r0[2] << "\n";
+  }
 }
 
 // Converts every file in turn; stops quietly (status 0) at the first missing one.
-int convert(const Settings &s, Store &store, std::ofstream &out, const std::string &outname)
-{
-    for (int k = 0; k < s.Kmax; k++) {
-        const std::string name = input_name(s, k);
-        std::cout << name << "\n";
-        std::ifstream in(name);
-        if (!in) {
-            std::cout << "file " << name << " is not there" << std::endl;
-            return 0;
-        }
-        Box box;
-        long long Ntot = 0;
-        const std::string fault = read_header(in, s, k, box, Ntot);
-        if (!fault.empty()) {
-            std::cerr << "Error: file " << name << " " << fault << "\n";
-            return 1;
-        }
-        if (!read_atoms(in, name, Ntot, box, store))
-            return 1;
-        write_rings(out, s, store);
-        if (!out) {
-            std::cerr << "Could not write file " << outname << " .\n";
-            return 1;
-        }
+int convert(const Settings &s, Store &store, std::ofstream &out, const std::string &outname) {
+  for (int k = 0; k < s.Kmax; k++) {
+    const std::string name = input_name(s, k);
+    std::cout << name << "\n";
+    std::ifstream in(name);
+    if (!in) {
+      std::cout << "file " << name << " is not there" << std::endl;
+      return 0;
     }
-    return 0;
+    Box box;
+    long long Ntot = 0;
+    const std::string fault = read_header(in, s, k, box, Ntot);
+    if (!fault.empty()) {
+      std::cerr << "Error: file " << name << " " << fault << "\n";
+      return 1;
+    }
+    if (!read_atoms(in, name, Ntot, box, store)) return 1;
+    write_rings(out, s, store);
+    if (!out) {
+      std::cerr << "Could not write file " << outname << " .\n";
+      return 1;
+    }
+  }
+  return 0;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    std::cout << USAGE << "\n";
-    if (argc < 7)
-        return 1;
+int main(int argc, char **argv) {
+  std::cout << USAGE << "\n";
+  if (argc < 7) return 1;
 
-    Settings s;
-    if (!parse_settings(argv, s))
-        return 1;
-    std::cout << "Num of files to convert:" << s.Kmax << "\n"
-              << "Number of Polymers:" << s.N << "\n"
-              << "Number of Beads in each polymer:" << s.Nbeads << "\n"
-              << "DeltaT:" << s.DeltaT << "\n";
+  Settings s;
+  if (!parse_settings(argv, s)) return 1;
+  std::cout << "Num of files to convert:" << s.Kmax << "\n"
+            << "Number of Polymers:" << s.N << "\n"
+            << "Number of Beads in each polymer:" << s.Nbeads << "\n"
+            << "DeltaT:" << s.DeltaT << "\n";
 
-    Store store;
-    if (!make_store(s, store))
-        return 1;
+  Store store;
+  if (!make_store(s, store)) return 1;
 
-    const std::string outname = "KN_" + s.dataout;
-    std::ofstream out(outname);
-    if (!out) {
-        std::cerr << "Could not open file " << outname << " .\n";
-        return 1;
-    }
-    int status = convert(s, store, out, outname);
-    out.close();    // keeps the rings of every file converted before a stop
-    if (out.fail() && status == 0) {
-        std::cerr << "Could not write file " << outname << " .\n";
-        status = 1;
-    }
-    return status;
+  const std::string outname = "KN_" + s.dataout;
+  std::ofstream out(outname);
+  if (!out) {
+    std::cerr << "Could not open file " << outname << " .\n";
+    return 1;
+  }
+  int status = convert(s, store, out, outname);
+  out.close(); // keeps the rings of every file converted before a stop
+  if (out.fail() && status == 0) {
+    std::cerr << "Could not write file " << outname << " .\n";
+    status = 1;
+  }
+  return status;
 }

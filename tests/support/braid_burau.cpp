@@ -95,7 +95,7 @@ b128 braid_eval(const bpoly &p, b128 t) {
 
 b128 braid_abs(b128 v) { return v < 0 ? -v : v; }
 
-}  // namespace
+} // namespace
 
 bool braid_is_knot(int n, const braid_word &w) {
   if (n < 2) return false;

@@ -21,11 +21,11 @@ bool braid_is_knot(int n, const braid_word &w);
 std::string braid_word_text(const braid_word &w);
 
 struct braid_ref {
-  bool ok;               /* exact division held, Delta(1) = +-1, values fit long long */
-  long long det_m1;      /* |Delta(-1)| */
-  long long det_m2_odd;  /* odd part of |Delta(-2)| */
+  bool ok;                      /* exact division held, Delta(1) = +-1, values fit long long */
+  long long det_m1;             /* |Delta(-1)| */
+  long long det_m2_odd;         /* odd part of |Delta(-2)| */
   std::vector<long long> delta; /* coefficients of Delta, lowest first, t^k removed */
-  std::string why;       /* reason when !ok */
+  std::string why;              /* reason when !ok */
 };
 
 /* Reference values of the closure of w on n strands (n >= 2). */

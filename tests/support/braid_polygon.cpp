@@ -3,7 +3,6 @@
 #include <cmath>
 #include <random>
 
-
 namespace {
 
 const double braid_pi = 3.14159265358979323846;
@@ -14,7 +13,7 @@ double braid_radius(int pos) { return 2.0 + pos; }
  * standard distributions). */
 double braid_unit(std::mt19937_64 &g) { return (double)(g() >> 11) * (1.0 / 9007199254740992.0); }
 
-}  // namespace
+} // namespace
 
 curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter) {
   curve_pts c;
@@ -38,7 +37,8 @@ curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter)
         const double f = 0.5 * (1.0 - std::cos(braid_pi * s));
         const double r = braid_radius(pos) + (braid_radius(to) - braid_radius(pos)) * f;
         const double th = 2.0 * braid_pi * (k + s) / L;
-        std::array<double, 3> b = {r * std::cos(th), r * std::sin(th), over * h * std::sin(braid_pi * s)};
+        std::array<double, 3> b = {r * std::cos(th), r * std::sin(th),
+                                   over * h * std::sin(braid_pi * s)};
         for (double &v : b) v += jitter * (2.0 * braid_unit(g) - 1.0);
         c.push_back(b);
       }

@@ -56,7 +56,8 @@ curve_pts curve_lissajous(int a, int b, int c, double pa, double pb, int n) {
 curve_pts curve_lattice_trefoil(int scale) {
   /* Unit steps from bead (6, 0, 0): x y z forward, X Y Z backward. */
   static const char *moves =
-      "XyyZXyZXXXXYzXzXYzXzXYXYYxYYZxYZxxYZxxyZxyyyyzyzyzyzyXyyXXyZXXYZXYZXYYZxYYxYxzxYzxzxYzxxxxyZxyyZ";
+      "XyyZXyZXXXXYzXzXYzXzXYXYYxYYZxYZxxYZxxyZxyyyyzyzyzyzyXyyXXyZXXYZXYZXYYZxYYxYxzxYzxzxYzxxxxyZ"
+      "xyyZ";
   curve_pts beads;
   std::array<double, 3> p = {6.0 * scale, 0.0, 0.0};
   for (const char *m = moves; *m; m++) {
@@ -128,7 +129,7 @@ curve_pts curve_by_quaternion(const curve_pts &pts, double w, double x, double y
 /* Uniform double in [0, 1) from the raw 64-bit output. */
 double curve_unit(std::mt19937_64 &g) { return (double)(g() >> 11) * (1.0 / 9007199254740992.0); }
 
-}  // namespace
+} // namespace
 
 curve_pts curve_rotated(const curve_pts &pts, uint64_t seed) {
   std::mt19937_64 g(seed);
@@ -179,7 +180,8 @@ double **curve_table(const curve_pts &pts) {
   return c;
 }
 
-curve_owned_table::curve_owned_table(const curve_pts &pts) : n((int)pts.size()), c(curve_table(pts)) {}
+curve_owned_table::curve_owned_table(const curve_pts &pts)
+    : n((int)pts.size()), c(curve_table(pts)) {}
 
 curve_owned_table::~curve_owned_table() { free_d2t(c); }
 
@@ -210,4 +212,6 @@ std::string curve_config_text(const curve_pts &pts, bool ring, int digits) {
   return text;
 }
 
-void curve_write_ring(FILE *out, const curve_pts &pts) { fputs(curve_config_text(pts, true, 10).c_str(), out); }
+void curve_write_ring(FILE *out, const curve_pts &pts) {
+  fputs(curve_config_text(pts, true, 10).c_str(), out);
+}

@@ -35,7 +35,7 @@ curve_pts mgr_open_trefoil(int n_knot) {
   return pts;
 }
 
-}  // namespace
+} // namespace
 
 curve_pts mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_last) {
   curve_pts knot = mgr_open_trefoil(n_knot);
@@ -48,8 +48,7 @@ curve_pts mgr_trefoil_ring(int n_knot, int n_loop, int *knot_first, int *knot_la
   for (int j = 0; j < n_loop; j++) {
     double u = (j + 1.0) / (n_loop + 1.0);
     loop.push_back({B[0] + u * (A[0] - B[0]) + W * std::sin(2.0 * mgr_pi * u),
-                    B[1] + u * (A[1] - B[1]) + H * std::sin(mgr_pi * u),
-                    B[2] + u * (A[2] - B[2])});
+                    B[1] + u * (A[1] - B[1]) + H * std::sin(mgr_pi * u), B[2] + u * (A[2] - B[2])});
   }
   const int h = n_loop / 2;
   curve_pts ring(loop.begin() + h, loop.end());

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-std::string run_bin(const std::string &program) { return std::string(TORVEX_BIN_DIR) + "/" + program; }
+std::string run_bin(const std::string &program) {
+  return std::string(TORVEX_BIN_DIR) + "/" + program;
+}
 
 run_result run_program(const std::string &program, const std::vector<std::string> &args,
                        const std::string &cwd) {

@@ -8,16 +8,14 @@
 
 std::vector<std::pair<int, int>> search_close_log;
 
-KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end)
-{
+KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end) {
   search_close_log.emplace_back(start, end);
   return KNTCqhull_hybrid_close_subchain(ring_ptr, start, end);
 }
 
 bool (*search_script_knotted)(int, int) = nullptr;
 
-KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end)
-{
+KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end) {
   search_close_log.emplace_back(start, end);
   const bool knotted = search_script_knotted && search_script_knotted(start, end);
   /* a (2, 3) torus curve or a circle, turned so that no crossing meets a
@@ -33,15 +31,13 @@ KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end)
   return loop;
 }
 
-static void search_trefoil(double t, double *p)
-{
+static void search_trefoil(double t, double *p) {
   p[0] = sin(t) + 2.0 * sin(2.0 * t);
   p[1] = cos(t) - 2.0 * cos(2.0 * t);
   p[2] = -sin(3.0 * t);
 }
 
-static KNTarc *search_record(int n, double **c, const int *index, char type)
-{
+static KNTarc *search_record(int n, double **c, const int *index, char type) {
   KNTarc *r = KNTinit_ptr();
   KNTadd_coord(n, c, const_cast<int *>(index), r);
   r->arc_type = type;
@@ -52,8 +48,7 @@ static KNTarc *search_record(int n, double **c, const int *index, char type)
   return r;
 }
 
-KNTarc *search_knotted_ring(int n, int knot_start, int knot_beads)
-{
+KNTarc *search_knotted_ring(int n, int knot_start, int knot_beads) {
   const double PI = 3.141592653589793;
   const int K = knot_beads, Nc = n - K;
   double **pts = d2t(n, 3);
@@ -100,8 +95,7 @@ KNTarc *search_knotted_ring(int n, int knot_start, int knot_beads)
   return ring;
 }
 
-KNTarc *search_subsample(const KNTarc *ring, int stride)
-{
+KNTarc *search_subsample(const KNTarc *ring, int stride) {
   const int M = (ring->len + stride - 1) / stride;
   double **c = d2t(M, 3);
   std::vector<int> index(M);
@@ -114,8 +108,7 @@ KNTarc *search_subsample(const KNTarc *ring, int stride)
   return rect;
 }
 
-KNTarc *search_rect_from_index(const std::vector<int> &index)
-{
+KNTarc *search_rect_from_index(const std::vector<int> &index) {
   const int M = (int)index.size();
   double **c = d2t(M, 3);
   for (int i = 0; i < M; i++) c[i][0] = c[i][1] = c[i][2] = 0.0;

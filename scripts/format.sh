@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Formats every C++ file of the project with clang-format (.clang-format at
+# the top), or with --check only reports the files that differ (exit 1).
+# The generated knot table is left as its generator writes it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^src/KNT_table\.cpp$')
+if [ "${1:-}" = "--check" ]; then
+  bad=0
+  for f in "${files[@]}"; do
+    if ! clang-format --style=file "$f" | cmp -s - "$f"; then
+      echo "not formatted: $f"
+      bad=1
+    fi
+  done
+  [ "$bad" = 0 ] && echo "formatting: ${#files[@]} files clean"
+  exit "$bad"
+fi
+clang-format --style=file -i "${files[@]}"
