@@ -32,8 +32,8 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
   knt_ptr->knot_type = knt_rect->knot_type;
   knt_ptr->flag_knot_type = knt_rect->flag_knot_type;
 
-  run_enabled_searches(param, knt_ptr, knt_rect, id, bracketed ? first : -2,
-                       bracketed ? last : -2, print_search_results_ring);
+  run_enabled_searches(param, knt_ptr, knt_rect, id, bracketed ? first : -2, bracketed ? last : -2,
+                       print_search_results_ring);
 
   KNTfree_arc(knt_ptr);
   KNTfree_arc(knt_rect);
@@ -73,8 +73,7 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   const int first = get_idx_rect_chain(knt_rect, 0);
   const int last = get_idx_rect_chain(knt_rect, e);
 
-  run_enabled_searches(param, &closed_arc, knt_rect, id, first, last,
-                       print_search_results_linear);
+  run_enabled_searches(param, &closed_arc, knt_rect, id, first, last, print_search_results_linear);
 
   KNTfree_arc(&closed_arc);
   KNTfree_arc(knt_ptr);
