@@ -12,7 +12,10 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_workers.h"
 #include "prng.h"
+
+#include <string>
 
 namespace {
 
@@ -21,7 +24,7 @@ const int kMemlen = 1000; /* the locators' default expected chain length */
 
 void print_usage(FILE *out) {
   fprintf(out,
-          "usage: Torvex_identify [-r seed] [-h] input_file\n"
+          "usage: Torvex_identify [-r seed] [-j workers] [-h] input_file\n"
           "\n"
           "Identifies the knot type of every ring configuration in input_file.\n"
           "Each ring is centred on its first bead, turned by a random rotation,\n"
@@ -42,6 +45,9 @@ void print_usage(FILE *out) {
           "OPTIONS\n"
           "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
           "time()+getpid().\n"
+          "\t-j <workers>:\t run on this many worker processes (0: one per available core);\n"
+          "\t\t\t each ring gets its own random stream from the seed and its index,\n"
+          "\t\t\t so the output does not depend on the number of workers.\n"
           "\t-h:\t\t print this help and exit.\n"
           "\n"
           "The seed used is written to the standard error stream, so that a run\n"
@@ -51,6 +57,7 @@ void print_usage(FILE *out) {
 struct identify_args {
   const char *filename;
   int seed;
+  int workers; /* -j: -1 not given */
 };
 
 /* Leading decimal integer (optional sign, then digits), 0 when the text does
@@ -67,17 +74,25 @@ int leading_int(const char *s) {
 identify_args parse_command_line(int argc, char **argv) {
   identify_args args;
   args.filename = nullptr;
+  args.workers = -1;
   /* Summed as unsigned 32-bit values: the wrap-around is intended. */
   args.seed =
       static_cast<int>(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(getpid()));
   int c;
-  while ((c = getopt(argc, argv, "hr:")) != -1) {
+  while ((c = getopt(argc, argv, "hr:j:")) != -1) {
     switch (c) {
       case 'h':
         print_usage(stderr);
         exit(0);
       case 'r':
         args.seed = leading_int(optarg);
+        break;
+      case 'j':
+        args.workers = KNTW_parse_workers(optarg);
+        if (args.workers < 0) {
+          fprintf(stderr, "%s\n", KNTW_BAD_WORKERS);
+          exit(1);
+        }
         break;
       default:
         print_usage(stderr);
@@ -102,18 +117,44 @@ FILE *open_input(const char *filename) {
   return fin;
 }
 
+void identify_ring(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws) {
+  KNTLcentre_rotate_random(ring);
+  KNTid id = KNTID_identify_knot(ring, ws);
+  char name[64];
+  KNTID_get_rolfsen(name, sizeof name, id);
+  fprintf(out, "%ld\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
+  fflush(out); /* each configuration is on record before the next */
+  KNTfree_arc(ring);
+}
+
 void identify_rings(FILE *fin, KNTID_wspace *ws) {
-  printf("# index Adet_1 Adet_2 knot\n");
   KNTarc *ring;
-  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++) {
-    KNTLcentre_rotate_random(ring);
-    KNTid id = KNTID_identify_knot(ring, ws);
-    char name[64];
-    KNTID_get_rolfsen(name, sizeof name, id);
-    printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
-    fflush(stdout); /* each configuration is on record before the next */
-    KNTfree_arc(ring);
-  }
+  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
+    identify_ring(stdout, ring, index, ws);
+}
+
+/* -j: every ring from its own stream, on worker processes. */
+struct identify_job {
+  FILE *fin;
+  KNTID_wspace *ws;
+  int seed;
+};
+
+bool read_job(void *ctx, long, std::string *rec) {
+  KNTarc *ring = KNTIOread_ring(static_cast<identify_job *>(ctx)->fin);
+  if (ring == nullptr) return false;
+  KNTW_put_arc(rec, ring);
+  KNTfree_arc(ring);
+  return true;
+}
+
+void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
+  identify_job *job = static_cast<identify_job *>(ctx);
+  size_t pos = 0;
+  KNTarc *ring = KNTW_get_arc(rec, &pos);
+  int s = prng_stream_seed(job->seed, index);
+  initran_(&s);
+  identify_ring(outs[0], ring, index, job->ws);
 }
 
 } // namespace
@@ -121,12 +162,23 @@ void identify_rings(FILE *fin, KNTID_wspace *ws) {
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
   FILE *fin = open_input(args.filename);
-  fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
+  if (args.workers >= 0)
+    fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.seed, KNTW_STREAMS_TEXT);
+  else
+    fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
   initran_(&args.seed);
 
   KNTID_ws_var sizes = {2 * kMemlen, 1000};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
-  identify_rings(fin, ws);
+  printf("# index Adet_1 Adet_2 knot\n");
+  if (args.workers >= 0) {
+    identify_job job{fin, ws, args.seed};
+    FILE *sinks[1] = {stdout};
+    KNTW_task task{&job, read_job, compute_job, 1, sinks, "Torvex_identify"};
+    KNTW_run(&task, args.workers, nullptr);
+  } else {
+    identify_rings(fin, ws);
+  }
   KNTID_free_wspace(ws);
   fclose(fin);
   return 0;

@@ -10,6 +10,13 @@ int main(int argc, char **argv) {
   param_t param{};
   torvex_initialize(&param, argc, argv);
 
+  if (param.workers >= 0) {
+    KNTR_run_workers(&param, KNTIOread_linear, set_search_brackets_linear,
+                     KNTR_linear_configuration, "Torvex_linear");
+    torvex_terminate(&param);
+    return 0;
+  }
+
   KNTarc *knt_ptr;
   while ((knt_ptr = KNTIOread_linear(param.fin)) != nullptr) {
     set_search_brackets_linear(&param, param.counter, knt_ptr->len);

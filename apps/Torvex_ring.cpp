@@ -9,6 +9,13 @@ int main(int argc, char **argv) {
   param_t param{};
   torvex_initialize(&param, argc, argv);
 
+  if (param.workers >= 0) {
+    KNTR_run_workers(&param, KNTIOread_ring, set_search_brackets_ring, KNTR_ring_configuration,
+                     "Torvex_ring");
+    torvex_terminate(&param);
+    return 0;
+  }
+
   KNTarc *knt_ptr;
   while ((knt_ptr = KNTIOread_ring(param.fin)) != nullptr) {
     set_search_brackets_ring(&param, param.counter, knt_ptr->len);

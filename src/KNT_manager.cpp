@@ -16,6 +16,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_workers.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -92,6 +93,7 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->workers = -1;
 }
 
 [[noreturn]] static void _open_failure(const char *name) {
@@ -138,7 +140,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
    * '+' stops parsing at the first word that is not an option instead of
    * permuting the words. */
   optind = 0;
-  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
+  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:j:")) != -1) {
     switch (c) {
       case 'h':
         print_help();
@@ -187,6 +189,13 @@ void read_command_line(param_t *param, int argc, char **argv) {
         break;
       case 'P':
         _open_prev_search(param, optarg);
+        break;
+      case 'j':
+        param->workers = KNTW_parse_workers(optarg);
+        if (param->workers < 0) {
+          fprintf(stderr, "%s\n", KNTW_BAD_WORKERS);
+          exit(1);
+        }
         break;
       case '?':
       default:
@@ -276,6 +285,11 @@ void print_help(void) {
       "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
       "localization.\n",
       e);
+  fputs(
+      "\t-j <workers>:\t run on this many worker processes (0: one per available core); each "
+      "configuration gets its own random stream from the seed and its index, so the result "
+      "files do not depend on the number of workers.\n",
+      e);
   fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
   fputs("\t-t:\t Perform top-down search.  \n", e);
   fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
@@ -302,6 +316,11 @@ void settings2string(char *string, param_t *param) {
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
+  /* Not the number of workers: the line must not depend on it. */
+  size_t used = strlen(string);
+  if (param->workers >= 0 && used > 0 && string[used - 1] == '\n')
+    snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \tstreams: %s\n",
+             KNTW_STREAMS_TEXT);
 }
 
 void settings2stderr(char *string, param_t *param) {

@@ -70,6 +70,7 @@ struct param_t {
   int f_arc_end;
   int f_prev_search;
   int f_max_stride;
+  int workers; /* -j: -1 not given (one stream, this process); 0 one per core */
 };
 
 /* Settings and command line. */

@@ -10,6 +10,8 @@
 #ifndef TORVEX_KNT_RUN_H
 #define TORVEX_KNT_RUN_H
 
+#include <cstdio>
+
 #include "KNT_arc.h"
 #include "KNT_manager.h"
 
@@ -19,5 +21,18 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
 /* A linear chain: its bracketed part closed into a loop, which is rotated,
  * simplified along the chain's own beads, identified and searched there. */
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
+
+/* With -j (param->workers >= 0) both start from the configuration's own
+ * stream: the generator is seeded with prng_stream_seed(seed, counter). */
+
+/* Reader and bracket routine of a program, as its sequential loop uses them. */
+typedef KNTarc *(*KNTR_reader)(FILE *);
+typedef void (*KNTR_brackets)(param_t *, int, int);
+typedef void (*KNTR_configuration)(param_t *, KNTarc *);
+/* The whole read loop of a -j run on param->workers worker processes
+ * (KNT_workers): the same lines in the same files as the loop
+ * read / brackets / configuration in this process. */
+void KNTR_run_workers(param_t *param, KNTR_reader read, KNTR_brackets brackets,
+                      KNTR_configuration configuration, const char *program);
 
 #endif
