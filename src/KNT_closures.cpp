@@ -66,23 +66,16 @@ static void _fill_arc(KNTarc *arc, int len, double **points, int start, int end,
 
 /* ---- hull construction -------------------------------------------------- */
 
-/* Qhull's regular output is discarded; its diagnostics go to a private
- * stream and reach stderr only when the hull fails, so that the frequent
- * precision warnings of nearly flat arcs do not flood the error stream.
- * Both streams are opened on first use and reused for every hull. */
-static FILE *_null_stream = nullptr;
+/* Qhull is given no output stream, so it formats nothing but still prepares
+ * the facet areas ("Fa") that qhull_dist_facet reads. Its diagnostics go to
+ * a private stream and reach stderr only when the hull fails, so that the
+ * frequent precision warnings of nearly flat arcs do not flood the error
+ * stream. That stream is opened on first use and reused for every hull. */
 static FILE *_qh_err_stream = nullptr;
 static char *_qh_err_text = nullptr;
 static size_t _qh_err_size = 0;
 
 static void _open_hull_streams(void) {
-  if (!_null_stream) {
-    _null_stream = fopen("/dev/null", "w");
-    if (!_null_stream) {
-      printf("Could not open /dev/null .\n");
-      exit(1);
-    }
-  }
   if (!_qh_err_stream) _qh_err_stream = open_memstream(&_qh_err_text, &_qh_err_size);
 }
 
@@ -93,7 +86,7 @@ static void _build_hull(int n, const char *msg) {
   FILE *err = _qh_err_stream ? _qh_err_stream : stderr;
   if (_qh_err_stream) fseek(_qh_err_stream, 0, SEEK_SET);
   int exitcode =
-      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, _null_stream, err);
+      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
   if (exitcode != 0) {
     if (_qh_err_stream) {
       fflush(_qh_err_stream);
