@@ -9,13 +9,15 @@
 #include "KNT_io.h"
 #include "KNT_qhull.h"
 
-static const char *SEALVO_VERSION = "1.5";
+namespace {
 
-static const KNTCLI_option SEALVO_OPTIONS[] = {
+const char *SEALVO_VERSION = "1.5";
+
+const KNTCLI_option SEALVO_OPTIONS[] = {
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
 };
 
-static void sealvo_usage(FILE *out, const char *program) {
+void sealvo_usage(FILE *out, const char *program) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(out, " \n");
@@ -44,6 +46,8 @@ static void sealvo_usage(FILE *out, const char *program) {
   fprintf(out, "OPTIONS\n");
   KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
 }
+
+} // namespace
 
 int main(int argc, char **argv) {
   const KNTCLI_program prog = {KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false,
