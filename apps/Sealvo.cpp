@@ -40,8 +40,7 @@ void sealvo_usage(FILE *out, const char *program) {
   fprintf(out, "where N is the length of the coordinate sets.\n");
   fprintf(out, "If the input files contain coordinate of rings, the edges\n");
   fprintf(out, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
-  fprintf(out,
-          "Several configurations can be given one after the other in the same input file\n");
+  fprintf(out, "Several configurations can be given one after the other in the same input file\n");
   fprintf(out, "\n");
   fprintf(out, "OPTIONS\n");
   KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
@@ -50,8 +49,8 @@ void sealvo_usage(FILE *out, const char *program) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const KNTCLI_program prog = {KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false,
-                               sealvo_usage};
+  const KNTCLI_program prog = {
+      KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   if (argc < 2) {
     sealvo_usage(stderr, prog.name);

@@ -61,8 +61,8 @@ void apply_option(void *ctx, int code, const char *, int num) {
 }
 
 identify_args parse_command_line(int argc, char **argv) {
-  const KNTCLI_program prog = {KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true,
-                               print_usage};
+  const KNTCLI_program prog = {
+      KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true, print_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
   args.filename = nullptr;

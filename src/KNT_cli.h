@@ -42,8 +42,8 @@ struct KNTCLI_program {
   const char *name; /* own name, for the help (argv[0] without its directory) */
   const KNTCLI_option *opts;
   int nopts;
-  bool stop_at_word;     /* options end at the first word that is not one */
-  bool help_on_unknown;  /* unknown option: the help follows the message */
+  bool stop_at_word;    /* options end at the first word that is not one */
+  bool help_on_unknown; /* unknown option: the help follows the message */
   KNTCLI_help_fnc help;
 };
 

@@ -12,8 +12,8 @@ TEST(CliIntegers, WholeTextOrNothing) {
   struct Case {
     const char *text;
     bool ok;
-    int value;     /* strict value when ok */
-    int leading;   /* lenient value, for file tokens */
+    int value;   /* strict value when ok */
+    int leading; /* lenient value, for file tokens */
   };
   const Case cases[] = {
       {"0", true, 0, 0},

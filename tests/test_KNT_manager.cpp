@@ -113,8 +113,13 @@ TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
     const char *s;
     int max_stride, min_stride;
   };
-  const Case cases[] = {{"64", 64, 4}, {"63", 63, 2}, {"100", 100, 6}, {"50", 50, 2},
-                        {"-1", -1, 2}, {"+8", 8, 2}, {"99999999999", 2147483647, 134217727}};
+  const Case cases[] = {{"64", 64, 4},
+                        {"63", 63, 2},
+                        {"100", 100, 6},
+                        {"50", 50, 2},
+                        {"-1", -1, 2},
+                        {"+8", 8, 2},
+                        {"99999999999", 2147483647, 134217727}};
   for (const auto &c : cases) {
     param_t p = parse({"-s", c.s});
     EXPECT_EQ(p.max_stride, c.max_stride) << c.s;
@@ -169,13 +174,13 @@ TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
   /* Only the bottom-up search is on by default. */
   EXPECT_NE(err.find("If no search scheme is specified, only: -b\n"), std::string::npos);
   EXPECT_NE(err.find("\t-b:\t\t Perform bottom-up search. ( DEFAULT )\n"), std::string::npos);
-  for (const char *prefix : {"\nBU_  [ -b option ]: ", "\nTD_  [ -t option ]: ",
-                             "\nUNS_ [ -u option ]: "})
+  for (const char *prefix :
+       {"\nBU_  [ -b option ]: ", "\nTD_  [ -t option ]: ", "\nUNS_ [ -u option ]: "})
     EXPECT_NE(err.find(prefix), std::string::npos) << prefix;
-  for (const char *line : {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ",
-                           "\t-s <max_stride>:\t ", "\t-m <mem_size>:\t ", "\t-r <seed>:\t ",
-                           "\t-F <start>:\t ", "\t-T <end>:\t ", "\t-P <file>:\t ",
-                           "\t-c <letter>:\t "})
+  for (const char *line :
+       {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ", "\t-s <max_stride>:\t ",
+        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-F <start>:\t ", "\t-T <end>:\t ",
+        "\t-P <file>:\t ", "\t-c <letter>:\t "})
     EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
   /* Two references of three lines each, naming no package or site. */
   const size_t r1 = err.find("\n[1] "), r2 = err.find("\n[2] ");
@@ -206,8 +211,9 @@ TEST_F(ManagerTest, IntegerValuesAreWholeNumbers) {
   for (const char *opt : {"-s", "-m", "-r", "-F", "-T"})
     for (const char *bad : {"abc", "7x", "", " 5", "5 ", "1.5", "0x10", "+", "--3"})
       EXPECT_EXIT(parse({opt, bad}), testing::ExitedWithCode(1),
-                  run_regex_escape(std::string("Option ") + opt + " needs an integer value, not \"" +
-                                   bad + "\".\n \n")) << opt << " '" << bad << "'";
+                  run_regex_escape(std::string("Option ") + opt +
+                                   " needs an integer value, not \"" + bad + "\".\n \n"))
+          << opt << " '" << bad << "'";
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {

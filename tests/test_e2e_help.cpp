@@ -18,8 +18,8 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"Torvex_ring", true},    {"Torvex_linear", true}, {"Torvex_identify", true},
-    {"Sealvo", false},        {"dump_to_rings", false}, {"torus_knots", false},
+    {"Torvex_ring", true}, {"Torvex_linear", true},  {"Torvex_identify", true},
+    {"Sealvo", false},     {"dump_to_rings", false}, {"torus_knots", false},
 };
 
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
