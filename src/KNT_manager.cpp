@@ -483,8 +483,7 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->st_p = st_p;
     sM->end_p = end_p;
     if (id.k_id != 0) {
-      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, KNTCqhull_hybrid_close_subchain,
-                     param->kntid_ws);
+      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
