@@ -20,9 +20,15 @@ struct pin_case {
 
 const pin_case kCases[] = {
     {"ring_s5", "Torvex_ring", "rings.dat", {"-b", "-t", "-u", "-r", "5"}},
-    {"ring_bracket_s9", "Torvex_ring", "rings.dat", {"-b", "-t", "-u", "-r", "9", "-F", "45", "-T", "35"}},
+    {"ring_bracket_s9",
+     "Torvex_ring",
+     "rings.dat",
+     {"-b", "-t", "-u", "-r", "9", "-F", "45", "-T", "35"}},
     {"linear_s5", "Torvex_linear", "chains.dat", {"-b", "-t", "-u", "-r", "5"}},
-    {"linear_bracket_s9", "Torvex_linear", "chains.dat", {"-b", "-t", "-u", "-r", "9", "-F", "5", "-T", "55"}},
+    {"linear_bracket_s9",
+     "Torvex_linear",
+     "chains.dat",
+     {"-b", "-t", "-u", "-r", "9", "-F", "5", "-T", "55"}},
 };
 
 void PrintTo(const pin_case &c, std::ostream *os) { *os << c.name; }
