@@ -97,8 +97,7 @@ void build_hull(int n, const char *msg) {
   open_hull_streams();
   FILE *err = qh_err_stream ? qh_err_stream : stderr;
   if (qh_err_stream) fseek(qh_err_stream, 0, SEEK_SET);
-  int exitcode =
-      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
+  int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
   if (exitcode != 0) {
     if (qh_err_stream) {
       fflush(qh_err_stream);

@@ -604,10 +604,9 @@ struct td_arc {
  * segment longer, first or last bead dropped) was good, as read from
  * good_j (by start, width j), and marks the good ones in good_next (width
  * j - 1). Returns whether a good arc was found. */
-bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen,
-                      int j, const std::vector<signed char> &good_j,
-                      std::vector<signed char> &good_next, std::vector<td_arc> &found,
-                      close_fn close_subchain, KNTID_wspace *ws) {
+bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen, int j,
+              const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
+              std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
   short **cache = knt_ptr->kntmatrix;
   bool cont = false;
@@ -645,9 +644,9 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       close_fn close_subchain, KNTID_wspace *ws) {
   search_setup S;
   if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
-                     "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
-                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
-                     "KNTLloc_shrt_knot_rect1"))
+                    "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
+                    "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
+                    "KNTLloc_shrt_knot_rect1"))
     return;
   /* Coinciding bracket ends admit no arc (_check_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {

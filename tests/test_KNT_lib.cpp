@@ -133,12 +133,18 @@ TEST(KNTLibArrays, CandidateQueueFollowsTheSortedArray) {
   std::vector<int> wide;
   for (int i = 0; i < 23; i++) wide.push_back(3 * i + (i * i) % 3);
   const qcase cases[] = {
-      {{0, 4, 7}, 10, -2, -2},          {{0, 2, 4, 6, 8}, 10, 1, 3},
-      {{0, 2, 4, 6, 8, 10}, 12, 4, 1},  {{0, 2, 4, 6, 8, 10}, 12, 2, 2},
-      {{1, 2, 5, 9, 11, 12}, 14, 5, 0}, {{1, 2, 5, 9, 11, 12}, 14, 0, 5},
-      {{1, 2, 5, 9, 11, 12}, 14, 3, 2}, {wide, 70, -2, -2},
-      {wide, 70, 4, 17},                {wide, 70, 19, 6},
-      {{0}, 5, -2, -2},                 {{3, 1, 4, 1, 5}, 9, -2, -2}, /* not increasing */
+      {{0, 4, 7}, 10, -2, -2},
+      {{0, 2, 4, 6, 8}, 10, 1, 3},
+      {{0, 2, 4, 6, 8, 10}, 12, 4, 1},
+      {{0, 2, 4, 6, 8, 10}, 12, 2, 2},
+      {{1, 2, 5, 9, 11, 12}, 14, 5, 0},
+      {{1, 2, 5, 9, 11, 12}, 14, 0, 5},
+      {{1, 2, 5, 9, 11, 12}, 14, 3, 2},
+      {wide, 70, -2, -2},
+      {wide, 70, 4, 17},
+      {wide, 70, 19, 6},
+      {{0}, 5, -2, -2},
+      {{3, 1, 4, 1, 5}, 9, -2, -2}, /* not increasing */
   };
   for (const qcase &c : cases) {
     std::vector<arc3> want = sorted_arcs(c.index, c.unsimp, c.st_p, c.end_p);
@@ -155,8 +161,8 @@ TEST(KNTLibArrays, CandidateQueueFollowsTheSortedArray) {
       ASSERT_TRUE(got[i].start == want[i].start && got[i].end == want[i].end &&
                   got[i].len == want[i].len)
           << "arc " << i << " of case " << c.st_p << " " << c.end_p << ": " << got[i].start << "-"
-          << got[i].end << " " << got[i].len << " vs " << want[i].start << "-" << want[i].end
-          << " " << want[i].len;
+          << got[i].end << " " << got[i].len << " vs " << want[i].start << "-" << want[i].end << " "
+          << want[i].len;
   }
 }
 
