@@ -16,6 +16,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_refine.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -96,6 +97,7 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->refine = 0;
 }
 
 [[noreturn]] static void _open_failure(const char *name) {
@@ -146,7 +148,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
    * '+' stops parsing at the first word that is not an option instead of
    * permuting the words. */
   optind = 0;
-  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
+  while ((c = getopt(argc, argv, "+hbutdec:s:m:r:F:T:P:")) != -1) {
     switch (c) {
       case 'h':
         print_help();
@@ -165,6 +167,9 @@ void read_command_line(param_t *param, int argc, char **argv) {
         break;
       case 'd':
         param->print_conf = 1;
+        break;
+      case 'e':
+        param->refine = 1;
         break;
       case 'c': // an empty letter would cut the settings line short
         if (optarg[0] != '\0') param->closure_type = optarg[0];
@@ -287,6 +292,7 @@ void print_help(void) {
   fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
   fputs("\t-t:\t Perform top-down search.  \n", e);
   fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
+  fputs("\t-e:\t Refine every reported arc to bead resolution on the unrectified chain.\n", e);
   fprintf(e, " \n");
 }
 
@@ -310,6 +316,10 @@ void settings2string(char *string, param_t *param) {
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
+  /* Refined runs say so, since their arcs differ from unrefined ones. */
+  const size_t used = strlen(string);
+  if (param->refine && used > 0 && string[used - 1] == '\n')
+    snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -470,6 +480,9 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     if (id.k_id != 0) {
       sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, KNTCqhull_hybrid_close_subchain,
                      param->kntid_ws);
+      if (param->refine)
+        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
+                          KNTCqhull_hybrid_close_subchain, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
