@@ -77,7 +77,7 @@ struct refine_case {
   search_fn search;
   char id;
   bool complement;
-  int knot_start; /* the trefoil's stretch starts here; near n it wraps */
+  int knot_start;           /* the trefoil's stretch starts here; near n it wraps */
   std::vector<int> strides; /* top-down is slow on fine stand-ins */
 };
 
@@ -137,7 +137,8 @@ TEST_F(RefineTest, NeverLengthensAnArc) {
   int shortest_before = kBeads, longest_after = 0;
   for (const arc_ends &a : before)
     shortest_before = std::min(shortest_before, ring_bonds(a.s, a.e, kBeads));
-  for (const arc_ends &a : after) longest_after = std::max(longest_after, ring_bonds(a.s, a.e, kBeads));
+  for (const arc_ends &a : after)
+    longest_after = std::max(longest_after, ring_bonds(a.s, a.e, kBeads));
   EXPECT_LE(longest_after, shortest_before);
 }
 
