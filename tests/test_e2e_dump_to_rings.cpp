@@ -220,10 +220,9 @@ TEST_F(DumpToRings, EverySnapshotOfEachFileIsRead) {
   const std::string moved_ring = "4\n1 2 -1\n4 5 -1\n7 8 -1\n1 2 -1\n";
   EXPECT_EQ(output(), THREE_RING + moved_ring + THREE_RING + moved_ring);
   EXPECT_EQ(lines_starting(r.out, "time "),
-            (std::vector<std::string>{"time 0 (TIMESTEP 0 x dt 0.01)",
-                                      "time 5 (TIMESTEP 500 x dt 0.01)",
-                                      "time 10 (TIMESTEP 1000 x dt 0.01)",
-                                      "time 15 (TIMESTEP 1500 x dt 0.01)"}));
+            (std::vector<std::string>{
+                "time 0 (TIMESTEP 0 x dt 0.01)", "time 5 (TIMESTEP 500 x dt 0.01)",
+                "time 10 (TIMESTEP 1000 x dt 0.01)", "time 15 (TIMESTEP 1500 x dt 0.01)"}));
 
   /* A later snapshot cut short stops there, keeping the ones before it. */
   dump("dump.0", dump_text(THREE) + "ITEM: TIMESTEP\n5\n");
@@ -301,7 +300,8 @@ TEST_F(DumpToRings, BrokenSnapshotStopsWithStatusOneKeepingEarlierRings) {
        "Error: file dump.1000 holds atom id 1 twice in one snapshot"},
       {"fewer atoms than N x Nbeads", dump_text({THREE[1]}),
        "Error: file dump.1000 holds 1 atoms (NUMBER OF ATOMS), but N x Nbeads = 1 x 3 = 3"},
-      {"more atoms than N x Nbeads", dump_text({THREE[0], THREE[1], THREE[2], {4, 0, 0, 0, 0, 0, 0}}),
+      {"more atoms than N x Nbeads",
+       dump_text({THREE[0], THREE[1], THREE[2], {4, 0, 0, 0, 0, 0, 0}}),
        "Error: file dump.1000 holds 4 atoms (NUMBER OF ATOMS), but N x Nbeads = 1 x 3 = 3"},
       {"image flag not an integer",
        dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0.5 0 0\n",

@@ -26,8 +26,8 @@ class TorusKnots : public ::testing::Test {
 // The header, with counts N, up to the first atom line.
 std::string header(int N) {
   const std::string n = std::to_string(N);
-  return "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n" + n + " atoms\n" + n +
-         " bonds\n" + n +
+  return "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n" + n +
+         " atoms\n" + n + " bonds\n" + n +
          " angles\n\n"
          "4 atom types\n1 bond types\n1 angle types\n\n"
          "-50 50 xlo xhi \n-50 50 ylo yhi \n-50 50 zlo zhi \n\n"

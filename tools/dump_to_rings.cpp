@@ -251,8 +251,7 @@ bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const
       return false;
     }
     if (store.seen[static_cast<size_t>(id - 1)]) {
-      std::cerr << "Error: file " << name << " holds atom id " << id
-                << " twice in one snapshot\n";
+      std::cerr << "Error: file " << name << " holds atom id " << id << " twice in one snapshot\n";
       return false;
     }
     store.seen[static_cast<size_t>(id - 1)] = true;
