@@ -524,15 +524,12 @@ int KNTW_cores(void) {
   return n > 0 ? (int)n : 1;
 }
 
-int KNTW_parse_workers(const char *text) {
-  if (!text || !*text) return -1;
-  long v = 0;
-  for (const char *p = text; *p; p++) {
-    if (*p < '0' || *p > '9') return -1;
-    v = 10 * v + (*p - '0');
-    if (v > KNTW_MAX_WORKERS) return -1;
+int KNTW_workers_or_exit(int value) {
+  if (value < 0 || value > KNTW_MAX_WORKERS) {
+    fprintf(stderr, "%s\n", KNTW_BAD_WORKERS);
+    exit(1);
   }
-  return v == 0 ? KNTW_cores() : (int)v;
+  return value == 0 ? KNTW_cores() : value;
 }
 
 void KNTW_run(const KNTW_task *task, int local, const KNTW_remote *remote) {

@@ -56,9 +56,10 @@ struct KNTW_remote {
   void (*stop)(void *ctx);
 };
 
-/* Number of workers for -j text: 0 becomes one per available core; -1 for
- * text that is not a decimal number 0 .. KNTW_MAX_WORKERS. */
-int KNTW_parse_workers(const char *text);
+/* Number of workers for the -j value: 0 becomes one per available core; a
+ * value outside 0 .. KNTW_MAX_WORKERS ends the program with KNTW_BAD_WORKERS
+ * on stderr and exit status 1. */
+int KNTW_workers_or_exit(int value);
 int KNTW_cores(void);
 
 /* Runs every configuration on `local` child workers plus the remote ones

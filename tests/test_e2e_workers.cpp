@@ -174,12 +174,15 @@ TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
 }
 
 TEST_F(Workers, BadWorkerCountsAreRefused) {
-  for (const char *v : {"-1", "x", "", "99999"}) {
-    run_result r = run_program("Torvex_ring", {"-j", v, dir + "/rings.dat"});
-    EXPECT_EQ(r.status, 1) << v;
-    EXPECT_NE(r.err.find("Option -j requires a number of workers"), std::string::npos) << v;
-    r = run_program("Torvex_identify", {"-j", v, dir + "/rings.dat"});
-    EXPECT_EQ(r.status, 1) << v;
+  for (const char *program : {"Torvex_ring", "Torvex_identify"}) {
+    for (const char *v : {"-1", "99999"}) {
+      run_result r = run_program(program, {"-j", v, dir + "/rings.dat"});
+      EXPECT_EQ(r.status, 1) << v;
+      EXPECT_EQ(r.err, "Option -j requires a number of workers (0: one per available core).\n");
+    }
+    run_result r = run_program(program, {"-j", "x", dir + "/rings.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Option -j needs an integer value"), std::string::npos) << r.err;
   }
 }
 
