@@ -143,7 +143,8 @@ struct child {
 
 /* Forks a child that runs body(in, out) and ends with _exit(0): no stdio
  * buffer inherited from the parent is flushed twice. */
-template <class Body> child spawn(Body body) {
+template <class Body>
+child spawn(Body body) {
   int down[2], up[2];
   if (pipe(down) != 0 || pipe(up) != 0) failed("workers: cannot create a pipe");
   child c;

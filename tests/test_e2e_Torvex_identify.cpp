@@ -77,7 +77,8 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   run_result r = run_identify({"-h"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-h] input_file"), std::string::npos);
+  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-j workers] [-h] input_file"),
+            std::string::npos);
 
   r = run_identify({"-x", input});
   EXPECT_EQ(r.status, 1);

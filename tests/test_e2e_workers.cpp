@@ -65,7 +65,8 @@ outcome run_in(const std::string &dir, const std::string &program, std::vector<s
   opts.push_back(input);
   run_result r = run_program(program, opts, dir);
   outcome o{r.status, r.out, strip_dates(r.err), {}};
-  for (const char *p : kPrefixes) o.files.push_back(strip_dates(run_read(dir + "/" + p + "_" + input)));
+  for (const char *p : kPrefixes)
+    o.files.push_back(strip_dates(run_read(dir + "/" + p + "_" + input)));
   return o;
 }
 
