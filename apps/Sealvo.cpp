@@ -11,10 +11,12 @@
 #include "KNT_io.h"
 #include "KNT_qhull.h"
 
-static const char *SEALVO_VERSION = "1.5";
-static const size_t SEALVO_MAX_NAME = 1023;
+namespace {
 
-static void sealvo_usage(void) {
+const char *SEALVO_VERSION = "1.5";
+const size_t SEALVO_MAX_NAME = 1023;
+
+void sealvo_usage(void) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(stderr, " \n");
@@ -40,6 +42,8 @@ static void sealvo_usage(void) {
           "Several configurations can be given one after the other in the same input file\n");
   fprintf(stderr, "\n");
 }
+
+} // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {

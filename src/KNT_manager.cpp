@@ -50,9 +50,11 @@ const searchManager_t UNSsearch_DEFAULT = {-2,
 /* ------------------------------------------------------------------ */
 /* Settings and command line                                           */
 
+namespace {
+
 /* Leading decimal integer (optional sign, then digits); anything else
  * reads as 0. Out-of-range values saturate instead of overflowing. */
-static int _read_int(const char *s) {
+int _read_int(const char *s) {
   const char *p = s;
   if (*p == '+' || *p == '-') p++;
   if (!isdigit((unsigned char)*p)) return 0;
@@ -63,11 +65,13 @@ static int _read_int(const char *s) {
   return (int)v;
 }
 
-static int _default_seed(void) {
+int _default_seed(void) {
   uint32_t t = (uint32_t)time(nullptr);
   uint32_t p = (uint32_t)getpid();
   return (int)(t + p);
 }
+
+} // namespace
 
 void set_default_behaviour(param_t *param) {
   param->_min_stride = 2;
@@ -100,15 +104,17 @@ void set_default_behaviour(param_t *param) {
   exit(1);
 }
 
+namespace {
+
 /* Skips every leading line that begins with '#': the header of a result
  * file of this suite, of any length, or none. */
-static void _skip_comment_lines(FILE *fp) {
+void skip_comment_lines(FILE *fp) {
   int c;
   while ((c = fgetc(fp)) == '#') readeol(fp);
   if (c != EOF) ungetc(c, fp);
 }
 
-static void _open_prev_search(param_t *param, const char *name) {
+void open_prev_search(param_t *param, const char *name) {
   if (param->fin_prev_search) fclose(param->fin_prev_search);
   param->fin_prev_search = nullptr;
   if (strlen(name) >= KNTM_FNAME_LEN) failed("Can not open file passed with option -P.");
@@ -116,8 +122,10 @@ static void _open_prev_search(param_t *param, const char *name) {
   param->f_prev_search = 1;
   param->fin_prev_search = fopen(name, "r");
   if (!param->fin_prev_search) failed("Can not open file passed with option -P.");
-  _skip_comment_lines(param->fin_prev_search);
+  skip_comment_lines(param->fin_prev_search);
 }
+
+} // namespace
 
 void read_command_line(param_t *param, int argc, char **argv) {
   if (argc < 2) {
@@ -186,7 +194,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
         param->f_arc_end = 1;
         break;
       case 'P':
-        _open_prev_search(param, optarg);
+        open_prev_search(param, optarg);
         break;
       case '?':
       default:
@@ -334,9 +342,11 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
+namespace {
+
 /* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
  * may modify their argument, so each gets its own copy. */
-static std::string _result_file_name(const char *filename, const char *prefix) {
+std::string result_file_name(const char *filename, const char *prefix) {
   char dcopy[KNTM_FNAME_LEN];
   char bcopy[KNTM_FNAME_LEN];
   snprintf(dcopy, sizeof dcopy, "%s", filename);
@@ -349,6 +359,8 @@ static std::string _result_file_name(const char *filename, const char *prefix) {
   return name;
 }
 
+} // namespace
+
 void searchManagers_init(param_t *param, char *settingsString) {
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
@@ -356,7 +368,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->st_p = param->arc_start;
     sM->end_p = param->arc_end;
     sM->S = param->max_stride;
-    std::string name = _result_file_name(param->filename, sM->fout_prefix);
+    std::string name = result_file_name(param->filename, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) _open_failure(name.c_str());
     sM->fout = fopen(name.c_str(), "w");
     if (!sM->fout) _open_failure(name.c_str());
@@ -386,13 +398,15 @@ int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig) {
   return -1;
 }
 
-static void _print_separator(void) { fprintf(stderr, "--------------\n"); }
+namespace {
+
+void print_separator(void) { fprintf(stderr, "--------------\n"); }
 
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
-static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
-                           int sub_len) {
+void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
+                   int sub_len) {
   std::string line = std::to_string(cnt) + " ";
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
@@ -408,7 +422,7 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
     line += knot_txt;
     line += field;
     if (param->print_conf) {
-      _print_separator();
+      print_separator();
       if (shift == 0 && sub_len == knt_ptr->len) {
         KNTIOprint_arc(stderr, knt_ptr, a->start, a->end);
       } else {
@@ -418,7 +432,7 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
         if (t <= s) t = sub_len;
         KNTIOprint_arc(stderr, knt_ptr, s, t);
       }
-      _print_separator();
+      print_separator();
     }
   }
   line += "\n";
@@ -426,14 +440,16 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
   fflush(sM->fout);
 }
 
+} // namespace
+
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
-  _print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
+  print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
 }
 
 void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   int sub_len = param->arc_end - param->arc_start + 1;
   if (sub_len > knt_ptr->len || sub_len <= 0) sub_len = knt_ptr->len;
-  _print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
+  print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
 }
 
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
@@ -464,9 +480,11 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
 /* ------------------------------------------------------------------ */
 /* Search brackets                                                     */
 
+namespace {
+
 /* One line of the previous-search file: fifth and sixth tokens are the
  * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
-static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
+void read_prev_search_line(param_t *param, int cnt, int arc_len) {
   char *line = nullptr;
   size_t cap = 0;
   if (getline(&line, &cap, param->fin_prev_search) < 0) {
@@ -495,6 +513,8 @@ static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
   fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start, param->arc_end);
 }
 
+} // namespace
+
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
@@ -507,7 +527,7 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
-  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
@@ -517,7 +537,7 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
 }
 
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
-  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");

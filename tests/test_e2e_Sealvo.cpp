@@ -166,10 +166,12 @@ TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
   EXPECT_NE(r.err.find("need at lest 4 points for a convex hull!"), std::string::npos) << r.err;
 }
 
+namespace {
+
 /* A trefoil tied tightly near the middle of a long, gently curved open
  * chain: the knot is cut open at the tip of an outer lobe and both tails run
  * outwards from there, one rising and one falling. */
-static Pts sealvo_knotted_chain() {
+Pts sealvo_knotted_chain() {
   const double t0 = M_PI / 3.0, delta = 0.05;
   auto trefoil = [](double t) {
     return std::array<double, 3>{std::sin(t) + 2 * std::sin(2 * t),
@@ -198,6 +200,8 @@ static Pts sealvo_knotted_chain() {
   chain.insert(chain.end(), back.begin(), back.end());
   return chain;
 }
+
+} // namespace
 
 TEST_F(SealvoRun, KnottedOpenChainKeepsItsKnot) {
   put("knotted.txt", sealvo_text(sealvo_knotted_chain()));
