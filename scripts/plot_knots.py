@@ -127,6 +127,8 @@ def plot_position(rows, search, col, prefix):
                 cols.append(col[r["knot"]])
         if polys:
             ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
+        elif all(r["knot"] == "UN" for r in rows if r["molecule"] == mol):
+            note(ax, "unknotted throughout")
         else:
             note(ax, "no knotted arcs")
         if xs:

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <libgen.h>
 #include <string>
+#include <getopt.h>
 #include <unistd.h>
 
 #include "build_date.h"
@@ -16,6 +17,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_traj.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -96,6 +98,16 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->in_format = -1;
+  param->f_format = 0;
+  param->chain_len = 0;
+  param->quiet = 0;
+  param->ninputs = 0;
+  param->inputs = nullptr;
+  param->table_name[0] = '\0';
+  param->summary_name[0] = '\0';
+  param->traj_mode = 0;
+  param->report = nullptr;
 }
 
 [[noreturn]] static void _open_failure(const char *name) {
@@ -127,6 +139,69 @@ void open_prev_search(param_t *param, const char *name) {
 
 } // namespace
 
+namespace {
+
+/* -f, -n, -o, -q and --summary; false for any other option. */
+bool apply_traj_option(param_t *param, int code, const char *text) {
+  switch (code) {
+    case 'f': {
+      KNTT_format fmt;
+      if (!KNTT_parse_format(text, &fmt)) {
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        exit(1);
+      }
+      param->in_format = fmt;
+      param->f_format = 1;
+      return true;
+    }
+    case 'n':
+      param->chain_len = _read_int(text);
+      if (param->chain_len < 1) {
+        fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
+                text);
+        exit(1);
+      }
+      return true;
+    case 'o':
+    case KNTM_OPT_SUMMARY: {
+      char *dst = code == 'o' ? param->table_name : param->summary_name;
+      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') _open_failure(text);
+      strcpy(dst, text);
+      return true;
+    }
+    case 'q':
+      param->quiet = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+/* The input files are the words from first on (the last word when the
+ * options used it up); result files are named after the first. Decides
+ * whether the run reads through KNT_traj. */
+void settle_inputs(param_t *param, int argc, char **argv, int first) {
+  if (first >= argc) first = argc - 1;
+  param->inputs = argv + first;
+  param->ninputs = argc - first;
+  for (int i = 0; i < param->ninputs; i++) {
+    FILE *fp = strlen(param->inputs[i]) < KNTM_FNAME_LEN ? fopen(param->inputs[i], "r") : nullptr;
+    if (!fp) _open_failure(param->inputs[i]);
+    fclose(fp);
+  }
+  if (param->ninputs > 1) {
+    strcpy(param->filename, param->inputs[0]);
+    if (param->fin) fclose(param->fin);
+    param->fin = fopen(param->filename, "r");
+    if (!param->fin) _open_failure(param->filename);
+  }
+  if (!param->f_format) param->in_format = KNTT_detect(param->filename);
+  param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
+                     param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+}
+
+} // namespace
+
 void read_command_line(param_t *param, int argc, char **argv) {
   if (argc < 2) {
     print_help();
@@ -146,7 +221,10 @@ void read_command_line(param_t *param, int argc, char **argv) {
    * '+' stops parsing at the first word that is not an option instead of
    * permuting the words. */
   optind = 0;
-  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
+  static const struct option kLong[] = {{"summary", required_argument, nullptr, KNTM_OPT_SUMMARY},
+                                        {nullptr, 0, nullptr, 0}};
+  while ((c = getopt_long(argc, argv, "+hbutdc:s:m:r:F:T:P:f:n:o:q", kLong, nullptr)) != -1) {
+    if (apply_traj_option(param, c, optarg)) continue;
     switch (c) {
       case 'h':
         print_help();
@@ -213,6 +291,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
     failed("Search ending point (-T) can not be negative.");
   if (any_sel)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = sel[i];
+  settle_inputs(param, argc, argv, optind);
 }
 
 void print_help(void) {
@@ -332,6 +411,17 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
+  if (param->traj_mode) {
+    param->report = new KNTM_report;
+    param->report->table = param->table_name[0] ? KNTRP_table_open(param->table_name) : nullptr;
+    param->report->summary = KNTRP_summary_alloc();
+    param->report->key = KNTRP_key{0, 0, 0, 1, 0};
+    param->report->summary_out = stderr;
+    if (param->summary_name[0]) {
+      param->report->summary_out = fopen(param->summary_name, "w");
+      if (!param->report->summary_out) _open_failure(param->summary_name);
+    }
+  }
   initran_(&param->seed);
   KNTID_ws_var sizes;
   /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
@@ -380,6 +470,15 @@ void searchManagers_init(param_t *param, char *settingsString) {
 }
 
 void torvex_terminate(param_t *param) {
+  if (param->report) {
+    KNTM_report *rep = param->report;
+    KNTRP_summary_write(rep->summary_out, rep->summary);
+    if (rep->summary_out != stderr) fclose(rep->summary_out);
+    KNTRP_summary_free(rep->summary);
+    KNTRP_table_close(rep->table);
+    delete rep;
+    param->report = nullptr;
+  }
   KNTID_free_wspace(param->kntid_ws);
   param->kntid_ws = nullptr;
   if (param->fin) fclose(param->fin);
@@ -402,12 +501,27 @@ namespace {
 
 void print_separator(void) { fprintf(stderr, "--------------\n"); }
 
+/* "BU", "TD", "UNS": the result file prefix without its underscore. */
+std::string search_name(const searchManager_t *sM) {
+  std::string s = sM->fout_prefix;
+  if (!s.empty() && s.back() == '_') s.pop_back();
+  return s;
+}
+
+/* One table row (start < 0: no arc) and the arc's length in the summary. */
+void report_arc(KNTM_report *rep, const char *search, KNTid id, int start, int end, int length) {
+  if (rep->table) KNTRP_table_row(rep->table, &rep->key, id, search, start, end, length);
+  if (start >= 0) KNTRP_summary_arc(rep->summary, search, id, length);
+}
+
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
 void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
                    int sub_len) {
   std::string line = std::to_string(cnt) + " ";
+  const std::string search = search_name(sM);
+  int arcs = 0;
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
   for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
@@ -421,6 +535,10 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
     line += "\t";
     line += knot_txt;
     line += field;
+    if (param->report) {
+      report_arc(param->report, search.c_str(), a->knot_type, start, end, length);
+      arcs++;
+    }
     if (param->print_conf) {
       print_separator();
       if (shift == 0 && sub_len == knt_ptr->len) {
@@ -438,6 +556,9 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   line += "\n";
   fputs(line.c_str(), sM->fout);
   fflush(sM->fout);
+  /* A search that found nothing still gets its row. */
+  if (param->report && arcs == 0)
+    report_arc(param->report, search.c_str(), knt_ptr->knot_type, -1, -1, -1);
 }
 
 } // namespace
@@ -462,6 +583,12 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
 
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print) {
+  if (param->report) {
+    KNTid shown = id;
+    KNTRP_summary_conf(param->report->summary, shown);
+    if (id.k_id == 0 && param->report->table)
+      KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
+  }
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     searchManager_t *sM = &param->search[i];
@@ -547,4 +674,48 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->arc_start < 0) failed("start of specified search region out of boundaries.");
   if (param->arc_end <= param->arc_start)
     failed("Invalid values for polymer portion to search: end <= start!");
+}
+
+/* ------------------------------------------------------------------ */
+/* Trajectory runs                                                     */
+
+namespace {
+
+KNTRP_key key_of(const KNTT_conf &c) {
+  KNTRP_key k;
+  k.frame = c.frame;
+  k.timestep = c.timestep;
+  k.has_timestep = c.has_timestep;
+  k.molecule = c.molecule;
+  k.beads = c.chain->len;
+  return k;
+}
+
+} // namespace
+
+void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
+                            KNTM_configuration_fnc one) {
+  if (!param->traj_mode) {
+    KNTarc *knt_ptr;
+    while ((knt_ptr = ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin))) {
+      brackets(param, param->counter, knt_ptr->len);
+      one(param, knt_ptr);
+      param->counter++;
+    }
+    return;
+  }
+  KNTT_reader *r =
+      KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring, param->chain_len);
+  KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
+  KNTT_conf c;
+  while (KNTT_next(r, &c)) {
+    KNTRP_progress_clear(progress);
+    param->report->key = key_of(c);
+    brackets(param, param->counter, c.chain->len);
+    one(param, c.chain);
+    param->counter++;
+    KNTRP_progress_update(progress, param->counter, KNTT_bytes_done(r), KNTT_bytes_total(r));
+  }
+  KNTRP_progress_free(progress);
+  KNTT_free(r);
 }

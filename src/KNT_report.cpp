@@ -51,7 +51,7 @@ void format_duration(char *out, size_t n, double s) {
 
 } // namespace
 
-FILE *KNTR_table_open(const char *filename) {
+FILE *KNTRP_table_open(const char *filename) {
   FILE *out = fopen(filename, "w");
   if (!out) {
     printf("Could not open file %s .\n", filename);
@@ -63,7 +63,7 @@ FILE *KNTR_table_open(const char *filename) {
   return out;
 }
 
-void KNTR_table_row(FILE *out, const KNTR_key *key, KNTid id, const char *search, int start,
+void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                     int end, int length) {
   fprintf(out, "%ld\t", key->frame);
   if (key->has_timestep) fprintf(out, "%lld", key->timestep);
@@ -77,32 +77,32 @@ void KNTR_table_row(FILE *out, const KNTR_key *key, KNTid id, const char *search
   fflush(out); /* rows already written survive an abort */
 }
 
-void KNTR_table_close(FILE *out) {
+void KNTRP_table_close(FILE *out) {
   if (out) fclose(out);
 }
 
 /* ------------------------------------------------------------------ */
 
-struct KNTR_summary {
+struct KNTRP_summary {
   long configurations = 0;
   std::map<std::string, long> types;
   std::map<std::pair<std::string, std::string>, std::vector<int>> lengths;
 };
 
-KNTR_summary *KNTR_summary_alloc(void) { return new KNTR_summary; }
+KNTRP_summary *KNTRP_summary_alloc(void) { return new KNTRP_summary; }
 
-void KNTR_summary_free(KNTR_summary *s) { delete s; }
+void KNTRP_summary_free(KNTRP_summary *s) { delete s; }
 
-void KNTR_summary_conf(KNTR_summary *s, KNTid id) {
+void KNTRP_summary_conf(KNTRP_summary *s, KNTid id) {
   s->configurations++;
   s->types[knot_key(id)]++;
 }
 
-void KNTR_summary_arc(KNTR_summary *s, const char *search, KNTid id, int length) {
+void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length) {
   s->lengths[{search, knot_key(id)}].push_back(length);
 }
 
-void KNTR_wilson95(long k, long n, double *lo, double *hi) {
+void KNTRP_wilson95(long k, long n, double *lo, double *hi) {
   if (n <= 0) {
     *lo = 0.0;
     *hi = 1.0;
@@ -116,7 +116,7 @@ void KNTR_wilson95(long k, long n, double *lo, double *hi) {
   *hi = std::min(1.0, centre + half);
 }
 
-double KNTR_quantile(const int *sorted, long n, double q) {
+double KNTRP_quantile(const int *sorted, long n, double q) {
   if (n <= 0) return NAN;
   const double pos = q * (n - 1);
   const long i = static_cast<long>(floor(pos));
@@ -124,7 +124,7 @@ double KNTR_quantile(const int *sorted, long n, double q) {
   return sorted[i] + (pos - i) * (sorted[i + 1] - sorted[i]);
 }
 
-void KNTR_summary_write(FILE *out, const KNTR_summary *s) {
+void KNTRP_summary_write(FILE *out, const KNTRP_summary *s) {
   fprintf(out, "# summary\nconfigurations\t%ld\n", s->configurations);
   std::vector<std::pair<std::string, long>> types(s->types.begin(), s->types.end());
   std::stable_sort(types.begin(), types.end(),
@@ -132,7 +132,7 @@ void KNTR_summary_write(FILE *out, const KNTR_summary *s) {
   fprintf(out, "knot\tcount\tfraction\tci95_low\tci95_high\n");
   for (const auto &t : types) {
     double lo, hi;
-    KNTR_wilson95(t.second, s->configurations, &lo, &hi);
+    KNTRP_wilson95(t.second, s->configurations, &lo, &hi);
     fprintf(out, "%s\t%ld\t%.4f\t%.4f\t%.4f\n", t.first.c_str(), t.second,
             static_cast<double>(t.second) / s->configurations, lo, hi);
   }
@@ -143,8 +143,8 @@ void KNTR_summary_write(FILE *out, const KNTR_summary *s) {
       std::sort(v.begin(), v.end());
       const long n = static_cast<long>(v.size());
       fprintf(out, "%s\t%s\t%ld\t%g\t%g\t%g\n", e.first.first.c_str(), e.first.second.c_str(), n,
-              KNTR_quantile(v.data(), n, 0.25), KNTR_quantile(v.data(), n, 0.5),
-              KNTR_quantile(v.data(), n, 0.75));
+              KNTRP_quantile(v.data(), n, 0.25), KNTRP_quantile(v.data(), n, 0.5),
+              KNTRP_quantile(v.data(), n, 0.75));
     }
   }
   fflush(out);
@@ -152,7 +152,7 @@ void KNTR_summary_write(FILE *out, const KNTR_summary *s) {
 
 /* ------------------------------------------------------------------ */
 
-struct KNTR_progress {
+struct KNTRP_progress {
   bool enabled = false;
   FILE *out = nullptr;
   bool shown = false;
@@ -161,27 +161,27 @@ struct KNTR_progress {
   std::string text;
 };
 
-KNTR_progress *KNTR_progress_alloc(int enabled, FILE *out) {
-  KNTR_progress *p = new KNTR_progress;
+KNTRP_progress *KNTRP_progress_alloc(int enabled, FILE *out) {
+  KNTRP_progress *p = new KNTRP_progress;
   p->enabled = enabled != 0;
   p->out = out;
   p->started = now_seconds();
   return p;
 }
 
-void KNTR_progress_clear(KNTR_progress *p) {
+void KNTRP_progress_clear(KNTRP_progress *p) {
   if (!p || !p->shown) return;
   fputs("\r\033[K", p->out);
   fflush(p->out);
   p->shown = false;
 }
 
-void KNTR_progress_free(KNTR_progress *p) {
-  KNTR_progress_clear(p);
+void KNTRP_progress_free(KNTRP_progress *p) {
+  KNTRP_progress_clear(p);
   delete p;
 }
 
-void KNTR_progress_update(KNTR_progress *p, long done, double bytes_done, double bytes_total) {
+void KNTRP_progress_update(KNTRP_progress *p, long done, double bytes_done, double bytes_total) {
   if (!p || !p->enabled) return;
   const double t = now_seconds();
   /* Recompute the text a few times a second; redraw it after every clear. */

@@ -28,7 +28,7 @@
 #include "KNT_arc.h"
 
 /* Where a configuration came from. */
-struct KNTR_key {
+struct KNTRP_key {
   long frame;
   long long timestep;
   int has_timestep;
@@ -37,34 +37,34 @@ struct KNTR_key {
 };
 
 /* Table */
-FILE *KNTR_table_open(const char *filename); /* writes the header */
+FILE *KNTRP_table_open(const char *filename); /* writes the header */
 /* One row; search null or start < 0 leaves the arc columns empty. */
-void KNTR_table_row(FILE *out, const KNTR_key *key, KNTid id, const char *search, int start,
+void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                     int end, int length);
-void KNTR_table_close(FILE *out);
+void KNTRP_table_close(FILE *out);
 
 /* Summary */
-typedef struct KNTR_summary KNTR_summary;
-KNTR_summary *KNTR_summary_alloc(void);
-void KNTR_summary_free(KNTR_summary *s);
+typedef struct KNTRP_summary KNTRP_summary;
+KNTRP_summary *KNTRP_summary_alloc(void);
+void KNTRP_summary_free(KNTRP_summary *s);
 /* Counts one configuration of identity id. */
-void KNTR_summary_conf(KNTR_summary *s, KNTid id);
+void KNTRP_summary_conf(KNTRP_summary *s, KNTid id);
 /* Records one arc of the given search and identity. */
-void KNTR_summary_arc(KNTR_summary *s, const char *search, KNTid id, int length);
-void KNTR_summary_write(FILE *out, const KNTR_summary *s);
+void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length);
+void KNTRP_summary_write(FILE *out, const KNTRP_summary *s);
 /* Wilson score interval of k successes in n trials at 95 %; [0, 1] for n 0. */
-void KNTR_wilson95(long k, long n, double *lo, double *hi);
+void KNTRP_wilson95(long k, long n, double *lo, double *hi);
 /* Quantile q (0..1) of sorted values by linear interpolation. */
-double KNTR_quantile(const int *sorted, long n, double q);
+double KNTRP_quantile(const int *sorted, long n, double q);
 
 /* Progress line */
-typedef struct KNTR_progress KNTR_progress;
-KNTR_progress *KNTR_progress_alloc(int enabled, FILE *out);
-void KNTR_progress_free(KNTR_progress *p); /* clears the line */
+typedef struct KNTRP_progress KNTRP_progress;
+KNTRP_progress *KNTRP_progress_alloc(int enabled, FILE *out);
+void KNTRP_progress_free(KNTRP_progress *p); /* clears the line */
 /* done configurations; bytes_done of bytes_total input consumed. */
-void KNTR_progress_update(KNTR_progress *p, long done, double bytes_done, double bytes_total);
+void KNTRP_progress_update(KNTRP_progress *p, long done, double bytes_done, double bytes_total);
 /* Takes the line off the screen before other output to the same stream; the
  * next update draws it again. */
-void KNTR_progress_clear(KNTR_progress *p);
+void KNTRP_progress_clear(KNTRP_progress *p);
 
 #endif

@@ -544,6 +544,8 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt) {
 }
 
 KNTT_format KNTT_detect(const char *filename) {
+  struct stat st;
+  if (stat(filename, &st) == 0 && !S_ISREG(st.st_mode)) return KNTT_COORDS; /* a pipe: no peeking */
   FILE *fp = fopen(filename, "r");
   if (!fp) {
     std::string msg = std::string("Could not open file ") + filename;

@@ -29,15 +29,15 @@ const KNTid kUnknot = KNTID_get_knot_from_id(0);
 TEST(KNTreport, TableRowsHaveElevenTabSeparatedFields) {
   std::string dir = run_temp_dir("report");
   std::string path = dir + "/t.tsv";
-  FILE *t = KNTR_table_open(path.c_str());
-  KNTR_key key = {3, 1500, 1, 2, 100};
-  KNTR_table_row(t, &key, kTrefoil, "BU", 90, 10, 20);
+  FILE *t = KNTRP_table_open(path.c_str());
+  KNTRP_key key = {3, 1500, 1, 2, 100};
+  KNTRP_table_row(t, &key, kTrefoil, "BU", 90, 10, 20);
   key.has_timestep = 0;
-  KNTR_table_row(t, &key, kUnknot, nullptr, -1, -1, -1);
-  KNTR_table_row(t, &key, kTrefoil, "TD", -1, -1, -1); /* a search that found nothing */
+  KNTRP_table_row(t, &key, kUnknot, nullptr, -1, -1, -1);
+  KNTRP_table_row(t, &key, kTrefoil, "TD", -1, -1, -1); /* a search that found nothing */
   KNTid odd = {-1, {51, 999}};
-  KNTR_table_row(t, &key, odd, nullptr, 0, 0, 0);
-  KNTR_table_close(t);
+  KNTRP_table_row(t, &key, odd, nullptr, 0, 0, 0);
+  KNTRP_table_close(t);
   EXPECT_EQ(run_read(path),
             "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n"
             "3\t1500\t2\t100\t3\t7\t3_1\tBU\t90\t10\t20\n"
@@ -48,7 +48,7 @@ TEST(KNTreport, TableRowsHaveElevenTabSeparatedFields) {
 }
 
 TEST(KNTreport, TableThatCannotBeCreatedEndsTheRun) {
-  EXPECT_EXIT(KNTR_table_open("/nonexistent-dir/t.tsv"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(KNTRP_table_open("/nonexistent-dir/t.tsv"), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(KNTreport, WilsonIntervals) {
@@ -63,7 +63,7 @@ TEST(KNTreport, WilsonIntervals) {
   };
   for (const auto &c : cases) {
     double lo, hi;
-    KNTR_wilson95(c.k, c.n, &lo, &hi);
+    KNTRP_wilson95(c.k, c.n, &lo, &hi);
     EXPECT_NEAR(lo, c.lo, 1e-6) << c.k << "/" << c.n;
     EXPECT_NEAR(hi, c.hi, 1e-6) << c.k << "/" << c.n;
   }
@@ -71,22 +71,22 @@ TEST(KNTreport, WilsonIntervals) {
 
 TEST(KNTreport, QuantilesInterpolateBetweenOrderStatistics) {
   const int v[] = {10, 20, 30, 40};
-  EXPECT_DOUBLE_EQ(KNTR_quantile(v, 4, 0.25), 17.5);
-  EXPECT_DOUBLE_EQ(KNTR_quantile(v, 4, 0.5), 25.0);
-  EXPECT_DOUBLE_EQ(KNTR_quantile(v, 4, 1.0), 40.0);
-  EXPECT_DOUBLE_EQ(KNTR_quantile(v, 1, 0.75), 10.0);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 0.25), 17.5);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 0.5), 25.0);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 1.0), 40.0);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 1, 0.75), 10.0);
 }
 
 TEST(KNTreport, SummaryCountsTypesAndLengths) {
-  KNTR_summary *s = KNTR_summary_alloc();
-  for (int i = 0; i < 3; ++i) KNTR_summary_conf(s, kTrefoil);
-  KNTR_summary_conf(s, kUnknot);
-  KNTR_summary_arc(s, "BU", kTrefoil, 40);
-  KNTR_summary_arc(s, "BU", kTrefoil, 20);
-  KNTR_summary_arc(s, "BU", kTrefoil, 30);
+  KNTRP_summary *s = KNTRP_summary_alloc();
+  for (int i = 0; i < 3; ++i) KNTRP_summary_conf(s, kTrefoil);
+  KNTRP_summary_conf(s, kUnknot);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 40);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 20);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 30);
   std::string out = captured(
-      [](FILE *f, void *a) { KNTR_summary_write(f, static_cast<KNTR_summary *>(a)); }, s);
-  KNTR_summary_free(s);
+      [](FILE *f, void *a) { KNTRP_summary_write(f, static_cast<KNTRP_summary *>(a)); }, s);
+  KNTRP_summary_free(s);
   EXPECT_EQ(out,
             "# summary\n"
             "configurations\t4\n"
@@ -100,20 +100,20 @@ TEST(KNTreport, SummaryCountsTypesAndLengths) {
 TEST(KNTreport, ProgressLineOnlyWhenEnabled) {
   std::string off = captured(
       [](FILE *f, void *) {
-        KNTR_progress *p = KNTR_progress_alloc(0, f);
-        KNTR_progress_update(p, 5, 50, 100);
-        KNTR_progress_free(p);
+        KNTRP_progress *p = KNTRP_progress_alloc(0, f);
+        KNTRP_progress_update(p, 5, 50, 100);
+        KNTRP_progress_free(p);
       },
       nullptr);
   EXPECT_EQ(off, "");
   std::string on = captured(
       [](FILE *f, void *) {
-        KNTR_progress *p = KNTR_progress_alloc(1, f);
-        KNTR_progress_update(p, 5, 50, 100);
-        KNTR_progress_clear(p);
+        KNTRP_progress *p = KNTRP_progress_alloc(1, f);
+        KNTRP_progress_update(p, 5, 50, 100);
+        KNTRP_progress_clear(p);
         fputs("other\n", f);
-        KNTR_progress_update(p, 6, 60, 100);
-        KNTR_progress_free(p);
+        KNTRP_progress_update(p, 6, 60, 100);
+        KNTRP_progress_free(p);
       },
       nullptr);
   EXPECT_EQ(on.rfind("\r5 configurations, ", 0), 0u) << on;

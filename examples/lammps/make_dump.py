@@ -2,9 +2,9 @@
 """Makes the bundled trajectory examples/lammps/rings.lammpstrj: three
 bead-spring rings of 100 beads (Kremer-Grest: FENE bonds, WCA repulsion,
 Langevin thermostat at T = 1) in a periodic box of edge 30, 31 snapshots
-3000 steps apart. Molecules 1 and 2 carry a trefoil, tied tight in beads
-28-72 of the ring (they loosen and wander along the ring as the run goes on);
-molecule 3 is unknotted. Molecule 1 starts across a corner of the box, so its
+3000 steps apart. Molecule 1 carries a trefoil tied tight in beads 27-71,
+molecule 2 a figure-eight knot in beads 20-79 (the knots loosen and wander
+along the ring as the run goes on); molecule 3 is unknotted. Molecule 1 starts across a corner of the box, so its
 unwrapping needs the image flags.
 
 Writes rings.data and in.rings next to this script and runs Debian's
@@ -59,10 +59,10 @@ def rings():
         r = n / (2 * math.pi) * 0.97
         return [(r * math.cos(2 * math.pi * i / n), r * math.sin(2 * math.pi * i / n),
                  0.5 * math.sin(6 * math.pi * i / n)) for i in range(n)]
-    knot = make_example.knotted_ring(make_example.trefoil, 45, 55)
-    # Start the ring numbering just before the knot: bead 0 sits in the loop.
-    knot = knot[55 - 28 + 0:] + knot[:55 - 28]
-    return [(knot, (0.0, 0.0, 0.0)), (knot, (15.0, 15.0, 15.0)), (circle(N), (15.0, 5.0, 22.0))]
+    # The knots sit in the middle of the bead numbering, away from bead 0.
+    trefoil = make_example.knotted_ring(make_example.trefoil, 45, 55)
+    eight = make_example.knotted_ring(make_example.figure_eight, 60, 40)
+    return [(trefoil, (0.0, 0.0, 0.0)), (eight, (15.0, 15.0, 15.0)), (circle(N), (15.0, 5.0, 22.0))]
 
 
 def data_text():
