@@ -246,7 +246,8 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
     normalize_d(v_2, 3);
   }
   if (leave_hull) out_of_hull_path(S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
-  fill_arc(&arc, total, nullptr, start, end, cm, radius, "Hybrid");
+  fill_arc(&arc, total, nullptr, start, end, cm, radius,
+           KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
 
   qhull_free_mem();
   if (qhull_local_init) qhull_terminate();
@@ -290,7 +291,8 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   double R_close = stch_close_fact * radius;
   for (int k = 0; k < 3; k++) points[closed_len][k] = cm[k] + R_close * dir[k];
 
-  fill_arc(&arc, closed_len + 1, points, start, end, cm, radius, "Stochastic");
+  fill_arc(&arc, closed_len + 1, points, start, end, cm, radius,
+           KNTCclosure_label(KNTCrandom_close_subchain));
   free_d2t(points);
   return arc;
 }
@@ -305,9 +307,40 @@ KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end) {
   double cm[3];
   center_of_mass(closed_len, points, cm);
   double radius = find_radius(closed_len, points, cm);
-  fill_arc(&arc, closed_len, points, start, end, cm, radius, "Bridge");
+  fill_arc(&arc, closed_len, points, start, end, cm, radius,
+           KNTCclosure_label(KNTCbridge_close_subchain));
   free_d2t(points);
   return arc;
+}
+
+namespace {
+
+struct scheme {
+  KNTarc (*close)(KNTarc *, int, int);
+  const char *label;
+  bool hull;
+};
+const scheme kSchemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", true},
+                           {KNTCqhull_close_subchain, "Hybrid", true},
+                           {KNTCrandom_close_subchain, "Stochastic", false},
+                           {KNTCbridge_close_subchain, "Bridge", false}};
+
+const scheme *find_scheme(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  for (const scheme &s : kSchemes)
+    if (s.close == close_subchain) return &s;
+  return nullptr;
+}
+
+} // namespace
+
+const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  const scheme *s = find_scheme(close_subchain);
+  return s ? s->label : "Undefined";
+}
+
+int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  const scheme *s = find_scheme(close_subchain);
+  return s && s->hull ? 1 : 0;
 }
 
 void KNTLreset_random_closure(int N_cls, double R_fact, double tresh) {

@@ -34,6 +34,14 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */
 KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end);
 
+/* The label a scheme writes into its arcs' closure field ("Undefined" for
+ * a function that is not one of the schemes above), and 1 if the scheme
+ * builds hulls, so that a caller closing many arcs can keep the hull
+ * service up for all of them. A new scheme is added to the table behind
+ * these two and to nothing else. */
+const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int));
+int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int));
+
 /* Copies the sub-chain start..end of an N-bead ring into subchain (rows of
  * 3 doubles, room for the count returned) and returns its point count. */
 int extract_subchain(int N, double **chain, int start, int end, double **subchain);

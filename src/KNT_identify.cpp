@@ -8,12 +8,7 @@
 #include "my_memory.h"
 
 const KNTid KNTid_DEFAULT = {-2, {-2, -2}};
-
-namespace {
-
-const KNTid k_Un = {0, {1, 1}};
-
-} // namespace
+const KNTid KNTid_UNKNOT = {0, {1, 1}};
 
 KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
   KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
@@ -78,7 +73,7 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   int N_simp_coord = 0;
   chain_remove_beads_w_shuffle_nostride(len, knt_ptr->coord, &N_simp_coord, simp_coord);
 
-  KNTid result = k_Un;
+  KNTid result = KNTid_UNKNOT;
   if (N_simp_coord > 3) {
     int t[2] = {-1, -2};
     ALX_wspace *alx = kid_ws->alx_wspace;

@@ -280,9 +280,6 @@ typedef KNTarc (*close_fn)(KNTarc *, int, int);
 
 namespace {
 
-/* The unknot, for flat arcs that are never closed. */
-const KNTid kUnknot = {0, {1, 1}};
-
 /* Everything the three searches set up in common before scanning. */
 struct search_setup {
   int M;         /* rectified length */
@@ -312,16 +309,14 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   if (S->brackets && (st_p >= S->M || end_p >= S->M))
     failed("KNT_lib search: bracket ends outside the rectified chain\n");
 
-  snprintf(S->str_cls, sizeof S->str_cls, "Undefined");
+  snprintf(S->str_cls, sizeof S->str_cls, "%s", KNTCclosure_label(close_subchain));
   S->qhull_local_init = 0;
-  if (close_subchain == KNTCqhull_hybrid_close_subchain) {
-    if (!qhull_is_init) {
-      /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
-       * start bead): the closures fill the buffer with beads of knt_ptr. */
-      qhull_init(3 * (S->N + 1));
-      S->qhull_local_init = 1;
-    }
-    snprintf(S->str_cls, sizeof S->str_cls, "Hybrid");
+  /* One hull service for every closure of the search, instead of one each. */
+  if (KNTCclosure_uses_hull(close_subchain) && !qhull_is_init) {
+    /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
+     * start bead): the closures fill the buffer with beads of knt_ptr. */
+    qhull_init(3 * (S->N + 1));
+    S->qhull_local_init = 1;
   }
 
   if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
@@ -331,7 +326,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   if (!S->brackets)
     KID = KNTID_identify_knot(knt_ptr, ws);
   else if (KNTLsubchain_is_flat(knt_ptr, idx[st_p], idx[end_p]))
-    KID = kUnknot; /* a flat bracket holds no knot */
+    KID = KNTid_UNKNOT; /* a flat bracket holds no knot */
   else {
     KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
     KID = KNTID_identify_knot(&tmp, ws);
@@ -356,10 +351,9 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
 }
 
 void search_end(const search_setup *S) {
-  if (S->qhull_local_init) {
+  if (S->qhull_local_init)
     qhull_terminate();
-    qhull_is_init = 0;
-  } else
+  else
     qhull_free_mem();
 }
 
@@ -373,7 +367,7 @@ void release_arc(KNTarc *a) {
 short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                    KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
-    *arc_KID = kUnknot;
+    *arc_KID = KNTid_UNKNOT;
   else {
     *arc = close_subchain(knt_ptr, r_start, r_end);
     *arc_KID = KNTID_identify_knot(arc, ws);
@@ -454,7 +448,6 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
       knt_end->flag_arc_type = 1;
       knt_end->knot_type = safe ? arc_KID : knt_ptr->knot_type;
       knt_end->flag_knot_type = 1;
-      snprintf(knt_end->closure, sizeof knt_end->closure, "%s", S.str_cls);
       snprintf(knt_end->simplification, sizeof knt_end->simplification, "Rectification");
       one_knot_found = 1;
       knot_len = len;

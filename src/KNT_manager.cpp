@@ -9,10 +9,11 @@
 #include <ctime>
 #include <libgen.h>
 #include <string>
-#include <getopt.h>
 #include <unistd.h>
+#include <vector>
 
 #include "build_date.h"
+#include "KNT_cli.h"
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
@@ -54,69 +55,83 @@ const searchManager_t UNSsearch_DEFAULT = {-2,
 
 namespace {
 
-/* Leading decimal integer (optional sign, then digits); anything else
- * reads as 0. Out-of-range values saturate instead of overflowing. */
-int _read_int(const char *s) {
-  const char *p = s;
-  if (*p == '+' || *p == '-') p++;
-  if (!isdigit((unsigned char)*p)) return 0;
-  errno = 0;
-  long v = strtol(s, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return (int)v;
+/* The search schemes, in the order of param_t's search arrays: a new scheme
+ * is one row here (its manager, option letter, help and output lines). */
+struct scheme_row {
+  const searchManager_t *manager;
+  char letter;
+  int on_by_default;
+  const char *option_help;
+  const char *output_help;
+};
+
+const scheme_row kSchemes[] = {
+    {&BUsearch_DEFAULT, 'b', 1, "Perform bottom-up search. ( DEFAULT )",
+     "shortest knotted portion. Bottom-up search"},
+    {&TDsearch_DEFAULT, 't', 0, "Perform top-down search.",
+     "shortest continuously knotted portion. Top-down search"},
+    {&UNSsearch_DEFAULT, 'u', 0, "Perform bottom-up search without checking the complementary arc.",
+     "bottom-up search, without unknottedness check on the complementary arc"},
+};
+static_assert(sizeof kSchemes / sizeof kSchemes[0] == KNTM_NSEARCH, "one row per search");
+
+int scheme_of_letter(int letter) {
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (kSchemes[i].letter == letter) return i;
+  return -1;
 }
 
-int _default_seed(void) {
-  uint32_t t = (uint32_t)time(nullptr);
-  uint32_t p = (uint32_t)getpid();
-  return (int)(t + p);
+/* The locators' options: the scheme letters, then the others. */
+std::vector<KNTCLI_option> locator_options(void) {
+  std::vector<KNTCLI_option> opts;
+  opts.push_back({'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."});
+  for (const scheme_row &row : kSchemes)
+    opts.push_back({row.letter, nullptr, KNTCLI_FLAG, nullptr, row.option_help});
+  const KNTCLI_option rest[] = {
+      {'s', nullptr, KNTCLI_INT, "max_stride",
+       "maximum stride for rectification. Default is 2% of the chain length (length / 50). "
+       "Negative values set the stride to unlimited."},
+      {'m', nullptr, KNTCLI_INT, "mem_size",
+       "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
+       "identification memory. Default 1000."},
+      {'r', nullptr, KNTCLI_INT, "seed",
+       "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+      {'F', nullptr, KNTCLI_INT, "start",
+       "first bead of the search bracket (beads counted from 0). Rings: with -F alone the "
+       "bracket runs once round the ring from start."},
+      {'T', nullptr, KNTCLI_INT, "end",
+       "last bead of the search bracket. Linear chains: default the last bead; rings: with -T "
+       "alone the bracket runs once round the ring, ending at end."},
+      {'P', nullptr, KNTCLI_TEXT, "file",
+       "previous result file: each configuration's bracket becomes the first arc of its line, "
+       "widened by a twentieth of the chain length on each side (rings: with -F or -T)."},
+      {'d', nullptr, KNTCLI_FLAG, nullptr,
+       "also print the beads of every reported arc on the standard error stream."},
+      {'c', nullptr, KNTCLI_TEXT, "letter",
+       "closure letter written in the settings line (default H); every search closes its arcs "
+       "with the convex-hull closure whatever the letter."},
+      {'f', nullptr, KNTCLI_TEXT, "format",
+       "input format: lammps (text dumps), xyz or coords (the format below). Default: "
+       "detected from the first lines of the first input file."},
+      {'n', nullptr, KNTCLI_INT, "N",
+       "beads per chain, when the input does not say (dumps without a mol column, xyz "
+       "frames holding several chains). Default: one chain per frame."},
+      {'o', nullptr, KNTCLI_TEXT, "file",
+       "also write one tab-separated table of all results (header: frame timestep molecule "
+       "beads adet1 adet2 knot search start end length)."},
+      {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
+      {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
+       "write the run's summary into file instead of the standard error stream."},
+  };
+  for (const KNTCLI_option &o : rest) opts.push_back(o);
+  return opts;
 }
 
-} // namespace
-
-void set_default_behaviour(param_t *param) {
-  param->_min_stride = 2;
-  param->_simp_sweeps = 4;
-  param->fin_prev_search = nullptr;
-  param->memlen = 1000;
-  param->seed = _default_seed();
-  param->max_stride = 0;
-  param->arc_start = -2;
-  param->arc_end = -2;
-  param->print_conf = 0;
-  param->closure_type = 'H';
-  param->search_type[0] = 1;
-  param->search_type[1] = 0;
-  param->search_type[2] = 0;
-  param->search[0] = BUsearch_DEFAULT;
-  param->search[1] = TDsearch_DEFAULT;
-  param->search[2] = UNSsearch_DEFAULT;
-  param->counter = 0;
-  param->kntid_ws = nullptr;
-  param->f_arc_start = 0;
-  param->f_arc_end = 0;
-  param->f_prev_search = 0;
-  param->f_max_stride = 0;
-  param->in_format = -1;
-  param->f_format = 0;
-  param->chain_len = 0;
-  param->quiet = 0;
-  param->ninputs = 0;
-  param->inputs = nullptr;
-  param->table_name[0] = '\0';
-  param->summary_name[0] = '\0';
-  param->traj_mode = 0;
-  param->report = nullptr;
-}
-
-[[noreturn]] static void _open_failure(const char *name) {
+[[noreturn]] void open_failure(const char *name) {
   printf("Could not open file %s .\n", name);
   fflush(stdout);
   exit(1);
 }
-
-namespace {
 
 /* Skips every leading line that begins with '#': the header of a result
  * file of this suite, of any length, or none. */
@@ -137,12 +152,8 @@ void open_prev_search(param_t *param, const char *name) {
   skip_comment_lines(param->fin_prev_search);
 }
 
-} // namespace
-
-namespace {
-
 /* -f, -n, -o, -q and --summary; false for any other option. */
-bool apply_traj_option(param_t *param, int code, const char *text) {
+bool apply_traj_option(param_t *param, int code, const char *text, int num) {
   switch (code) {
     case 'f': {
       KNTT_format fmt;
@@ -155,7 +166,7 @@ bool apply_traj_option(param_t *param, int code, const char *text) {
       return true;
     }
     case 'n':
-      param->chain_len = _read_int(text);
+      param->chain_len = num;
       if (param->chain_len < 1) {
         fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
                 text);
@@ -165,7 +176,7 @@ bool apply_traj_option(param_t *param, int code, const char *text) {
     case 'o':
     case KNTM_OPT_SUMMARY: {
       char *dst = code == 'o' ? param->table_name : param->summary_name;
-      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') _open_failure(text);
+      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') open_failure(text);
       strcpy(dst, text);
       return true;
     }
@@ -184,134 +195,96 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
   if (first >= argc) first = argc - 1;
   param->inputs = argv + first;
   param->ninputs = argc - first;
-  for (int i = 0; i < param->ninputs; i++) {
-    FILE *fp = strlen(param->inputs[i]) < KNTM_FNAME_LEN ? fopen(param->inputs[i], "r") : nullptr;
-    if (!fp) _open_failure(param->inputs[i]);
-    fclose(fp);
-  }
+  /* Every input is checked now, before any result file is written. */
+  for (int i = 1; i < param->ninputs; i++) fclose(KNTCLI_open_input(param->inputs[i]));
   if (param->ninputs > 1) {
-    strcpy(param->filename, param->inputs[0]);
     if (param->fin) fclose(param->fin);
-    param->fin = fopen(param->filename, "r");
-    if (!param->fin) _open_failure(param->filename);
+    param->fin = KNTCLI_open_input(param->inputs[0]);
+    strcpy(param->filename, param->inputs[0]);
   }
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
   param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
                      param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
 }
 
-} // namespace
+/* What the parser has seen so far. */
+struct parse_state {
+  param_t *param;
+  int selected[KNTM_NSEARCH]; /* schemes named on the command line */
+  int any_selected;
+};
 
-void read_command_line(param_t *param, int argc, char **argv) {
-  if (argc < 2) {
-    print_help();
-    exit(1);
+void apply_option(void *ctx, int code, const char *text, int num) {
+  parse_state *state = static_cast<parse_state *>(ctx);
+  param_t *param = state->param;
+  const int scheme = scheme_of_letter(code);
+  if (scheme >= 0) {
+    state->selected[scheme] = 1;
+    state->any_selected = 1;
+    return;
   }
-  const char *name = argv[argc - 1];
-  /* Longer names would not fit: refuse rather than open a truncated name. */
-  if (strlen(name) >= KNTM_FNAME_LEN) _open_failure(name);
-  strcpy(param->filename, name);
-  param->fin = fopen(param->filename, "r");
-  if (!param->fin) _open_failure(param->filename);
-
-  int sel[KNTM_NSEARCH] = {0, 0, 0};
-  int any_sel = 0;
-  int c;
-  /* optind 0: full re-initialisation of the parser (glibc). The leading
-   * '+' stops parsing at the first word that is not an option instead of
-   * permuting the words. */
-  optind = 0;
-  static const struct option kLong[] = {{"summary", required_argument, nullptr, KNTM_OPT_SUMMARY},
-                                        {nullptr, 0, nullptr, 0}};
-  while ((c = getopt_long(argc, argv, "+hbutdc:s:m:r:F:T:P:f:n:o:q", kLong, nullptr)) != -1) {
-    if (apply_traj_option(param, c, optarg)) continue;
-    switch (c) {
-      case 'h':
-        print_help();
-        break;
-      case 'b':
-        sel[0] = 1;
-        any_sel = 1;
-        break;
-      case 't':
-        sel[1] = 1;
-        any_sel = 1;
-        break;
-      case 'u':
-        sel[2] = 1;
-        any_sel = 1;
-        break;
-      case 'd':
-        param->print_conf = 1;
-        break;
-      case 'c': // an empty letter would cut the settings line short
-        if (optarg[0] != '\0') param->closure_type = optarg[0];
-        break;
-      case 's': {
-        param->max_stride = _read_int(optarg);
-        param->f_max_stride = 1;
-        int ms = param->max_stride / myipow(2, param->_simp_sweeps);
-        if (param->max_stride < 0 || ms <= 3) ms = 2;
-        param->_min_stride = ms;
-        break;
-      }
-      case 'm':
-        param->memlen = _read_int(optarg);
-        fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
-        fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
-        break;
-      case 'r':
-        param->seed = _read_int(optarg);
-        break;
-      case 'F':
-        param->arc_start = _read_int(optarg);
-        param->f_arc_start = 1;
-        break;
-      case 'T':
-        param->arc_end = _read_int(optarg);
-        param->f_arc_end = 1;
-        break;
-      case 'P':
-        open_prev_search(param, optarg);
-        break;
-      case '?':
-      default:
-        if (optopt == 'c')
-          fprintf(stderr, "Option -%c requires an argument.\n", optopt);
-        else if (isprint(optopt))
-          fprintf(stderr, "Unknown option `-%c'.\n", optopt);
-        else
-          fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
-        exit(1);
+  if (apply_traj_option(param, code, text, num)) return;
+  switch (code) {
+    case 'd':
+      param->print_conf = 1;
+      break;
+    case 'c': // an empty letter would cut the settings line short
+      if (text[0] != '\0') param->closure_type = text[0];
+      break;
+    case 's': {
+      param->max_stride = num;
+      param->f_max_stride = 1;
+      int ms = param->max_stride / myipow(2, param->_simp_sweeps);
+      if (param->max_stride < 0 || ms <= 3) ms = 2;
+      param->_min_stride = ms;
+      break;
     }
+    case 'm':
+      param->memlen = num;
+      fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
+      fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
+      break;
+    case 'r':
+      param->seed = num;
+      break;
+    case 'F':
+      param->arc_start = num;
+      param->f_arc_start = 1;
+      break;
+    case 'T':
+      param->arc_end = num;
+      param->f_arc_end = 1;
+      break;
+    case 'P':
+      open_prev_search(param, text);
+      break;
+    default:
+      break;
   }
-  if (param->f_arc_start && param->arc_start < 0)
-    failed("Search starting point (-F) can not be negative.");
-  if (param->f_arc_end && param->arc_end < 0)
-    failed("Search ending point (-T) can not be negative.");
-  if (any_sel)
-    for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = sel[i];
-  settle_inputs(param, argc, argv, optind);
 }
 
-void print_help(void) {
-  FILE *e = stderr;
+void locator_help(FILE *e, const char *program) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(e, " \n");
-  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", date, "KNT_manager",
-          KNTM_VERSION);
   fprintf(e,
-          "The program identifies the knotted portion on open chains  according to "
-          "different search schemes [1].\n");
+          "%s %s version %s\n\nLocates knotted portions on rings (Torvex_ring) or on open "
+          "linear chains (Torvex_linear)\n",
+          date, "KNT_manager", KNTM_VERSION);
+  fprintf(e,
+          "The program identifies the knot of every configuration and, when it is knotted, "
+          "the knotted portion according to different search schemes [1].\n");
   fprintf(e,
           "Different search schemes identify different entanglement properties of a chain "
           "and may in general give different results.\n");
   fprintf(e, "For a detailed study, see ref [2].\n");
-  fprintf(e,
-          "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search "
-          "schemes can be used. The first two are enabled by\n");
-  fprintf(e, "default if no search scheme is specified by the user.\n");
+  fprintf(e, "Search schemes (one result file each):");
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    fprintf(e, "%s -%c %s", i ? "," : "", kSchemes[i].letter, kSchemes[i].manager->fout_expl);
+  fprintf(e, ".\nIf no search scheme is specified, only:");
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (kSchemes[i].on_by_default) fprintf(e, " -%c", kSchemes[i].letter);
+  fprintf(e, "\n");
   fprintf(e, "[1] Knot localisation on rings and open chains:\n");
   fprintf(e, "    the shortest knotted arc, found bottom-up or top-down, each candidate arc\n");
   fprintf(e, "    closed into a loop through the convex hull of its beads and then identified.\n");
@@ -320,53 +293,99 @@ void print_help(void) {
   fprintf(e,
           "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
   fprintf(e, "-------------------------------------------------------\n");
-  fprintf(e, "usage: Quorlin.x [options] input_file\n");
-  fprintf(e, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
-  fprintf(e, "where N is the length of the coordinate sets.\n");
-  fprintf(e, "If the input files contain coordinate of rings, the edges\n");
-  fprintf(e, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
+  fprintf(e, "usage: %s [options] input_file [more input files]\n", program);
+  fprintf(e, "Options come before the input files. Several files (a numbered series) are read\n");
+  fprintf(e, "in the order given; result files are named after the first.\n");
+  fprintf(e, "Inputs may be LAMMPS text dumps (-f lammps: columns id, mol when present, and\n");
+  fprintf(e, "xu yu zu, or x y z with ix iy iz, or xs ys zs), xyz frames (-f xyz), or\n");
+  fprintf(e, "coordinate files (-f coords, the default) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(e, "where N is the number of coordinate lines of the configuration.\n");
+  fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
+  fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
   fprintf(e, "Several configurations can be given one after the other in the same input file\n");
   fprintf(e, "\n");
-  fprintf(e, "OUTPUT\n");
-  fprintf(e, "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n");
+  fprintf(e, "OUTPUT (next to the input file)\n");
+  for (const scheme_row &row : kSchemes)
+    fprintf(e, "%-4s [ -%c option ]: %s\n", row.manager->fout_prefix, row.letter, row.output_help);
+  fprintf(e, "OUTPUT FILE FORMAT:\n index Adet_1 Adet_2 knot start end length\n");
   fprintf(e,
-          "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on "
-          "complementar arc\n");
-  fprintf(e, "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n");
-  fprintf(e, "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n");
-  fprintf(e,
-          " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander "
-          "determinants\n");
+          " where index is the index of the configuration (from 0),\n Adet_1 and Adet_2 are "
+          "the Alexander determinants and knot the knot's name,\n");
   fprintf(e, " start end and length are the starting point,\n");
   fprintf(e, " ending point and length of the knotted portion.\n");
-  fprintf(e, " If more portions are found they are print on the same line.\n");
+  fprintf(e, " If more portions are found they are printed on the same line.\n");
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "OPTIONS: \n");
-  fputs("\t-h:\t\t print this help and exit.\n", e);
-  fputs(
-      "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
-      "length. Negative values in input set the stride to unlimited \n",
-      e);
-  fputs(
-      "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-      "expected length of the chain after simplification. \n",
-      e);
-  fputs(
-      "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
-      "time()+getpid().\n",
-      e);
-  fputs(
-      "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
-      "localization. \n",
-      e);
-  fputs(
-      "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
-      "localization.\n",
-      e);
-  fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
-  fputs("\t-t:\t Perform top-down search.  \n", e);
-  fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
+  const std::vector<KNTCLI_option> opts = locator_options();
+  KNTCLI_print_options(e, opts.data(), (int)opts.size());
   fprintf(e, " \n");
+}
+
+} // namespace
+
+void print_help(void) { locator_help(stderr, program_invocation_short_name); }
+
+void set_default_behaviour(param_t *param) {
+  param->_min_stride = 2;
+  param->_simp_sweeps = 4;
+  param->fin_prev_search = nullptr;
+  param->memlen = 1000;
+  param->seed = KNTCLI_default_seed();
+  param->max_stride = 0;
+  param->arc_start = -2;
+  param->arc_end = -2;
+  param->print_conf = 0;
+  param->closure_type = 'H';
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    param->search_type[i] = kSchemes[i].on_by_default;
+    param->search[i] = *kSchemes[i].manager;
+  }
+  param->counter = 0;
+  param->kntid_ws = nullptr;
+  param->f_arc_start = 0;
+  param->f_arc_end = 0;
+  param->f_prev_search = 0;
+  param->f_max_stride = 0;
+  param->in_format = -1;
+  param->f_format = 0;
+  param->chain_len = 0;
+  param->quiet = 0;
+  param->ninputs = 0;
+  param->inputs = nullptr;
+  param->table_name[0] = '\0';
+  param->summary_name[0] = '\0';
+  param->traj_mode = 0;
+  param->report = nullptr;
+}
+
+void read_command_line(param_t *param, int argc, char **argv) {
+  const std::vector<KNTCLI_option> opts = locator_options();
+  const KNTCLI_program prog = {KNTCLI_program_name(argc > 0 ? argv[0] : nullptr),
+                               opts.data(),
+                               (int)opts.size(),
+                               true,
+                               false,
+                               locator_help};
+  KNTCLI_help_if_asked(&prog, argc, argv);
+  if (argc < 2) {
+    locator_help(stderr, prog.name);
+    exit(1);
+  }
+  /* The input file is opened before the options are looked at. */
+  const char *name = argv[argc - 1];
+  param->fin = KNTCLI_open_input(name);
+  strcpy(param->filename, name); /* fits: KNTCLI_open_input refuses longer names */
+
+  parse_state state = {param, {0}, 0};
+  const int first_word = KNTCLI_parse(&prog, argc, argv, apply_option, &state);
+  if (param->f_arc_start && param->arc_start < 0)
+    failed("Search starting point (-F) can not be negative.");
+  if (param->f_arc_end && param->arc_end < 0)
+    failed("Search ending point (-T) can not be negative.");
+  /* Named schemes replace the default set. */
+  if (state.any_selected)
+    for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];
+  settle_inputs(param, argc, argv, first_word);
 }
 
 void settings2string(char *string, param_t *param) {
@@ -419,7 +438,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
       param->report->summary_out = fopen(param->summary_name, "w");
-      if (!param->report->summary_out) _open_failure(param->summary_name);
+      if (!param->report->summary_out) open_failure(param->summary_name);
     }
   }
   initran_(&param->seed);
@@ -459,9 +478,9 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->end_p = param->arc_end;
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
-    if (name.size() >= KNTM_FNAME_LEN) _open_failure(name.c_str());
+    if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
     sM->fout = fopen(name.c_str(), "w");
-    if (!sM->fout) _open_failure(name.c_str());
+    if (!sM->fout) open_failure(name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);
     fprintf(sM->fout, "# index Adet_1 Adet_2\t start end length\n");
@@ -513,6 +532,8 @@ void report_arc(KNTM_report *rep, const char *search, KNTid id, int start, int e
   if (rep->table) KNTRP_table_row(rep->table, &rep->key, id, search, start, end, length);
   if (start >= 0) KNTRP_summary_arc(rep->summary, search, id, length);
 }
+
+
 
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
@@ -595,8 +616,7 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->st_p = st_p;
     sM->end_p = end_p;
     if (id.k_id != 0) {
-      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, KNTCqhull_hybrid_close_subchain,
-                     param->kntid_ws);
+      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
@@ -626,7 +646,7 @@ void read_prev_search_line(param_t *param, int cnt, int arc_len) {
       free(line);
       failed("Error reading knot position input file");
     }
-    if (k == 4 || k == 5) vals[k - 4] = _read_int(tok);
+    if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
   free(line);
@@ -675,7 +695,6 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->arc_end <= param->arc_start)
     failed("Invalid values for polymer portion to search: end <= start!");
 }
-
 /* ------------------------------------------------------------------ */
 /* Trajectory runs                                                     */
 

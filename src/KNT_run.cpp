@@ -49,9 +49,8 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   if (KNTLsubchain_is_flat(knt_ptr, param->arc_start, param->arc_end)) {
     const int n = param->arc_end - param->arc_start + 1;
     fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", n, n);
-    const KNTid unknot = {0, {1, 1}};
-    run_enabled_searches(param, nullptr, nullptr, unknot, 0, param->arc_end - param->arc_start,
-                         print_search_results_linear);
+    run_enabled_searches(param, nullptr, nullptr, KNTid_UNKNOT, 0,
+                         param->arc_end - param->arc_start, print_search_results_linear);
     KNTfree_arc(knt_ptr);
     qhull_terminate();
     return;

@@ -168,6 +168,7 @@ struct KNTT_reader {
     }
     lineno = 0;
     have_pending = false;
+    if (fmt == KNTT_COORDS) KNTIOname_stream(fp, files[cur].c_str());
     return true;
   }
 

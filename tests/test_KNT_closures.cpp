@@ -126,6 +126,22 @@ TEST(KNT_closures, EverySchemeFillsTheRecord) {
   EXPECT_EQ(qhull_is_init, 0); // the hull schemes terminated their own service
 }
 
+TEST(KNT_closures, TableNamesEachSchemeAndItsHullUse) {
+  const struct {
+    Closure fn;
+    const char *label;
+    int hull;
+  } schemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", 1},
+                 {KNTCqhull_close_subchain, "Hybrid", 1},
+                 {KNTCrandom_close_subchain, "Stochastic", 0},
+                 {KNTCbridge_close_subchain, "Bridge", 0},
+                 {nullptr, "Undefined", 0}};
+  for (const auto &s : schemes) {
+    EXPECT_STREQ(KNTCclosure_label(s.fn), s.label);
+    EXPECT_EQ(KNTCclosure_uses_hull(s.fn), s.hull);
+  }
+}
+
 /* ---- hull-based schemes -------------------------------------------------- */
 
 TEST(KNT_closures, AddedPointCounts) {
