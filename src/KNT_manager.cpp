@@ -188,10 +188,14 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
   }
 }
 
-/* The input files are the words from first on (the last word when the
- * options used it up); result files are named after the first. Decides
- * whether the run reads through KNT_traj. */
+/* The input files are the words from first on, but only those after the
+ * last word that begins with '-' (such words and the ones before them are
+ * passed over, as the last word alone used to be the input); always at
+ * least the last word. Result files are named after the first input.
+ * Decides whether the run reads through KNT_traj. */
 void settle_inputs(param_t *param, int argc, char **argv, int first) {
+  for (int i = first; i < argc; i++)
+    if (argv[i][0] == '-') first = i + 1;
   if (first >= argc) first = argc - 1;
   param->inputs = argv + first;
   param->ninputs = argc - first;
@@ -293,7 +297,8 @@ void locator_help(FILE *e, const char *program) {
   fprintf(e,
           "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
   fprintf(e, "-------------------------------------------------------\n");
-  fprintf(e, "usage: %s [options] input_file [more input files]\n", program);
+  fprintf(e, "usage: %s [options] input_file\n", program);
+  fprintf(e, "   or: %s [options] input_file input_file ...\n", program);
   fprintf(e, "Options come before the input files. Several files (a numbered series) are read\n");
   fprintf(e, "in the order given; result files are named after the first.\n");
   fprintf(e, "Inputs may be LAMMPS text dumps (-f lammps: columns id, mol when present, and\n");
