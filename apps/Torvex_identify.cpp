@@ -18,7 +18,7 @@
 
 namespace {
 
-const int kMemlen = 1000; /* the locators' default expected chain length */
+const int kMemlen = 1000;      /* the locators' default expected chain length */
 const int kSummaryCode = 1000; /* --summary has no letter */
 
 const KNTCLI_option kOptions[] = {
@@ -100,8 +100,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     }
     case 'n':
       if (num < 1) {
-        fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n",
-                text);
+        fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n", text);
         exit(1);
       }
       args->chain_len = num;
@@ -165,8 +164,8 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
     exit(1);
   }
   KNTRP_summary *summary = KNTRP_summary_alloc();
-  KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(),
-                              (KNTT_format)args.format, 1, args.chain_len);
+  KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
+                              1, args.chain_len);
   KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
   printf("# index Adet_1 Adet_2 knot\n");
   KNTT_conf c;

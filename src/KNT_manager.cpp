@@ -303,7 +303,9 @@ void locator_help(FILE *e, const char *program) {
   fprintf(e, "in the order given; result files are named after the first.\n");
   fprintf(e, "Inputs may be LAMMPS text dumps (-f lammps: columns id, mol when present, and\n");
   fprintf(e, "xu yu zu, or x y z with ix iy iz, or xs ys zs), xyz frames (-f xyz), or\n");
-  fprintf(e, "coordinate files (-f coords, the default) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(
+      e,
+      "coordinate files (-f coords, the default) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
   fprintf(e, "where N is the number of coordinate lines of the configuration.\n");
   fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
   fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
@@ -538,8 +540,6 @@ void report_arc(KNTM_report *rep, const char *search, KNTid id, int start, int e
   if (start >= 0) KNTRP_summary_arc(rep->summary, search, id, length);
 }
 
-
-
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
@@ -728,8 +728,8 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
     }
     return;
   }
-  KNTT_reader *r =
-      KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring, param->chain_len);
+  KNTT_reader *r = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
+                              param->chain_len);
   KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
   KNTT_conf c;
   while (KNTT_next(r, &c)) {

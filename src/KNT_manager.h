@@ -77,16 +77,16 @@ struct param_t {
   int f_max_stride;
   /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the
    * input files (argv words after the options; filename is the first). */
-  int in_format;  /* KNTT_format of the inputs; -1 until known */
-  int f_format;   /* 1 when -f was given */
-  int chain_len;  /* -n: beads per chain; 0 when not given */
-  int quiet;      /* -q: no progress line */
+  int in_format; /* KNTT_format of the inputs; -1 until known */
+  int f_format;  /* 1 when -f was given */
+  int chain_len; /* -n: beads per chain; 0 when not given */
+  int quiet;     /* -q: no progress line */
   int ninputs;
   char **inputs;
   char table_name[KNTM_FNAME_LEN];   /* -o; empty: no table */
   char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
-  int traj_mode; /* read through KNT_traj, table rows, summary at the end */
-  struct KNTM_report *report; /* null unless traj_mode */
+  int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
+  struct KNTM_report *report;        /* null unless traj_mode */
 };
 
 /* What the result printers add in trajectory mode: the table (or null), the

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char *kHeader = "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n";
+const char *kHeader =
+    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n";
 
 /* The name a knot type is grouped and printed under. */
 std::string knot_name(KNTid id) {
@@ -64,7 +65,7 @@ FILE *KNTRP_table_open(const char *filename) {
 }
 
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
-                    int end, int length) {
+                     int end, int length) {
   fprintf(out, "%ld\t", key->frame);
   if (key->has_timestep) fprintf(out, "%lld", key->timestep);
   fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],

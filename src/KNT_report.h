@@ -40,7 +40,7 @@ struct KNTRP_key {
 FILE *KNTRP_table_open(const char *filename); /* writes the header */
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
-                    int end, int length);
+                     int end, int length);
 void KNTRP_table_close(FILE *out);
 
 /* Summary */

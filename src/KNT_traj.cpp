@@ -66,9 +66,7 @@ std::vector<std::string> split(const std::string &s) {
   return out;
 }
 
-bool is_blank(const std::string &s) {
-  return s.find_first_not_of(" \t\r") == std::string::npos;
-}
+bool is_blank(const std::string &s) { return s.find_first_not_of(" \t\r") == std::string::npos; }
 
 bool starts_with(const std::string &s, const char *p) { return s.compare(0, strlen(p), p) == 0; }
 
@@ -230,7 +228,8 @@ void KNTT_reader::read_box(const std::string &item, box_t &box) {
     std::string l;
     if (!line(l)) fail(lineno, "truncated snapshot: end of file inside BOX BOUNDS");
     std::vector<std::string> t = split(l);
-    if (t.size() != want) fail(lineno, "BOX BOUNDS line needs %zu numbers: \"%s\"", want, shown(l).c_str());
+    if (t.size() != want)
+      fail(lineno, "BOX BOUNDS line needs %zu numbers: \"%s\"", want, shown(l).c_str());
     for (size_t j = 0; j < want; ++j)
       if (!parse_num(t[j], &v[k][j])) fail(lineno, "not a finite number: \"%s\"", t[j].c_str());
   }
@@ -299,14 +298,16 @@ bool KNTT_reader::read_lammps() {
   long long natoms = -1;
   box_t box;
   while (true) {
-    if (!starts_with(l, "ITEM:")) fail(lineno, "expected an ITEM: line, found \"%s\"", shown(l).c_str());
+    if (!starts_with(l, "ITEM:"))
+      fail(lineno, "expected an ITEM: line, found \"%s\"", shown(l).c_str());
     const std::string item = trim(l.substr(5));
     const long item_line = lineno;
     if (item == "TIMESTEP") {
       if (has_timestep) fail(lineno, "snapshot without ITEM: ATOMS");
       if (!line(l)) fail(lineno, "truncated snapshot: end of file after ITEM: TIMESTEP");
       long long ts;
-      if (!parse_ll(trim(l), &ts)) fail(lineno, "timestep is not an integer: \"%s\"", shown(l).c_str());
+      if (!parse_ll(trim(l), &ts))
+        fail(lineno, "timestep is not an integer: \"%s\"", shown(l).c_str());
       timestep = ts;
       has_timestep = true;
     } else if (item == "NUMBER OF ATOMS") {
@@ -417,16 +418,14 @@ bool KNTT_reader::read_xyz() {
 }
 
 void KNTT_reader::make_chains(std::vector<atom> &atoms, bool has_mol, const box_t &box) {
-  std::stable_sort(atoms.begin(), atoms.end(), [](const atom &a, const atom &b) {
-    return a.id < b.id;
-  });
+  std::stable_sort(atoms.begin(), atoms.end(),
+                   [](const atom &a, const atom &b) { return a.id < b.id; });
   for (size_t i = 1; i < atoms.size(); ++i)
     if (atoms[i].id == atoms[i - 1].id)
       fail(std::max(atoms[i].line, atoms[i - 1].line), "id %lld repeated", atoms[i].id);
   if (has_mol)
-    std::stable_sort(atoms.begin(), atoms.end(), [](const atom &a, const atom &b) {
-      return a.mol < b.mol;
-    });
+    std::stable_sort(atoms.begin(), atoms.end(),
+                     [](const atom &a, const atom &b) { return a.mol < b.mol; });
   else if (chain_len > 0 && atoms.size() % static_cast<size_t>(chain_len) != 0)
     fail(lineno, "%zu atoms do not make chains of %d beads (-n)", atoms.size(), chain_len);
 

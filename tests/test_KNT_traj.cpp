@@ -53,8 +53,9 @@ struct found_box {
     double xlo = lo[0] + std::min(std::min(0.0, xy), std::min(xz, xy + xz));
     double xhi = lo[0] + len[0] + std::max(std::max(0.0, xy), std::max(xz, xy + xz));
     double ylo = lo[1] + std::min(0.0, yz), yhi = lo[1] + len[1] + std::max(0.0, yz);
-    snprintf(s, sizeof s, "ITEM: BOX BOUNDS xy xz yz pp pp pp\n%.17g %.17g %g\n%.17g %.17g %g\n%g %g %g\n",
-             xlo, xhi, xy, ylo, yhi, xz, lo[2], lo[2] + len[2], yz);
+    snprintf(s, sizeof s,
+             "ITEM: BOX BOUNDS xy xz yz pp pp pp\n%.17g %.17g %g\n%.17g %.17g %g\n%g %g %g\n", xlo,
+             xhi, xy, ylo, yhi, xz, lo[2], lo[2] + len[2], yz);
     return s;
   }
 };
@@ -88,21 +89,28 @@ std::string found_snapshot(long long ts, const std::vector<std::vector<pt>> &mol
     std::string line;
     char v[64];
     for (const std::string &name : names) {
-      if (name == "id") snprintf(v, sizeof v, "%d", r.id);
-      else if (name == "mol") snprintf(v, sizeof v, "%d", r.mol + 1);
-      else if (name == "type") snprintf(v, sizeof v, "1");
-      else if (name == "x" || name == "y" || name == "z") snprintf(v, sizeof v, "%.17g", w[name[0] - 'x']);
+      if (name == "id")
+        snprintf(v, sizeof v, "%d", r.id);
+      else if (name == "mol")
+        snprintf(v, sizeof v, "%d", r.mol + 1);
+      else if (name == "type")
+        snprintf(v, sizeof v, "1");
+      else if (name == "x" || name == "y" || name == "z")
+        snprintf(v, sizeof v, "%.17g", w[name[0] - 'x']);
       else if (name == "xu" || name == "yu" || name == "zu")
         snprintf(v, sizeof v, "%.17g", name[0] == 'x' ? p.x : name[0] == 'y' ? p.y : p.z);
-      else if (name == "xs" || name == "ys" || name == "zs") snprintf(v, sizeof v, "%.17g", fw[name[0] - 'x']);
-      else if (name == "xsu" || name == "ysu" || name == "zsu") snprintf(v, sizeof v, "%.17g", f[name[0] - 'x']);
-      else snprintf(v, sizeof v, "%ld", img[name[1] - 'x']);
+      else if (name == "xs" || name == "ys" || name == "zs")
+        snprintf(v, sizeof v, "%.17g", fw[name[0] - 'x']);
+      else if (name == "xsu" || name == "ysu" || name == "zsu")
+        snprintf(v, sizeof v, "%.17g", f[name[0] - 'x']);
+      else
+        snprintf(v, sizeof v, "%ld", img[name[1] - 'x']);
       line += (line.empty() ? "" : " ") + std::string(v);
     }
     atoms += line + "\n";
   }
-  return "ITEM: TIMESTEP\n" + std::to_string(ts) + "\nITEM: NUMBER OF ATOMS\n" +
-         std::to_string(n) + "\n" + box.bounds() + "ITEM: ATOMS " + columns + "\n" + atoms;
+  return "ITEM: TIMESTEP\n" + std::to_string(ts) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(n) +
+         "\n" + box.bounds() + "ITEM: ATOMS " + columns + "\n" + atoms;
 }
 
 struct found_dir {
@@ -180,21 +188,21 @@ TEST_P(DumpColumns, UnwrapsEveryMoleculeInIdOrder) {
   release(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KNTtraj, DumpColumns,
-    ::testing::Values(column_case{"id mol type x y z ix iy iz", found_box()},
-                      column_case{"id type mol xu yu zu", found_box()},
-                      column_case{"id mol xs ys zs ix iy iz", found_box()},
-                      column_case{"mol id xsu ysu zsu", found_box()},
-                      column_case{"id mol type x y z ix iy iz", tilted_box()},
-                      column_case{"id mol xs ys zs ix iy iz", tilted_box()}));
+INSTANTIATE_TEST_SUITE_P(KNTtraj, DumpColumns,
+                         ::testing::Values(column_case{"id mol type x y z ix iy iz", found_box()},
+                                           column_case{"id type mol xu yu zu", found_box()},
+                                           column_case{"id mol xs ys zs ix iy iz", found_box()},
+                                           column_case{"mol id xsu ysu zsu", found_box()},
+                                           column_case{"id mol type x y z ix iy iz", tilted_box()},
+                                           column_case{"id mol xs ys zs ix iy iz", tilted_box()}));
 
 TEST(KNTtraj, FixedLengthChainsAcrossANumberedSeries) {
   found_dir d;
   std::vector<std::vector<pt>> mols = {found_loop(10, 0, 0, 0), found_loop(10, 1, 1, 1)};
   std::string a = d.file("d.0", found_snapshot(0, mols, "id type x y z ix iy iz", found_box()));
-  std::string b = d.file("d.100", "ITEM: UNITS\nlj\nITEM: TIME\n0.5\n" +
-                                      found_snapshot(100, mols, "id type x y z ix iy iz", found_box()));
+  std::string b =
+      d.file("d.100", "ITEM: UNITS\nlj\nITEM: TIME\n0.5\n" +
+                          found_snapshot(100, mols, "id type x y z ix iy iz", found_box()));
   std::vector<KNTT_conf> c = read_all({a, b}, KNTT_LAMMPS, 0, 10);
   ASSERT_EQ(c.size(), 4u);
   EXPECT_EQ(c[3].frame, 1);
@@ -269,7 +277,8 @@ TEST(KNTtraj, DetectsTheFormatFromTheFirstLines) {
 
 TEST(KNTtraj, WarnsOfBondsLongerThanHalfTheBox) {
   found_dir d;
-  std::string good = found_snapshot(7, {found_loop(12, 0, 0, 0)}, "id mol x y z ix iy iz", found_box());
+  std::string good =
+      found_snapshot(7, {found_loop(12, 0, 0, 0)}, "id mol x y z ix iy iz", found_box());
   std::string f = d.file("w.dump", good);
   testing::internal::CaptureStderr();
   std::vector<KNTT_conf> c = read_all({f}, KNTT_LAMMPS, 1, 0);
@@ -297,7 +306,8 @@ struct bad_case {
   const char *message; /* after "FILE: " */
 };
 
-const char *kHead = "ITEM: TIMESTEP\n300\nITEM: NUMBER OF ATOMS\n3\nITEM: BOX BOUNDS pp pp pp\n0 10\n0 10\n0 10\n";
+const char *kHead =
+    "ITEM: TIMESTEP\n300\nITEM: NUMBER OF ATOMS\n3\nITEM: BOX BOUNDS pp pp pp\n0 10\n0 10\n0 10\n";
 
 std::vector<bad_case> bad_cases() {
   const std::string h = kHead;
@@ -322,8 +332,9 @@ std::vector<bad_case> bad_cases() {
       {"short line", h + "ITEM: ATOMS id xu yu zu\n1 0 0 0\n2 1 0\n3 0 1 0\n", 0,
        "line 11: atom line has 3 values, ITEM: ATOMS names 4 columns"},
       {"chain length", ok, 2, "3 atoms do not make chains of 2 beads (-n)"},
-      {"second frame", ok + "ITEM: TIMESTEP\n400\nITEM: NUMBER OF ATOMS\n3\nITEM: ATOMS id x y z ix iy iz\n",
-       0, "frame 1 (timestep 400), line 17: no ITEM: BOX BOUNDS"},
+      {"second frame",
+       ok + "ITEM: TIMESTEP\n400\nITEM: NUMBER OF ATOMS\n3\nITEM: ATOMS id x y z ix iy iz\n", 0,
+       "frame 1 (timestep 400), line 17: no ITEM: BOX BOUNDS"},
       {"no timestep", "ITEM: NUMBER OF ATOMS\n1\nITEM: ATOMS id xu yu zu\n", 0,
        "frame 0, line 3: snapshot without ITEM: TIMESTEP"},
       {"garbage", "ITEM: TIMESTEP\n1x\n", 0, "line 2: timestep is not an integer"},

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char *kHeader = "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength";
+const char *kHeader =
+    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength";
 
 /* Wrapped positions with image flags in a periodic box [0, 12)^3, atoms of
  * molecule 2 first and each molecule's beads in reverse order. */
@@ -38,8 +39,7 @@ std::string dump_snapshot(long ts, const std::vector<curve_pts> &mols) {
       atoms += line;
     }
   }
-  return "ITEM: TIMESTEP\n" + std::to_string(ts) + "\nITEM: NUMBER OF ATOMS\n" +
-         std::to_string(n) +
+  return "ITEM: TIMESTEP\n" + std::to_string(ts) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(n) +
          "\nITEM: BOX BOUNDS pp pp pp\n0 12\n0 12\n0 12\nITEM: ATOMS id mol type x y z ix iy iz\n" +
          atoms;
 }
@@ -91,7 +91,8 @@ class Trajectory : public ::testing::Test {
 TEST_F(Trajectory, RingTableFromADumpParsesAsTabSeparatedValues) {
   const auto rings = two_rings();
   put("run.lammpstrj", dump_snapshot(0, rings) + dump_snapshot(500, rings));
-  run_result r = run_program("Torvex_ring", {"-b", "-t", "-r", "3", "-o", "knots.tsv", "run.lammpstrj"}, dir);
+  run_result r =
+      run_program("Torvex_ring", {"-b", "-t", "-r", "3", "-o", "knots.tsv", "run.lammpstrj"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = run_lines(run_read(dir + "/knots.tsv"));
   ASSERT_GE(lines.size(), 5u);
@@ -163,7 +164,8 @@ TEST_F(Trajectory, FormatIsDetectedAndASeriesIsReadInOrder) {
   put("d.0", dump_snapshot(0, rings));
   put("d.1000", dump_snapshot(1000, rings));
   put("all", dump_snapshot(0, rings) + dump_snapshot(1000, rings));
-  run_result a = run_program("Torvex_identify", {"-r", "5", "-o", "a.tsv", "-f", "lammps", "all"}, dir);
+  run_result a =
+      run_program("Torvex_identify", {"-r", "5", "-o", "a.tsv", "-f", "lammps", "all"}, dir);
   run_result b = run_program("Torvex_identify", {"-r", "5", "-o", "b.tsv", "d.0", "d.1000"}, dir);
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
@@ -190,9 +192,9 @@ TEST_F(Trajectory, LinearChainsFromXyzFramesWithFixedLength) {
   for (int i = 0; i < 39; ++i) second.push_back({20.0 + i, 0.0, 0.0});
   put("c.xyz", xyz_frame({open_trefoil, second}, "Atoms. Timestep: 70") +
                    xyz_frame({open_trefoil, second}, "no step here"));
-  run_result r = run_program("Torvex_linear", {"-r", "1", "-n", "59", "-o", "lin.tsv",
-                                               "--summary", "sum.txt", "c.xyz"},
-                             dir);
+  run_result r =
+      run_program("Torvex_linear",
+                  {"-r", "1", "-n", "59", "-o", "lin.tsv", "--summary", "sum.txt", "c.xyz"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> t = run_lines(run_read(dir + "/lin.tsv"));
   ASSERT_GE(t.size(), 5u);
@@ -216,7 +218,8 @@ TEST_F(Trajectory, BadSnapshotIsRefusedAfterKeepingEarlierRows) {
   put("bad.lammpstrj", dump_snapshot(1000, rings) + bad);
   run_result r = run_program("Torvex_ring", {"-r", "2", "-o", "t.tsv", "bad.lammpstrj"}, dir);
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("bad.lammpstrj: frame 1 (timestep 2000), line "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.lammpstrj: frame 1 (timestep 2000), line "), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find(": id 2 repeated"), std::string::npos) << r.err;
   std::vector<std::string> t = run_lines(run_read(dir + "/t.tsv"));
   ASSERT_GE(t.size(), 3u);
