@@ -31,23 +31,29 @@ void check_ring(const KNTarc *ring_ptr, const char *msg) {
 }
 
 /* Bounds checks of the extraction, then the sub-chain's point count. */
-int subchain_count(int N, int start, int end) {
+int checked_count(int N, int start, int end) {
   if (start < 0 || start >= N)
     failed("In function extract_subchain - KNT_closures. Start bead out of boundaries.\n");
   if (end < 0 || end >= N)
     failed("In function extract_subchain - KNT_closures. End bead out of boundaries.\n");
-  return start < end ? end - start + 1 : end - start + N + 1;
+  return subchain_count(N, start, end);
 }
 
 void copy_subchain(int N, double **chain, int start, int n, double **subchain) {
-  for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1)
-    for (int k = 0; k < 3; k++) subchain[i][k] = chain[b][k];
+  for (int i = 0; i < n; i++) {
+    const double *p = chain[subchain_bead(N, start, i)];
+    for (int k = 0; k < 3; k++) subchain[i][k] = p[k];
+  }
 }
 
 } // namespace
 
+int subchain_count(int N, int start, int end) {
+  return start < end ? end - start + 1 : end - start + N + 1;
+}
+
 int extract_subchain(int N, double **chain, int start, int end, double **subchain) {
-  int n = subchain_count(N, start, end);
+  int n = checked_count(N, start, end);
   copy_subchain(N, chain, start, n, subchain);
   return n;
 }
@@ -210,13 +216,15 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
     qhull_init(3 * N);
     qhull_local_init = 1;
   }
-  const int closed_len = subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   if (closed_len < 4) failed("need at lest 4 points for a convex hull!");
 
   /* start == end has N + 1 points: grow the buffer rather than overrun it. */
   qhull_buffer_reserve(3 * closed_len);
-  for (int i = 0, b = start; i < closed_len; i++, b = (b + 1 == N) ? 0 : b + 1)
-    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = ring_ptr->coord[b][k];
+  for (int i = 0; i < closed_len; i++) {
+    const double *p = ring_ptr->coord[subchain_bead(N, start, i)];
+    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = p[k];
+  }
   build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
                                 : "KNTCqhull_close_subchain: qhull failure!\n");
 
@@ -278,7 +286,7 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr, "KNTCrandom_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
-  const int closed_len = subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   double **points = d2t(closed_len + 1, 3);
   copy_subchain(N, ring_ptr->coord, start, closed_len, points);
 
@@ -301,7 +309,7 @@ KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr, "KNTCbridge_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
-  const int closed_len = subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   double **points = d2t(closed_len, 3);
   copy_subchain(N, ring_ptr->coord, start, closed_len, points);
   double cm[3];

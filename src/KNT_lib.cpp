@@ -137,10 +137,10 @@ void free_buffer(double ***buff) {
 
 namespace {
 
-/* Calls f on the beads start, start + 1, ... (wrapping) n times. */
+/* Calls f on the n beads of the sub-chain from start, cut as the closures cut it. */
 template <class F>
 void each_bead(double **c, int N, int start, int n, F f) {
-  for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1) f(c[b]);
+  for (int i = 0; i < n; i++) f(c[subchain_bead(N, start, i)]);
 }
 
 /* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
@@ -196,7 +196,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   const int N = chain->len;
   if (start < 0 || start >= N || end < 0 || end >= N)
     failed("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n");
-  const int n = start < end ? end - start + 1 : end - start + N + 1;
+  const int n = subchain_count(N, start, end);
   if (n <= 3) return 0.0;
   double **c = chain->coord;
 

@@ -92,6 +92,19 @@ TEST(KNT_closures, ExtractSubchainWrapsAndRepeatsStart) {
   free_d2t(sub);
 }
 
+TEST(KNT_closures, SubchainCountAndBeadsDescribeTheCut) {
+  Chain ring(random_walk(7, 3));
+  double **sub = d2t(8, 3);
+  for (int s = 0; s < 7; s++)
+    for (int e = 0; e < 7; e++) {
+      const int n = extract_subchain(7, ring.rec.coord, s, e, sub);
+      EXPECT_EQ(subchain_count(7, s, e), n);
+      EXPECT_EQ(n, s == e ? 8 : (e - s + 7) % 7 + 1);
+      for (int i = 0; i < n; i++) expect_row(sub[i], ring.rec.coord[subchain_bead(7, s, i)]);
+    }
+  free_d2t(sub);
+}
+
 TEST(KNT_closures, EverySchemeFillsTheRecord) {
   const struct {
     Closure fn;

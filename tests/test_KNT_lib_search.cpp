@@ -1,4 +1,4 @@
-/* Bottom-up, unsafe and top-down knot searches on rings with one tight
+/* KNT_lib searches: bottom-up, unsafe and top-down on rings with one tight
  * trefoil tied into a known stretch of beads, and on a lattice trefoil
  * whose many flat arcs have no hull. */
 #include <gtest/gtest.h>
