@@ -24,6 +24,7 @@ const int kSummaryCode = 1000; /* --summary has no letter */
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+    {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
     {'f', nullptr, KNTCLI_TEXT, "format",
      "input format: lammps (text dumps), xyz or coords. Default: detected from the first "
      "lines of the first input file."},
@@ -36,15 +37,17 @@ const KNTCLI_option kOptions[] = {
     {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
     {kSummaryCode, "summary", KNTCLI_TEXT, "file",
      "write the run's summary into file instead of the standard error stream."},
-    {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
+const int kPlainOptions = 2; /* -r, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
-  KNTCLI_print_synopsis(out, kOptions, kNumOptions);
+  KNTCLI_print_synopsis(out, kOptions, kPlainOptions);
+  fprintf(out, " input_file [input_file ...]\n       trajectories and tables:");
+  KNTCLI_print_synopsis(out, kOptions + kPlainOptions, kNumOptions - kPlainOptions);
   fprintf(out,
-          " input_file [input_file ...]\n"
+          "\n"
           "\n"
           "Identifies the knot type of every ring configuration in the input files\n"
           "(read in the order given: LAMMPS text dumps, xyz frames or coordinate files).\n"
