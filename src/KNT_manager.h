@@ -87,7 +87,7 @@ struct param_t {
   char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
   int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
   struct KNTM_report *report;        /* null unless traj_mode */
-  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int refine;                        /* -e: reported arcs refined to bead resolution (KNT_refine) */
 };
 
 /* What the result printers add in trajectory mode: the table (or null), the
