@@ -73,6 +73,7 @@ struct param_t {
   int f_arc_end;
   int f_prev_search;
   int f_max_stride;
+  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
 };
 
 /* Settings and command line. */
