@@ -489,12 +489,15 @@ TEST(ManagerBrackets, RingRefusals) {
     const char *msg;
   };
   const Case cases[] = {
-      {200, -2, "Out of boundaries search starting point. (configuration 4, 200 beads, bracket "
-                "200..-2)\n"},
-      {-2, 200, "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
-                "-2..200)\n"},
-      {0, 250, "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
-               "0..250)\n"}};
+      {200, -2,
+       "Out of boundaries search starting point. (configuration 4, 200 beads, bracket "
+       "200..-2)\n"},
+      {-2, 200,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "-2..200)\n"},
+      {0, 250,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "0..250)\n"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
     EXPECT_DEATH(set_search_brackets_ring(&p, 4, 200), failed_re(c.msg));
@@ -546,7 +549,8 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
     std::string msg;
   };
   const std::string place = " (configuration 0, 200 beads, bracket ";
-  const std::string prev = "Error reading knot position input file (configuration 0, file prev.dat)";
+  const std::string prev =
+      "Error reading knot position input file (configuration 0, file prev.dat)";
   const Case cases[] = {
       {"0 \t3 7\t3_1\t 150 195 45 \t\n",
        "End of specified search region out of boundaries." + place + "140..205)"},

@@ -118,8 +118,8 @@ TEST_F(LinearE2E, BracketRefusals) {
   const Case cases[] = {
       {{"-F", "30", "-T", "20"},
        "Invalid values for polymer portion to search: end <= start!" + place + "30..20)"},
-      {{"-F", "99"}, "Invalid values for polymer portion to search: end <= start!" + place +
-                         "99..99)"},
+      {{"-F", "99"},
+       "Invalid values for polymer portion to search: end <= start!" + place + "99..99)"},
       {{"-T", "100"}, "End of specified search region out of boundaries." + place + "0..100)"},
       {{"-F", "-1"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-1"}, "Search ending point (-T) can not be negative."},

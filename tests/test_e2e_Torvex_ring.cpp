@@ -140,10 +140,12 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
   };
   const Case cases[] = {
       /* the unknot (100 beads) comes first: bounds are checked per ring */
-      {{"-F", "100"}, "Out of boundaries search starting point. (configuration 0 of " + input +
-                          ", 100 beads, bracket 100..-2)\n"},
-      {{"-T", "100"}, "Out of boundaries search ending point. (configuration 0 of " + input +
-                          ", 100 beads, bracket -2..100)\n"},
+      {{"-F", "100"},
+       "Out of boundaries search starting point. (configuration 0 of " + input +
+           ", 100 beads, bracket 100..-2)\n"},
+      {{"-T", "100"},
+       "Out of boundaries search ending point. (configuration 0 of " + input +
+           ", 100 beads, bracket -2..100)\n"},
       {{"-F", "-3"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-3"}, "Search ending point (-T) can not be negative."},
   };
