@@ -90,7 +90,7 @@ void barycentric_d(const double *x, const double *pa, const double *pb, const do
 
 namespace {
 
-/* Steps 4-7 shared by both variants: plane crossing along the segment, then
+/* Shared by both variants: plane crossing along the segment, then
  * barycentric position from pb along pa-pb and pc-pb. */
 int crossing_inside(const double *p1, const double *p2, const double *pa, const double *pb,
                     const double *pc, const double *n, double denom, double *p) {
