@@ -421,6 +421,21 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
 } // namespace
 
+short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
+                        KNTID_wspace *ws) {
+  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  const short E = knt_ptr->kntmatrix[r_start][r_end];
+  if (E != -2) return E;
+  const int N = knt_ptr->len;
+  const int bonds = r_end > r_start ? r_end - r_start : r_end + N - r_start;
+  if (bonds <= 3) return knt_ptr->kntmatrix[r_start][r_end] = 0;
+  KNTarc arc = KNTarc_DEFAULT;
+  KNTid arc_KID = KNTid_DEFAULT;
+  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+  release_arc(&arc);
+  return k;
+}
+
 void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       close_fn close_subchain, KNTID_wspace *ws) {
   bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);

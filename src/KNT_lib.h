@@ -59,6 +59,14 @@ void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
 
+/* k_id of the arc r_start -> r_end of knt_ptr (beads of knt_ptr, wrapping
+ * past its end), from the knot-type cache, or closed with close_subchain and
+ * identified as the searches do (a flat arc is the unknot, an arc of at most
+ * 3 bonds is unknotted without a closure) and cached. Uses the target knot
+ * installed in ws, so call it after a search on the same chain. */
+short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end,
+                        KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+
 /* ---- flat sub-chains ---- */
 
 /* Largest distance from its plane, relative to its radius, at which a

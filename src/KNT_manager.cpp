@@ -18,6 +18,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_refine.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -109,6 +110,10 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'c', nullptr, KNTCLI_TEXT, "letter",
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
+      {'e', nullptr, KNTCLI_FLAG, nullptr,
+       "refine every reported arc to bead resolution on the unrectified chain: its ends move "
+       "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
+       "unknotted), so the knotted length no longer depends on the seed."},
   };
   for (const KNTCLI_option &o : rest) opts.push_back(o);
   return opts;
@@ -158,6 +163,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
   switch (code) {
     case 'd':
       param->print_conf = 1;
+      break;
+    case 'e':
+      param->refine = 1;
       break;
     case 'c': // an empty letter would cut the settings line short
       if (text[0] != '\0') param->closure_type = text[0];
@@ -274,6 +282,7 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->refine = 0;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -325,6 +334,10 @@ void settings2string(char *string, param_t *param) {
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
+  /* Refined runs say so, since their arcs differ from unrefined ones. */
+  const size_t used = strlen(string);
+  if (param->refine && used > 0 && string[used - 1] == '\n')
+    snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -484,6 +497,9 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->end_p = end_p;
     if (id.k_id != 0) {
       sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
+      if (param->refine)
+        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
+                          sM->ClsFnc_ptr, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
