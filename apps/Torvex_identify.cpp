@@ -1,12 +1,19 @@
-/* Torvex_identify: the knot type of every ring configuration of a coordinate
- * file, one line per configuration, without localisation. */
+/* Torvex_identify: the knot type of every ring configuration of its input
+ * (a coordinate file, dumps or xyz trajectories), one line per
+ * configuration, without localisation; with -o also a table. */
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "KNT_cli.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_report.h"
+#include "KNT_traj.h"
 #include "KNT_workers.h"
 #include "prng.h"
 
@@ -14,7 +21,8 @@
 
 namespace {
 
-const int kMemlen = 1000; /* the locators' default expected chain length */
+const int kMemlen = 1000;      /* the locators' default expected chain length */
+const int kSummaryCode = 1000; /* --summary has no letter */
 
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
@@ -24,21 +32,37 @@ const KNTCLI_option kOptions[] = {
      "random stream from the seed and its index, so the output does not depend on the number "
      "of workers."},
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
+    {'f', nullptr, KNTCLI_TEXT, "format",
+     "input format: lammps (text dumps), xyz or coords. Default: detected from the first "
+     "lines of the first input file."},
+    {'n', nullptr, KNTCLI_INT, "N",
+     "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
+     "holding several rings). Default: one ring per frame."},
+    {'o', nullptr, KNTCLI_TEXT, "file",
+     "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
+     "knot search start end length; the last four empty)."},
+    {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
+    {kSummaryCode, "summary", KNTCLI_TEXT, "file",
+     "write the run's summary into file instead of the standard error stream."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
+const int kPlainOptions = 3; /* -r, -j, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
-  KNTCLI_print_synopsis(out, kOptions, kNumOptions);
+  KNTCLI_print_synopsis(out, kOptions, kPlainOptions);
+  fprintf(out, " input_file [input_file ...]\n       trajectories and tables:");
+  KNTCLI_print_synopsis(out, kOptions + kPlainOptions, kNumOptions - kPlainOptions);
   fprintf(out,
-          " input_file\n"
           "\n"
-          "Identifies the knot type of every ring configuration in input_file.\n"
+          "\n"
+          "Identifies the knot type of every ring configuration in the input files\n"
+          "(read in the order given: LAMMPS text dumps, xyz frames or coordinate files).\n"
           "Each ring is centred on its first bead, turned by a random rotation,\n"
           "simplified and named from its two Alexander determinants (t = -1 and\n"
           "t = -2) looked up in the table of 893 known knots.\n"
           "\n"
-          "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
+          "coordinate files are in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
           "where N is the number of coordinate lines of the configuration; the\n"
           "last line repeats the first (rings). Several configurations can be\n"
           "given one after the other.\n"
@@ -58,15 +82,55 @@ void print_usage(FILE *out, const char *program) {
 }
 
 struct identify_args {
-  const char *filename;
+  std::vector<const char *> inputs;
   int seed;
   int workers; /* -j: -1 not given */
+  int format;  /* KNTT_format, -1 until known */
+  bool f_format;
+  int chain_len;
+  bool quiet;
+  const char *table;   /* -o, or null */
+  const char *summary; /* --summary, or null */
 };
 
-void apply_option(void *ctx, int code, const char *, int num) {
+void apply_option(void *ctx, int code, const char *text, int num) {
   identify_args *args = static_cast<identify_args *>(ctx);
-  if (code == 'r') args->seed = num;
-  if (code == 'j') args->workers = KNTW_workers_or_exit(num);
+  switch (code) {
+    case 'r':
+      args->seed = num;
+      break;
+    case 'j':
+      args->workers = KNTW_workers_or_exit(num);
+      break;
+    case 'f': {
+      KNTT_format fmt;
+      if (!KNTT_parse_format(text, &fmt)) {
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        exit(1);
+      }
+      args->format = fmt;
+      args->f_format = true;
+      break;
+    }
+    case 'n':
+      if (num < 1) {
+        fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n", text);
+        exit(1);
+      }
+      args->chain_len = num;
+      break;
+    case 'o':
+      args->table = text;
+      break;
+    case 'q':
+      args->quiet = true;
+      break;
+    case kSummaryCode:
+      args->summary = text;
+      break;
+    default:
+      break;
+  }
 }
 
 identify_args parse_command_line(int argc, char **argv) {
@@ -74,44 +138,64 @@ identify_args parse_command_line(int argc, char **argv) {
       KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true, print_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
-  args.filename = nullptr;
-  args.workers = -1;
   args.seed = KNTCLI_default_seed();
+  args.workers = -1;
+  args.format = -1;
+  args.f_format = false;
+  args.chain_len = 0;
+  args.quiet = false;
+  args.table = nullptr;
+  args.summary = nullptr;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
-  if (argc - first != 1) {
+  if (argc - first < 1) {
     print_usage(stderr, prog.name);
     exit(1);
   }
-  args.filename = argv[first];
+  for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
   return args;
 }
 
-void identify_ring(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws) {
+/* Writes the line of one configuration; with a report, its row too and its
+ * summary entry (as text to events, in a worker process). */
+void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *table,
+                  KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
   KNTLcentre_rotate_random(ring);
   KNTid id = KNTID_identify_knot(ring, ws);
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
   fprintf(out, "%ld\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
   fflush(out); /* each configuration is on record before the next */
+  if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
+  if (summary) KNTRP_summary_conf(summary, id);
+  if (events) KNTRP_summary_conf_line(events, id);
   KNTfree_arc(ring);
-}
-
-void identify_rings(FILE *fin, KNTID_wspace *ws) {
-  KNTarc *ring;
-  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
-    identify_ring(stdout, ring, index, ws);
 }
 
 /* -j: every ring from its own stream, on worker processes. */
 struct identify_job {
-  FILE *fin;
+  FILE *fin;         /* plain coordinate file, or */
+  KNTT_reader *traj; /* trajectory input */
   KNTID_wspace *ws;
   int seed;
+  bool table;
+  KNTRP_summary *summary;
 };
 
 bool read_job(void *ctx, long, std::string *rec) {
-  KNTarc *ring = KNTIOread_ring(static_cast<identify_job *>(ctx)->fin);
-  if (ring == nullptr) return false;
+  identify_job *job = static_cast<identify_job *>(ctx);
+  KNTarc *ring;
+  KNTRP_key key = {0, 0, 0, 1, 0};
+  if (job->traj) {
+    KNTT_conf c;
+    if (!KNTT_next(job->traj, &c)) return false;
+    ring = c.chain;
+    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+  } else if (!(ring = KNTIOread_ring(job->fin))) {
+    return false;
+  }
+  for (long long v : {(long long)key.frame, key.timestep, (long long)key.has_timestep,
+                      (long long)key.molecule, (long long)key.beads})
+    KNTW_put_int(rec, v);
   KNTW_put_arc(rec, ring);
   KNTfree_arc(ring);
   return true;
@@ -120,17 +204,89 @@ bool read_job(void *ctx, long, std::string *rec) {
 void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
   identify_job *job = static_cast<identify_job *>(ctx);
   size_t pos = 0;
+  KNTRP_key key;
+  key.frame = (long)KNTW_get_int(rec, &pos);
+  key.timestep = KNTW_get_int(rec, &pos);
+  key.has_timestep = (int)KNTW_get_int(rec, &pos);
+  key.molecule = (long)KNTW_get_int(rec, &pos);
+  key.beads = (int)KNTW_get_int(rec, &pos);
   KNTarc *ring = KNTW_get_arc(rec, &pos);
   int s = prng_stream_seed(job->seed, index);
   initran_(&s);
-  identify_ring(outs[0], ring, index, job->ws);
+  FILE *table = job->table ? outs[1] : nullptr;
+  FILE *events = job->traj ? outs[job->table ? 2 : 1] : nullptr;
+  identify_one(outs[0], ring, index, job->ws, table, nullptr, events, &key);
+}
+
+void consume_job(void *ctx, int, const std::string &text) {
+  KNTRP_summary_replay(static_cast<identify_job *>(ctx)->summary, text.c_str());
+}
+
+void identify_on_workers(const identify_args &args, identify_job *job, FILE *table) {
+  std::vector<FILE *> sinks = {stdout};
+  if (table) sinks.push_back(table);
+  if (job->traj) sinks.push_back(nullptr); /* summary entries */
+  KNTW_task task{job,          read_job,    compute_job,      (int)sinks.size(),
+                 sinks.data(), consume_job, "Torvex_identify"};
+  KNTW_run(&task, args.workers, nullptr);
+}
+
+/* Dumps, xyz frames, several files or table output: through KNT_traj, with
+ * the table, a progress line on a terminal (not with -j) and the summary at
+ * the end. */
+void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
+  FILE *table = args.table ? KNTRP_table_open(args.table) : nullptr;
+  FILE *sout = stderr;
+  if (args.summary && !(sout = fopen(args.summary, "w"))) {
+    printf("Could not open file %s .\n", args.summary);
+    exit(1);
+  }
+  KNTRP_summary *summary = KNTRP_summary_alloc();
+  KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
+                              1, args.chain_len);
+  printf("# index Adet_1 Adet_2 knot\n");
+  if (args.workers >= 0) {
+    identify_job job{nullptr, r, ws, args.seed, table != nullptr, summary};
+    identify_on_workers(args, &job, table);
+  } else {
+    KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
+    KNTT_conf c;
+    for (int index = 0; KNTT_next(r, &c); index++) {
+      KNTRP_progress_clear(progress);
+      const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+      identify_one(stdout, c.chain, index, ws, table, summary, nullptr, &key);
+      KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
+    }
+    KNTRP_progress_free(progress);
+  }
+  KNTT_free(r);
+  KNTRP_summary_write(sout, summary);
+  if (sout != stderr) fclose(sout);
+  KNTRP_summary_free(summary);
+  KNTRP_table_close(table);
+}
+
+void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
+  printf("# index Adet_1 Adet_2 knot\n");
+  if (args.workers >= 0) {
+    identify_job job{fin, nullptr, ws, args.seed, false, nullptr};
+    identify_on_workers(args, &job, nullptr);
+    return;
+  }
+  KNTarc *ring;
+  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
+    identify_one(stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
-  FILE *fin = KNTCLI_open_input(args.filename);
+  FILE *fin = KNTCLI_open_input(args.inputs[0]);
+  for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
+  if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
+  const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
+                          args.table || args.summary || args.inputs.size() > 1;
   if (args.workers >= 0)
     fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.seed, KNTW_STREAMS_TEXT);
   else
@@ -139,15 +295,10 @@ int main(int argc, char **argv) {
 
   KNTID_ws_var sizes = {2 * kMemlen, 1000};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
-  printf("# index Adet_1 Adet_2 knot\n");
-  if (args.workers >= 0) {
-    identify_job job{fin, ws, args.seed};
-    FILE *sinks[1] = {stdout};
-    KNTW_task task{&job, read_job, compute_job, 1, sinks, "Torvex_identify"};
-    KNTW_run(&task, args.workers, nullptr);
-  } else {
-    identify_rings(fin, ws);
-  }
+  if (trajectory)
+    identify_trajectory(args, ws);
+  else
+    identify_rings(args, fin, ws);
   KNTID_free_wspace(ws);
   fclose(fin);
   return 0;

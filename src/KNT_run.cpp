@@ -2,15 +2,12 @@
 #include "KNT_run.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
 #include "KNT_simplify.h"
-#include "KNT_workers.h"
 #include "prng.h"
 
 namespace {
@@ -94,57 +91,4 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   KNTfree_arc(knt_ptr);
   KNTfree_arc(knt_rect);
   qhull_terminate();
-}
-
-namespace {
-
-struct locator_job {
-  param_t *param;
-  KNTR_reader read;
-  KNTR_brackets brackets;
-  KNTR_configuration configuration;
-  std::vector<int> searches; /* enabled searches, in file order */
-};
-
-/* Reader process: the chain and the brackets in force for it, which depend
- * on the configurations before it (-P) and so are set here, in order. */
-bool read_locator(void *ctx, long index, std::string *rec) {
-  locator_job *job = static_cast<locator_job *>(ctx);
-  param_t *param = job->param;
-  KNTarc *chain = job->read(param->fin);
-  if (chain == nullptr) return false;
-  param->counter = (int)index;
-  job->brackets(param, param->counter, chain->len);
-  KNTW_put_int(rec, param->arc_start);
-  KNTW_put_int(rec, param->arc_end);
-  KNTW_put_arc(rec, chain);
-  KNTfree_arc(chain);
-  return true;
-}
-
-void compute_locator(void *ctx, long index, const std::string &rec, FILE **outs) {
-  locator_job *job = static_cast<locator_job *>(ctx);
-  param_t *param = job->param;
-  size_t pos = 0;
-  param->arc_start = (int)KNTW_get_int(rec, &pos);
-  param->arc_end = (int)KNTW_get_int(rec, &pos);
-  KNTarc *chain = KNTW_get_arc(rec, &pos);
-  param->counter = (int)index;
-  for (size_t k = 0; k < job->searches.size(); k++) param->search[job->searches[k]].fout = outs[k];
-  job->configuration(param, chain);
-}
-
-} // namespace
-
-void KNTR_run_workers(param_t *param, KNTR_reader read, KNTR_brackets brackets,
-                      KNTR_configuration configuration, const char *program) {
-  locator_job job{param, read, brackets, configuration, {}};
-  std::vector<FILE *> sinks;
-  for (int i = 0; i < KNTM_NSEARCH; i++) {
-    if (param->search_type[i] <= 0) continue;
-    job.searches.push_back(i);
-    sinks.push_back(param->search[i].fout);
-  }
-  KNTW_task task{&job, read_locator, compute_locator, (int)sinks.size(), sinks.data(), program};
-  KNTW_run(&task, param->workers > 0 ? param->workers : 1, nullptr);
 }

@@ -10,8 +10,6 @@
 #ifndef TORVEX_KNT_RUN_H
 #define TORVEX_KNT_RUN_H
 
-#include <cstdio>
-
 #include "KNT_arc.h"
 #include "KNT_manager.h"
 
@@ -24,15 +22,5 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
 
 /* With -j (param->workers >= 0) both start from the configuration's own
  * stream: the generator is seeded with prng_stream_seed(seed, counter). */
-
-/* Reader and bracket routine of a program, as its sequential loop uses them. */
-typedef KNTarc *(*KNTR_reader)(FILE *);
-typedef void (*KNTR_brackets)(param_t *, int, int);
-typedef void (*KNTR_configuration)(param_t *, KNTarc *);
-/* The whole read loop of a -j run on param->workers worker processes
- * (KNT_workers): the same lines in the same files as the loop
- * read / brackets / configuration in this process. */
-void KNTR_run_workers(param_t *param, KNTR_reader read, KNTR_brackets brackets,
-                      KNTR_configuration configuration, const char *program);
 
 #endif

@@ -379,6 +379,10 @@ class writer {
       fflush(stderr);
       for (int k = 0; k < task_->n_outs; k++) {
         FILE *f = task_->sinks[k];
+        if (!f) {
+          task_->consume(task_->ctx, k, it->second.outs[k]);
+          continue;
+        }
         if (fwrite(it->second.outs[k].data(), 1, it->second.outs[k].size(), f) !=
                 it->second.outs[k].size() ||
             fflush(f) != 0) {

@@ -39,7 +39,9 @@ struct KNTW_task {
    * outs[k] (and diagnostics to stderr). */
   void (*compute)(void *ctx, long index, const std::string &rec, FILE **outs);
   int n_outs;
-  FILE **sinks;        /* where output k goes, in this process */
+  FILE **sinks; /* where output k goes, in this process; null: to consume */
+  /* This process, in configuration order: output k whose sink is null. */
+  void (*consume)(void *ctx, int k, const std::string &text);
   const char *program; /* name for messages */
 };
 

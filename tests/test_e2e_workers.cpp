@@ -62,6 +62,7 @@ const char *kPrefixes[] = {"BU_", "TD_", "UNS_"};
 outcome run_in(const std::string &dir, const std::string &program, std::vector<std::string> opts,
                const std::string &input) {
   for (const char *p : kPrefixes) std::remove((dir + "/" + p + "_" + input).c_str());
+  std::remove((dir + "/table.tsv").c_str());
   opts.push_back(input);
   run_result r = run_program(program, opts, dir);
   outcome o{r.status, r.out, strip_dates(r.err), {}};
@@ -108,8 +109,10 @@ TEST_F(Workers, OutputDoesNotDependOnTheNumberOfWorkers) {
   const Case cases[] = {
       {"Torvex_ring", {"-b", "-t", "-r", "7"}, "rings.dat"},
       {"Torvex_ring", {"-b", "-r", "7", "-F", "5", "-T", "60", "-P", "prev.txt"}, "rings.dat"},
-      {"Torvex_linear", {"-b", "-t", "-r", "11"}, "chains.dat"},
+      /* -o: trajectory mode, with its table and summary. */
+      {"Torvex_linear", {"-b", "-t", "-r", "11", "-o", "table.tsv"}, "chains.dat"},
       {"Torvex_identify", {"-r", "5"}, "rings.dat"},
+      {"Torvex_identify", {"-r", "5", "-o", "table.tsv"}, "rings.dat"},
   };
   for (const auto &c : cases) {
     auto with = [&](const char *n) {
