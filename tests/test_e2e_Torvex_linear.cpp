@@ -152,7 +152,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
       {ring,
        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
        "not a linear chain!\n"},
-      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file"},
+      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file at line 64"},
       {"5\n0 0 0\n1 0 0\n", "failed to read line in input file"},
   };
   for (const auto &c : cases) {

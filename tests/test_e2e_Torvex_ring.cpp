@@ -280,8 +280,8 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
     const char *msg;
   };
   const Case cases[] = {
-      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file"},
-      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file"},
+      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file at line 65"},
+      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file at line 65"},
       {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "ERROR. first and last node do not coincide\n"},
   };
   for (const auto &c : cases) {
