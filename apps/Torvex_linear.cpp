@@ -21,6 +21,11 @@ int main(int argc, char **argv) {
   while ((knt_ptr = KNTIOread_linear(param.fin)) != nullptr) {
     const int len = knt_ptr->len;
     set_search_brackets_linear(&param, param.counter, len);
+    if (screen_self_contact(&param, knt_ptr, 0)) {
+      KNTfree_arc(knt_ptr);
+      param.counter++;
+      continue;
+    }
     qhull_init(3 * len + 45);
 
     /* A flat stretch (a straight or planar part of a lattice chain) has no

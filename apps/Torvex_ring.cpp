@@ -19,6 +19,11 @@ int main(int argc, char **argv) {
   while ((knt_ptr = KNTIOread_ring(param.fin)) != nullptr) {
     const int len = knt_ptr->len;
     set_search_brackets_ring(&param, param.counter, len);
+    if (screen_self_contact(&param, knt_ptr, 1)) {
+      KNTfree_arc(knt_ptr);
+      param.counter++;
+      continue;
+    }
     /* Room for a hull of the whole ring with its start bead repeated. */
     qhull_init(3 * len + 45);
     KNTLcentre_rotate_random(knt_ptr);

@@ -13,6 +13,7 @@
 
 #include "build_date.h"
 #include "KNT_closures.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
@@ -22,6 +23,8 @@
 
 #define KNTM_VERSION "1.5"
 #define KNTM_KNOT_TXT 128
+/* -m sizes a workspace of capacity 8 x memlen, which stops growing at ALX_MAX_DIM. */
+#define KNTM_MAX_MEMLEN (ALX_MAX_DIM / 8)
 
 const searchManager_t BUsearch_DEFAULT = {-2,
                                           -2,
@@ -63,6 +66,21 @@ static int _read_int(const char *s) {
   return (int)v;
 }
 
+/* A whole decimal integer in [lo, hi] for option -opt; anything else ends
+ * the run with the usage text (exit status 1). */
+static int _ranged_int(char opt, const char *s, long lo, long hi) {
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(s, &end, 10);
+  if (end == s || *end != '\0' || errno == ERANGE || v < lo || v > hi) {
+    fprintf(stderr, "Option -%c takes a whole number from %ld to %ld, got \"%s\".\n", opt, lo, hi,
+            s);
+    print_help();
+    exit(1);
+  }
+  return (int)v;
+}
+
 static int _default_seed(void) {
   uint32_t t = (uint32_t)time(nullptr);
   uint32_t p = (uint32_t)getpid();
@@ -92,6 +110,7 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->max_crossings = 0;
 }
 
 [[noreturn]] static void _open_failure(const char *name) {
@@ -138,7 +157,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
    * '+' stops parsing at the first word that is not an option instead of
    * permuting the words. */
   optind = 0;
-  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
+  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:x:F:T:P:")) != -1) {
     switch (c) {
       case 'h':
         print_help();
@@ -170,12 +189,15 @@ void read_command_line(param_t *param, int argc, char **argv) {
         break;
       }
       case 'm':
-        param->memlen = _read_int(optarg);
+        param->memlen = _ranged_int('m', optarg, 1, KNTM_MAX_MEMLEN);
         fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
         fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
         break;
       case 'r':
         param->seed = _read_int(optarg);
+        break;
+      case 'x':
+        param->max_crossings = _ranged_int('x', optarg, 1, ALX_MAX_DIM - 1);
         break;
       case 'F':
         param->arc_start = _read_int(optarg);
@@ -262,12 +284,16 @@ void print_help(void) {
       e);
   fputs(
       "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-      "expected length of the chain after simplification. \n",
+      "expected length of the chain after simplification (1 to 5792). \n",
       e);
   fputs(
       "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
       "time()+getpid().\n",
       e);
+  fprintf(e,
+          "\t-x <crossings>:\t identification budget: a chain whose simplified projection has more "
+          "crossings is reported as ?? with a warning and not searched (default %d, at most %d).\n",
+          ALX_DEFAULT_MAX_CROSSINGS, ALX_MAX_DIM - 1);
   fputs(
       "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
       "localization. \n",
@@ -331,6 +357,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   const long long alex_dim = 2LL * param->memlen;
   sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
   sizes.buffer_dim = 1000;
+  sizes.max_crossings = param->max_crossings;
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
@@ -444,8 +471,36 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   fflush(sM->fout);
 }
 
+void print_not_identifiable(param_t *param, const char *reason) {
+  fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n",
+          param->counter, reason);
+  char knot_txt[KNTM_KNOT_TXT];
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, KNTid_NOT_IDENTIFIABLE);
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    fprintf(param->search[i].fout, "%d \t%s\n", param->counter, knot_txt);
+    fflush(param->search[i].fout);
+  }
+}
+
+int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
+  int a = 0, b = 0;
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
+  char reason[128];
+  snprintf(reason, sizeof reason,
+           "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
+  print_not_identifiable(param, reason);
+  return 1;
+}
+
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print) {
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
+    char reason[128];
+    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
+    print_not_identifiable(param, reason);
+    return;
+  }
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     searchManager_t *sM = &param->search[i];

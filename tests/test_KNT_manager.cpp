@@ -193,9 +193,12 @@ TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
       "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
       "length. Negative values in input set the stride to unlimited \n"
       "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-      "expected length of the chain after simplification. \n"
+      "expected length of the chain after simplification (1 to 5792). \n"
       "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
       "time()+getpid().\n"
+      "\t-x <crossings>:\t identification budget: a chain whose simplified projection has more "
+      "crossings is reported as ?? with a warning and not searched (default 12000, at most "
+      "46339).\n"
       "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
       "localization. \n"
       "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
@@ -220,7 +223,31 @@ TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
-  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-x'."));
+  EXPECT_EXIT(parse({"-y"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-y'."));
+  /* -m and -x take whole numbers in their range; the usage text follows. */
+  const struct {
+    std::vector<std::string> args;
+    const char *msg;
+  } ranged[] = {
+      {{"-m", "0"}, "Option -m takes a whole number from 1 to 5792, got \"0\"."},
+      {{"-m", "-5"}, "Option -m takes a whole number from 1 to 5792, got \"-5\"."},
+      {{"-m", "99999999999"}, "Option -m takes a whole number from 1 to 5792, got \"99999999999\"."},
+      {{"-m", "5793"}, "Option -m takes a whole number from 1 to 5792, got \"5793\"."},
+      {{"-m", "12k"}, "Option -m takes a whole number from 1 to 5792, got \"12k\"."},
+      {{"-x", "0"}, "Option -x takes a whole number from 1 to 46339, got \"0\"."},
+      {{"-x", "46340"}, "Option -x takes a whole number from 1 to 46339, got \"46340\"."},
+      {{"-x", ""}, "Option -x takes a whole number from 1 to 46339, got \"\"."},
+  };
+  for (const auto &c : ranged)
+    EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
+                run_regex_escape(c.msg) + "\n(.|\n)*usage: Quorlin.x");
+  for (const auto &c : {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
+                        std::make_pair(std::vector<std::string>{"-x", "7"}, 7),
+                        std::make_pair(std::vector<std::string>{}, 0)}) {
+    param_t p = parse(c.first);
+    EXPECT_EQ(p.max_crossings, c.second);
+    close_streams(&p);
+  }
   EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
               run_regex_escape("Unknown option character `\\x1'."));
   EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
