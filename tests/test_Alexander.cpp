@@ -468,8 +468,8 @@ TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
   ASSERT_GE(t27_crossings, 7);
   const Case cases[] = {
       {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_TOUCHING, -1},
-      {"planar trefoil, 1e4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4),
-       0, ALX_TOUCHING, -1},
+      {"planar trefoil, 1e4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4), 0,
+       ALX_TOUCHING, -1},
       {"planar trefoil, 1e-4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 6), 1e-4),
        0, ALX_TOUCHING, -1},
       {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings},

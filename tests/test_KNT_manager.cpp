@@ -231,7 +231,8 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   } ranged[] = {
       {{"-m", "0"}, "Option -m takes a whole number from 1 to 5792, got \"0\"."},
       {{"-m", "-5"}, "Option -m takes a whole number from 1 to 5792, got \"-5\"."},
-      {{"-m", "99999999999"}, "Option -m takes a whole number from 1 to 5792, got \"99999999999\"."},
+      {{"-m", "99999999999"},
+       "Option -m takes a whole number from 1 to 5792, got \"99999999999\"."},
       {{"-m", "5793"}, "Option -m takes a whole number from 1 to 5792, got \"5793\"."},
       {{"-m", "12k"}, "Option -m takes a whole number from 1 to 5792, got \"12k\"."},
       {{"-x", "0"}, "Option -x takes a whole number from 1 to 46339, got \"0\"."},
@@ -241,9 +242,10 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   for (const auto &c : ranged)
     EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
                 run_regex_escape(c.msg) + "\n(.|\n)*usage: Quorlin.x");
-  for (const auto &c : {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
-                        std::make_pair(std::vector<std::string>{"-x", "7"}, 7),
-                        std::make_pair(std::vector<std::string>{}, 0)}) {
+  for (const auto &c :
+       {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
+        std::make_pair(std::vector<std::string>{"-x", "7"}, 7),
+        std::make_pair(std::vector<std::string>{}, 0)}) {
     param_t p = parse(c.first);
     EXPECT_EQ(p.max_crossings, c.second);
     close_streams(&p);

@@ -155,9 +155,9 @@ TEST_F(IdentifyProgram, RingsWithoutAKnotTypeGetQuestionMarks) {
     if (*budget) args.insert(args.begin(), {"-x", budget});
     run_result r = run_identify(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> expected = {
-        "# index Adet_1 Adet_2 knot", "0\t0 0\t??", *budget ? "1\t0 0\t??" : "1\t5 31\t5_1",
-        "2\t1 1\tUN"};
+    const std::vector<std::string> expected = {"# index Adet_1 Adet_2 knot", "0\t0 0\t??",
+                                               *budget ? "1\t0 0\t??" : "1\t5 31\t5_1",
+                                               "2\t1 1\tUN"};
     EXPECT_EQ(run_lines(r.out), expected);
     EXPECT_NE(r.err.find("Warning: configuration 0 is not identifiable (the bonds from beads "),
               std::string::npos);

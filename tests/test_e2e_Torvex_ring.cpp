@@ -355,11 +355,13 @@ TEST_F(RingE2E, RingsWithoutAKnotTypeAreReportedAndSkipped) {
   };
   const Case cases[] = {
       {{"-b", "-u", "-r", "3"},
-       {"configuration 0 is not identifiable (the bonds from beads "}, true},
+       {"configuration 0 is not identifiable (the bonds from beads "},
+       true},
       {{"-b", "-u", "-r", "3", "-x", "2"},
        {"configuration 0 is not identifiable (the bonds from beads ",
-        "configuration 1 is not identifiable (", "crossings after simplification, more than the "
-                                                 "budget of 2); reported as ??\n"},
+        "configuration 1 is not identifiable (",
+        "crossings after simplification, more than the "
+        "budget of 2); reported as ??\n"},
        false},
   };
   for (const Case &c : cases) {
