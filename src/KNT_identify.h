@@ -26,6 +26,7 @@
 #define KNTID_NOT_IDENTIFIABLE -3
 
 extern const KNTid KNTid_DEFAULT;          /* {-2, {-2, -2}} */
+extern const KNTid KNTid_UNKNOT;           /* {0, {1, 1}}, row 0 of the table */
 extern const KNTid KNTid_NOT_IDENTIFIABLE; /* {-3, {0, 0}} */
 
 /* The known-knot table: row i has k_id i; names in the same order. */

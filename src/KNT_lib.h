@@ -8,7 +8,9 @@
  * knt_ptr->kntmatrix (allocated on first use, kept afterwards, shared by all
  * schemes run on that chain), append their results to knt_ptr's list as deep
  * copies (arc_type 'S', 'U' or 'C') and leave the target knot installed in
- * the workspace. Brackets st_p, end_p are knt_rect positions; -2 (either
+ * the workspace. A result's closure label is the one its closure wrote
+ * (bottom-up: the closed arc's own; top-down: KNTCclosure_label of the
+ * closure). Brackets st_p, end_p are knt_rect positions; -2 (either
  * one) means the whole chain. Broken input and exhausted memory end in
  * failed(); there are no error codes. */
 #ifndef TORVEX_KNT_LIB_H

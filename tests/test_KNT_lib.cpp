@@ -1,4 +1,5 @@
-/* Candidate-arc arrays, scratch buffer and random rigid rotation. */
+/* KNT_lib: candidate-arc arrays, scratch buffer, flat sub-chains and the
+ * random rigid rotation (the searches are in test_KNT_lib_search.cpp). */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "curves.h"
 #include "my_geom.h"
@@ -367,6 +369,27 @@ TEST(KNTLibFlat, SubchainFlatnessTable) {
       EXPECT_GT(t, 1e-10) << c.name;
     KNTfree_arc(k);
   }
+}
+
+TEST(KNTLibFlat, ThicknessSeesTheBeadsTheClosuresCut) {
+  /* The thickness of a wrapped sub-chain is that of the points the closures
+   * would take from it, as a chain of its own. */
+  KNTarc *ring = curve_chain(turned(spiral(0.3)));
+  const int N = ring->len;
+  for (int s = 0; s < N; s += 3)
+    for (int e = 0; e < N; e += 2) {
+      double **sub = d2t(N + 1, 3);
+      const int n = extract_subchain(N, ring->coord, s, e, sub);
+      ASSERT_EQ(n, subchain_count(N, s, e));
+      pts_t p(n);
+      for (int i = 0; i < n; i++) p[i] = {sub[i][0], sub[i][1], sub[i][2]};
+      free_d2t(sub);
+      KNTarc *own = curve_chain(p);
+      EXPECT_EQ(KNTLsubchain_thickness(ring, s, e), KNTLsubchain_thickness(own, 0, n - 1))
+          << s << ".." << e;
+      KNTfree_arc(own);
+    }
+  KNTfree_arc(ring);
 }
 
 TEST(KNTLibFlat, ThicknessIsDistanceOverRadius) {

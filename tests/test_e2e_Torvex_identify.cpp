@@ -85,10 +85,13 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("usage: Torvex_identify"), std::string::npos);
 
-  for (const char *budget : {"0", "-5", "46340", "12x", ""}) {
+  for (const char *budget : {"0", "-5", "46340", "99999999999"}) {
     r = run_identify({"-x", budget, input});
     EXPECT_EQ(r.status, 1) << budget;
-    EXPECT_NE(r.err.find("-x takes a crossing count from 1 to 46339"), std::string::npos);
+    EXPECT_NE(r.err.find(std::string("Option -x takes a whole number from 1 to 46339, got \"") +
+                         budget + "\".\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("usage: Torvex_identify"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
@@ -100,13 +103,15 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   r = run_identify({"-r"});
   EXPECT_EQ(r.status, 1);
 
-  /* -r reads a leading integer as the locators do: saturated, else 0. */
+  /* -r takes a whole integer as the locators do, saturated; others are refused. */
   r = run_identify({"-r", "99999999999", input});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("seed: 2147483647"), std::string::npos);
   r = run_identify({"-r", "x12", input});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("seed: 0\n"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("Option -r needs an integer value, not \"x12\".\nusage: Torvex_identify"),
+            0u)
+      << r.err;
 }
 
 TEST_F(IdentifyProgram, BrokenConfigurationStopsAfterTheLinesBeforeIt) {

@@ -55,6 +55,30 @@ const char *const USAGE =
     "Write argv[1]: datain; argv[2] = dataout; argv[3]=Tmax; argv[4]=N; argv[5]=Nbeads; "
     "argv[6]=DeltaT";
 
+void print_help(std::ostream &out) {
+  out << "usage: dump_to_rings datain dataout Tmax N Nbeads DeltaT\n"
+         "\n"
+         "Converts the LAMMPS dump files datain0, datain<DeltaT>, datain<2*DeltaT>, ...\n"
+         "(Tmax files, or until the first missing one) of N ring polymers of Nbeads\n"
+         "beads each into one ring coordinate file, KN_dataout.\n"
+         "\n"
+         "\tdatain:\t prefix of the dump file names\n"
+         "\tdataout:\t output file name (written with the prefix KN_)\n"
+         "\tTmax:\t number of dump files to convert (files, not timesteps)\n"
+         "\tN:\t polymers per snapshot\n"
+         "\tNbeads:\t beads per polymer\n"
+         "\tDeltaT:\t timesteps between consecutive file numbers\n"
+         "\n"
+         "OPTIONS\n"
+         "\t-h:\t\t print this help and exit.\n";
+}
+
+bool help_asked(int argc, char **argv) {
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return true;
+  return false;
+}
+
 // Whole-string decimal integer in [lo, INT_MAX]; atoi would turn typing
 // mistakes into 0 and a silent empty run.
 bool parse_int(const char *text, long lo, const char *what, int &value) {
@@ -253,6 +277,10 @@ int convert(const Settings &s, Store &store, std::ofstream &out, const std::stri
 
 int main(int argc, char **argv) {
   std::cout << USAGE << "\n";
+  if (help_asked(argc, argv)) {
+    print_help(std::cerr);
+    return 0;
+  }
   if (argc < 7) return 1;
 
   Settings s;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -70,11 +71,24 @@ void write_angles(std::ostream &out, int N) {
   }
 }
 
+void print_help(std::ostream &out) {
+  out << "usage: torus_knots <output file> <N> <p> <q>\n"
+         "\n"
+         "OPTIONS\n"
+         "\t-h:\t\t print this help and exit.\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::cout << "This program generates (q,p) Torus knots\n";
   std::cout << "Type 1. output name; 2. N; 3. p; 4. q;\n";
+  for (int i = 1; i < argc; i++) {
+    if (std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help") {
+      print_help(std::cerr);
+      return 0;
+    }
+  }
   if (argc < 5) return 1;
 
   const char *name = argv[1];
