@@ -66,8 +66,8 @@ void apply_option(void *ctx, int code, const char *text, int num) {
   if (code == 'r') args->seed = num;
   if (code == 'x') {
     if (!KNTCLI_int(text, &num) || num < 1 || num > ALX_MAX_DIM - 1) {
-      fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n",
-              ALX_MAX_DIM - 1, text);
+      fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n", ALX_MAX_DIM - 1,
+              text);
       print_usage(stderr, args->program);
       exit(1);
     }

@@ -179,8 +179,8 @@ TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
     EXPECT_NE(err.find(prefix), std::string::npos) << prefix;
   for (const char *line :
        {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ", "\t-s <max_stride>:\t ",
-        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-x <crossings>:\t ", "\t-F <start>:\t ", "\t-T <end>:\t ",
-        "\t-P <file>:\t ", "\t-c <letter>:\t "})
+        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-x <crossings>:\t ", "\t-F <start>:\t ",
+        "\t-T <end>:\t ", "\t-P <file>:\t ", "\t-c <letter>:\t "})
     EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
   /* Two references of three lines each, naming no package or site. */
   const size_t r1 = err.find("\n[1] "), r2 = err.find("\n[2] ");
