@@ -78,23 +78,16 @@ void fill_arc(KNTarc *arc, int len, double **points, int start, int end, const d
 
 /* ---- hull construction -------------------------------------------------- */
 
-/* Qhull's regular output is discarded; its diagnostics go to a private
- * stream and reach stderr only when the hull fails, so that the frequent
- * precision warnings of nearly flat arcs do not flood the error stream.
- * Both streams are opened on first use and reused for every hull. */
-FILE *null_stream = nullptr;
+/* Qhull is given no output stream, so it formats nothing but still prepares
+ * the facet areas ("Fa") that qhull_dist_facet reads. Its diagnostics go to
+ * a private stream and reach stderr only when the hull fails, so that the
+ * frequent precision warnings of nearly flat arcs do not flood the error
+ * stream. That stream is opened on first use and reused for every hull. */
 FILE *qh_err_stream = nullptr;
 char *qh_err_text = nullptr;
 size_t qh_err_size = 0;
 
 void open_hull_streams(void) {
-  if (!null_stream) {
-    null_stream = fopen("/dev/null", "w");
-    if (!null_stream) {
-      printf("Could not open /dev/null .\n");
-      exit(1);
-    }
-  }
   if (!qh_err_stream) qh_err_stream = open_memstream(&qh_err_text, &qh_err_size);
 }
 
@@ -104,8 +97,7 @@ void build_hull(int n, const char *msg) {
   open_hull_streams();
   FILE *err = qh_err_stream ? qh_err_stream : stderr;
   if (qh_err_stream) fseek(qh_err_stream, 0, SEEK_SET);
-  int exitcode =
-      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, null_stream, err);
+  int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
   if (exitcode != 0) {
     if (qh_err_stream) {
       fflush(qh_err_stream);

@@ -19,6 +19,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_refine.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -115,6 +116,10 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'c', nullptr, KNTCLI_TEXT, "letter",
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
+      {'e', nullptr, KNTCLI_FLAG, nullptr,
+       "refine every reported arc to bead resolution on the unrectified chain: its ends move "
+       "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
+       "unknotted), so the knotted length no longer depends on the seed."},
   };
   for (const KNTCLI_option &o : rest) opts.push_back(o);
   return opts;
@@ -177,6 +182,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
   switch (code) {
     case 'd':
       param->print_conf = 1;
+      break;
+    case 'e':
+      param->refine = 1;
       break;
     case 'c': // an empty letter would cut the settings line short
       if (text[0] != '\0') param->closure_type = text[0];
@@ -296,6 +304,7 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->refine = 0;
   param->max_crossings = 0;
 }
 
@@ -348,6 +357,10 @@ void settings2string(char *string, param_t *param) {
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
+  /* Refined runs say so, since their arcs differ from unrefined ones. */
+  const size_t used = strlen(string);
+  if (param->refine && used > 0 && string[used - 1] == '\n')
+    snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -536,6 +549,9 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->end_p = end_p;
     if (id.k_id != 0) {
       sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
+      if (param->refine)
+        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
+                          sM->ClsFnc_ptr, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
@@ -548,23 +564,47 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
 
 namespace {
 
+/* failed(msg) with where it happened appended in parentheses (before a
+ * final newline of msg, which is kept). */
+[[noreturn]] void fail_at(const char *msg, const std::string &where) {
+  std::string text = msg;
+  const bool newline = !text.empty() && text.back() == '\n';
+  if (newline) text.pop_back();
+  text += " (" + where + ")";
+  if (newline) text += "\n";
+  failed(text.c_str());
+}
+
+/* "configuration C of FILE, N beads, bracket S..E". */
+std::string bracket_place(const param_t *param, int cnt, int arc_len) {
+  std::string where = "configuration " + std::to_string(cnt);
+  if (param->filename[0] != '\0') where += std::string(" of ") + param->filename;
+  return where + ", " + std::to_string(arc_len) + " beads, bracket " +
+         std::to_string(param->arc_start) + ".." + std::to_string(param->arc_end);
+}
+
+[[noreturn]] void bracket_failure(const param_t *param, int cnt, int arc_len, const char *msg) {
+  fail_at(msg, bracket_place(param, cnt, arc_len));
+}
+
+/* "configuration C, file PREV": the previous-search line that is wrong. */
+[[noreturn]] void prev_search_failure(const param_t *param, int cnt, char *line) {
+  free(line);
+  fail_at("Error reading knot position input file",
+          "configuration " + std::to_string(cnt) + ", file " + param->fname_prev_search);
+}
+
 /* One line of the previous-search file: fifth and sixth tokens are the
  * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
 void read_prev_search_line(param_t *param, int cnt, int arc_len) {
   char *line = nullptr;
   size_t cap = 0;
-  if (getline(&line, &cap, param->fin_prev_search) < 0) {
-    free(line);
-    failed("Error reading knot position input file");
-  }
+  if (getline(&line, &cap, param->fin_prev_search) < 0) prev_search_failure(param, cnt, line);
   char *save = nullptr;
   char *tok = strtok_r(line, " \t", &save);
   int vals[2] = {0, 0};
   for (int k = 0; k < 7; k++) {
-    if (tok == nullptr) {
-      free(line);
-      failed("Error reading knot position input file");
-    }
+    if (tok == nullptr) prev_search_failure(param, cnt, line);
     if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
@@ -584,12 +624,12 @@ void read_prev_search_line(param_t *param, int cnt, int arc_len) {
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
-      failed("Out of boundaries search starting point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search starting point.\n");
     if (!param->f_arc_end) param->arc_end = param->arc_start > 1 ? param->arc_start : 0;
   }
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len || param->arc_end < 0)
-      failed("Out of boundaries search ending point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search ending point.\n");
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
@@ -597,7 +637,8 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
-  if (param->arc_end > arc_len) failed("End of specified search region out of boundaries.");
+  if (param->arc_end > arc_len)
+    bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   /* Widening can reach one past the last bead: that bead is the last one. */
   if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
 }
@@ -606,11 +647,14 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
-    if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");
+    if (param->arc_end >= arc_len)
+      bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   } else {
     param->arc_end = arc_len - 1;
   }
-  if (param->arc_start < 0) failed("start of specified search region out of boundaries.");
+  if (param->arc_start < 0)
+    bracket_failure(param, cnt, arc_len, "start of specified search region out of boundaries.");
   if (param->arc_end <= param->arc_start)
-    failed("Invalid values for polymer portion to search: end <= start!");
+    bracket_failure(param, cnt, arc_len,
+                    "Invalid values for polymer portion to search: end <= start!");
 }

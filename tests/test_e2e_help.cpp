@@ -19,7 +19,7 @@ struct Program {
 
 const Program kPrograms[] = {
     {"Torvex_ring", true}, {"Torvex_linear", true},  {"Torvex_identify", true},
-    {"Sealvo", false},     {"dump_to_rings", false}, {"torus_knots", false},
+    {"Sealvo", false},     {"dump_to_rings", false}, {"torus_knots", true},
 };
 
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
