@@ -73,7 +73,7 @@ struct param_t {
   int f_arc_end;                        /* 1: -T given */
   int f_prev_search;                    /* 1: -P given */
   int f_max_stride;                     /* 1: -s given */
-  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
   int max_crossings; /* -x: identification budget; 0: the default */
 };
 
