@@ -101,7 +101,8 @@ TEST_F(Readme, EveryShBlockRunsAsWritten) {
       script += why.empty() ? c + "\n" : "echo 'skipped (" + why + "): " + c + "' >&2\n";
     }
     run_write(scratch + "/block.sh", script);
-    const int st = std::system(("cd '" + scratch + "' && bash block.sh >block.out 2>block.err").c_str());
+    const int st =
+        std::system(("cd '" + scratch + "' && bash block.sh >block.out 2>block.err").c_str());
     const int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
     EXPECT_EQ(status, 0) << "README.md line " << b.line << ":\n"
                          << script << "stderr (end):\n"
