@@ -512,23 +512,47 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
 
 namespace {
 
+/* failed(msg) with where it happened appended in parentheses (before a
+ * final newline of msg, which is kept). */
+[[noreturn]] void fail_at(const char *msg, const std::string &where) {
+  std::string text = msg;
+  const bool newline = !text.empty() && text.back() == '\n';
+  if (newline) text.pop_back();
+  text += " (" + where + ")";
+  if (newline) text += "\n";
+  failed(text.c_str());
+}
+
+/* "configuration C of FILE, N beads, bracket S..E". */
+std::string bracket_place(const param_t *param, int cnt, int arc_len) {
+  std::string where = "configuration " + std::to_string(cnt);
+  if (param->filename[0] != '\0') where += std::string(" of ") + param->filename;
+  return where + ", " + std::to_string(arc_len) + " beads, bracket " +
+         std::to_string(param->arc_start) + ".." + std::to_string(param->arc_end);
+}
+
+[[noreturn]] void bracket_failure(const param_t *param, int cnt, int arc_len, const char *msg) {
+  fail_at(msg, bracket_place(param, cnt, arc_len));
+}
+
+/* "configuration C, file PREV": the previous-search line that is wrong. */
+[[noreturn]] void prev_search_failure(const param_t *param, int cnt, char *line) {
+  free(line);
+  fail_at("Error reading knot position input file",
+          "configuration " + std::to_string(cnt) + ", file " + param->fname_prev_search);
+}
+
 /* One line of the previous-search file: fifth and sixth tokens are the
  * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
 void read_prev_search_line(param_t *param, int cnt, int arc_len) {
   char *line = nullptr;
   size_t cap = 0;
-  if (getline(&line, &cap, param->fin_prev_search) < 0) {
-    free(line);
-    failed("Error reading knot position input file");
-  }
+  if (getline(&line, &cap, param->fin_prev_search) < 0) prev_search_failure(param, cnt, line);
   char *save = nullptr;
   char *tok = strtok_r(line, " \t", &save);
   int vals[2] = {0, 0};
   for (int k = 0; k < 7; k++) {
-    if (tok == nullptr) {
-      free(line);
-      failed("Error reading knot position input file");
-    }
+    if (tok == nullptr) prev_search_failure(param, cnt, line);
     if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
@@ -548,12 +572,12 @@ void read_prev_search_line(param_t *param, int cnt, int arc_len) {
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
-      failed("Out of boundaries search starting point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search starting point.\n");
     if (!param->f_arc_end) param->arc_end = param->arc_start > 1 ? param->arc_start : 0;
   }
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len || param->arc_end < 0)
-      failed("Out of boundaries search ending point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search ending point.\n");
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
@@ -561,7 +585,8 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
-  if (param->arc_end > arc_len) failed("End of specified search region out of boundaries.");
+  if (param->arc_end > arc_len)
+    bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   /* Widening can reach one past the last bead: that bead is the last one. */
   if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
 }
@@ -570,11 +595,14 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
-    if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");
+    if (param->arc_end >= arc_len)
+      bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   } else {
     param->arc_end = arc_len - 1;
   }
-  if (param->arc_start < 0) failed("start of specified search region out of boundaries.");
+  if (param->arc_start < 0)
+    bracket_failure(param, cnt, arc_len, "start of specified search region out of boundaries.");
   if (param->arc_end <= param->arc_start)
-    failed("Invalid values for polymer portion to search: end <= start!");
+    bracket_failure(param, cnt, arc_len,
+                    "Invalid values for polymer portion to search: end <= start!");
 }

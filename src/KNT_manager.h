@@ -112,7 +112,10 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
                           int end_p, KNTM_result_printer print);
 
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
- * consumes one line of the previous-search file. */
+ * consumes one line of the previous-search file. A bracket that does not fit
+ * ends in failed() with its message followed by " (configuration C of FILE,
+ * N beads, bracket S..E)"; a bad previous-search line with " (configuration
+ * C, file PREV)". */
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len);
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len);
 

@@ -488,13 +488,26 @@ TEST(ManagerBrackets, RingRefusals) {
     int F, T;
     const char *msg;
   };
-  const Case cases[] = {{200, -2, "Out of boundaries search starting point.\n"},
-                        {-2, 200, "Out of boundaries search ending point.\n"},
-                        {0, 250, "Out of boundaries search ending point.\n"}};
+  const Case cases[] = {
+      {200, -2,
+       "Out of boundaries search starting point. (configuration 4, 200 beads, bracket "
+       "200..-2)\n"},
+      {-2, 200,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "-2..200)\n"},
+      {0, 250,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "0..250)\n"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
-    EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg));
+    EXPECT_DEATH(set_search_brackets_ring(&p, 4, 200), failed_re(c.msg));
   }
+  /* With the input file's name. */
+  param_t p = bracket_param(200, -2);
+  strcpy(p.filename, "runs/traj.dat");
+  EXPECT_DEATH(set_search_brackets_ring(&p, 7, 150),
+               failed_re("Out of boundaries search starting point. (configuration 7 of "
+                         "runs/traj.dat, 150 beads, bracket 200..-2)\n"));
 }
 
 TEST(ManagerBrackets, RingWithoutBracketsIgnoresAStaleEnd) {
@@ -533,16 +546,22 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
 TEST(ManagerBrackets, PreviousSearchRefusals) {
   struct Case {
     const char *text;
-    const char *msg;
+    std::string msg;
   };
+  const std::string place = " (configuration 0, 200 beads, bracket ";
+  const std::string prev =
+      "Error reading knot position input file (configuration 0, file prev.dat)";
   const Case cases[] = {
-      {"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
-      {"0 3 7 3_1 40 99999999999 x\n", "End of specified search region out of boundaries."},
-      {"7\n", "Error reading knot position input file"},
-      {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
-      {"", "Error reading knot position input file"}};
+      {"0 \t3 7\t3_1\t 150 195 45 \t\n",
+       "End of specified search region out of boundaries." + place + "140..205)"},
+      {"0 3 7 3_1 40 99999999999 x\n",
+       "End of specified search region out of boundaries." + place + "30..2147483647)"},
+      {"7\n", prev},
+      {"7 3 7 3_1 40 80\n", prev},
+      {"", prev}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
+    strcpy(p.fname_prev_search, "prev.dat");
     p.f_prev_search = 1;
     p.fin_prev_search = prev_stream(c.text);
     EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg)) << c.text;
@@ -578,10 +597,18 @@ TEST(ManagerBrackets, LinearRefusals) {
     int F, T;
     const char *msg;
   };
-  const Case cases[] = {{30, 20, "Invalid values for polymer portion to search: end <= start!"},
-                        {-2, 100, "End of specified search region out of boundaries."},
-                        {-5, 50, "start of specified search region out of boundaries."},
-                        {99, -2, "Invalid values for polymer portion to search: end <= start!"}};
+  const Case cases[] = {{30, 20,
+                         "Invalid values for polymer portion to search: end <= start! "
+                         "(configuration 0, 100 beads, bracket 30..20)"},
+                        {-2, 100,
+                         "End of specified search region out of boundaries. (configuration 0, "
+                         "100 beads, bracket 0..100)"},
+                        {-5, 50,
+                         "start of specified search region out of boundaries. (configuration 0, "
+                         "100 beads, bracket -5..50)"},
+                        {99, -2,
+                         "Invalid values for polymer portion to search: end <= start! "
+                         "(configuration 0, 100 beads, bracket 99..99)"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
     EXPECT_DEATH(set_search_brackets_linear(&p, 0, 100), failed_re(c.msg));

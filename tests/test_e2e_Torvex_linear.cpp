@@ -112,19 +112,22 @@ TEST_F(LinearE2E, BracketRefusals) {
   run_write(input, text);
   struct Case {
     std::vector<std::string> opts;
-    const char *msg;
+    std::string msg;
   };
+  const std::string place = " (configuration 0 of " + input + ", 100 beads, bracket ";
   const Case cases[] = {
-      {{"-F", "30", "-T", "20"}, "Invalid values for polymer portion to search: end <= start!"},
-      {{"-F", "99"}, "Invalid values for polymer portion to search: end <= start!"},
-      {{"-T", "100"}, "End of specified search region out of boundaries."},
+      {{"-F", "30", "-T", "20"},
+       "Invalid values for polymer portion to search: end <= start!" + place + "30..20)"},
+      {{"-F", "99"},
+       "Invalid values for polymer portion to search: end <= start!" + place + "99..99)"},
+      {{"-T", "100"}, "End of specified search region out of boundaries." + place + "0..100)"},
       {{"-F", "-1"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-1"}, "Search ending point (-T) can not be negative."},
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
   /* -P: the start it reads counts only with -F, the end only with -T. */
   run_write(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
@@ -135,8 +138,10 @@ TEST_F(LinearE2E, BracketRefusals) {
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101 */
   r = run({"-T", "90", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
-            std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries." + place +
+                       "0..101) ***"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {

@@ -136,19 +136,23 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
 
   struct Case {
     std::vector<std::string> opts;
-    const char *msg;
+    std::string msg;
   };
   const Case cases[] = {
       /* the unknot (100 beads) comes first: bounds are checked per ring */
-      {{"-F", "100"}, "Out of boundaries search starting point.\n"},
-      {{"-T", "100"}, "Out of boundaries search ending point.\n"},
+      {{"-F", "100"},
+       "Out of boundaries search starting point. (configuration 0 of " + input +
+           ", 100 beads, bracket 100..-2)\n"},
+      {{"-T", "100"},
+       "Out of boundaries search ending point. (configuration 0 of " + input +
+           ", 100 beads, bracket -2..100)\n"},
       {{"-F", "-3"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-3"}, "Search ending point (-T) can not be negative."},
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
 }
 
@@ -188,13 +192,20 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
-            std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. "
+                       "(configuration 0 of " +
+                       input + ", 120 beads, bracket 24..121) ***"),
+            std::string::npos)
+      << r.err;
 
   run_write(dir + "/prev.dat", "0 3 7 3_1 30\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"), std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file (configuration 0, "
+                       "file " +
+                       dir + "/prev.dat) ***"),
+            std::string::npos)
+      << r.err;
 
   r = run({"-P", dir + "/missing.dat"});
   EXPECT_EQ(r.status, 134);
