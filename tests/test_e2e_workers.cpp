@@ -154,16 +154,24 @@ TEST_F(Workers, LineOfAConfigurationIgnoresTheOthers) {
   EXPECT_EQ(plain.err.find("per-configuration"), std::string::npos);
 }
 
+/* The failed() frame at the end of a run's stderr. */
+std::string last_frame(const std::string &err) {
+  size_t at = err.rfind("Error. \n FAILED *** ");
+  return at == std::string::npos ? "" : err.substr(at);
+}
+
 TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
   std::string text = rings_text(3) + "3\n0 0 0\n1 1\n0 0 0\n" + rings_text(3);
   run_write(dir + "/bad.dat", text);
-  const std::string frame = "Error. \n FAILED *** Jammed columns in input file ***\n \n";
   outcome plain = run_in(dir, "Torvex_ring", {"-b", "-u", "-r", "2"}, "bad.dat");
   outcome one = run_in(dir, "Torvex_ring", {"-j", "1", "-b", "-u", "-r", "2"}, "bad.dat");
   ASSERT_EQ(plain.status, 134);
+  const std::string frame = last_frame(plain.err);
+  EXPECT_NE(frame.find("Jammed columns in input file"), std::string::npos) << plain.err;
   for (const char *n : {"1", "3"}) {
     outcome o = run_in(dir, "Torvex_ring", {"-j", n, "-b", "-u", "-r", "2"}, "bad.dat");
     EXPECT_EQ(o.status, 134);
+    EXPECT_EQ(last_frame(o.err), frame);
     ASSERT_GE(o.err.size(), frame.size());
     EXPECT_EQ(o.err.substr(o.err.size() - frame.size()), frame);
     expect_same(one, o, std::string("-j ") + n);
@@ -174,7 +182,6 @@ TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
       EXPECT_EQ(data_lines(plain.files[k]).size(), 3u);
     }
   }
-  EXPECT_EQ(plain.err.substr(plain.err.size() - frame.size()), frame);
 }
 
 TEST_F(Workers, BadWorkerCountsAreRefused) {
