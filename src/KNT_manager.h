@@ -46,6 +46,7 @@ struct _SearchManager_t {
   char fout_expl[128];  /* one-line description */
   char fout_hdr[512];   /* spare header text, always empty; kept for the interface */
   FILE *fout;           /* open result file, or null */
+  char fout_name[KNTM_FNAME_LEN]; /* its name, for write failures */
 };
 typedef struct _SearchManager_t searchManager_t;
 
