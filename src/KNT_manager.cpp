@@ -41,9 +41,17 @@ const searchManager_t BUsearch_DEFAULT = {-2,
                                           "",
                                           nullptr,
                                           ""};
-const searchManager_t TDsearch_DEFAULT = {
-    -2, -2,     0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C', "TD_", "Top-down search",
-    "", nullptr, ""};
+const searchManager_t TDsearch_DEFAULT = {-2,
+                                          -2,
+                                          0,
+                                          KNTCqhull_hybrid_close_subchain,
+                                          KNTL_TDloc_rect1,
+                                          'C',
+                                          "TD_",
+                                          "Top-down search",
+                                          "",
+                                          nullptr,
+                                          ""};
 const searchManager_t UNSsearch_DEFAULT = {-2,
                                            -2,
                                            0,
