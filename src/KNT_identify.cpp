@@ -1,3 +1,4 @@
+/* Knot identification: simplify, two Alexander determinants, table lookup, names. */
 #include "KNT_identify.h"
 
 #include <cstdio>

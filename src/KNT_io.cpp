@@ -1,3 +1,4 @@
+/* Reading and writing the coordinate file format, with line numbers in messages. */
 #include "KNT_io.h"
 
 #include <sys/stat.h>

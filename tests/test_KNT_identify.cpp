@@ -1,3 +1,4 @@
+/* KNT_identify: naming known curves, caching, targets, knot texts and refusals. */
 #include "KNT_identify.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* KNT_io: reading rings and chains, the limits of the format, printers, messages. */
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* Torvex_identify end to end: names, reproducibility, usage and input errors. */
 #include <gtest/gtest.h>
 #include <unistd.h>
 
