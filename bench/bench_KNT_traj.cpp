@@ -35,7 +35,8 @@ std::string write_inputs(bool dump) {
       const int a = dump ? (int)((k * 7919LL) % n) : k; /* shuffled atom order */
       const int m = a / kBeads, b = a % kBeads;
       const double phi = 2 * M_PI * b / kBeads + 0.01 * t;
-      double r[3] = {7 * m % 40 + 15 * cos(phi), 3 * m % 40 + 15 * sin(phi), 0.5 * m + sin(3 * phi)};
+      double r[3] = {7 * m % 40 + 15 * cos(phi), 3 * m % 40 + 15 * sin(phi),
+                     0.5 * m + sin(3 * phi)};
       int img[3];
       for (int c = 0; c < 3; ++c) {
         img[c] = (int)floor(r[c] / 40);
@@ -45,7 +46,8 @@ std::string write_inputs(bool dump) {
         fprintf(f, "%d %d 1 %.3f %.3f %.3f %d %d %d\n", a + 1, m + 1, r[0], r[1], r[2], img[0],
                 img[1], img[2]);
       else
-        fprintf(f, "C %.3f %.3f %.3f\n", r[0] + 40 * img[0], r[1] + 40 * img[1], r[2] + 40 * img[2]);
+        fprintf(f, "C %.3f %.3f %.3f\n", r[0] + 40 * img[0], r[1] + 40 * img[1],
+                r[2] + 40 * img[2]);
     }
   }
   fclose(f);
