@@ -87,8 +87,8 @@ std::string place(FILE *fp, const std::string &lines) {
   if (!name.empty()) where = "file " + name;
   auto it = g_reading.find(fp);
   if (it != g_reading.end() && it->second >= 0)
-    where += (where.empty() ? "" : ", ") + std::string("configuration ") +
-             std::to_string(it->second);
+    where +=
+        (where.empty() ? "" : ", ") + std::string("configuration ") + std::to_string(it->second);
   if (!lines.empty()) where += (where.empty() ? "" : ", ") + lines;
   return where;
 }
@@ -319,18 +319,18 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
   remember_lines(fp, lineno, config >= 0 ? config + 1 : -1);
 
   double d = ends_distance(pts, N);
-  const std::string lines = lineno >= 0 ? "lines " + std::to_string(header_line) + "-" +
-                                              std::to_string(lineno)
-                                        : "";
+  const std::string lines =
+      lineno >= 0 ? "lines " + std::to_string(header_line) + "-" + std::to_string(lineno) : "";
   if (ring && d > 1.0e-6) {
     free_d2t(pts);
     fail_at("ERROR. first and last node do not coincide\n", place(fp, lines));
   }
   if (!ring && d < 1.0e-6) {
     free_d2t(pts);
-    fail_at("\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
-            "a linear chain!\n",
-            place(fp, lines));
+    fail_at(
+        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
+        "a linear chain!\n",
+        place(fp, lines));
   }
 
   KNTarc *k = KNTinit_ptr();
