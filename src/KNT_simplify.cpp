@@ -51,12 +51,14 @@ inline bool _same_side(const Height &u, const Height &v) {
  * answers "no crossing". That misses two real crossings: a bond lying in the
  * triangle's plane (exactly coplanar beads, as on lattice chains), and any
  * crossing of a chain small enough that n.bond (a length cubed) falls below
- * the threshold. Pairs that reach that branch are decided here instead, and
- * so are pairs parallel to within 1e-12 relative: a lattice chain turned by
- * a rotation is coplanar only up to rounding, and at lengths of ten or more
- * that rounding lifts n.bond above 1e-12, where LineFacet's answer would rest
- * on rounding noise. All other pairs still go to LineFacet, so generic chains
- * see no change. */
+ * the threshold. Pairs that reach that branch may be decided here instead,
+ * and so may pairs parallel to within 1e-12 relative: a lattice chain turned
+ * by a rotation is coplanar only up to rounding, and at lengths of ten or
+ * more that rounding lifts n.bond above 1e-12, where LineFacet's answer
+ * rests on rounding noise. The check decides only where its own arithmetic
+ * is sound (a triangle neither thin nor small against the segment's
+ * distance from it); everywhere else LineFacet's answer stands, so a needle
+ * triangle swept by a bead on a straight stretch gets LineFacet's answer. */
 
 /* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
  * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
@@ -89,9 +91,23 @@ inline void _clip(double g0, double g1, double *lo, double *hi) {
   }
 }
 
+/* Rounding in the steps below moves a barycentric coordinate by about
+ * eps * dist / (side * sin^2), with dist the segment ends' distance from pb,
+ * side the shorter side at pb and sin that of the angle there, and by a
+ * further factor 1 / sin(bond, plane) through the crossing parameter. The
+ * check decides only where that stays below 1e-7, far inside LineFacet's
+ * 1e-4 tolerances; sin^2 >= 1e-6 is required in any case. */
+inline bool sound(double s11, double s22, double D, double reach, double tilt) {
+  const double q = D / (s11 * s22);
+  if (!(q >= 1e-6)) return false; /* NaN too */
+  const double shorter = std::sqrt(s11 < s22 ? s11 : s22);
+  return reach <= 1e8 * shorter * q * tilt;
+}
+
 /* Segment p1-p2 against triangle (pa, pb, pc) with normal n = (pa-pb) x
  * (pc-pb), for the parallel pairs above (denom = n.bond). Same tolerances as
- * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
+ * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge.
+ * Returns -1 where the check cannot decide reliably: LineFacet's answer. */
 int _pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
                         const double *pc, const double *n, double denom) {
   double v1[3], v2[3], r1[3], r2[3], bond[3];
@@ -104,12 +120,14 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
   }
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
-  if (!(D > 0)) return 0; /* zero-area triangle: the move sweeps nothing */
   const double nn = norm_d(n, 3), bl = norm_d(bond, 3);
+  const double l1 = std::sqrt(s11), l2 = std::sqrt(s22);
+  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + l1 + l2;
   const double h1 = scal_d(n, r1, 3), h2 = scal_d(n, r2, 3);
 
   if (std::fabs(denom) > 1e-12 * nn * bl) {
     /* Not parallel at the chain's own scale: LineFacet's steps, scale-free. */
+    if (!sound(s11, s22, D, reach, std::fabs(denom) / (nn * bl))) return -1;
     if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
     double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
     const double mu = scal_d(n, dpa, 3) / denom;
@@ -121,12 +139,13 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
     return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
   }
 
-  /* Parallel: a crossing only if the segment lies in the plane and overlaps
-   * the triangle there. The distance bound sits far above rounding. */
-  const double l1 = std::sqrt(s11), l2 = std::sqrt(s22);
-  const double scale = 1e-9 * (nn + l1 * l2);
-  if (std::fabs(h1) > scale * (norm_d(r1, 3) + l1 + l2)) return 0;
-  if (std::fabs(h2) > scale * (norm_d(r2, 3) + l1 + l2)) return 0;
+  /* Parallel: a crossing only if the segment lies in the plane, to within
+   * the rounding of coordinates and heights, and overlaps the triangle
+   * there. A segment clearly off the plane is LineFacet's. */
+  if (!sound(s11, s22, D, reach, 1.0)) return -1;
+  const double off = 1e-12 * (nn + l1 * l2) * (reach + std::fabs(pb[0]) + std::fabs(pb[1]) +
+                                              std::fabs(pb[2]));
+  if (std::fabs(h1) > off || std::fabs(h2) > off) return -1;
   double x1, y1, x2, y2;
   _barycentric(p1, pa, pb, pc, D, &x1, &y1);
   _barycentric(p2, pa, pb, pc, D, &x2, &y2);
@@ -149,8 +168,10 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   if (std::fabs(denom) < 1e-12 ||
-      denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3))
-    return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
+      denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3)) {
+    const int r = _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
+    if (r >= 0) return r;
+  }
   return LineFacet(p1, p2, a, b, c, scratch);
 }
 
