@@ -38,13 +38,13 @@ struct Height {
   double h, tol;
 };
 
-inline Height _height(const double *nrm, double nrm_scale, const double *b, const double *x) {
+inline Height height(const double *nrm, double nrm_scale, const double *b, const double *x) {
   const double r0 = x[0] - b[0], r1 = x[1] - b[1], r2 = x[2] - b[2];
   const double h = nrm[0] * r0 + nrm[1] * r1 + nrm[2] * r2;
   return {h, 1e-10 * nrm_scale * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2))};
 }
 
-inline bool _same_side(const Height &u, const Height &v) {
+inline bool same_side(const Height &u, const Height &v) {
   return (u.h > u.tol && v.h > v.tol) || (u.h < -u.tol && v.h < -v.tol);
 }
 
@@ -67,24 +67,8 @@ inline bool _same_side(const Height &u, const Height &v) {
  * a triangle's edge, therefore keep LineFacet's answer unless they truly
  * meet it. */
 
-/* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
- * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
-inline void _barycentric(const double *x, const double *pa, const double *pb, const double *pc,
-                         double D, double *bx, double *by) {
-  double v1[3], v2[3], vp[3];
-  for (int d = 0; d < 3; d++) {
-    v1[d] = pa[d] - pb[d];
-    v2[d] = pc[d] - pb[d];
-    vp[d] = x[d] - pb[d];
-  }
-  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
-  const double sp1 = scal_d(vp, v1, 3), sp2 = scal_d(vp, v2, 3);
-  *bx = (s22 * sp1 - s12 * sp2) / D;
-  *by = (s11 * sp2 - s12 * sp1) / D;
-}
-
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
-inline void _clip(double g0, double g1, double *lo, double *hi) {
+inline void clip(double g0, double g1, double *lo, double *hi) {
   const double dg = g1 - g0;
   if (dg == 0) {
     if (g0 < 0) *hi = *lo - 1; /* empty */
@@ -133,13 +117,13 @@ bool in_plane_through(const double *p1, const double *p2, const double *pa, cons
   const double off = 1e-9 * (norm_d(n, 3) + l1 * l2) * reach;
   if (std::fabs(scal_d(n, r1, 3)) > off || std::fabs(scal_d(n, r2, 3)) > off) return false;
   double x1, y1, x2, y2;
-  _barycentric(p1, pa, pb, pc, D, &x1, &y1);
-  _barycentric(p2, pa, pb, pc, D, &x2, &y2);
+  barycentric_d(p1, pa, pb, pc, &x1, &y1);
+  barycentric_d(p2, pa, pb, pc, &x2, &y2);
   const double m = kInteriorMargin;
   double lo = 0, hi = 1;
-  _clip(x1 - m, x2 - m, &lo, &hi);
-  _clip(y1 - m, y2 - m, &lo, &hi);
-  _clip(1 - m - x1 - y1, 1 - m - x2 - y2, &lo, &hi);
+  clip(x1 - m, x2 - m, &lo, &hi);
+  clip(y1 - m, y2 - m, &lo, &hi);
+  clip(1 - m - x1 - y1, 1 - m - x2 - y2, &lo, &hi);
   return lo < hi;
 }
 
@@ -148,8 +132,8 @@ bool in_plane_through(const double *p1, const double *p2, const double *pa, cons
  * v.h - u.h up to far less than the two height bounds, and those bounds are
  * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
  * computing n.bond as LineFacet does (same n, bond and scal_d). */
-inline int _crosses(const double *p1, const double *p2, const double *a, const double *b,
-                    const double *c, const double *nrm, const Height &u, const Height &v) {
+inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
+                   const double *c, const double *nrm, const Height &u, const Height &v) {
   double scratch[3];
   if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
@@ -164,7 +148,7 @@ inline int _crosses(const double *p1, const double *p2, const double *a, const d
 }
 
 /* Box pruning. A bond whose two ends lie beyond the same face of the
- * triangle's box, widened by a margin, cannot make _crosses return 1:
+ * triangle's box, widened by a margin, cannot make crosses return 1:
  * LineFacet (and the parallel test) accepts only a point of the bond's line
  * within 1e-4 of its length beyond either end, whose height over the plane
  * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
@@ -189,8 +173,8 @@ struct Box {
 };
 
 /* coord_bound: an upper bound on |coordinate| of every bead and point. */
-inline Box _prune_box(const double *a, const double *b, const double *c, const double *v1,
-                      const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
+inline Box prune_box(const double *a, const double *b, const double *c, const double *v1,
+                     const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
   Box box;
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
@@ -218,7 +202,7 @@ inline Box _prune_box(const double *a, const double *b, const double *c, const d
 }
 
 /* Bit 2d: below the box along d; bit 2d+1: above it. NaN sets no bit. */
-inline unsigned _outcode(const Box &box, const double *x) {
+inline unsigned outcode(const Box &box, const double *x) {
   return (unsigned)(x[0] < box.lo[0]) | (unsigned)(x[0] > box.hi[0]) << 1 |
          (unsigned)(x[1] < box.lo[1]) << 2 | (unsigned)(x[1] > box.hi[1]) << 3 |
          (unsigned)(x[2] < box.lo[2]) << 4 | (unsigned)(x[2] > box.hi[2]) << 5;
@@ -226,7 +210,7 @@ inline unsigned _outcode(const Box &box, const double *x) {
 
 /* Both ends beyond one face (shared bits): also clear of it by the bond's
  * widening along that axis? */
-inline bool _beyond(const Box &box, unsigned shared, const double *p1, const double *p2) {
+inline bool beyond(const Box &box, unsigned shared, const double *p1, const double *p2) {
   for (int d = 0; d < 3; d++) {
     const unsigned bits = (shared >> (2 * d)) & 3u;
     if (!bits) continue;
@@ -240,23 +224,23 @@ inline bool _beyond(const Box &box, unsigned shared, const double *p1, const dou
 
 /* Bonds k = from .. to-1 (each to k+1, closing at n) against the pruning box. */
 template <class Rows>
-int _pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
-                   const double *b, const double *c, const double *nrm, double nrm_scale,
-                   const Box &box) {
+int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
+                  const double *b, const double *c, const double *nrm, double nrm_scale,
+                  const Box &box) {
   const double *p2 = row(from);
-  unsigned cur = _outcode(box, p2);
+  unsigned cur = outcode(box, p2);
   for (int k = from; k < to; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const double *p1 = p2;
     p2 = row(k2);
-    const unsigned next = _outcode(box, p2);
+    const unsigned next = outcode(box, p2);
     const unsigned shared = cur & next;
     cur = next;
     if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
-    if (shared && _beyond(box, shared, p1, p2)) continue;
-    const Height u = _height(nrm, nrm_scale, b, p1);
-    const Height v = _height(nrm, nrm_scale, b, p2);
-    if (!_same_side(u, v) && _crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
+    if (shared && beyond(box, shared, p1, p2)) continue;
+    const Height u = height(nrm, nrm_scale, b, p1);
+    const Height v = height(nrm, nrm_scale, b, p2);
+    if (!same_side(u, v) && crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
   }
   return 0;
 }
@@ -278,7 +262,7 @@ struct Blocks {
   double **box, **gbox; /* lo[3], hi[3] */
 };
 
-Blocks *_blocks_new(int rows) {
+Blocks *blocks_new(int rows) {
   Blocks *bl = (Blocks *)std::malloc(sizeof(Blocks));
   if (!bl) failed("KNT_simplify: out of memory\n");
   bl->count = ((rows > 0 ? rows : 1) + (1 << kBlockShift) - 1) >> kBlockShift;
@@ -299,31 +283,31 @@ Blocks *_blocks_new(int rows) {
   return bl;
 }
 
-void _blocks_free(Blocks *bl) {
+void blocks_free(Blocks *bl) {
   free_d2t(bl->gbox);
   free_d2t(bl->box);
   free_i1t(bl->beads);
   std::free(bl);
 }
 
-void _blocks_touch(Blocks *bl, int row) {
+void blocks_touch(Blocks *bl, int row) {
   const int j = row >> kBlockShift;
   bl->stale[j] = 1;
   bl->gstale[j / kGroup] = 1;
 }
 
 /* Survivor at chain position b (of len) is about to go. */
-void _blocks_remove(Blocks *bl, const int *surv, int len, int b) {
+void blocks_remove(Blocks *bl, const int *surv, int len, int b) {
   const int j = surv[b] >> kBlockShift;
   bl->beads[j]--;
   bl->gbeads[j / kGroup]--;
-  _blocks_touch(bl, surv[b]);
-  _blocks_touch(bl, surv[(b - 1 + len) % len]);
+  blocks_touch(bl, surv[b]);
+  blocks_touch(bl, surv[(b - 1 + len) % len]);
 }
 
 /* Box of chain positions k .. k+m (the last one closing at n). */
 template <class Rows>
-void _span_box(const Rows &row, int n, int k, int m, double *bb) {
+void span_box(const Rows &row, int n, int k, int m, double *bb) {
   const double *x = row(k);
   for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
   for (int i = 1; i <= m; i++) {
@@ -338,7 +322,7 @@ void _span_box(const Rows &row, int n, int k, int m, double *bb) {
 /* Group g starts at chain position k: rebuild its stale block boxes and the
  * union of them. */
 template <class Rows>
-void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
+void group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
   double *gb = bl->gbox[g];
   bool any = false;
   const int last = (g + 1) * kGroup < bl->count ? (g + 1) * kGroup : bl->count;
@@ -346,7 +330,7 @@ void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
     const int m = bl->beads[j];
     if (!m) continue;
     double *bb = bl->box[j];
-    if (bl->stale[j]) _span_box(row, n, k, m, bb);
+    if (bl->stale[j]) span_box(row, n, k, m, bb);
     bl->stale[j] = 0;
     for (int d = 0; d < 3; d++) {
       if (!any || bb[d] < gb[d]) gb[d] = bb[d];
@@ -361,8 +345,8 @@ void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
 /* Can no bond inside box bb cross? Each such bond's length along an axis is
  * at most the box's extent, so a box beyond a face of the pruning box by
  * 2e-3 of its own extent along that axis puts every bond beyond that face
- * as _beyond requires. */
-inline bool _box_clear(const double *bb, const Box &box) {
+ * as beyond requires. */
+inline bool box_clear(const double *bb, const Box &box) {
   for (int d = 0; d < 3; d++) {
     const double w = 2e-3 * (bb[3 + d] - bb[d]);
     if (bb[3 + d] + w < box.lo[d] || bb[d] - w > box.hi[d]) return true;
@@ -377,8 +361,8 @@ inline bool _box_clear(const double *bb, const Box &box) {
  * height per bead, and only when the heights clear their rounding bound, so
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
-int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-             const double *c, double coord_bound, Blocks *blocks) {
+int pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
+            const double *c, double coord_bound, Blocks *blocks) {
   double v1[3], v2[3], nrm[3];
   double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
@@ -391,15 +375,15 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
   for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
   const double nrm_scale = ln + l1 * l2;
 
-  const Box box = _prune_box(a, b, c, v1, v2, nrm, nrm_scale, coord_bound);
+  const Box box = prune_box(a, b, c, v1, v2, nrm, nrm_scale, coord_bound);
   if (box.on) {
-    if (!blocks) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
+    if (!blocks) return pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
     int k = 0;
     for (int g = 0; g < blocks->groups; g++) {
       const int gm = blocks->gbeads[g];
       if (!gm) continue;
-      if (blocks->gstale[g]) _group_refresh(blocks, g, row, n, k);
-      if (_box_clear(blocks->gbox[g], box)) {
+      if (blocks->gstale[g]) group_refresh(blocks, g, row, n, k);
+      if (box_clear(blocks->gbox[g], box)) {
         k += gm;
         continue;
       }
@@ -407,8 +391,8 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
       for (int j = g * kGroup; j < last; j++) {
         const int m = blocks->beads[j];
         if (!m) continue;
-        if (!_box_clear(blocks->box[j], box) &&
-            _pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
+        if (!box_clear(blocks->box[j], box) &&
+            pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
           return 1;
         k += m;
       }
@@ -416,13 +400,13 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
     return 0;
   }
 
-  const Height first = _height(nrm, nrm_scale, b, row(0));
+  const Height first = height(nrm, nrm_scale, b, row(0));
   Height cur = first;
   for (int k = 0; k < n; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
-    const Height next = k2 ? _height(nrm, nrm_scale, b, row(k2)) : first;
+    const Height next = k2 ? height(nrm, nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !_same_side(cur, next) && _crosses(row(k), row(k2), a, b, c, nrm, cur, next))
+    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, nrm, cur, next))
       return 1;
     cur = next;
   }
@@ -430,21 +414,21 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
 }
 
 template <class Rows>
-int _viable(const Rows &row, int n, int b, const double *moved, double coord_bound,
-            Blocks *blocks = nullptr) {
+int viable(const Rows &row, int n, int b, const double *moved, double coord_bound,
+           Blocks *blocks = nullptr) {
   if (n <= 0) return 1;
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (_pierced(row, n, b, p, P, B, moved, coord_bound, blocks)) return 0;
-  if (_pierced(row, n, b, q, B, moved, Q, coord_bound, blocks)) return 0;
+  if (pierced(row, n, b, p, P, B, moved, coord_bound, blocks)) return 0;
+  if (pierced(row, n, b, q, B, moved, Q, coord_bound, blocks)) return 0;
   return 1;
 }
 
 /* Largest |coordinate| over the chain and the moved point (NaN-proof: any
  * NaN gives NaN, which turns pruning off). */
 template <class Rows>
-double _coord_bound(const Rows &row, int n, const double *moved) {
+double coordinate_bound(const Rows &row, int n, const double *moved) {
   double m = 0;
   for (int k = -1; k < n; k++) {
     const double *x = k < 0 ? moved : row(k);
@@ -457,18 +441,18 @@ double _coord_bound(const Rows &row, int n, const double *moved) {
   return m;
 }
 
-inline void _midpoint(const double *a, const double *b, double *m) {
+inline void midpoint(const double *a, const double *b, double *m) {
   for (int d = 0; d < 3; d++) m[d] = (a[d] + b[d]) / 2.0;
 }
 
 /* Largest allowed stride S for a chain or window of L beads. */
-long long _max_stride(int max_stride, int L) {
+long long stride_limit(int max_stride, int L) {
   if (max_stride < 0 || max_stride > L) return 4LL * L;
   return max_stride;
 }
 
 /* Starting stride from the map's steps (2 for the identity), at least 2. */
-long long _initial_stride(int oldlen, const int *index) {
+long long initial_stride(int oldlen, const int *index) {
   if (!index) return 2;
   long long s = oldlen;
   for (int i = 0; i + 1 < oldlen; i++) {
@@ -488,15 +472,15 @@ struct Window {
 
 /* The stride-limited removal passes shared by chain_remove_beads_new and
  * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
-void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map,
-              long long stride, long long S, Window *w) {
+void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
+             long long S, Window *w) {
   int *pos = i1t(oldlen);
   for (int i = 0; i < oldlen; i++) pos[i] = i;
   int len = oldlen;
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
-  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = _blocks_new(oldlen);
+  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  Blocks *blocks = blocks_new(oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -516,10 +500,10 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
       long long gap = (long long)map[q] - map[p];
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
-      _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!_viable(RowsSampled{oldcoord, pos}, len, b, mid, bound, blocks)) continue;
+      midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
+      if (!viable(RowsSampled{oldcoord, pos}, len, b, mid, bound, blocks)) continue;
 
-      _blocks_remove(blocks, pos, len, b);
+      blocks_remove(blocks, pos, len, b);
 
       std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
       std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
@@ -540,18 +524,18 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
-  _blocks_free(blocks);
+  blocks_free(blocks);
   free_i1t(pos);
 }
 
-int *_identity_map(int n) {
+int *identity_map(int n) {
   int *m = i1t(n);
   for (int i = 0; i < n; i++) m[i] = i;
   return m;
 }
 
 /* Heap record holding the first newlen rows and map entries. */
-KNTarc *_rectified_record(const KNTarc *src, int newlen, double **rows, int *map) {
+KNTarc *rectified_record(const KNTarc *src, int newlen, double **rows, int *map) {
   KNTarc *rect = KNTinit_ptr();
   KNTadd_coord(newlen, rows, map, rect);
   rect->start = 0;
@@ -566,7 +550,7 @@ KNTarc *_rectified_record(const KNTarc *src, int newlen, double **rows, int *map
   return rect;
 }
 
-void _check_record(const KNTarc *knt_ptr, const char *who) {
+void check_record(const KNTarc *knt_ptr, const char *who) {
   static char msg[128];
   if (!knt_ptr || knt_ptr->len < 0 || (knt_ptr->len > 0 && !knt_ptr->coord)) {
     std::snprintf(msg, sizeof msg, "%s: chain without coordinates\n", who);
@@ -583,15 +567,15 @@ void copy_chain(double **coord, int len, double **coordnew) {
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate) {
   const RowsDirect rows{coord};
-  return _viable(rows, nsteps, bead_moved, moved_bead_coordinate,
-                 _coord_bound(rows, nsteps, moved_bead_coordinate));
+  return viable(rows, nsteps, bead_moved, moved_bead_coordinate,
+                coordinate_bound(rows, nsteps, moved_bead_coordinate));
 }
 
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
                                      double *moved_bead_coordinate) {
   const RowsSampled rows{coord, sample};
-  return _viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
-                 _coord_bound(rows, n_sample, moved_bead_coordinate));
+  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
+                coordinate_bound(rows, n_sample, moved_bead_coordinate));
 }
 
 void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
@@ -601,10 +585,10 @@ void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double *
     *newlen = oldlen < 0 ? 0 : oldlen;
     return;
   }
-  int *map = index ? index : _identity_map(oldlen);
+  int *map = index ? index : identity_map(oldlen);
   Window whole = {false, 0, 0, oldlen};
-  _rectify(oldlen, oldcoord, newlen, coord, map, _initial_stride(oldlen, index),
-           _max_stride(max_stride, oldlen), &whole);
+  rectify(oldlen, oldcoord, newlen, coord, map, initial_stride(oldlen, index),
+          stride_limit(max_stride, oldlen), &whole);
   if (!index) free_i1t(map);
 }
 
@@ -624,24 +608,24 @@ int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, 
     *newlen = oldlen < 0 ? 0 : oldlen;
     return seg_len;
   }
-  int *map = index ? index : _identity_map(oldlen);
-  long long stride = _initial_stride(oldlen, index);
+  int *map = index ? index : identity_map(oldlen);
+  long long stride = initial_stride(oldlen, index);
   if (min_stride != -2) stride = min_stride;
   Window win = {true, start, end, seg_len};
-  _rectify(oldlen, oldcoord, newlen, coord, map, stride, _max_stride(max_stride, seg_len), &win);
+  rectify(oldlen, oldcoord, newlen, coord, map, stride, stride_limit(max_stride, seg_len), &win);
   if (!index) free_i1t(map);
   return win.seg_len;
 }
 
 KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
-  _check_record(knt_ptr, "KNTLrectify_coord");
+  check_record(knt_ptr, "KNTLrectify_coord");
   const int len = knt_ptr->len;
   double **rows = d2t(len, 3);
-  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  int *map = knt_ptr->index ? i1t(len) : identity_map(len);
   if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
   int newlen = len;
   chain_remove_beads_new(len, knt_ptr->coord, &newlen, rows, map, max_stride);
-  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
   free_i1t(map);
   return rect;
@@ -649,10 +633,10 @@ KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
 
 KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
                                 int max_stride) {
-  _check_record(knt_ptr, "KNTLrectify_coord_local");
+  check_record(knt_ptr, "KNTLrectify_coord_local");
   const int len = knt_ptr->len;
   double **rows = d2t(len, 3);
-  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  int *map = knt_ptr->index ? i1t(len) : identity_map(len);
   if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
   int newlen = len;
   if (max_stride == 0)
@@ -660,7 +644,7 @@ KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_st
   else
     chain_remove_beads_local(len, knt_ptr->coord, st_p, end_p, &newlen, rows, map, min_stride,
                              max_stride);
-  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
   free_i1t(map);
   return rect;
@@ -679,8 +663,8 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int i = 0; i < oldlen; i++) surv[i] = order[i] = i;
   int len = oldlen;
   double mid[3];
-  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = _blocks_new(oldlen);
+  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  Blocks *blocks = blocks_new(oldlen);
 
   for (;;) {
     *newlen = len;
@@ -696,12 +680,12 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
       const int i = order[k];
       const int p = (i - 1 + len) % len;
       const int q = (i + 1) % len;
-      _midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
-      if (!_viable(RowsSampled{oldcoord, surv}, len, i, mid, bound, blocks)) {
+      midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
+      if (!viable(RowsSampled{oldcoord, surv}, len, i, mid, bound, blocks)) {
         k++;
         continue;
       }
-      _blocks_remove(blocks, surv, len, i);
+      blocks_remove(blocks, surv, len, i);
       for (int m = 0; m < len; m++)
         if (order[m] > i) order[m]--;
       std::memmove(surv + i, surv + i + 1, sizeof(int) * (size_t)(len - 1 - i));
@@ -713,6 +697,6 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
   *newlen = len;
-  _blocks_free(blocks);
+  blocks_free(blocks);
   free_i1t(surv);
 }
