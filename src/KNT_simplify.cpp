@@ -61,11 +61,11 @@ inline bool same_side(const Height &u, const Height &v) {
  *   coordinates and passes through the triangle's interior there, clear of
  *   its edges by far more than rounding: a chain that is coplanar only up
  *   to rounding, such as a lattice chain turned by a rotation.
- * The second check runs only where its arithmetic is sound (a triangle
- * neither thin nor small against the segment's distance from it). Needle
- * triangles swept by beads of a straight stretch, and bonds that only graze
- * a triangle's edge, therefore keep LineFacet's answer unless they truly
- * meet it. */
+ * Both apply to triangles that are not needles (sin^2 of the angle at b at
+ * least 1e-6), and the second only where its arithmetic is sound (a
+ * triangle not small against the segment's distance from it). A needle
+ * triangle swept by a bead on a straight stretch, and a bond that grazes a
+ * triangle's edge without meeting it, keep LineFacet's answer. */
 
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
 inline void clip(double g0, double g1, double *lo, double *hi) {
@@ -91,6 +91,18 @@ inline bool sound(double s11, double s22, double D, double reach) {
   if (!(q >= 1e-6)) return false; /* NaN too */
   const double shorter = std::sqrt(s11 < s22 ? s11 : s22);
   return reach <= 1e8 * shorter * q;
+}
+
+/* Angle at b with sin^2 >= 1e-6: not a needle, such as the triangle swept by
+ * a bead a rounding error off a straight stretch. */
+bool well_shaped(const double *a, const double *b, const double *c) {
+  double v1[3], v2[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = a[d] - b[d];
+    v2[d] = c[d] - b[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  return s11 * s22 - s12 * s12 >= 1e-6 * s11 * s22 && s11 * s22 > 0;
 }
 
 /* Margin, in barycentric units, by which an in-plane segment must clear
@@ -141,7 +153,7 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
   const bool parallel = std::fabs(denom) < 1e-12 ||
                         denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
   if (LineFacet(p1, p2, a, b, c, scratch)) return 1;
-  if (!parallel) return 0;
+  if (!parallel || !well_shaped(a, b, c)) return 0;
   return in_plane_through(p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
              ? 1
              : 0;
