@@ -105,6 +105,38 @@ bool well_shaped(const double *a, const double *b, const double *c) {
   return s11 * s22 - s12 * s12 >= 1e-6 * s11 * s22 && s11 * s22 > 0;
 }
 
+/* Segment p1-p2 against triangle (pa, pb, pc) with normal n, for a pair
+ * that LineFacet's absolute threshold alone calls parallel (denom = n.bond,
+ * above 1e-12 |n| |bond|): LineFacet's steps and tolerances, scale-free.
+ * -1 where rounding could decide the answer. */
+int pierced_small(const double *p1, const double *p2, const double *pa, const double *pb,
+                  const double *pc, const double *n, double denom) {
+  double v1[3], v2[3], r1[3], r2[3], bond[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = pa[d] - pb[d];
+    v2[d] = pc[d] - pb[d];
+    r1[d] = p1[d] - pb[d];
+    r2[d] = p2[d] - pb[d];
+    bond[d] = p2[d] - p1[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double D = s11 * s22 - s12 * s12;
+  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + std::sqrt(s11) + std::sqrt(s22);
+  /* The crossing parameter multiplies height errors by 1 / sin(bond, plane). */
+  const double tilt = std::fabs(denom) / (norm_d(n, 3) * norm_d(bond, 3));
+  if (!sound(s11, s22, D, reach / tilt)) return -1;
+  const double h1 = scal_d(n, r1, 3), h2 = scal_d(n, r2, 3);
+  if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
+  double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
+  const double mu = scal_d(n, dpa, 3) / denom;
+  if (mu < -1e-4 || mu > 1.0001) return 0;
+  double x[3];
+  for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
+  double bx, by;
+  barycentric_d(x, pa, pb, pc, &bx, &by);
+  return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
+}
+
 /* Margin, in barycentric units, by which an in-plane segment must clear
  * the triangle's edges: far above the 1e-7 that sound() allows. */
 const double kInteriorMargin = 1e-6;
@@ -150,10 +182,14 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
   if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
-  const bool parallel = std::fabs(denom) < 1e-12 ||
-                        denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
+  const double nb2 = scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
+  const bool in_plane = denom * denom <= 1e-24 * nb2;
   if (LineFacet(p1, p2, a, b, c, scratch)) return 1;
-  if (!parallel || !well_shaped(a, b, c)) return 0;
+  if (!(in_plane || std::fabs(denom) < 1e-12) || !well_shaped(a, b, c)) return 0;
+  if (!in_plane) {
+    const int r = pierced_small(p1, p2, a, b, c, nrm, denom);
+    if (r >= 0) return r;
+  }
   return in_plane_through(p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
              ? 1
              : 0;
