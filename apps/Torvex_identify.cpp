@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "KNT_cli.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "messages.h"
 #include "KNT_report.h"
 #include "KNT_traj.h"
 #include "prng.h"
@@ -24,6 +26,9 @@ const int kSummaryCode = 1000; /* --summary has no letter */
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+    {'x', nullptr, KNTCLI_INT, "crossings",
+     "identification budget: a ring whose simplified projection has more crossings is reported "
+     "as ?? with a warning (default 12000, 1 to 46339)."},
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
     {'f', nullptr, KNTCLI_TEXT, "format",
      "input format: lammps (text dumps), xyz or coords. Default: detected from the first "
@@ -39,7 +44,7 @@ const KNTCLI_option kOptions[] = {
      "write the run's summary into file instead of the standard error stream."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
-const int kPlainOptions = 2; /* -r, -h: those of a plain coordinate run */
+const int kPlainOptions = 3; /* -r, -x, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
@@ -83,6 +88,8 @@ struct identify_args {
   bool quiet;
   const char *table;   /* -o, or null */
   const char *summary; /* --summary, or null */
+  int max_crossings;   /* -x */
+  const char *program; /* own name, for the help */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
@@ -90,6 +97,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
   switch (code) {
     case 'r':
       args->seed = num;
+      break;
+    case 'x':
+      if (num < 1 || num > ALX_MAX_DIM - 1) {
+        fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n",
+                ALX_MAX_DIM - 1, text);
+        print_usage(stderr, args->program);
+        exit(1);
+      }
+      args->max_crossings = num;
       break;
     case 'f': {
       KNTT_format fmt;
@@ -134,6 +150,8 @@ identify_args parse_command_line(int argc, char **argv) {
   args.quiet = false;
   args.table = nullptr;
   args.summary = nullptr;
+  args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
+  args.program = prog.name;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
@@ -146,12 +164,24 @@ identify_args parse_command_line(int argc, char **argv) {
 /* Writes the line of one configuration; with a report, its row too. */
 void identify_one(KNTarc *ring, int index, KNTID_wspace *ws, FILE *table, KNTRP_summary *summary,
                   const KNTRP_key *key) {
-  KNTLcentre_rotate_random(ring);
-  KNTid id = KNTID_identify_knot(ring, ws);
+  int a = 0, b = 0;
+  KNTid id = KNTid_NOT_IDENTIFIABLE;
+  char reason[128];
+  if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
+    snprintf(reason, sizeof reason,
+             "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
+  } else {
+    KNTLcentre_rotate_random(ring);
+    id = KNTID_identify_knot(ring, ws);
+    KNTID_not_identifiable_reason(reason, sizeof reason, ws);
+  }
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE)
+    fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n", index,
+            reason);
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
   printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
-  fflush(stdout); /* each configuration is on record before the next */
+  check_written(stdout, "the standard output"); /* on record before the next */
   if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
   if (summary) KNTRP_summary_conf(summary, id);
   KNTfree_arc(ring);
@@ -181,7 +211,7 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   KNTRP_progress_free(progress);
   KNTT_free(r);
   KNTRP_summary_write(sout, summary);
-  if (sout != stderr) fclose(sout);
+  if (sout != stderr) close_written(sout, args.summary);
   KNTRP_summary_free(summary);
   KNTRP_table_close(table);
 }
@@ -205,7 +235,7 @@ int main(int argc, char **argv) {
   fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
   initran_(&args.seed);
 
-  KNTID_ws_var sizes = {2 * kMemlen, 1000};
+  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.max_crossings};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   if (trajectory)
     identify_trajectory(args, ws);
@@ -213,5 +243,6 @@ int main(int argc, char **argv) {
     identify_rings(fin, ws);
   KNTID_free_wspace(ws);
   fclose(fin);
+  check_written(stdout, "the standard output");
   return 0;
 }

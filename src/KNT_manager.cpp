@@ -15,6 +15,7 @@
 #include "build_date.h"
 #include "KNT_cli.h"
 #include "KNT_closures.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
@@ -26,6 +27,8 @@
 
 #define KNTM_VERSION "1.5"
 #define KNTM_KNOT_TXT 128
+/* -m sizes a workspace of capacity 8 x memlen, which stops growing at ALX_MAX_DIM. */
+#define KNTM_MAX_MEMLEN (ALX_MAX_DIM / 8)
 
 const searchManager_t BUsearch_DEFAULT = {-2,
                                           -2,
@@ -36,10 +39,19 @@ const searchManager_t BUsearch_DEFAULT = {-2,
                                           "BU_",
                                           "Bottom-up search",
                                           "",
-                                          nullptr};
-const searchManager_t TDsearch_DEFAULT = {
-    -2, -2,     0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C', "TD_", "Top-down search",
-    "", nullptr};
+                                          nullptr,
+                                          ""};
+const searchManager_t TDsearch_DEFAULT = {-2,
+                                          -2,
+                                          0,
+                                          KNTCqhull_hybrid_close_subchain,
+                                          KNTL_TDloc_rect1,
+                                          'C',
+                                          "TD_",
+                                          "Top-down search",
+                                          "",
+                                          nullptr,
+                                          ""};
 const searchManager_t UNSsearch_DEFAULT = {-2,
                                            -2,
                                            0,
@@ -49,7 +61,8 @@ const searchManager_t UNSsearch_DEFAULT = {-2,
                                            "UNS_",
                                            "Bottom-up search - no check on complementary arc",
                                            "",
-                                           nullptr};
+                                           nullptr,
+                                           ""};
 
 /* ------------------------------------------------------------------ */
 /* Settings and command line                                           */
@@ -94,9 +107,12 @@ std::vector<KNTCLI_option> locator_options(void) {
        "Negative values set the stride to unlimited."},
       {'m', nullptr, KNTCLI_INT, "mem_size",
        "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
-       "identification memory. Default 1000."},
+       "identification memory. Default 1000, at most 5792."},
       {'r', nullptr, KNTCLI_INT, "seed",
        "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+      {'x', nullptr, KNTCLI_INT, "crossings",
+       "identification budget: a configuration whose simplified projection has more crossings "
+       "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
       {'F', nullptr, KNTCLI_INT, "start",
        "first bead of the search bracket (beads counted from 0). Rings: with -F alone the "
        "bracket runs once round the ring from start."},
@@ -223,6 +239,19 @@ struct parse_state {
   int any_selected;
 };
 
+/* A whole number in [lo, hi] for option -opt; anything else ends the run with
+ * the usage text (exit status 1). */
+int ranged_value(char opt, const char *text, int lo, int hi) {
+  int v = 0;
+  if (!KNTCLI_int(text, &v) || v < lo || v > hi) {
+    fprintf(stderr, "Option -%c takes a whole number from %d to %d, got \"%s\".\n", opt, lo, hi,
+            text);
+    print_help();
+    exit(1);
+  }
+  return v;
+}
+
 void apply_option(void *ctx, int code, const char *text, int num) {
   parse_state *state = static_cast<parse_state *>(ctx);
   param_t *param = state->param;
@@ -252,12 +281,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     }
     case 'm':
-      param->memlen = num;
+      param->memlen = ranged_value('m', text, 1, KNTM_MAX_MEMLEN);
       fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
       fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
       break;
     case 'r':
       param->seed = num;
+      break;
+    case 'x':
+      param->max_crossings = ranged_value('x', text, 1, ALX_MAX_DIM - 1);
       break;
     case 'F':
       param->arc_start = num;
@@ -372,6 +404,7 @@ void set_default_behaviour(param_t *param) {
   param->traj_mode = 0;
   param->report = nullptr;
   param->refine = 0;
+  param->max_crossings = 0;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -468,6 +501,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   const long long alex_dim = 2LL * param->memlen;
   sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
   sizes.buffer_dim = 1000;
+  sizes.max_crossings = param->max_crossings;
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
@@ -501,10 +535,11 @@ void searchManagers_init(param_t *param, char *settingsString) {
     if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
     sM->fout = fopen(name.c_str(), "w");
     if (!sM->fout) open_failure(name.c_str());
+    snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);
     fprintf(sM->fout, "# index Adet_1 Adet_2\t start end length\n");
-    fflush(sM->fout);
+    check_written(sM->fout, sM->fout_name);
   }
 }
 
@@ -512,7 +547,7 @@ void torvex_terminate(param_t *param) {
   if (param->report) {
     KNTM_report *rep = param->report;
     KNTRP_summary_write(rep->summary_out, rep->summary);
-    if (rep->summary_out != stderr) fclose(rep->summary_out);
+    if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
     KNTRP_summary_free(rep->summary);
     KNTRP_table_close(rep->table);
     delete rep;
@@ -525,7 +560,8 @@ void torvex_terminate(param_t *param) {
   if (param->f_prev_search && param->fin_prev_search) fclose(param->fin_prev_search);
   param->fin_prev_search = nullptr;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
-    if (param->search_type[i] > 0 && param->search[i].fout) fclose(param->search[i].fout);
+    if (param->search_type[i] > 0 && param->search[i].fout)
+      close_written(param->search[i].fout, param->search[i].fout_name);
     param->search[i].fout = nullptr;
   }
 }
@@ -594,7 +630,7 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   }
   line += "\n";
   fputs(line.c_str(), sM->fout);
-  fflush(sM->fout);
+  check_written(sM->fout, sM->fout_name);
   /* A search that found nothing still gets its row. */
   if (param->report && arcs == 0)
     report_arc(param->report, search.c_str(), knt_ptr->knot_type, -1, -1, -1);
@@ -617,11 +653,45 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   id.k_id = 0;
   KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, id);
   fprintf(sM->fout, "%d \t%s %d %d %d \n", cnt, knot_txt, -1, -1, -1);
-  fflush(sM->fout);
+  check_written(sM->fout, sM->fout_name);
+}
+
+void print_not_identifiable(param_t *param, const char *reason) {
+  fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n",
+          param->counter, reason);
+  if (param->report) {
+    KNTRP_summary_conf(param->report->summary, KNTid_NOT_IDENTIFIABLE);
+    if (param->report->table)
+      KNTRP_table_row(param->report->table, &param->report->key, KNTid_NOT_IDENTIFIABLE, nullptr,
+                      -1, -1, -1);
+  }
+  char knot_txt[KNTM_KNOT_TXT];
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, KNTid_NOT_IDENTIFIABLE);
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    fprintf(param->search[i].fout, "%d \t%s\n", param->counter, knot_txt);
+    check_written(param->search[i].fout, param->search[i].fout_name);
+  }
+}
+
+int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
+  int a = 0, b = 0;
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
+  char reason[128];
+  snprintf(reason, sizeof reason,
+           "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
+  print_not_identifiable(param, reason);
+  return 1;
 }
 
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print) {
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
+    char reason[128];
+    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
+    print_not_identifiable(param, reason);
+    return;
+  }
   if (param->report) {
     KNTid shown = id;
     KNTRP_summary_conf(param->report->summary, shown);

@@ -41,11 +41,12 @@ struct _SearchManager_t {
   int S;     /* max_stride when the files were opened (reference only) */
   KNTclosure_fnc ClsFnc_ptr;
   KNTlocalize_fnc LocFnc_ptr;
-  char arc_id;          /* arc_type of the arcs this search reports */
-  char fout_prefix[16]; /* result file prefix, ends in '_' */
-  char fout_expl[128];  /* one-line description */
-  char fout_hdr[512];   /* spare header text, always empty; kept for the interface */
-  FILE *fout;           /* open result file, or null */
+  char arc_id;                    /* arc_type of the arcs this search reports */
+  char fout_prefix[16];           /* result file prefix, ends in '_' */
+  char fout_expl[128];            /* one-line description */
+  char fout_hdr[512];             /* spare header text, always empty; kept for the interface */
+  FILE *fout;                     /* open result file, or null */
+  char fout_name[KNTM_FNAME_LEN]; /* its name, for write failures */
 };
 typedef struct _SearchManager_t searchManager_t;
 
@@ -75,7 +76,8 @@ struct param_t {
   int f_arc_end;                        /* 1: -T given */
   int f_prev_search;                    /* 1: -P given */
   int f_max_stride;                     /* 1: -s given */
-  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int max_crossings; /* -x: identification budget; 0: the default */
   /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the
    * input files (argv words after the options; filename is the first). */
   int in_format; /* KNTT_format of the inputs; -1 until known */
@@ -128,11 +130,20 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
 /* Writes one configuration's line in every enabled result file: for a
  * knotted identity (k_id != 0) each search runs on chain / knt_rect within
  * st_p, end_p (-2: whole chain), closing arcs with the hybrid closure, and
- * `print` writes its arcs; otherwise the unknot line (chain and knt_rect are
- * not used then). */
+ * `print` writes its arcs; a KNTID_NOT_IDENTIFIABLE identity gets
+ * print_not_identifiable with the workspace's reason and no search; otherwise
+ * the unknot line (chain and knt_rect are not used then). */
 typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print);
+
+/* A configuration without a knot type: the warning "Warning: configuration
+ * C is not identifiable (reason); reported as ??" on stderr and the line
+ * "C \t0 0\t??\t" in every enabled result file. */
+void print_not_identifiable(param_t *param, const char *reason);
+/* If two bonds of the chain (closed: a ring) meet in space, reports the
+ * configuration with print_not_identifiable and returns 1; else 0. */
+int screen_self_contact(param_t *param, KNTarc *chain, int closed);
 
 /* Every configuration of the run's input, in order: brackets(param,
  * counter, beads), then one(param, chain) (which releases the chain), then

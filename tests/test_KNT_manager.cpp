@@ -179,8 +179,8 @@ TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
     EXPECT_NE(err.find(prefix), std::string::npos) << prefix;
   for (const char *line :
        {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ", "\t-s <max_stride>:\t ",
-        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-F <start>:\t ", "\t-T <end>:\t ",
-        "\t-P <file>:\t ", "\t-c <letter>:\t "})
+        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-x <crossings>:\t ", "\t-F <start>:\t ",
+        "\t-T <end>:\t ", "\t-P <file>:\t ", "\t-c <letter>:\t "})
     EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
   /* Two references of three lines each, naming no package or site. */
   const size_t r1 = err.find("\n[1] "), r2 = err.find("\n[2] ");
@@ -217,7 +217,33 @@ TEST_F(ManagerTest, IntegerValuesAreWholeNumbers) {
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
-  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-x'."));
+  EXPECT_EXIT(parse({"-y"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-y'."));
+  /* -m and -x take whole numbers in their range; the usage text follows. */
+  const struct {
+    std::vector<std::string> args;
+    const char *msg;
+  } ranged[] = {
+      {{"-m", "0"}, "Option -m takes a whole number from 1 to 5792, got \"0\"."},
+      {{"-m", "-5"}, "Option -m takes a whole number from 1 to 5792, got \"-5\"."},
+      {{"-m", "99999999999"},
+       "Option -m takes a whole number from 1 to 5792, got \"99999999999\"."},
+      {{"-m", "5793"}, "Option -m takes a whole number from 1 to 5792, got \"5793\"."},
+      {{"-m", "12k"}, "Option -m needs an integer value, not \"12k\"."},
+      {{"-x", "0"}, "Option -x takes a whole number from 1 to 46339, got \"0\"."},
+      {{"-x", "46340"}, "Option -x takes a whole number from 1 to 46339, got \"46340\"."},
+      {{"-x", ""}, "Option -x needs an integer value, not \"\"."},
+  };
+  for (const auto &c : ranged)
+    EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
+                run_regex_escape(c.msg) + "\n(.|\n)*usage: ");
+  for (const auto &c :
+       {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
+        std::make_pair(std::vector<std::string>{"-x", "7"}, 7),
+        std::make_pair(std::vector<std::string>{}, 0)}) {
+    param_t p = parse(c.first);
+    EXPECT_EQ(p.max_crossings, c.second);
+    close_streams(&p);
+  }
   EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
               run_regex_escape("Unknown option character `\\x1'."));
   EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
