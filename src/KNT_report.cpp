@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KNT_identify.h"
+#include "messages.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ FILE *KNTRP_table_open(const char *filename) {
     exit(1);
   }
   fputs(kHeader, out);
-  fflush(out);
+  check_written(out, filename);
   return out;
 }
 
@@ -75,11 +76,11 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
   else
     fputs("\t\t\t\n", out);
-  fflush(out); /* rows already written survive an abort */
+  check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }
 
 void KNTRP_table_close(FILE *out) {
-  if (out) fclose(out);
+  if (out) close_written(out, "the table file (-o)");
 }
 
 /* ------------------------------------------------------------------ */
@@ -101,6 +102,30 @@ void KNTRP_summary_conf(KNTRP_summary *s, KNTid id) {
 
 void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length) {
   s->lengths[{search, knot_key(id)}].push_back(length);
+}
+
+void KNTRP_summary_conf_line(FILE *out, KNTid id) {
+  fprintf(out, "C %d %d %d\n", id.k_id, id.Adets[0], id.Adets[1]);
+}
+
+void KNTRP_summary_arc_line(FILE *out, const char *search, KNTid id, int length) {
+  fprintf(out, "A %s %d %d %d %d\n", search, id.k_id, id.Adets[0], id.Adets[1], length);
+}
+
+void KNTRP_summary_replay(KNTRP_summary *s, const char *text) {
+  while (*text) {
+    const char *eol = strchr(text, '\n');
+    std::string line(text, eol ? (size_t)(eol - text) : strlen(text));
+    text = eol ? eol + 1 : text + line.size();
+    KNTid id;
+    char search[32];
+    int length;
+    if (sscanf(line.c_str(), "C %d %d %d", &id.k_id, &id.Adets[0], &id.Adets[1]) == 3)
+      KNTRP_summary_conf(s, id);
+    else if (sscanf(line.c_str(), "A %31s %d %d %d %d", search, &id.k_id, &id.Adets[0],
+                    &id.Adets[1], &length) == 5)
+      KNTRP_summary_arc(s, search, id, length);
+  }
 }
 
 void KNTRP_wilson95(long k, long n, double *lo, double *hi) {
