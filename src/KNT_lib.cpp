@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <queue>
 #include <vector>
+
+#include <unistd.h>
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
@@ -22,6 +25,14 @@ double **COORD_BUFFER = nullptr;
 /* Candidate arrays                                                   */
 /* ------------------------------------------------------------------ */
 
+int KNTLarray_fits(long long n, long long elem_size) {
+  if (n < 0 || elem_size <= 0) return 0;
+  if ((unsigned long long)n > SIZE_MAX / (unsigned long long)elem_size) return 0;
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return 1; /* unknown: let the allocator decide */
+  return (long double)n * elem_size <= (long double)pages * page;
+}
+
 namespace {
 
 void fail_alloc(long long n, const char *message) {
@@ -31,9 +42,10 @@ void fail_alloc(long long n, const char *message) {
   failed(text);
 }
 
-/* Zeroed records from calloc, so a large array only costs touched pages. */
+/* Zeroed records from calloc, so a large array only costs touched pages.
+ * An array larger than the machine is refused before it is touched. */
 KNTarc *calloc_arcs(long long n, const char *message) {
-  if (n < 0 || (unsigned long long)n > SIZE_MAX / sizeof(KNTarc)) fail_alloc(n, message);
+  if (!KNTLarray_fits(n, (long long)sizeof(KNTarc))) fail_alloc(n, message);
   KNTarc *a = (KNTarc *)calloc(n > 0 ? (size_t)n : 1, sizeof(KNTarc));
   if (!a) fail_alloc(n, message);
   return a;
@@ -81,7 +93,8 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   char context[512];
   snprintf(context, sizeof context, "%s\nIn function _create_sorted_KNTarc_array.\n",
            message ? message : "");
-  if (n > INT32_MAX) fail_alloc(n, context);
+  if (n > INT32_MAX || !KNTLarray_fits(n, (long long)(sizeof(KNTarc) + sizeof(arc_key))))
+    fail_alloc(n, context);
   *out_array_len = (int)n;
   KNTarc *a = calloc_arcs(n, context);
 
@@ -120,6 +133,116 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   return a;
 }
 
+namespace {
+struct key_after {
+  bool operator()(const arc_key &x, const arc_key &y) const {
+    if (x.len != y.len) return x.len > y.len;
+    if (x.start != y.start) return x.start > y.start;
+    return x.end > y.end;
+  }
+};
+} // namespace
+
+struct KNTLcand_queue {
+  int M = 0, N = 0;
+  const int *idx = nullptr;
+  bool brackets = false;
+  int st_p = -2, end_p = -2;
+  /* Per-start lists merged by length: their heads. */
+  std::priority_queue<arc_key, std::vector<arc_key>, key_after> heads;
+  /* Fallback for an index that is not increasing: every arc, sorted. */
+  std::vector<arc_key> sorted;
+  size_t sorted_pos = 0;
+  /* Arcs of length N (outside the brackets, whole ring), by start and end. */
+  long long tail = 0;
+};
+
+namespace {
+bool cand_in_window(const KNTLcand_queue &q, int i) {
+  if (!q.brackets || q.st_p == q.end_p) return true;
+  if (q.st_p < q.end_p) return q.st_p <= i && i <= q.end_p;
+  return i <= q.end_p || i >= q.st_p;
+}
+
+/* The arcs shorter than the chain: those _create_sorted_KNTarc_array gives
+ * their own length. */
+bool cand_inside(const KNTLcand_queue &q, int i, int j) {
+  if (i == j) return false;
+  if (!q.brackets) return true;
+  if (q.st_p < q.end_p) return q.st_p <= i && i < j && j <= q.end_p;
+  return cand_in_window(q, i) && cand_in_window(q, j) && !(i == q.end_p && j == q.st_p);
+}
+
+/* Next end after j of start i's list (lengths increase along it), or -1. */
+int cand_next_end(const KNTLcand_queue &q, int i, int j) {
+  if (q.brackets && q.st_p < q.end_p) return j + 1 <= q.end_p ? j + 1 : -1;
+  const bool wrapped = q.brackets && q.st_p > q.end_p;
+  for (;;) {
+    j = (wrapped && j == q.end_p) ? q.st_p : (j + 1 == q.M ? 0 : j + 1);
+    if (j == i) return -1;
+    if (cand_inside(q, i, j)) return j;
+  }
+}
+
+void cand_push(KNTLcand_queue &q, int i, int j) {
+  if (j >= 0) q.heads.push({ring_len(q.idx[i], q.idx[j], q.N), i, j});
+}
+} // namespace
+
+KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int end_p) {
+  KNTLcand_queue *q = new KNTLcand_queue;
+  q->M = knt_rect->len;
+  q->N = unsimp_len;
+  q->idx = knt_rect->index;
+  q->brackets = st_p >= 0 && end_p >= 0;
+  q->st_p = st_p;
+  q->end_p = end_p;
+  bool increasing = true;
+  for (int i = 0; i < q->M; i++)
+    if (q->idx[i] < 0 || q->idx[i] >= unsimp_len || (i > 0 && q->idx[i] <= q->idx[i - 1]))
+      increasing = false;
+  if (!increasing) { /* the lists would not be sorted: sort everything */
+    int n = 0;
+    KNTarc *a = _create_sorted_KNTarc_array(&n, knt_rect, unsimp_len, st_p, end_p,
+                                            "In function KNTLcand_alloc");
+    q->sorted.resize((size_t)n);
+    for (int k = 0; k < n; k++) q->sorted[(size_t)k] = {a[k].len, a[k].start, a[k].end};
+    free(a);
+    return q;
+  }
+  for (int i = 0; i < q->M; i++)
+    if (cand_in_window(*q, i)) cand_push(*q, i, cand_next_end(*q, i, i));
+  return q;
+}
+
+int KNTLcand_next(KNTLcand_queue *q, KNTLcand *out) {
+  if (!q->sorted.empty()) {
+    if (q->sorted_pos >= q->sorted.size()) return 0;
+    const arc_key &k = q->sorted[q->sorted_pos++];
+    *out = {k.start, k.end, k.len};
+    return 1;
+  }
+  if (!q->heads.empty()) {
+    const arc_key k = q->heads.top();
+    q->heads.pop();
+    cand_push(*q, k.start, cand_next_end(*q, k.start, k.end));
+    *out = {k.start, k.end, k.len};
+    return 1;
+  }
+  const long long total = (long long)q->M * q->M;
+  while (q->tail < total) {
+    const int i = (int)(q->tail / q->M), j = (int)(q->tail % q->M);
+    q->tail++;
+    if (!cand_inside(*q, i, j)) {
+      *out = {i, j, q->N};
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void KNTLcand_free(KNTLcand_queue *q) { delete q; }
+
 void buffer_init(double ***buff, int buffer_dim) {
   if (*buff == nullptr) *buff = d2t(buffer_dim, 3);
 }
@@ -141,46 +264,6 @@ namespace {
 template <class F>
 void each_bead(double **c, int N, int start, int n, F f) {
   for (int i = 0; i < n; i++) f(c[subchain_bead(N, start, i)]);
-}
-
-/* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
- * (destroyed), by cyclic Jacobi rotations. */
-void smallest_eigenvector(double a[3][3], double out[3]) {
-  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int sweep = 0; sweep < 32; sweep++) {
-    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
-    const double diag = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
-    if (off <= 1e-36 * diag || off == 0.0) break;
-    for (int p = 0; p < 2; p++)
-      for (int q = p + 1; q < 3; q++) {
-        if (a[p][q] == 0.0) continue;
-        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-        /* tan of the rotation angle, the smaller root (no overflow for huge theta) */
-        const double at = std::fabs(theta);
-        double t = at > 1e150 ? 0.5 / at : 1.0 / (at + std::sqrt(theta * theta + 1.0));
-        if (theta < 0) t = -t;
-        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-        for (int k = 0; k < 3; k++) {
-          const double kp = a[k][p], kq = a[k][q];
-          a[k][p] = c * kp - s * kq;
-          a[k][q] = s * kp + c * kq;
-        }
-        for (int k = 0; k < 3; k++) {
-          const double pk = a[p][k], qk = a[q][k];
-          a[p][k] = c * pk - s * qk;
-          a[q][k] = s * pk + c * qk;
-        }
-        for (int k = 0; k < 3; k++) {
-          const double kp = v[k][p], kq = v[k][q];
-          v[k][p] = c * kp - s * kq;
-          v[k][q] = s * kp + c * kq;
-        }
-      }
-  }
-  int m = 0;
-  for (int k = 1; k < 3; k++)
-    if (a[k][k] < a[m][m]) m = k;
-  for (int k = 0; k < 3; k++) out[k] = v[k][m];
 }
 
 double dist2(const double *x, const double *y) {
@@ -224,7 +307,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   for (int i = 0; i < 3; i++)
     for (int j = i; j < 3; j++) cov[j][i] = cov[i][j] /= R2 * n;
   double n_cov[3];
-  smallest_eigenvector(cov, n_cov);
+  sym3_smallest_eigenvector(cov, n_cov);
 
   /* Plane of three extreme beads: A, B farthest from A, C farthest from AB.
    * It stays accurate where the covariance is too thin to resolve. */
@@ -405,15 +488,14 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
   const int M = S.M, N = S.N;
   const int *idx = knt_rect->index;
   short **cache = knt_ptr->kntmatrix;
-  int n_arcs = 0;
-  KNTarc *arcs = _create_sorted_KNTarc_array(
-      &n_arcs, knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2,
-      safe ? "In function KNTL_BUloc_rect1" : "In function KNTL_UNSloc_rect1");
+  KNTLcand_queue *cands =
+      KNTLcand_alloc(knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2);
 
   int knot_len = N, one_knot_found = 0;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
-  for (int a = 0; a < n_arcs; a++) {
-    const int start = arcs[a].start, end = arcs[a].end, len = arcs[a].len;
+  KNTLcand c;
+  while (KNTLcand_next(cands, &c)) {
+    const int start = c.start, end = c.end, len = c.len;
     const int arclen = end > start ? end - start : end + M - start;
     const int r_start = idx[start], r_end = idx[end];
 
@@ -455,7 +537,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     release_arc(&arc);
     release_arc(&cmp_arc);
   }
-  free(arcs);
+  KNTLcand_free(cands);
   search_end(&S);
 }
 
@@ -487,20 +569,26 @@ void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 }
 
 namespace {
+/* A good arc of the top-down search: rectified ends, unrectified length. */
+struct td_arc {
+  int start, end, len;
+  KNTid knot_type;
+};
 
 /* One shrinking level of width j: examines the arcs whose parent (one
- * segment longer, first or last bead dropped) was good. Returns whether a
- * good arc was found. */
+ * segment longer, first or last bead dropped) was good, as read from
+ * good_j (by start, width j), and marks the good ones in good_next (width
+ * j - 1). Returns whether a good arc was found. */
 bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen, int j,
-              short **f_matrix, KNTarc *arcs_array, int *k, close_fn close_subchain,
-              KNTID_wspace *ws) {
+              const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
+              std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
   short **cache = knt_ptr->kntmatrix;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   for (int I = lst_p; I <= lst_p + wlen; I++) {
     const int s = I % M;
-    if (f_matrix[s][j] != 1 && f_matrix[(s - 1 + M) % M][j] != 1) continue;
+    if (good_j[s] != 1 && good_j[(s - 1 + M) % M] != 1) continue;
     const int e = (s + j) % M;
     const int r_start = idx[s], r_end = idx[e];
 
@@ -514,16 +602,11 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     const short C = complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, ws, &cmp_arc);
 
     if (E == S.k_id && C == 0) {
-      KNTarc *rec = &arcs_array[(*k)++];
-      rec->start = s;
-      rec->end = e;
-      rec->len = r_end > r_start ? r_end - r_start : r_end + N - r_start;
-      rec->knot_type = arc_KID;
-      rec->flag_knot_type = 1;
+      found.push_back({s, e, r_end > r_start ? r_end - r_start : r_end + N - r_start, arc_KID});
       cont = true;
-      f_matrix[s][j - 1] = 1;
+      good_next[s] = 1;
     } else
-      f_matrix[s][j - 1] = 0;
+      good_next[s] = 0;
     release_arc(&arc);
     release_arc(&cmp_arc);
   }
@@ -540,8 +623,7 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
                     "KNTLloc_shrt_knot_rect1"))
     return;
-  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all),
-   * and their window would be one column wider than the flag table. */
+  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {
     search_end(&S);
     return;
@@ -552,47 +634,43 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
   const int lst_p = S.brackets ? st_p : 0;
   const int wlen = S.brackets ? end_p - st_p + (end_p <= st_p ? M : 0) : M - 1;
 
-  if ((long long)M * M > INT32_MAX) fail_alloc((long long)M * M, "In function KNTL_TDloc_rect1");
-  KNTarc *arcs_array = _alloc_KNTarc_array(M * M, N, "In function KNTL_TDloc_rect1");
-  short **f_matrix = s2t(M, M);
-  for (int s = 0; s < M; s++)
-    for (int j = 0; j < M; j++) f_matrix[s][j] = -1;
+  /* Goodness by start of the arcs of the current width and of the next one
+   * (1 good, 0 not, -1 not examined): each level reads one, writes the other. */
+  std::vector<signed char> good_j((size_t)M, -1), good_next((size_t)M, -1);
   if (S.brackets)
-    f_matrix[lst_p][wlen] = 1;
+    good_j[lst_p] = 1;
   else
-    for (int s = 0; s < M; s++) f_matrix[s][M - 1] = 1;
+    std::fill(good_j.begin(), good_j.end(), 1);
 
-  int k = 0;
-  for (int j = wlen; j >= 4; j--)
-    if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, f_matrix, arcs_array, &k, close_subchain, ws))
+  std::vector<td_arc> found;
+  for (int j = wlen; j >= 4; j--) {
+    std::fill(good_next.begin(), good_next.end(), -1);
+    if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, good_j, good_next, found, close_subchain, ws))
       break;
+    good_j.swap(good_next);
+  }
 
   /* Shortest first; equal lengths keep the order in which they were found. */
-  std::vector<int> order(k);
-  for (int i = 0; i < k; i++) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int x, int y) { return arcs_array[x].len < arcs_array[y].len; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const td_arc &x, const td_arc &y) { return x.len < y.len; });
 
   int knot_len = N;
-  for (int i : order) {
-    KNTarc *rec = &arcs_array[i];
-    if (S.brackets && !_check_inclusion(rec->start, rec->end, st_p, end_p)) continue;
-    const int klen = rec->len;
-    if (klen > knot_len) break;
-    rec->start = idx[rec->start];
-    rec->end = idx[rec->end];
-    KNTarc *res = KNTpush(knt_ptr, rec);
+  for (const td_arc &f : found) {
+    if (S.brackets && !_check_inclusion(f.start, f.end, st_p, end_p)) continue;
+    if (f.len > knot_len) break;
+    KNTarc rec = KNTarc_DEFAULT;
+    rec.start = idx[f.start];
+    rec.end = idx[f.end];
+    rec.len = f.len;
+    KNTarc *res = KNTpush(knt_ptr, &rec);
     res->arc_type = 'C';
     res->flag_arc_type = 1;
-    res->knot_type = rec->knot_type;
+    res->knot_type = f.knot_type;
     res->flag_knot_type = 1;
     snprintf(res->closure, sizeof res->closure, "%s", S.str_cls);
     snprintf(res->simplification, sizeof res->simplification, "Rectification");
-    knot_len = klen;
+    knot_len = f.len;
   }
-
-  free_s2t(f_matrix);
-  free(arcs_array);
   search_end(&S);
 }
 

@@ -23,7 +23,8 @@ typedef struct knot_det_workspace KNTID_wspace;
 
 /* ---- candidate arrays and scratch buffer ---- */
 
-/* Scratch coordinate table for buffer_init/free_buffer; unused by the searches. */
+/* Scratch coordinate table for buffer_init/free_buffer. No program or
+ * search uses it: kept for the interface. */
 extern double **COORD_BUFFER;
 
 /* array_len default records with len = arc_len; owns nothing inside, release
@@ -39,6 +40,28 @@ int _check_inclusion(int start, int end, int st_p, int end_p);
  * *out_array_len = M*M; the caller frees the array with free(). */
 KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
                                     int end_p, const char *message);
+/* Candidate arcs of a bottom-up scan, one at a time, in exactly the order of
+ * _create_sorted_KNTarc_array (length, then start, then end; arcs outside
+ * the brackets and whole-ring arcs last, with length unsimp_len), without
+ * the M*M table: the arcs shorter than unsimp_len come from a merge of the
+ * M per-start lists (a heap of at most M entries), the rest from a running
+ * (start, end) cursor. Memory O(M); a scan that stops early pays only for
+ * the arcs it took. */
+struct KNTLcand {
+  int start, end, len;
+};
+typedef struct KNTLcand_queue KNTLcand_queue;
+/* Brackets as for _create_sorted_KNTarc_array (-2: none). */
+KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int end_p);
+/* Writes the next arc to *out and returns 1; 0 once all M*M were given. */
+int KNTLcand_next(KNTLcand_queue *q, KNTLcand *out);
+void KNTLcand_free(KNTLcand_queue *q);
+
+/* 1 when an array of n elements of elem_size bytes can be held: not more
+ * than the machine's physical memory. Callers refuse larger arrays before
+ * allocating them, so that a run never grows until the system kills it. */
+int KNTLarray_fits(long long n, long long elem_size);
+
 /* Allocates a buffer_dim x 3 table into *buff when *buff is null. */
 void buffer_init(double ***buff, int buffer_dim);
 /* Releases *buff (if any) and nulls it. */
