@@ -673,7 +673,7 @@ KNTarc *KNTW_get_arc(const std::string &rec, size_t *pos) {
   memcpy(&head, rec.data() + *pos, sizeof head);
   *pos += sizeof head;
   const size_t need = (size_t)head.len * (24 + sizeof(int));
-  if (head.len <= 0 || rec.size() - *pos < need) failed("workers: damaged record");
+  if (head.len < 0 || rec.size() - *pos < need) failed("workers: damaged record");
   KNTarc *arc = KNTinit_ptr();
   const short is_alloc = arc->is_alloc;
   *arc = head;
