@@ -33,8 +33,8 @@ run_result run_mpi(int ranks, const std::string &program, const std::vector<std:
     int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fo, 1);
     dup2(fe, 2);
-    std::vector<std::string> words = {kMpirun,         "-np",  std::to_string(ranks),
-                                      "--oversubscribe", "-x", "ASAN_OPTIONS",
+    std::vector<std::string> words = {kMpirun,           "-np", std::to_string(ranks),
+                                      "--oversubscribe", "-x",  "ASAN_OPTIONS",
                                       run_bin(program)};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -75,7 +75,9 @@ TEST_F(Mpi, ThreeRanksGiveTheOutputOfOneWorker) {
   };
   const Case cases[] = {
       {"Torvex_ring", {"-b", "-t", "-r", "7"}, "rings.dat", {"BU__rings.dat", "TD__rings.dat"}},
-      {"Torvex_linear", {"-u", "-r", "3", "-o", "table.tsv"}, "chains.dat",
+      {"Torvex_linear",
+       {"-u", "-r", "3", "-o", "table.tsv"},
+       "chains.dat",
        {"UNS__chains.dat", "table.tsv"}},
       {"Torvex_identify", {"-r", "5"}, "rings.dat", {}},
   };
