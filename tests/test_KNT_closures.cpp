@@ -542,9 +542,8 @@ TEST(KNT_closures, FlatSubchainsCloseSilently) {
     std::function<KNTarc(KNTarc *, int, int)> fn;
   } schemes[] = {{"hybrid", KNTCqhull_hybrid_close_subchain},
                  {"out of hull", KNTCqhull_close_subchain},
-                 {"hybrid with hull", [](KNTarc *r, int s, int e) {
-                    return KNTCqhull_close_with_hull(r, s, e, 1);
-                  }}};
+                 {"hybrid with hull",
+                  [](KNTarc *r, int s, int e) { return KNTCqhull_close_with_hull(r, s, e, 1); }}};
   for (const auto &c : cases)
     for (const auto &s : schemes) {
       SCOPED_TRACE(std::string(c.what) + ", " + s.name);

@@ -240,6 +240,7 @@ TEST_F(SealvoRun, StraightAndPlanarChainsAreClosed) {
     for (size_t i = 0; i < chains[c]->size(); i++) EXPECT_EQ(rings[c][i], in[i + 1]);
     EXPECT_EQ(rings[c].back(), rings[c].front());
     for (const std::string &line : rings[c])
-      for (const std::string &w : run_tokens(line)) EXPECT_TRUE(std::isfinite(std::stod(w))) << line;
+      for (const std::string &w : run_tokens(line))
+        EXPECT_TRUE(std::isfinite(std::stod(w))) << line;
   }
 }
