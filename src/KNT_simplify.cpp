@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "messages.h"
 #include "my_geom.h"
@@ -252,113 +253,25 @@ int _pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, con
   return 0;
 }
 
-/* Blocks of consecutive input rows, for chains held as a survivor list
- * (increasing row numbers, so each block's survivors are consecutive chain
- * positions). Block j keeps its survivor count and the box of the bonds that
- * start at its survivors (their ends included); groups of kGroup blocks keep
- * the union of their blocks' boxes. A removal marks the two blocks whose
- * bonds it changes (and their groups), and boxes are rebuilt at the next
- * scan. */
-const int kBlockShift = 4;
-const int kGroup = 4;
-
-struct Blocks {
-  int count, groups;
-  int *beads, *stale;   /* per block */
-  int *gbeads, *gstale; /* per group */
-  double **box, **gbox; /* lo[3], hi[3] */
+/* The frame of triangle (a, b, c) for the displacement tests: sides from b,
+ * normal, and the scale the height bounds use. */
+struct Frame {
+  double v1[3], v2[3], nrm[3], nrm_scale;
 };
 
-Blocks *_blocks_new(int rows) {
-  Blocks *bl = (Blocks *)std::malloc(sizeof(Blocks));
-  if (!bl) failed("KNT_simplify: out of memory\n");
-  bl->count = ((rows > 0 ? rows : 1) + (1 << kBlockShift) - 1) >> kBlockShift;
-  bl->groups = (bl->count + kGroup - 1) / kGroup;
-  bl->beads = i1t(2 * bl->count + 2 * bl->groups);
-  bl->stale = bl->beads + bl->count;
-  bl->gbeads = bl->stale + bl->count;
-  bl->gstale = bl->gbeads + bl->groups;
-  bl->box = d2t(bl->count, 6);
-  bl->gbox = d2t(bl->groups, 6);
-  for (int g = 0; g < bl->groups; g++) bl->gbeads[g] = 0, bl->gstale[g] = 1;
-  for (int j = 0; j < bl->count; j++) {
-    const int lo = j << kBlockShift, hi = (j + 1) << kBlockShift;
-    bl->beads[j] = (hi < rows ? hi : rows) - lo;
-    bl->stale[j] = 1;
-    bl->gbeads[j / kGroup] += bl->beads[j];
-  }
-  return bl;
-}
-
-void _blocks_free(Blocks *bl) {
-  free_d2t(bl->gbox);
-  free_d2t(bl->box);
-  free_i1t(bl->beads);
-  std::free(bl);
-}
-
-void _blocks_touch(Blocks *bl, int row) {
-  const int j = row >> kBlockShift;
-  bl->stale[j] = 1;
-  bl->gstale[j / kGroup] = 1;
-}
-
-/* Survivor at chain position b (of len) is about to go. */
-void _blocks_remove(Blocks *bl, const int *surv, int len, int b) {
-  const int j = surv[b] >> kBlockShift;
-  bl->beads[j]--;
-  bl->gbeads[j / kGroup]--;
-  _blocks_touch(bl, surv[b]);
-  _blocks_touch(bl, surv[(b - 1 + len) % len]);
-}
-
-/* Box of chain positions k .. k+m (the last one closing at n). */
-template <class Rows>
-void _span_box(const Rows &row, int n, int k, int m, double *bb) {
-  const double *x = row(k);
-  for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
-  for (int i = 1; i <= m; i++) {
-    x = row(k + i == n ? 0 : k + i);
-    for (int d = 0; d < 3; d++) {
-      if (x[d] < bb[d]) bb[d] = x[d];
-      if (x[d] > bb[3 + d]) bb[3 + d] = x[d];
-    }
-  }
-}
-
-/* Group g starts at chain position k: rebuild its stale block boxes and the
- * union of them. */
-template <class Rows>
-void _group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
-  double *gb = bl->gbox[g];
-  bool any = false;
-  const int last = (g + 1) * kGroup < bl->count ? (g + 1) * kGroup : bl->count;
-  for (int j = g * kGroup; j < last; j++) {
-    const int m = bl->beads[j];
-    if (!m) continue;
-    double *bb = bl->box[j];
-    if (bl->stale[j]) _span_box(row, n, k, m, bb);
-    bl->stale[j] = 0;
-    for (int d = 0; d < 3; d++) {
-      if (!any || bb[d] < gb[d]) gb[d] = bb[d];
-      if (!any || bb[3 + d] > gb[3 + d]) gb[3 + d] = bb[3 + d];
-    }
-    any = true;
-    k += m;
-  }
-  bl->gstale[g] = 0;
-}
-
-/* Can no bond inside box bb cross? Each such bond's length along an axis is
- * at most the box's extent, so a box beyond a face of the pruning box by
- * 2e-3 of its own extent along that axis puts every bond beyond that face
- * as _beyond requires. */
-inline bool _box_clear(const double *bb, const Box &box) {
+inline Frame _frame(const double *a, const double *b, const double *c) {
+  Frame f;
+  double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
-    const double w = 2e-3 * (bb[3 + d] - bb[d]);
-    if (bb[3 + d] + w < box.lo[d] || bb[d] - w > box.hi[d]) return true;
+    f.v1[d] = a[d] - b[d];
+    f.v2[d] = c[d] - b[d];
+    l1 += std::fabs(f.v1[d]);
+    l2 += std::fabs(f.v2[d]);
   }
-  return false;
+  vecprod_d(f.v1, f.v2, f.nrm);
+  for (int d = 0; d < 3; d++) ln += std::fabs(f.nrm[d]);
+  f.nrm_scale = ln + l1 * l2;
+  return f;
 }
 
 /* One scan of the closed chain against triangle (a, b, c); segments touching
@@ -369,66 +282,199 @@ inline bool _box_clear(const double *bb, const Box &box) {
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
 int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-             const double *c, double coord_bound, Blocks *blocks) {
-  double v1[3], v2[3], nrm[3];
-  double l1 = 0, l2 = 0, ln = 0;
-  for (int d = 0; d < 3; d++) {
-    v1[d] = a[d] - b[d];
-    v2[d] = c[d] - b[d];
-    l1 += std::fabs(v1[d]);
-    l2 += std::fabs(v2[d]);
-  }
-  vecprod_d(v1, v2, nrm);
-  for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
-  const double nrm_scale = ln + l1 * l2;
+             const double *c, double coord_bound) {
+  const Frame f = _frame(a, b, c);
+  const Box box = _prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
+  if (box.on) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, f.nrm, f.nrm_scale, box);
 
-  const Box box = _prune_box(a, b, c, v1, v2, nrm, nrm_scale, coord_bound);
-  if (box.on) {
-    if (!blocks) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
-    int k = 0;
-    for (int g = 0; g < blocks->groups; g++) {
-      const int gm = blocks->gbeads[g];
-      if (!gm) continue;
-      if (blocks->gstale[g]) _group_refresh(blocks, g, row, n, k);
-      if (_box_clear(blocks->gbox[g], box)) {
-        k += gm;
-        continue;
-      }
-      const int last = (g + 1) * kGroup < blocks->count ? (g + 1) * kGroup : blocks->count;
-      for (int j = g * kGroup; j < last; j++) {
-        const int m = blocks->beads[j];
-        if (!m) continue;
-        if (!_box_clear(blocks->box[j], box) &&
-            _pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
-          return 1;
-        k += m;
-      }
-    }
-    return 0;
-  }
-
-  const Height first = _height(nrm, nrm_scale, b, row(0));
+  const Height first = _height(f.nrm, f.nrm_scale, b, row(0));
   Height cur = first;
   for (int k = 0; k < n; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
-    const Height next = k2 ? _height(nrm, nrm_scale, b, row(k2)) : first;
+    const Height next = k2 ? _height(f.nrm, f.nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !_same_side(cur, next) && _crosses(row(k), row(k2), a, b, c, nrm, cur, next))
+    if (!own_bond && !_same_side(cur, next) &&
+        _crosses(row(k), row(k2), a, b, c, f.nrm, cur, next))
       return 1;
     cur = next;
   }
   return 0;
 }
 
+/* Bond tree for the removal loops: the survivors of an input table as a
+ * ring of row numbers, and a complete binary tree over the rows whose leaf r
+ * holds the bond from survivor r to the next survivor (nothing for a removed
+ * row) as the box of its ends, widened along each axis by 2e-3 of the bond's
+ * extent there: exactly the two values _beyond compares, so a leaf clear of
+ * the pruning box is a bond that _beyond skips. An inner node holds the
+ * union of its children's boxes, so a node clear of it holds only such bonds,
+ * and a scan that skips it tests exactly the bonds _pierced_range tests. A
+ * removal changes two leaves and their paths to the root. */
+struct BondTree {
+  double **coord;
+  int rows, leaves;
+  std::vector<int> next, prev; /* -1 once removed */
+  std::vector<double> box;     /* node i: lo[3], hi[3] at 6 i; root 1, leaf r at leaves + r */
+};
+
+void _tree_leaf(BondTree &t, int r) {
+  double *nb = &t.box[6 * (size_t)(t.leaves + r)];
+  if (t.next[r] < 0) {
+    for (int d = 0; d < 3; d++) nb[d] = HUGE_VAL, nb[3 + d] = -HUGE_VAL;
+    return;
+  }
+  const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+  for (int d = 0; d < 3; d++) {
+    const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
+    const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
+    nb[d] = bottom - w;
+    nb[3 + d] = top + w;
+  }
+}
+
+void _tree_join(BondTree &t, int node) {
+  const double *l = &t.box[12 * (size_t)node], *r = l + 6;
+  double *nb = &t.box[6 * (size_t)node];
+  for (int d = 0; d < 3; d++) {
+    nb[d] = l[d] < r[d] ? l[d] : r[d];
+    nb[3 + d] = l[3 + d] > r[3 + d] ? l[3 + d] : r[3 + d];
+  }
+}
+
+void _tree_init(BondTree &t, double **coord, int rows) {
+  t.coord = coord;
+  t.rows = rows;
+  t.leaves = 1;
+  while (t.leaves < rows) t.leaves *= 2;
+  t.next.assign(t.leaves, -1);
+  t.prev.assign(t.leaves, -1);
+  for (int r = 0; r < rows; r++) {
+    t.next[r] = r + 1 == rows ? 0 : r + 1;
+    t.prev[r] = r == 0 ? rows - 1 : r - 1;
+  }
+  t.box.resize(12 * (size_t)t.leaves);
+  for (int r = 0; r < t.leaves; r++) _tree_leaf(t, r);
+  for (int node = t.leaves - 1; node >= 1; node--) _tree_join(t, node);
+}
+
+void _tree_up(BondTree &t, int r) {
+  for (int node = (t.leaves + r) >> 1; node >= 1; node >>= 1) _tree_join(t, node);
+}
+
+void _tree_remove(BondTree &t, int r) {
+  const int p = t.prev[r], q = t.next[r];
+  t.next[p] = q;
+  t.prev[q] = p;
+  t.next[r] = t.prev[r] = -1;
+  _tree_leaf(t, r);
+  _tree_leaf(t, p);
+  _tree_up(t, r);
+  _tree_up(t, p);
+}
+
+/* No short cuts: one well-predicted branch per node instead of six. */
+inline bool _node_clear(const double *nb, const Box &box) {
+  return (nb[3] < box.lo[0]) | (nb[0] > box.hi[0]) | (nb[4] < box.lo[1]) | (nb[1] > box.hi[1]) |
+         (nb[5] < box.lo[2]) | (nb[2] > box.hi[2]);
+}
+
+/* One displacement test's triangle (a, b, c) with own rows s1, s2. */
+struct Sweep {
+  const double *a, *b, *c;
+  int s1, s2;
+  Frame f;
+  Box box;
+};
+
+Sweep _sweep(const double *a, const double *b, const double *c, int s1, int s2,
+             double coord_bound) {
+  Sweep w{a, b, c, s1, s2, _frame(a, b, c), Box{}};
+  w.box = _prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
+  return w;
+}
+
+/* Does bond r -> r2 (rows) cross the sweep's triangle? */
+inline bool _bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
+  if (r == w.s1 || r == w.s2 || r2 == w.s1 || r2 == w.s2) return false;
+  const double *p1 = t.coord[r], *p2 = t.coord[r2];
+  const Height u = _height(w.f.nrm, w.f.nrm_scale, w.b, p1);
+  const Height v = _height(w.f.nrm, w.f.nrm_scale, w.b, p2);
+  return !_same_side(u, v) && _crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
+}
+
+/* Pruned scan of the tree for one sweep. */
+int _tree_scan(const BondTree &t, const Sweep &w) {
+  int stack[64], top = 0;
+  stack[top++] = 1;
+  while (top) {
+    const int node = stack[--top];
+    if (_node_clear(&t.box[6 * (size_t)node], w.box)) continue;
+    if (node < t.leaves) {
+      stack[top++] = 2 * node + 1;
+      stack[top++] = 2 * node;
+    } else if (_bond_crosses(t, w, node - t.leaves, t.next[node - t.leaves])) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+/* Unpruned scan of the whole ring, from row `from`. */
+int _ring_pierced(const BondTree &t, int from, const Sweep &w) {
+  int r = from;
+  do {
+    const int r2 = t.next[r];
+    if (_bond_crosses(t, w, r, r2)) return 1;
+    r = r2;
+  } while (r != from);
+  return 0;
+}
+
+/* Can survivor row r move to `moved`? The two triangles swept by the move
+ * share one walk of the tree, over the union of their pruning boxes; every
+ * leaf reached is then checked against each box as _pierced_range checks it.
+ * The tests have no side effects, so answering both at once gives the
+ * answer of testing them one after the other. */
+int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bound) {
+  const int p = t.prev[r], q = t.next[r];
+  const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
+  const Sweep w1 = _sweep(P, B, moved, r, p, coord_bound);
+  const Sweep w2 = _sweep(B, moved, Q, r, q, coord_bound);
+  if (!w1.box.on || !w2.box.on) {
+    if (w1.box.on ? _tree_scan(t, w1) : _ring_pierced(t, r, w1)) return 0;
+    return (w2.box.on ? _tree_scan(t, w2) : _ring_pierced(t, r, w2)) ? 0 : 1;
+  }
+  Box both;
+  for (int d = 0; d < 3; d++) {
+    both.lo[d] = w1.box.lo[d] < w2.box.lo[d] ? w1.box.lo[d] : w2.box.lo[d];
+    both.hi[d] = w1.box.hi[d] > w2.box.hi[d] ? w1.box.hi[d] : w2.box.hi[d];
+  }
+  int stack[64], top = 0;
+  stack[top++] = 1;
+  while (top) {
+    const int node = stack[--top];
+    const double *nb = &t.box[6 * (size_t)node];
+    if (_node_clear(nb, both)) continue;
+    if (node < t.leaves) {
+      stack[top++] = 2 * node + 1;
+      stack[top++] = 2 * node;
+      continue;
+    }
+    const int b1 = node - t.leaves, b2 = t.next[b1];
+    if (!_node_clear(nb, w1.box) && _bond_crosses(t, w1, b1, b2)) return 0;
+    if (!_node_clear(nb, w2.box) && _bond_crosses(t, w2, b1, b2)) return 0;
+  }
+  return 1;
+}
+
 template <class Rows>
-int _viable(const Rows &row, int n, int b, const double *moved, double coord_bound,
-            Blocks *blocks = nullptr) {
+int _viable(const Rows &row, int n, int b, const double *moved, double coord_bound) {
   if (n <= 0) return 1;
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (_pierced(row, n, b, p, P, B, moved, coord_bound, blocks)) return 0;
-  if (_pierced(row, n, b, q, B, moved, Q, coord_bound, blocks)) return 0;
+  if (_pierced(row, n, b, p, P, B, moved, coord_bound)) return 0;
+  if (_pierced(row, n, b, q, B, moved, Q, coord_bound)) return 0;
   return 1;
 }
 
@@ -487,7 +533,8 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
   const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = _blocks_new(oldlen);
+  BondTree tree;
+  _tree_init(tree, oldcoord, oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -508,9 +555,9 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
       _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!_viable(RowsSampled{oldcoord, pos}, len, b, mid, bound, blocks)) continue;
+      if (!_tree_viable(tree, pos[b], mid, bound)) continue;
 
-      _blocks_remove(blocks, pos, len, b);
+      _tree_remove(tree, pos[b]);
 
       std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
       std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
@@ -531,7 +578,6 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
-  _blocks_free(blocks);
   free_i1t(pos);
 }
 
@@ -664,14 +710,15 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     *newlen = oldlen < 0 ? 0 : oldlen;
     return;
   }
-  /* One block per call: survivor list, then order list. */
-  int *surv = i1t(2 * oldlen);
-  int *order = surv + oldlen;
-  for (int i = 0; i < oldlen; i++) surv[i] = order[i] = i;
+  /* The order list holds rows: a removal only moves its last entry into
+   * the freed slot, and each row's chain position follows from the ring. */
+  std::vector<int> order(oldlen);
+  for (int i = 0; i < oldlen; i++) order[i] = i;
   int len = oldlen;
   double mid[3];
   const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = _blocks_new(oldlen);
+  BondTree tree;
+  _tree_init(tree, oldcoord, oldlen);
 
   for (;;) {
     *newlen = len;
@@ -684,26 +731,22 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     }
     int k = 0;
     while (len > 4 && k < len) {
-      const int i = order[k];
-      const int p = (i - 1 + len) % len;
-      const int q = (i + 1) % len;
-      _midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
-      if (!_viable(RowsSampled{oldcoord, surv}, len, i, mid, bound, blocks)) {
+      const int r = order[k];
+      _midpoint(oldcoord[tree.prev[r]], oldcoord[tree.next[r]], mid);
+      if (!_tree_viable(tree, r, mid, bound)) {
         k++;
         continue;
       }
-      _blocks_remove(blocks, surv, len, i);
-      for (int m = 0; m < len; m++)
-        if (order[m] > i) order[m]--;
-      std::memmove(surv + i, surv + i + 1, sizeof(int) * (size_t)(len - 1 - i));
+      _tree_remove(tree, r);
       order[k] = order[len - 1];
       len--;
     }
     if (len == *newlen) break;
   }
 
-  for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
+  /* Survivors in row order; rows only move down, as the table may be coord. */
+  int out = 0;
+  for (int r = 0; r < oldlen; r++)
+    if (tree.next[r] >= 0) std::memmove(coord[out++], oldcoord[r], 3 * sizeof(double));
   *newlen = len;
-  _blocks_free(blocks);
-  free_i1t(surv);
 }
