@@ -302,63 +302,101 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
 }
 
 /* Bond tree for the removal loops: the survivors of an input table as a
- * ring of row numbers, and a complete binary tree over the rows whose leaf r
- * holds the bond from survivor r to the next survivor (nothing for a removed
- * row) as the box of its ends, widened along each axis by 2e-3 of the bond's
- * extent there: exactly the two values _beyond compares, so a leaf clear of
- * the pruning box is a bond that _beyond skips. An inner node holds the
- * union of its children's boxes, so a node clear of it holds only such bonds,
- * and a scan that skips it tests exactly the bonds _pierced_range tests. A
+ * ring of row numbers, and a tree of fan-out 4 over the rows. Its leaves are
+ * the bonds: row r holds the bond from survivor r to the next survivor
+ * (nothing for a removed row) as the box of its ends, widened along each
+ * axis by 2e-3 of the bond's extent there: exactly the two values _beyond
+ * compares, so a leaf clear of the pruning box is a bond that _beyond skips.
+ * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
+ * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
+ * hi[d][j] at 12 + 4d + j; a child's box is the union of its own four, so
+ * a child clear of the pruning box holds only bonds that _beyond skips, and
+ * a scan that skips it tests exactly the bonds _pierced_range tests. A
  * removal changes two leaves and their paths to the root. */
+const int kFan = 4, kNode = 24;
+
 struct BondTree {
   double **coord;
-  int rows, leaves;
-  std::vector<int> next, prev; /* -1 once removed */
-  std::vector<double> box;     /* node i: lo[3], hi[3] at 6 i; root 1, leaf r at leaves + r */
+  int rows;
+  std::vector<int> next, prev;           /* -1 once removed */
+  std::vector<std::vector<double>> node; /* per level, kNode doubles per node */
 };
 
-void _tree_leaf(BondTree &t, int r) {
-  double *nb = &t.box[6 * (size_t)(t.leaves + r)];
-  if (t.next[r] < 0) {
-    for (int d = 0; d < 3; d++) nb[d] = HUGE_VAL, nb[3 + d] = -HUGE_VAL;
-    return;
-  }
-  const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+inline void _slot_set(std::vector<double> &lev, int i, const double *lo, const double *hi) {
+  double *nd = &lev[kNode * (size_t)(i / kFan)];
+  const int j = i % kFan;
   for (int d = 0; d < 3; d++) {
-    const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
-    const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
-    nb[d] = bottom - w;
-    nb[3 + d] = top + w;
+    nd[4 * d + j] = lo[d];
+    nd[12 + 4 * d + j] = hi[d];
   }
 }
 
-void _tree_join(BondTree &t, int node) {
-  const double *l = &t.box[12 * (size_t)node], *r = l + 6;
-  double *nb = &t.box[6 * (size_t)node];
-  for (int d = 0; d < 3; d++) {
-    nb[d] = l[d] < r[d] ? l[d] : r[d];
-    nb[3 + d] = l[3 + d] > r[3 + d] ? l[3 + d] : r[3 + d];
+void _tree_leaf(BondTree &t, int r) {
+  double lo[3], hi[3];
+  if (r >= t.rows || t.next[r] < 0) {
+    for (int d = 0; d < 3; d++) lo[d] = HUGE_VAL, hi[d] = -HUGE_VAL;
+  } else {
+    const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+    for (int d = 0; d < 3; d++) {
+      const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
+      const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
+      lo[d] = bottom - w;
+      hi[d] = top + w;
+    }
   }
+  _slot_set(t.node[0], r, lo, hi);
+}
+
+/* Entry k of level l + 1 from node k of level l. */
+void _tree_join(BondTree &t, int l, int k) {
+  const double *nd = &t.node[l][kNode * (size_t)k];
+  double lo[3], hi[3];
+  for (int d = 0; d < 3; d++) {
+    lo[d] = nd[4 * d];
+    hi[d] = nd[12 + 4 * d];
+    for (int j = 1; j < kFan; j++) {
+      if (nd[4 * d + j] < lo[d]) lo[d] = nd[4 * d + j];
+      if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
+    }
+  }
+  _slot_set(t.node[l + 1], k, lo, hi);
 }
 
 void _tree_init(BondTree &t, double **coord, int rows) {
   t.coord = coord;
   t.rows = rows;
-  t.leaves = 1;
-  while (t.leaves < rows) t.leaves *= 2;
-  t.next.assign(t.leaves, -1);
-  t.prev.assign(t.leaves, -1);
+  t.next.assign(rows, -1);
+  t.prev.assign(rows, -1);
   for (int r = 0; r < rows; r++) {
     t.next[r] = r + 1 == rows ? 0 : r + 1;
     t.prev[r] = r == 0 ? rows - 1 : r - 1;
   }
-  t.box.resize(12 * (size_t)t.leaves);
-  for (int r = 0; r < t.leaves; r++) _tree_leaf(t, r);
-  for (int node = t.leaves - 1; node >= 1; node--) _tree_join(t, node);
+  t.node.clear();
+  int count = rows;
+  do {
+    count = (count + kFan - 1) / kFan;
+    t.node.emplace_back(kNode * (size_t)count);
+  } while (count > 1);
+  for (int r = 0; r < kFan * (int)(t.node[0].size() / kNode); r++) _tree_leaf(t, r);
+  for (size_t l = 0; l + 1 < t.node.size(); l++) {
+    const int below = (int)(t.node[l].size() / kNode);
+    const int slots = kFan * (int)(t.node[l + 1].size() / kNode);
+    for (int k = 0; k < slots; k++) {
+      if (k < below) {
+        _tree_join(t, (int)l, k);
+      } else {
+        const double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        _slot_set(t.node[l + 1], k, lo, hi);
+      }
+    }
+  }
 }
 
 void _tree_up(BondTree &t, int r) {
-  for (int node = (t.leaves + r) >> 1; node >= 1; node >>= 1) _tree_join(t, node);
+  for (size_t l = 0; l + 1 < t.node.size(); l++) {
+    r /= kFan;
+    _tree_join(t, (int)l, r);
+  }
 }
 
 void _tree_remove(BondTree &t, int r) {
@@ -372,10 +410,15 @@ void _tree_remove(BondTree &t, int r) {
   _tree_up(t, p);
 }
 
-/* No short cuts: one well-predicted branch per node instead of six. */
-inline bool _node_clear(const double *nb, const Box &box) {
-  return (nb[3] < box.lo[0]) | (nb[0] > box.hi[0]) | (nb[4] < box.lo[1]) | (nb[1] > box.hi[1]) |
-         (nb[5] < box.lo[2]) | (nb[2] > box.hi[2]);
+/* Bit j set: child j of node nd is not clear of the box. */
+inline unsigned _node_mask(const double *nd, const Box &box) {
+  unsigned m = 0;
+  for (int j = 0; j < kFan; j++) {
+    const bool clear = (nd[12 + j] < box.lo[0]) | (nd[j] > box.hi[0]) | (nd[16 + j] < box.lo[1]) |
+                       (nd[4 + j] > box.hi[1]) | (nd[20 + j] < box.lo[2]) | (nd[8 + j] > box.hi[2]);
+    m |= (unsigned)!clear << j;
+  }
+  return m;
 }
 
 /* One displacement test's triangle (a, b, c) with own rows s1, s2. */
@@ -404,16 +447,21 @@ inline bool _bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
 
 /* Pruned scan of the tree for one sweep. */
 int _tree_scan(const BondTree &t, const Sweep &w) {
-  int stack[64], top = 0;
-  stack[top++] = 1;
+  int stack[2 * 64], top = 0;
+  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = 0;
   while (top) {
-    const int node = stack[--top];
-    if (_node_clear(&t.box[6 * (size_t)node], w.box)) continue;
-    if (node < t.leaves) {
-      stack[top++] = 2 * node + 1;
-      stack[top++] = 2 * node;
-    } else if (_bond_crosses(t, w, node - t.leaves, t.next[node - t.leaves])) {
-      return 1;
+    const int k = stack[--top], l = stack[--top];
+    unsigned m = _node_mask(&t.node[l][kNode * (size_t)k], w.box);
+    for (int j = 0; m; j++, m >>= 1) {
+      if (!(m & 1u)) continue;
+      const int c = kFan * k + j;
+      if (l) {
+        stack[top++] = l - 1;
+        stack[top++] = c;
+      } else if (_bond_crosses(t, w, c, t.next[c])) {
+        return 1;
+      }
     }
   }
   return 0;
@@ -449,20 +497,27 @@ int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bou
     both.lo[d] = w1.box.lo[d] < w2.box.lo[d] ? w1.box.lo[d] : w2.box.lo[d];
     both.hi[d] = w1.box.hi[d] > w2.box.hi[d] ? w1.box.hi[d] : w2.box.hi[d];
   }
-  int stack[64], top = 0;
-  stack[top++] = 1;
+  int stack[2 * 64], top = 0;
+  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = 0;
   while (top) {
-    const int node = stack[--top];
-    const double *nb = &t.box[6 * (size_t)node];
-    if (_node_clear(nb, both)) continue;
-    if (node < t.leaves) {
-      stack[top++] = 2 * node + 1;
-      stack[top++] = 2 * node;
+    const int k = stack[--top], l = stack[--top];
+    const double *nd = &t.node[l][kNode * (size_t)k];
+    if (l) {
+      unsigned m = _node_mask(nd, both);
+      for (int j = 0; m; j++, m >>= 1) {
+        if (!(m & 1u)) continue;
+        stack[top++] = l - 1;
+        stack[top++] = kFan * k + j;
+      }
       continue;
     }
-    const int b1 = node - t.leaves, b2 = t.next[b1];
-    if (!_node_clear(nb, w1.box) && _bond_crosses(t, w1, b1, b2)) return 0;
-    if (!_node_clear(nb, w2.box) && _bond_crosses(t, w2, b1, b2)) return 0;
+    unsigned m1 = _node_mask(nd, w1.box), m2 = _node_mask(nd, w2.box);
+    for (int j = 0; m1 | m2; j++, m1 >>= 1, m2 >>= 1) {
+      const int c = kFan * k + j;
+      if ((m1 & 1u) && _bond_crosses(t, w1, c, t.next[c])) return 0;
+      if ((m2 & 1u) && _bond_crosses(t, w2, c, t.next[c])) return 0;
+    }
   }
   return 1;
 }
