@@ -315,10 +315,16 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
  * removal changes two leaves and their paths to the root. */
 const int kFan = 4, kNode = 24;
 
+/* Why a move was refused: the neighbours it had and the bond that crossed. */
+struct Refusal {
+  int prev, next, bond, bond_next;
+};
+
 struct BondTree {
   double **coord;
   int rows;
   std::vector<int> next, prev;           /* -1 once removed */
+  std::vector<Refusal> refused;          /* per row; bond -1: none */
   std::vector<std::vector<double>> node; /* per level, kNode doubles per node */
 };
 
@@ -367,6 +373,7 @@ void _tree_init(BondTree &t, double **coord, int rows) {
   t.rows = rows;
   t.next.assign(rows, -1);
   t.prev.assign(rows, -1);
+  t.refused.assign(rows, Refusal{-1, -1, -1, -1});
   for (int r = 0; r < rows; r++) {
     t.next[r] = r + 1 == rows ? 0 : r + 1;
     t.prev[r] = r == 0 ? rows - 1 : r - 1;
@@ -445,7 +452,7 @@ inline bool _bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   return !_same_side(u, v) && _crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
 }
 
-/* Pruned scan of the tree for one sweep. */
+/* Pruned scan of the tree for one sweep: the row of a crossing bond, or -1. */
 int _tree_scan(const BondTree &t, const Sweep &w) {
   int stack[2 * 64], top = 0;
   stack[top++] = (int)t.node.size() - 1;
@@ -460,22 +467,26 @@ int _tree_scan(const BondTree &t, const Sweep &w) {
         stack[top++] = l - 1;
         stack[top++] = c;
       } else if (_bond_crosses(t, w, c, t.next[c])) {
-        return 1;
+        return c;
       }
     }
   }
-  return 0;
+  return -1;
 }
 
-/* Unpruned scan of the whole ring, from row `from`. */
+/* Unpruned scan of the whole ring, from row `from`; as _tree_scan. */
 int _ring_pierced(const BondTree &t, int from, const Sweep &w) {
   int r = from;
   do {
     const int r2 = t.next[r];
-    if (_bond_crosses(t, w, r, r2)) return 1;
+    if (_bond_crosses(t, w, r, r2)) return r;
     r = r2;
   } while (r != from);
-  return 0;
+  return -1;
+}
+
+int _sweep_scan(const BondTree &t, int from, const Sweep &w) {
+  return w.box.on ? _tree_scan(t, w) : _ring_pierced(t, from, w);
 }
 
 /* Can survivor row r move to `moved`? The two triangles swept by the move
@@ -483,14 +494,16 @@ int _ring_pierced(const BondTree &t, int from, const Sweep &w) {
  * leaf reached is then checked against each box as _pierced_range checks it.
  * The tests have no side effects, so answering both at once gives the
  * answer of testing them one after the other. */
-int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bound) {
+int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bound,
+                 int *blocker) {
   const int p = t.prev[r], q = t.next[r];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
   const Sweep w1 = _sweep(P, B, moved, r, p, coord_bound);
   const Sweep w2 = _sweep(B, moved, Q, r, q, coord_bound);
   if (!w1.box.on || !w2.box.on) {
-    if (w1.box.on ? _tree_scan(t, w1) : _ring_pierced(t, r, w1)) return 0;
-    return (w2.box.on ? _tree_scan(t, w2) : _ring_pierced(t, r, w2)) ? 0 : 1;
+    *blocker = _sweep_scan(t, r, w1);
+    if (*blocker < 0) *blocker = _sweep_scan(t, r, w2);
+    return *blocker < 0;
   }
   Box both;
   for (int d = 0; d < 3; d++) {
@@ -515,11 +528,27 @@ int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bou
     unsigned m1 = _node_mask(nd, w1.box), m2 = _node_mask(nd, w2.box);
     for (int j = 0; m1 | m2; j++, m1 >>= 1, m2 >>= 1) {
       const int c = kFan * k + j;
-      if ((m1 & 1u) && _bond_crosses(t, w1, c, t.next[c])) return 0;
-      if ((m2 & 1u) && _bond_crosses(t, w2, c, t.next[c])) return 0;
+      if (((m1 & 1u) && _bond_crosses(t, w1, c, t.next[c])) ||
+          ((m2 & 1u) && _bond_crosses(t, w2, c, t.next[c]))) {
+        *blocker = c;
+        return 0;
+      }
     }
   }
   return 1;
+}
+
+/* Can survivor row r move to `moved`, the midpoint of its neighbours? A
+ * refused move whose neighbours and crossing bond are all still there would
+ * repeat the same tests on the same numbers: refused again, without them. */
+int _tree_try(BondTree &t, int r, const double *moved, double coord_bound) {
+  Refusal &f = t.refused[r];
+  if (f.bond >= 0 && f.prev == t.prev[r] && f.next == t.next[r] && t.next[f.bond] == f.bond_next)
+    return 0;
+  int blocker = -1;
+  if (_tree_viable(t, r, moved, coord_bound, &blocker)) return 1;
+  f = Refusal{t.prev[r], t.next[r], blocker, t.next[blocker]};
+  return 0;
 }
 
 template <class Rows>
@@ -610,7 +639,7 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
       _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!_tree_viable(tree, pos[b], mid, bound)) continue;
+      if (!_tree_try(tree, pos[b], mid, bound)) continue;
 
       _tree_remove(tree, pos[b]);
 
@@ -788,7 +817,7 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     while (len > 4 && k < len) {
       const int r = order[k];
       _midpoint(oldcoord[tree.prev[r]], oldcoord[tree.next[r]], mid);
-      if (!_tree_viable(tree, r, mid, bound)) {
+      if (!_tree_try(tree, r, mid, bound)) {
         k++;
         continue;
       }
