@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
@@ -399,10 +403,13 @@ void _tree_init(BondTree &t, double **coord, int rows) {
   }
 }
 
-void _tree_up(BondTree &t, int r) {
+/* Entries above rows r and s, each shared node once. */
+void _tree_up(BondTree &t, int r, int s) {
   for (size_t l = 0; l + 1 < t.node.size(); l++) {
     r /= kFan;
+    s /= kFan;
     _tree_join(t, (int)l, r);
+    if (s != r) _tree_join(t, (int)l, s);
   }
 }
 
@@ -413,12 +420,25 @@ void _tree_remove(BondTree &t, int r) {
   t.next[r] = t.prev[r] = -1;
   _tree_leaf(t, r);
   _tree_leaf(t, p);
-  _tree_up(t, r);
-  _tree_up(t, p);
+  _tree_up(t, r, p);
 }
 
-/* Bit j set: child j of node nd is not clear of the box. */
+/* Bit j set: child j of node nd is not clear of the box. The vector form
+ * makes the same comparisons, two children at a time. */
 inline unsigned _node_mask(const double *nd, const Box &box) {
+#if defined(__SSE2__)
+  unsigned clear = 0;
+  for (int h = 0; h < kFan; h += 2) {
+    __m128d c = _mm_cmplt_pd(_mm_loadu_pd(nd + 12 + h), _mm_set1_pd(box.lo[0]));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + h), _mm_set1_pd(box.hi[0])));
+    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 16 + h), _mm_set1_pd(box.lo[1])));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 4 + h), _mm_set1_pd(box.hi[1])));
+    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 20 + h), _mm_set1_pd(box.lo[2])));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 8 + h), _mm_set1_pd(box.hi[2])));
+    clear |= (unsigned)_mm_movemask_pd(c) << h;
+  }
+  return ~clear & ((1u << kFan) - 1);
+#else
   unsigned m = 0;
   for (int j = 0; j < kFan; j++) {
     const bool clear = (nd[12 + j] < box.lo[0]) | (nd[j] > box.hi[0]) | (nd[16 + j] < box.lo[1]) |
@@ -426,6 +446,7 @@ inline unsigned _node_mask(const double *nd, const Box &box) {
     m |= (unsigned)!clear << j;
   }
   return m;
+#endif
 }
 
 /* One displacement test's triangle (a, b, c) with own rows s1, s2. */
