@@ -1,63 +1,62 @@
 /* Sealvo: closes every linear chain of a coordinate file with the minimally
  * interfering closure and writes the rings to stdout. */
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
 
 #include "build_date.h"
 #include "KNT_arc.h"
+#include "KNT_cli.h"
 #include "KNT_closures.h"
 #include "KNT_io.h"
 #include "KNT_qhull.h"
 
-static const char *SEALVO_VERSION = "1.5";
-static const size_t SEALVO_MAX_NAME = 1023;
+namespace {
 
-static void sealvo_usage(void) {
+const char *SEALVO_VERSION = "1.5";
+
+const KNTCLI_option SEALVO_OPTIONS[] = {
+    {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
+};
+
+void sealvo_usage(FILE *out, const char *program) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
-  fprintf(stderr, " \n");
-  fprintf(stderr,
+  fprintf(out, " \n");
+  fprintf(out,
           "%s %s version %s\n\nCloses a linear chain using the Minimal Interfering closure[1]\n",
           date, "Sealvo", SEALVO_VERSION);
-  fprintf(stderr,
+  fprintf(out,
           "[1] Minimally interfering closure of an open arc: each end leaves the convex hull of "
           "the arc\n");
-  fprintf(stderr,
+  fprintf(out,
           "    along the normal of its nearest hull face, out to a sphere of three arc radii, and "
           "the\n");
-  fprintf(stderr,
+  fprintf(out,
           "    exit points are joined over that sphere; ends closer than their summed depths are "
           "bridged.\n");
-  fprintf(stderr, "-------------------------------------------------------\n");
-  fprintf(stderr, "usage: Sealvo.x [options] input_file\n");
-  fprintf(stderr, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
-  fprintf(stderr, "where N is the length of the coordinate sets.\n");
-  fprintf(stderr, "If the input files contain coordinate of rings, the edges\n");
-  fprintf(stderr, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
-  fprintf(stderr,
-          "Several configurations can be given one after the other in the same input file\n");
-  fprintf(stderr, "\n");
+  fprintf(out, "-------------------------------------------------------\n");
+  fprintf(out, "usage: %s [-h] input_file\n", program);
+  fprintf(out, "Only the last argument is read; the rings go to the standard output.\n");
+  fprintf(out, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(out, "where N is the length of the coordinate sets.\n");
+  fprintf(out, "If the input files contain coordinate of rings, the edges\n");
+  fprintf(out, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
+  fprintf(out, "Several configurations can be given one after the other in the same input file\n");
+  fprintf(out, "\n");
+  fprintf(out, "OPTIONS\n");
+  KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
 }
 
+} // namespace
+
 int main(int argc, char **argv) {
+  const KNTCLI_program prog = {
+      KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
+  KNTCLI_help_if_asked(&prog, argc, argv);
   if (argc < 2) {
-    sealvo_usage();
+    sealvo_usage(stderr, prog.name);
     return 1;
   }
-  const char *name = argv[argc - 1];
-  /* A longer name is refused, not truncated to some other file. */
-  FILE *fp = strlen(name) <= SEALVO_MAX_NAME ? fopen(name, "r") : nullptr;
-  struct stat st;
-  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) { /* opens, but reads nothing */
-    fclose(fp);
-    fp = nullptr;
-  }
-  if (!fp) {
-    printf("Could not open file %s .\n", name);
-    return 1;
-  }
+  FILE *fp = KNTCLI_open_input(argv[argc - 1]);
   KNTarc *chain;
   while ((chain = KNTIOread_linear(fp)) != nullptr) {
     qhull_init(chain->len * 3);

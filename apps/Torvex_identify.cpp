@@ -1,14 +1,9 @@
 /* Torvex_identify: the knot type of every ring configuration of a coordinate
  * file, one line per configuration, without localisation. */
-#include <unistd.h>
-
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 
+#include "KNT_cli.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
@@ -16,12 +11,20 @@
 
 namespace {
 
-const int kMaxFileName = 1023;
 const int kMemlen = 1000; /* the locators' default expected chain length */
 
-void print_usage(FILE *out) {
+const KNTCLI_option kOptions[] = {
+    {'r', nullptr, KNTCLI_INT, "seed",
+     "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+    {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
+};
+const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
+
+void print_usage(FILE *out, const char *program) {
+  fprintf(out, "usage: %s", program);
+  KNTCLI_print_synopsis(out, kOptions, kNumOptions);
   fprintf(out,
-          "usage: Torvex_identify [-r seed] [-h] input_file\n"
+          " input_file\n"
           "\n"
           "Identifies the knot type of every ring configuration in input_file.\n"
           "Each ring is centred on its first bead, turned by a random rotation,\n"
@@ -39,10 +42,9 @@ void print_usage(FILE *out) {
           " one line per configuration, i counted from 0; name is ?? when the\n"
           " determinants are not in the table.\n"
           "\n"
-          "OPTIONS\n"
-          "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
-          "time()+getpid().\n"
-          "\t-h:\t\t print this help and exit.\n"
+          "OPTIONS\n");
+  KNTCLI_print_options(out, kOptions, kNumOptions);
+  fprintf(out,
           "\n"
           "The seed used is written to the standard error stream, so that a run\n"
           "can be repeated with -r.\n");
@@ -53,53 +55,25 @@ struct identify_args {
   int seed;
 };
 
-/* Leading decimal integer (optional sign, then digits), 0 when the text does
- * not start with one, saturated to the int range: as the locators read -r. */
-int leading_int(const char *s) {
-  const char *digits = (*s == '+' || *s == '-') ? s + 1 : s;
-  if (!isdigit(static_cast<unsigned char>(*digits))) return 0;
-  long v = strtol(s, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+void apply_option(void *ctx, int code, const char *, int num) {
+  identify_args *args = static_cast<identify_args *>(ctx);
+  if (code == 'r') args->seed = num;
 }
 
 identify_args parse_command_line(int argc, char **argv) {
+  const KNTCLI_program prog = {
+      KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true, print_usage};
+  KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
   args.filename = nullptr;
-  /* Summed as unsigned 32-bit values: the wrap-around is intended. */
-  args.seed =
-      static_cast<int>(static_cast<unsigned>(time(nullptr)) + static_cast<unsigned>(getpid()));
-  int c;
-  while ((c = getopt(argc, argv, "hr:")) != -1) {
-    switch (c) {
-      case 'h':
-        print_usage(stderr);
-        exit(0);
-      case 'r':
-        args.seed = leading_int(optarg);
-        break;
-      default:
-        print_usage(stderr);
-        exit(1);
-    }
-  }
-  if (argc - optind != 1) {
-    print_usage(stderr);
+  args.seed = KNTCLI_default_seed();
+  const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
+  if (argc - first != 1) {
+    print_usage(stderr, prog.name);
     exit(1);
   }
-  args.filename = argv[optind];
+  args.filename = argv[first];
   return args;
-}
-
-FILE *open_input(const char *filename) {
-  FILE *fin = nullptr;
-  if (strlen(filename) <= static_cast<size_t>(kMaxFileName)) fin = fopen(filename, "r");
-  if (fin == nullptr) {
-    printf("Could not open file %s .\n", filename);
-    exit(1);
-  }
-  return fin;
 }
 
 void identify_rings(FILE *fin, KNTID_wspace *ws) {
@@ -120,7 +94,7 @@ void identify_rings(FILE *fin, KNTID_wspace *ws) {
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
-  FILE *fin = open_input(args.filename);
+  FILE *fin = KNTCLI_open_input(args.filename);
   fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
   initran_(&args.seed);
 

@@ -11,7 +11,9 @@
 #include "my_memory.h"
 #include "prng.h"
 
-static KNTarc bench_chain(int n, bool walk) {
+namespace {
+
+KNTarc bench_chain(int n, bool walk) {
   double **c = d2t(n, 3);
   unsigned s = 12345u;
   double x[3] = {0, 0, 0};
@@ -35,7 +37,7 @@ static KNTarc bench_chain(int n, bool walk) {
   return a;
 }
 
-static void BM_hybrid_closure(benchmark::State &state) {
+void BM_hybrid_closure(benchmark::State &state) {
   const int n = (int)state.range(0);
   KNTarc chain = bench_chain(n, state.range(1) != 0);
   int seed = 1;
@@ -52,6 +54,8 @@ static void BM_hybrid_closure(benchmark::State &state) {
   state.counters["added_points"] = (double)added / (double)state.iterations();
   KNTfree_arc(&chain);
 }
+
+} // namespace
 BENCHMARK(BM_hybrid_closure)
     ->ArgNames({"beads", "walk"})
     ->Args({300, 1})

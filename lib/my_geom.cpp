@@ -36,7 +36,11 @@ double dist_dGEN(const double *a, const double *b, int dim) {
   return sqrt(s);
 }
 
-static double clamp01(double m) { return m < 0.0 ? 0.0 : (m > 1.0 ? 1.0 : m); }
+namespace {
+
+double clamp01(double m) { return m < 0.0 ? 0.0 : (m > 1.0 ? 1.0 : m); }
+
+} // namespace
 
 double dist_segments(const double *p0, const double *p1, const double *p2, const double *p3) {
   double d10[3], d02[3], d32[3];
@@ -69,10 +73,12 @@ double dist_segments(const double *p0, const double *p1, const double *p2, const
   return norm_d(d, 3);
 }
 
+namespace {
+
 /* Steps 4-7 shared by both variants: plane crossing along the segment, then
  * barycentric position from pb along pa-pb and pc-pb. */
-static int crossing_inside(const double *p1, const double *p2, const double *pa, const double *pb,
-                           const double *pc, const double *n, double denom, double *p) {
+int crossing_inside(const double *p1, const double *p2, const double *pa, const double *pb,
+                    const double *pc, const double *n, double denom, double *p) {
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   double mu = -(scal_d(n, p1, 3) - scal_d(n, pa, 3)) / denom;
   if (mu < -1e-4 || mu > 1.0001) return 0;
@@ -94,6 +100,8 @@ static int crossing_inside(const double *p1, const double *p2, const double *pa,
   if (y < -1e-4) return 0;
   return (x + y <= 1.0001) ? 1 : 0;
 }
+
+} // namespace
 
 int LineFacet(const double *p1, const double *p2, const double *pa, const double *pb,
               const double *pc, double *p) {

@@ -15,7 +15,9 @@ typedef unsigned __int128 u128;
 
 /* ---------- workspace ---------- */
 
-static void _alx_alloc_arrays(ALX_wspace *ws, int D) {
+namespace {
+
+void alx_alloc_arrays(ALX_wspace *ws, int D) {
   ws->matrix_dim = D;
   ws->n_crossing = D;
   ws->intersec = i1t(D);
@@ -26,7 +28,7 @@ static void _alx_alloc_arrays(ALX_wspace *ws, int D) {
   ws->x_in = d2t(D, D);
 }
 
-static void _alx_free_arrays(ALX_wspace *ws) {
+void alx_free_arrays(ALX_wspace *ws) {
   if (ws->intersec) free_i1t(ws->intersec);
   if (ws->type) free_i2t(ws->type);
   if (ws->sign) free_i2t(ws->sign);
@@ -35,17 +37,19 @@ static void _alx_free_arrays(ALX_wspace *ws) {
   if (ws->x_in) free_d2t(ws->x_in);
 }
 
+} // namespace
+
 ALX_wspace *ALX_wspace_alloc(int size) {
   ALX_wspace *ws = (ALX_wspace *)calloc(1, sizeof(ALX_wspace));
   if (!ws) failed("unable to allocate memory for Alexander determinants computation \n");
   /* 4 * size must not overflow; the workspace grows later if it has to. */
-  _alx_alloc_arrays(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : 4 * size);
+  alx_alloc_arrays(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : 4 * size);
   return ws;
 }
 
 void ALX_free_wspace(ALX_wspace *ws) {
   if (!ws) return;
-  _alx_free_arrays(ws);
+  alx_free_arrays(ws);
   free(ws->ex_nnz);
   free(ws->ex_col);
   free(ws->ex_val);
@@ -60,37 +64,41 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws);
 }
 
+namespace {
+
 /* Fresh zero-filled arrays of capacity at least `need` (old contents are not
  * kept: the caller restarts its computation). */
-static void _alx_grow(ALX_wspace *ws, int need) {
+void alx_grow(ALX_wspace *ws, int need) {
   if (need > ALX_MAX_DIM)
     failed("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n");
   long D = 2L * (ws->matrix_dim > 0 ? ws->matrix_dim : 1);
   if (D < need) D = need;
   if (D > ALX_MAX_DIM) D = ALX_MAX_DIM;
-  _alx_free_arrays(ws);
-  _alx_alloc_arrays(ws, (int)D);
+  alx_free_arrays(ws);
+  alx_alloc_arrays(ws, (int)D);
 }
 
-static void *_alx_xrealloc(void *p, size_t bytes) {
+void *alx_xrealloc(void *p, size_t bytes) {
   void *q = realloc(p, bytes ? bytes : 1);
   if (!q) failed("unable to allocate memory for Alexander determinants computation \n");
   return q;
 }
 
-static void _alx_scratch(ALX_wspace *ws, int m) {
+void alx_scratch(ALX_wspace *ws, int m) {
   if (m <= ws->ex_dim) return;
   int c = ws->ex_dim > 0 ? ws->ex_dim : 16;
   while (c < m) c *= 2;
   size_t n = (size_t)c;
-  ws->ex_nnz = (int *)_alx_xrealloc(ws->ex_nnz, n * sizeof(int));
-  ws->ex_col = (int *)_alx_xrealloc(ws->ex_col, 3 * n * sizeof(int));
-  ws->ex_val = (int *)_alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
-  ws->ex_mod = (uint64_t *)_alx_xrealloc(ws->ex_mod, n * n * sizeof(uint64_t));
-  ws->ex_row = (uint64_t **)_alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
-  ws->ex_nzj = (int *)_alx_xrealloc(ws->ex_nzj, n * sizeof(int));
+  ws->ex_nnz = (int *)alx_xrealloc(ws->ex_nnz, n * sizeof(int));
+  ws->ex_col = (int *)alx_xrealloc(ws->ex_col, 3 * n * sizeof(int));
+  ws->ex_val = (int *)alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
+  ws->ex_mod = (uint64_t *)alx_xrealloc(ws->ex_mod, n * n * sizeof(uint64_t));
+  ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
+  ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
   ws->ex_dim = c;
 }
+
+} // namespace
 
 /* ---------- floating-point determinant ---------- */
 
@@ -224,17 +232,15 @@ bool is_prime64(uint64_t n) {
   return true;
 }
 
-} // namespace
-
 /* Primes are taken downwards from 2^62; each exceeds 2^61. */
-static void _alx_need_primes(ALX_wspace *ws, int k) {
+void alx_need_primes(ALX_wspace *ws, int k) {
   if (k > ws->prime_cap) {
     int c = ws->prime_cap > 0 ? ws->prime_cap : 4;
     while (c < k) c *= 2;
-    ws->primes = (uint64_t *)_alx_xrealloc(ws->primes, c * sizeof(uint64_t));
-    ws->ex_res = (uint64_t *)_alx_xrealloc(ws->ex_res, (c + 2) * sizeof(uint64_t));
-    ws->ex_big = (uint64_t *)_alx_xrealloc(ws->ex_big, (c + 2) * sizeof(uint64_t));
-    ws->ex_big2 = (uint64_t *)_alx_xrealloc(ws->ex_big2, (c + 2) * sizeof(uint64_t));
+    ws->primes = (uint64_t *)alx_xrealloc(ws->primes, c * sizeof(uint64_t));
+    ws->ex_res = (uint64_t *)alx_xrealloc(ws->ex_res, (c + 2) * sizeof(uint64_t));
+    ws->ex_big = (uint64_t *)alx_xrealloc(ws->ex_big, (c + 2) * sizeof(uint64_t));
+    ws->ex_big2 = (uint64_t *)alx_xrealloc(ws->ex_big2, (c + 2) * sizeof(uint64_t));
     ws->prime_cap = c;
   }
   uint64_t cand = ws->n_primes ? ws->primes[ws->n_primes - 1] - 2 : ((uint64_t)1 << 62) - 1;
@@ -248,7 +254,7 @@ static void _alx_need_primes(ALX_wspace *ws, int k) {
 /* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
  * Gaussian elimination that skips zero multipliers and zero pivot-row columns.
  * Returns the residue in [0, p). */
-static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
+uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const Mont M(p);
   uint64_t **row = ws->ex_row;
   memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
@@ -309,7 +315,7 @@ static uint64_t _alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
 
 /* ---------- small non-negative big integers (little-endian 64-bit limbs) ---------- */
 
-static int _alx_big_mul_add(uint64_t *x, int len, uint64_t mul, uint64_t add) {
+int alx_big_mul_add(uint64_t *x, int len, uint64_t mul, uint64_t add) {
   u128 carry = add;
   for (int i = 0; i < len; i++) {
     u128 t = (u128)x[i] * mul + carry;
@@ -320,7 +326,7 @@ static int _alx_big_mul_add(uint64_t *x, int len, uint64_t mul, uint64_t add) {
   return len;
 }
 
-static int _alx_big_cmp(const uint64_t *a, int la, const uint64_t *b, int lb) {
+int alx_big_cmp(const uint64_t *a, int la, const uint64_t *b, int lb) {
   if (la != lb) return la < lb ? -1 : 1;
   for (int i = la - 1; i >= 0; i--)
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
@@ -328,7 +334,7 @@ static int _alx_big_cmp(const uint64_t *a, int la, const uint64_t *b, int lb) {
 }
 
 /* a = b - a for b >= a; returns the new length. */
-static int _alx_big_rsub(uint64_t *a, int la, const uint64_t *b, int lb) {
+int alx_big_rsub(uint64_t *a, int la, const uint64_t *b, int lb) {
   uint64_t borrow = 0;
   for (int i = 0; i < lb; i++) {
     uint64_t ai = i < la ? a[i] : 0;
@@ -341,7 +347,7 @@ static int _alx_big_rsub(uint64_t *a, int la, const uint64_t *b, int lb) {
 }
 
 /* x / d in place if d divides x exactly; returns false (x unchanged) else. */
-static bool _alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp) {
+bool alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp) {
   u128 rem = 0;
   for (int i = *len - 1; i >= 0; i--) {
     u128 cur = (rem << 64) | x[i];
@@ -357,7 +363,7 @@ static bool _alx_big_div_exact(uint64_t *x, int *len, uint64_t d, uint64_t *tmp)
 }
 
 /* |d| with the factors of T removed, saturated to INT_MAX; 0 for d = 0. */
-static int _alx_reduce_i64(int64_t d, int T) {
+int alx_reduce_i64(int64_t d, int T) {
   if (d == 0) return 0;
   if (T < -1 || T > 1)
     while (d % T == 0) d /= T;
@@ -367,7 +373,7 @@ static int _alx_reduce_i64(int64_t d, int T) {
 
 /* Joins the k residues (Garner), takes the symmetric representative and
  * removes the factors of T. */
-static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
+int alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   const uint64_t *p = ws->primes;
   uint64_t *c = ws->ex_res; // becomes the mixed-radix digits
   for (int i = 1; i < k; i++) {
@@ -385,27 +391,27 @@ static int _alx_reduce_crt(ALX_wspace *ws, int k, int T) {
   uint64_t *big = ws->ex_big, *mod = ws->ex_big2;
   int lb = 1, lm = 1;
   big[0] = c[k - 1];
-  for (int i = k - 2; i >= 0; i--) lb = _alx_big_mul_add(big, lb, p[i], c[i]);
+  for (int i = k - 2; i >= 0; i--) lb = alx_big_mul_add(big, lb, p[i], c[i]);
   while (lb > 0 && big[lb - 1] == 0) lb--;
   if (lb == 0) return 0;
   mod[0] = 1;
-  for (int i = 0; i < k; i++) lm = _alx_big_mul_add(mod, lm, p[i], 0);
+  for (int i = 0; i < k; i++) lm = alx_big_mul_add(mod, lm, p[i], 0);
   // big > mod / 2  <=>  2 big > mod: then the value is negative, |v| = mod - big
   uint64_t *twice = ws->ex_res; // digits are no longer needed (k + 2 limbs)
   memcpy(twice, big, lb * sizeof(uint64_t));
-  int lt = _alx_big_mul_add(twice, lb, 2, 0);
-  if (_alx_big_cmp(twice, lt, mod, lm) > 0) lb = _alx_big_rsub(big, lb, mod, lm);
+  int lt = alx_big_mul_add(twice, lb, 2, 0);
+  if (alx_big_cmp(twice, lt, mod, lm) > 0) lb = alx_big_rsub(big, lb, mod, lm);
   if (T < -1 || T > 1) {
     const uint64_t aT = (uint64_t)(T < 0 ? -(int64_t)T : T);
-    while (_alx_big_div_exact(big, &lb, aT, twice)) {}
+    while (alx_big_div_exact(big, &lb, aT, twice)) {}
   }
   if (lb > 1 || big[0] > (uint64_t)INT_MAX) return INT_MAX;
   return (int)big[0];
 }
 
 /* Exact normalised determinant of the (m x m) sparse minor at T. */
-static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
-  if (m <= 0) return _alx_reduce_i64(1, T);
+int alx_exact_value(ALX_wspace *ws, int m, int T) {
+  if (m <= 0) return alx_reduce_i64(1, T);
   double bits = 1.0; // log2 of twice the Hadamard bound
   for (int r = 0; r < m; r++) {
     long s = 0;
@@ -415,20 +421,22 @@ static int _alx_exact_value(ALX_wspace *ws, int m, int T) {
     bits += 0.5 * log2((double)s);
   }
   const int k = (int)(bits / 61.0) + 1; // each prime exceeds 2^61
-  _alx_need_primes(ws, k);
+  alx_need_primes(ws, k);
   if (k == 1) {
     uint64_t p = ws->primes[0];
-    uint64_t r = _alx_det_mod(ws, m, p, T);
+    uint64_t r = alx_det_mod(ws, m, p, T);
     int64_t d = r > p / 2 ? -(int64_t)(p - r) : (int64_t)r;
-    return _alx_reduce_i64(d, T);
+    return alx_reduce_i64(d, T);
   }
-  for (int i = 0; i < k; i++) ws->ex_res[i] = _alx_det_mod(ws, m, ws->primes[i], T);
-  return _alx_reduce_crt(ws, k, T);
+  for (int i = 0; i < k; i++) ws->ex_res[i] = alx_det_mod(ws, m, ws->primes[i], T);
+  return alx_reduce_crt(ws, k, T);
 }
 
+} // namespace
+
 int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
-  if (m <= 0) return _alx_exact_value(ws, 0, T);
-  _alx_scratch(ws, m);
+  if (m <= 0) return alx_exact_value(ws, 0, T);
+  alx_scratch(ws, m);
   for (int r = 0; r < m; r++) {
     int k = 0;
     for (int c = 0; c < m; c++) {
@@ -441,7 +449,7 @@ int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
     }
     ws->ex_nnz[r] = k;
   }
-  return _alx_exact_value(ws, m, T);
+  return alx_exact_value(ws, m, T);
 }
 
 /* ---------- crossings, numbering, matrix ---------- */
@@ -450,17 +458,19 @@ int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
  * blocks first. */
 #define ALX_BLOCK 16
 
-static inline double _alx_min(double a, double b) { return a < b ? a : b; }
-static inline double _alx_max(double a, double b) { return a > b ? a : b; }
+namespace {
+
+inline double alx_min(double a, double b) { return a < b ? a : b; }
+inline double alx_max(double a, double b) { return a > b ? a : b; }
 
 /* Step 2: all crossings of the projection. Returns their number, or -1 when
  * the arrays cannot hold them. */
-static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
+int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   const int D = ws->matrix_dim;
   int *cnt = ws->intersec;
   int n = 0;
   if (N > ws->seg_cap) {
-    ws->ex_seg = (double *)_alx_xrealloc(ws->ex_seg, 8 * (size_t)N * sizeof(double));
+    ws->ex_seg = (double *)alx_xrealloc(ws->ex_seg, 8 * (size_t)N * sizeof(double));
     ws->seg_cap = N;
   }
   // Per segment, once: x-range, 3D length L, dx/L, dy/L and c = (y0 x1 - y1 x0)/L.
@@ -472,8 +482,8 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
     const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double L = norm_d(d, 3);
     double *e = sg + 6 * s;
-    e[0] = _alx_min(p0[0], p1[0]);
-    e[1] = _alx_max(p0[0], p1[0]);
+    e[0] = alx_min(p0[0], p1[0]);
+    e[1] = alx_max(p0[0], p1[0]);
     e[2] = (p0[1] - p1[1]) / L;
     e[3] = d[0] / L;
     e[4] = d[1] / L;
@@ -532,7 +542,7 @@ static int _alx_find_crossings(int N, double **P, ALX_wspace *ws) {
 
 /* Step 4: stable insertion sort of each segment's crossings, then the
  * numbering of the under-passes. */
-static void _alx_sort_and_number(int N, ALX_wspace *ws) {
+void alx_sort_and_number(int N, ALX_wspace *ws) {
   for (int s = 0; s < N; s++) {
     const int m = ws->intersec[s];
     double *x = ws->x_in[s];
@@ -560,7 +570,7 @@ static void _alx_sort_and_number(int N, ALX_wspace *ws) {
 
 /* Step 5.1: the Alexander matrix at T into alex_mat, and the same rows of
  * its leading (n-1) x (n-1) minor as sparse integer rows. */
-static void _alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
+void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
   for (int r = 0; r < n - 1; r++) ws->ex_nnz[r] = 0;
   int g = 0;
   for (int m = 0; m < N; m++) {
@@ -612,22 +622,24 @@ static void _alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
   }
 }
 
+} // namespace
+
 void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws) {
   for (int q = 0; q < n_t; q++) Adets[q] = 1;
-  if (N > ws->matrix_dim) _alx_grow(ws, N);
+  if (N > ws->matrix_dim) alx_grow(ws, N);
   int n;
   for (;;) {
     for (int s = 0; s < N; s++) ws->intersec[s] = 0;
     if (N <= 1) return;
-    n = _alx_find_crossings(N, coord, ws);
+    n = alx_find_crossings(N, coord, ws);
     if (n >= 0) break;
-    _alx_grow(ws, ws->matrix_dim + 1);
+    alx_grow(ws, ws->matrix_dim + 1);
   }
   if (n <= 2) return;
-  _alx_sort_and_number(N, ws);
-  _alx_scratch(ws, n);
+  alx_sort_and_number(N, ws);
+  alx_scratch(ws, n);
   for (int q = 0; q < n_t; q++) {
-    _alx_build_matrix(N, n, t[q], ws);
-    Adets[q] = _alx_exact_value(ws, n - 1, t[q]);
+    alx_build_matrix(N, n, t[q], ws);
+    Adets[q] = alx_exact_value(ws, n - 1, t[q]);
   }
 }

@@ -49,7 +49,9 @@ const KNTarc KNTarc_DEFAULT = {
     nullptr, /* next */
 };
 
-static KNTarc *new_record(void) {
+namespace {
+
+KNTarc *new_record(void) {
   KNTarc *k = static_cast<KNTarc *>(malloc(sizeof(KNTarc)));
   if (!k) failed("failed to allocate memory for knot structure\n");
   *k = KNTarc_DEFAULT;
@@ -57,7 +59,7 @@ static KNTarc *new_record(void) {
   return k;
 }
 
-static short **unset_matrix(int len) {
+short **unset_matrix(int len) {
   short **m = s2t(len, len);
   for (int i = 0; i < len; ++i)
     for (int j = 0; j < len; ++j) m[i][j] = -2;
@@ -66,7 +68,7 @@ static short **unset_matrix(int len) {
 
 /* Releases the three arrays and clears their pointers, so that a second
  * release of the same record cannot free them twice. */
-static void release_arrays(KNTarc *k) {
+void release_arrays(KNTarc *k) {
   if (k->coord) free_d2t(k->coord);
   if (k->index) free_i1t(k->index);
   if (k->kntmatrix) free_s2t(k->kntmatrix);
@@ -74,6 +76,8 @@ static void release_arrays(KNTarc *k) {
   k->index = nullptr;
   k->kntmatrix = nullptr;
 }
+
+} // namespace
 
 KNTarc KNTinit(void) { return KNTarc_DEFAULT; }
 
@@ -119,12 +123,16 @@ void KNTadd_matrix(KNTarc *knt_ptr) {
   knt_ptr->kntmatrix = unset_matrix(knt_ptr->len);
 }
 
+namespace {
+
 /* A measurement counts as unset when it truncates to -2, i.e. lies in (-3, -2]. */
-static void copy_measure(double src, double *dst, short *flag) {
+void copy_measure(double src, double *dst, short *flag) {
   if (src > -3.0 && src <= -2.0) return;
   *dst = src;
   *flag = 1;
 }
+
+} // namespace
 
 KNTarc *KNTcopy_el(KNTarc *knt_ptr) {
   if (!knt_ptr) return nullptr;

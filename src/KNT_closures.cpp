@@ -23,34 +23,46 @@ int stch_is_init = 0;
 
 /* ---- shared steps ------------------------------------------------------ */
 
-static void _check_ring(const KNTarc *ring_ptr, const char *msg) {
+namespace {
+
+void check_ring(const KNTarc *ring_ptr, const char *msg) {
   if (!ring_ptr || ring_ptr->is_init != 1 || ring_ptr->flag_len != 1 || !ring_ptr->coord)
     failed(msg);
 }
 
 /* Bounds checks of the extraction, then the sub-chain's point count. */
-static int _subchain_count(int N, int start, int end) {
+int checked_count(int N, int start, int end) {
   if (start < 0 || start >= N)
     failed("In function extract_subchain - KNT_closures. Start bead out of boundaries.\n");
   if (end < 0 || end >= N)
     failed("In function extract_subchain - KNT_closures. End bead out of boundaries.\n");
+  return subchain_count(N, start, end);
+}
+
+void copy_subchain(int N, double **chain, int start, int n, double **subchain) {
+  for (int i = 0; i < n; i++) {
+    const double *p = chain[subchain_bead(N, start, i)];
+    for (int k = 0; k < 3; k++) subchain[i][k] = p[k];
+  }
+}
+
+} // namespace
+
+int subchain_count(int N, int start, int end) {
   return start < end ? end - start + 1 : end - start + N + 1;
 }
 
-static void _copy_subchain(int N, double **chain, int start, int n, double **subchain) {
-  for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1)
-    for (int k = 0; k < 3; k++) subchain[i][k] = chain[b][k];
-}
-
 int extract_subchain(int N, double **chain, int start, int end, double **subchain) {
-  int n = _subchain_count(N, start, end);
-  _copy_subchain(N, chain, start, n, subchain);
+  int n = checked_count(N, start, end);
+  copy_subchain(N, chain, start, n, subchain);
   return n;
 }
 
+namespace {
+
 /* Gives arc its points and the fields every scheme sets. */
-static void _fill_arc(KNTarc *arc, int len, double **points, int start, int end, const double *cm,
-                      double radius, const char *label) {
+void fill_arc(KNTarc *arc, int len, double **points, int start, int end, const double *cm,
+              double radius, const char *label) {
   if (points) KNTadd_coord(len, points, nullptr, arc);
   arc->arc_type = 'A';
   arc->flag_arc_type = 1;
@@ -66,39 +78,31 @@ static void _fill_arc(KNTarc *arc, int len, double **points, int start, int end,
 
 /* ---- hull construction -------------------------------------------------- */
 
-/* Qhull's regular output is discarded; its diagnostics go to a private
- * stream and reach stderr only when the hull fails, so that the frequent
- * precision warnings of nearly flat arcs do not flood the error stream.
- * Both streams are opened on first use and reused for every hull. */
-static FILE *_null_stream = nullptr;
-static FILE *_qh_err_stream = nullptr;
-static char *_qh_err_text = nullptr;
-static size_t _qh_err_size = 0;
+/* Qhull is given no output stream, so it formats nothing but still prepares
+ * the facet areas ("Fa") that qhull_dist_facet reads. Its diagnostics go to
+ * a private stream and reach stderr only when the hull fails, so that the
+ * frequent precision warnings of nearly flat arcs do not flood the error
+ * stream. That stream is opened on first use and reused for every hull. */
+FILE *qh_err_stream = nullptr;
+char *qh_err_text = nullptr;
+size_t qh_err_size = 0;
 
-static void _open_hull_streams(void) {
-  if (!_null_stream) {
-    _null_stream = fopen("/dev/null", "w");
-    if (!_null_stream) {
-      printf("Could not open /dev/null .\n");
-      exit(1);
-    }
-  }
-  if (!_qh_err_stream) _qh_err_stream = open_memstream(&_qh_err_text, &_qh_err_size);
+void open_hull_streams(void) {
+  if (!qh_err_stream) qh_err_stream = open_memstream(&qh_err_text, &qh_err_size);
 }
 
 /* Builds the hull of the n points in qhull_buffer; fails with msg (after
  * Qhull's own report) when Qhull does. */
-static void _build_hull(int n, const char *msg) {
-  _open_hull_streams();
-  FILE *err = _qh_err_stream ? _qh_err_stream : stderr;
-  if (_qh_err_stream) fseek(_qh_err_stream, 0, SEEK_SET);
-  int exitcode =
-      qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, _null_stream, err);
+void build_hull(int n, const char *msg) {
+  open_hull_streams();
+  FILE *err = qh_err_stream ? qh_err_stream : stderr;
+  if (qh_err_stream) fseek(qh_err_stream, 0, SEEK_SET);
+  int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
   if (exitcode != 0) {
-    if (_qh_err_stream) {
-      fflush(_qh_err_stream);
-      long written = ftell(_qh_err_stream);
-      if (written > 0) fwrite(_qh_err_text, 1, (size_t)written, stderr);
+    if (qh_err_stream) {
+      fflush(qh_err_stream);
+      long written = ftell(qh_err_stream);
+      if (written > 0) fwrite(qh_err_text, 1, (size_t)written, stderr);
     }
     failed(msg);
   }
@@ -108,7 +112,7 @@ static void _build_hull(int n, const char *msg) {
 
 /* Unit vector at right angles to the unit vector u: u against the axis it
  * is least aligned with, so the choice is fixed for every u. */
-static void _fixed_perpendicular(const double *u, double *out) {
+void fixed_perpendicular(const double *u, double *out) {
   int k = 0;
   for (int j = 1; j < 3; j++)
     if (std::fabs(u[j]) < std::fabs(u[k])) k = j;
@@ -118,6 +122,8 @@ static void _fixed_perpendicular(const double *u, double *out) {
   for (int j = 0; j < 3; j++) out[j] = e[j] - d * u[j];
   normalize_d(out, 3);
 }
+
+} // namespace
 
 void great_circle_path(double *A, double *B, double *C, int n, double **coord_buffer) {
   if (n < 1) return;
@@ -129,7 +135,7 @@ void great_circle_path(double *A, double *B, double *C, int n, double **coord_bu
   for (int k = 0; k < 3; k++) v_1[k] = A[k] - prj_AB * v_2[k];
   /* Ends (nearly) parallel or opposite: they fix no plane, take a fixed one. */
   if (norm_d(v_1, 3) <= 1e-8 * R)
-    _fixed_perpendicular(v_2, v_1);
+    fixed_perpendicular(v_2, v_1);
   else
     normalize_d(v_1, 3);
   vecprod_d(v_1, v_2, v_3);
@@ -155,10 +161,12 @@ void great_circle_path(double *A, double *B, double *C, int n, double **coord_bu
   for (int k = 0; k < 3; k++) coord_buffer[n - 1][k] = C[k] + A[k];
 }
 
+namespace {
+
 /* Moves S and E out along v_1, v_2 to the sphere of 3 radii about cm and
  * joins them over it, writing n rows from E' to S'. */
-static void _out_of_hull_path(const double *S, const double *E, double *cm, double radius,
-                              const double *v_1, const double *v_2, int n, double **rows) {
+void out_of_hull_path(const double *S, const double *E, double *cm, double radius,
+                      const double *v_1, const double *v_2, int n, double **rows) {
   double R_close = 3.0 * radius;
   double A[3], B[3];
   for (int k = 0; k < 3; k++) {
@@ -181,11 +189,11 @@ static void _out_of_hull_path(const double *S, const double *E, double *cm, doub
 /* Both hull-based closures; hybrid selects the minimally interfering one.
  * The sub-chain goes straight into the hull buffer and then into the
  * returned record, so a call allocates nothing but the record's arrays. */
-static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
+KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
   KNTarc arc = KNTarc_DEFAULT;
-  _check_ring(ring_ptr,
-              hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
-                     : "KNTCqhull_close_subchain. ring_ptr is not correctly initialized!\n");
+  check_ring(ring_ptr,
+             hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
+                    : "KNTCqhull_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
   int cls_points;
   if (hybrid) {
@@ -200,15 +208,17 @@ static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
     qhull_init(3 * N);
     qhull_local_init = 1;
   }
-  const int closed_len = _subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   if (closed_len < 4) failed("need at lest 4 points for a convex hull!");
 
   /* start == end has N + 1 points: grow the buffer rather than overrun it. */
   qhull_buffer_reserve(3 * closed_len);
-  for (int i = 0, b = start; i < closed_len; i++, b = (b + 1 == N) ? 0 : b + 1)
-    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = ring_ptr->coord[b][k];
-  _build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
-                                 : "KNTCqhull_close_subchain: qhull failure!\n");
+  for (int i = 0; i < closed_len; i++) {
+    const double *p = ring_ptr->coord[subchain_bead(N, start, i)];
+    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = p[k];
+  }
+  build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
+                                : "KNTCqhull_close_subchain: qhull failure!\n");
 
   double S[3], E[3], v_1[3], v_2[3], cm[3];
   for (int k = 0; k < 3; k++) {
@@ -222,7 +232,7 @@ static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
 
   const int total = closed_len + (leave_hull ? cls_points : 0);
   KNTadd_coord(total, nullptr, nullptr, &arc);
-  _copy_subchain(N, ring_ptr->coord, start, closed_len, arc.coord);
+  copy_subchain(N, ring_ptr->coord, start, closed_len, arc.coord);
   center_of_mass(closed_len, arc.coord, cm);
   double radius = find_radius(closed_len, arc.coord, cm);
   /* An end on the hull leaves radially; so does one for which no face was
@@ -235,20 +245,23 @@ static KNTarc _qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
     for (int k = 0; k < 3; k++) v_2[k] = E[k] - cm[k];
     normalize_d(v_2, 3);
   }
-  if (leave_hull) _out_of_hull_path(S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
-  _fill_arc(&arc, total, nullptr, start, end, cm, radius, "Hybrid");
+  if (leave_hull) out_of_hull_path(S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
+  fill_arc(&arc, total, nullptr, start, end, cm, radius,
+           KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
 
   qhull_free_mem();
   if (qhull_local_init) qhull_terminate();
   return arc;
 }
 
+} // namespace
+
 KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return _qhull_close(ring_ptr, start, end, true);
+  return qhull_close(ring_ptr, start, end, true);
 }
 
 KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return _qhull_close(ring_ptr, start, end, false);
+  return qhull_close(ring_ptr, start, end, false);
 }
 
 /* ---- schemes without a hull --------------------------------------------- */
@@ -263,11 +276,11 @@ void uniform_spherical_distribution(double *point) {
 
 KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
-  _check_ring(ring_ptr, "KNTCrandom_close_subchain. ring_ptr is not correctly initialized!\n");
+  check_ring(ring_ptr, "KNTCrandom_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
-  const int closed_len = _subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   double **points = d2t(closed_len + 1, 3);
-  _copy_subchain(N, ring_ptr->coord, start, closed_len, points);
+  copy_subchain(N, ring_ptr->coord, start, closed_len, points);
 
   /* Same draws, same order as uniform_spherical_distribution. */
   double dir[3];
@@ -278,24 +291,56 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   double R_close = stch_close_fact * radius;
   for (int k = 0; k < 3; k++) points[closed_len][k] = cm[k] + R_close * dir[k];
 
-  _fill_arc(&arc, closed_len + 1, points, start, end, cm, radius, "Stochastic");
+  fill_arc(&arc, closed_len + 1, points, start, end, cm, radius,
+           KNTCclosure_label(KNTCrandom_close_subchain));
   free_d2t(points);
   return arc;
 }
 
 KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
-  _check_ring(ring_ptr, "KNTCbridge_close_subchain. ring_ptr is not correctly initialized!\n");
+  check_ring(ring_ptr, "KNTCbridge_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
-  const int closed_len = _subchain_count(N, start, end);
+  const int closed_len = checked_count(N, start, end);
   double **points = d2t(closed_len, 3);
-  _copy_subchain(N, ring_ptr->coord, start, closed_len, points);
+  copy_subchain(N, ring_ptr->coord, start, closed_len, points);
   double cm[3];
   center_of_mass(closed_len, points, cm);
   double radius = find_radius(closed_len, points, cm);
-  _fill_arc(&arc, closed_len, points, start, end, cm, radius, "Bridge");
+  fill_arc(&arc, closed_len, points, start, end, cm, radius,
+           KNTCclosure_label(KNTCbridge_close_subchain));
   free_d2t(points);
   return arc;
+}
+
+namespace {
+
+struct scheme {
+  KNTarc (*close)(KNTarc *, int, int);
+  const char *label;
+  bool hull;
+};
+const scheme kSchemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", true},
+                           {KNTCqhull_close_subchain, "Hybrid", true},
+                           {KNTCrandom_close_subchain, "Stochastic", false},
+                           {KNTCbridge_close_subchain, "Bridge", false}};
+
+const scheme *find_scheme(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  for (const scheme &s : kSchemes)
+    if (s.close == close_subchain) return &s;
+  return nullptr;
+}
+
+} // namespace
+
+const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  const scheme *s = find_scheme(close_subchain);
+  return s ? s->label : "Undefined";
+}
+
+int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+  const scheme *s = find_scheme(close_subchain);
+  return s && s->hull ? 1 : 0;
 }
 
 void KNTLreset_random_closure(int N_cls, double R_fact, double tresh) {

@@ -34,8 +34,26 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */
 KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end);
 
+/* The label a scheme writes into its arcs' closure field ("Undefined" for
+ * a function that is not one of the schemes above), and 1 if the scheme
+ * builds hulls, so that a caller closing many arcs can keep the hull
+ * service up for all of them. A new scheme is added to the table behind
+ * these two and to nothing else. */
+const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int));
+int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int));
+
+/* The cut every scheme makes, for anyone who must see the same beads: the
+ * sub-chain start..end (both in 0..N-1) of an N-bead ring has
+ * subchain_count points, the i-th being bead subchain_bead(N, start, i);
+ * start == end is the whole ring plus the start bead again (N + 1 points).
+ * Neither checks its arguments. */
+int subchain_count(int N, int start, int end);
+inline int subchain_bead(int N, int start, int i) {
+  return start + i < N ? start + i : start + i - N;
+}
 /* Copies the sub-chain start..end of an N-bead ring into subchain (rows of
- * 3 doubles, room for the count returned) and returns its point count. */
+ * 3 doubles, room for the count returned) and returns its point count; ends
+ * outside the ring end in failed(). */
 int extract_subchain(int N, double **chain, int start, int end, double **subchain);
 /* n points from C+B over the sphere |A| about C towards C+A (A, B offsets
  * from C), each tilted by a random angle of at most pi/40; n-2 draws. */

@@ -8,8 +8,7 @@
 #include "my_memory.h"
 
 const KNTid KNTid_DEFAULT = {-2, {-2, -2}};
-
-static const KNTid k_Un = {0, {1, 1}};
+const KNTid KNTid_UNKNOT = {0, {1, 1}};
 
 KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
   KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
@@ -35,16 +34,20 @@ void KNTID_set_target_knot(KNTID_wspace *ws, KNTid target) { ws->target_knot = t
 
 void KNTID_unset_target_knot(KNTID_wspace *ws) { ws->target_knot = KNTid_DEFAULT; }
 
-static bool _same_adets(const KNTid &a, const KNTid &b) {
+namespace {
+
+bool same_adets(const KNTid &a, const KNTid &b) {
   return a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1];
 }
 
 /* First table row with both determinants equal, or -1. */
-static int _lookup_knot(const KNTid *table, const KNTid &k) {
+int lookup_knot(const KNTid *table, const KNTid &k) {
   for (int row = 0; row < KNTID_TABLE_ROWS; row++)
-    if (_same_adets(table[row], k)) return table[row].k_id;
+    if (same_adets(table[row], k)) return table[row].k_id;
   return -1;
 }
+
+} // namespace
 
 KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   if (knt_ptr == nullptr || knt_ptr->is_init != 1 || knt_ptr->flag_len != 1 ||
@@ -70,7 +73,7 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   int N_simp_coord = 0;
   chain_remove_beads_w_shuffle_nostride(len, knt_ptr->coord, &N_simp_coord, simp_coord);
 
-  KNTid result = k_Un;
+  KNTid result = KNTid_UNKNOT;
   if (N_simp_coord > 3) {
     int t[2] = {-1, -2};
     ALX_wspace *alx = kid_ws->alx_wspace;
@@ -79,10 +82,10 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
     ALX_alex_generict(N_simp_coord, simp_coord, 2, t, result.Adets, alx);
     if (tmp_alx != nullptr) ALX_free_wspace(tmp_alx);
 
-    if (kid_ws->target_knot.k_id != -2 && _same_adets(result, kid_ws->target_knot))
+    if (kid_ws->target_knot.k_id != -2 && same_adets(result, kid_ws->target_knot))
       result.k_id = kid_ws->target_knot.k_id;
     else
-      result.k_id = _lookup_knot(kid_ws->known_knots, result);
+      result.k_id = lookup_knot(kid_ws->known_knots, result);
   }
 
   knt_ptr->knot_type = result;
@@ -96,19 +99,23 @@ KNTid KNTID_get_knot_from_id(int k_type) {
   return _ktable[k_type];
 }
 
-static const char *_knot_name(const KNTid &K) {
+namespace {
+
+const char *knot_name(const KNTid &K) {
   if (K.k_id < 0 || K.k_id >= KNTID_TABLE_ROWS) return "??";
   return _rolfsentable[K.k_id];
 }
 
+} // namespace
+
 void KNTID_get_rolfsen(char *rolf_id, int bfs, KNTid K) {
   if (bfs < 64) return;
-  snprintf(rolf_id, bfs, "%s", _knot_name(K));
+  snprintf(rolf_id, bfs, "%s", knot_name(K));
 }
 
 void KNTID_print_knot(char *knot_ids, int bfs, KNTid K) {
   if (bfs <= 63) failed("KNTID_print_knot: print buffer too small");
-  snprintf(knot_ids, bfs, "%d %d\t%s\t", K.Adets[0], K.Adets[1], _knot_name(K));
+  snprintf(knot_ids, bfs, "%d %d\t%s\t", K.Adets[0], K.Adets[1], knot_name(K));
 }
 
 void KNTID_print_unknot(char *knot_ids, int bfs) {

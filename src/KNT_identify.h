@@ -21,6 +21,7 @@
 #define KNTID_TABLE_ROWS 893
 
 extern const KNTid KNTid_DEFAULT; /* {-2, {-2, -2}} */
+extern const KNTid KNTid_UNKNOT;  /* {0, {1, 1}}, row 0 of the table */
 
 /* The known-knot table: row i has k_id i; names in the same order. */
 extern const KNTid _ktable[KNTID_TABLE_ROWS];

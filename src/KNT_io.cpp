@@ -1,5 +1,6 @@
 #include "KNT_io.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "messages.h"
 #include "my_memory.h"
@@ -27,6 +29,25 @@ struct line_mark {
   long offset;
 };
 std::map<FILE *, line_mark> g_marks;
+
+/* File names for messages, with the file's identity when it was named, so
+ * that a later stream at the same address is not given a stale name. */
+struct stream_name {
+  std::string name;
+  dev_t dev;
+  ino_t ino;
+};
+std::map<FILE *, stream_name> g_names;
+
+/* The name given to fp, or "" when none is known. */
+std::string name_of(FILE *fp) {
+  auto it = g_names.find(fp);
+  if (it == g_names.end()) return "";
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || st.st_dev != it->second.dev || st.st_ino != it->second.ino)
+    return "";
+  return it->second.name;
+}
 
 /* Lines read before the next one, or -1 when unknown. */
 long lines_before(FILE *fp) {
@@ -233,6 +254,12 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
 void print_bead(FILE *out, const double *b) { fprintf(out, "%lf %lf %lf\n", b[0], b[1], b[2]); }
 
 } // namespace
+
+void KNTIOname_stream(FILE *fp, const char *name) {
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0) return;
+  g_names[fp] = stream_name{name, st.st_dev, st.st_ino};
+}
 
 KNTarc *KNTIOread_ring(FILE *fp) { return read_configuration(fp, true); }
 

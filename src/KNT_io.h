@@ -23,6 +23,10 @@
 
 #include "KNT_arc.h"
 
+/* Names the file behind fp in the readers' messages (kept while fp stays
+ * open on that same file). */
+void KNTIOname_stream(FILE *fp, const char *name);
+
 KNTarc *KNTIOread_ring(FILE *fp);
 KNTarc *KNTIOread_linear(FILE *fp);
 void KNTIOprint_ring(FILE *out, KNTarc *knt_ptr);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <queue>
 #include <vector>
+
+#include <unistd.h>
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
@@ -22,23 +25,36 @@ double **COORD_BUFFER = nullptr;
 /* Candidate arrays                                                   */
 /* ------------------------------------------------------------------ */
 
-static void _fail_alloc(long long n, const char *message) {
+int KNTLarray_fits(long long n, long long elem_size) {
+  if (n < 0 || elem_size <= 0) return 0;
+  if ((unsigned long long)n > SIZE_MAX / (unsigned long long)elem_size) return 0;
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return 1; /* unknown: let the allocator decide */
+  return (long double)n * elem_size <= (long double)pages * page;
+}
+
+namespace {
+
+void fail_alloc(long long n, const char *message) {
   char text[1024];
   snprintf(text, sizeof text, "\nFailed to alloc arcs_array of size: %lld.\n%s\n", n,
            message ? message : "");
   failed(text);
 }
 
-/* Zeroed records from calloc, so a large array only costs touched pages. */
-static KNTarc *_calloc_arcs(long long n, const char *message) {
-  if (n < 0 || (unsigned long long)n > SIZE_MAX / sizeof(KNTarc)) _fail_alloc(n, message);
+/* Zeroed records from calloc, so a large array only costs touched pages.
+ * An array larger than the machine is refused before it is touched. */
+KNTarc *calloc_arcs(long long n, const char *message) {
+  if (!KNTLarray_fits(n, (long long)sizeof(KNTarc))) fail_alloc(n, message);
   KNTarc *a = (KNTarc *)calloc(n > 0 ? (size_t)n : 1, sizeof(KNTarc));
-  if (!a) _fail_alloc(n, message);
+  if (!a) fail_alloc(n, message);
   return a;
 }
 
+} // namespace
+
 KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message) {
-  KNTarc *a = _calloc_arcs(array_len, message);
+  KNTarc *a = calloc_arcs(array_len, message);
   for (int i = 0; i < array_len; i++) {
     a[i] = KNTarc_DEFAULT;
     a[i].len = arc_len;
@@ -57,13 +73,14 @@ int _check_inclusion(int start, int end, int st_p, int end_p) {
   return start >= st_p && end <= end_p;
 }
 
+namespace {
+
 /* Length in unrectified beads of the forward arc from bead a to bead b. */
-static inline int _ring_len(int a, int b, int unsimp_len) {
+inline int ring_len(int a, int b, int unsimp_len) {
   int d = b - a;
   return d > 0 ? d : d + unsimp_len;
 }
 
-namespace {
 struct arc_key {
   int len, start, end;
 };
@@ -76,9 +93,10 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   char context[512];
   snprintf(context, sizeof context, "%s\nIn function _create_sorted_KNTarc_array.\n",
            message ? message : "");
-  if (n > INT32_MAX) _fail_alloc(n, context);
+  if (n > INT32_MAX || !KNTLarray_fits(n, (long long)(sizeof(KNTarc) + sizeof(arc_key))))
+    fail_alloc(n, context);
   *out_array_len = (int)n;
-  KNTarc *a = _calloc_arcs(n, context);
+  KNTarc *a = calloc_arcs(n, context);
 
   /* Sort compact keys, then write the records once: ties fall in (start,
    * end) order, whatever the platform's qsort would do. */
@@ -87,7 +105,7 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   const bool brackets = st_p >= 0 && end_p >= 0;
   for (int i = 0; i < M; i++)
     for (int j = 0; j < M; j++) {
-      int len = _ring_len(idx[i], idx[j], unsimp_len);
+      int len = ring_len(idx[i], idx[j], unsimp_len);
       if (brackets) {
         bool inside;
         if (st_p < end_p)
@@ -115,6 +133,116 @@ KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int un
   return a;
 }
 
+namespace {
+struct key_after {
+  bool operator()(const arc_key &x, const arc_key &y) const {
+    if (x.len != y.len) return x.len > y.len;
+    if (x.start != y.start) return x.start > y.start;
+    return x.end > y.end;
+  }
+};
+} // namespace
+
+struct KNTLcand_queue {
+  int M = 0, N = 0;
+  const int *idx = nullptr;
+  bool brackets = false;
+  int st_p = -2, end_p = -2;
+  /* Per-start lists merged by length: their heads. */
+  std::priority_queue<arc_key, std::vector<arc_key>, key_after> heads;
+  /* Fallback for an index that is not increasing: every arc, sorted. */
+  std::vector<arc_key> sorted;
+  size_t sorted_pos = 0;
+  /* Arcs of length N (outside the brackets, whole ring), by start and end. */
+  long long tail = 0;
+};
+
+namespace {
+bool cand_in_window(const KNTLcand_queue &q, int i) {
+  if (!q.brackets || q.st_p == q.end_p) return true;
+  if (q.st_p < q.end_p) return q.st_p <= i && i <= q.end_p;
+  return i <= q.end_p || i >= q.st_p;
+}
+
+/* The arcs shorter than the chain: those _create_sorted_KNTarc_array gives
+ * their own length. */
+bool cand_inside(const KNTLcand_queue &q, int i, int j) {
+  if (i == j) return false;
+  if (!q.brackets) return true;
+  if (q.st_p < q.end_p) return q.st_p <= i && i < j && j <= q.end_p;
+  return cand_in_window(q, i) && cand_in_window(q, j) && !(i == q.end_p && j == q.st_p);
+}
+
+/* Next end after j of start i's list (lengths increase along it), or -1. */
+int cand_next_end(const KNTLcand_queue &q, int i, int j) {
+  if (q.brackets && q.st_p < q.end_p) return j + 1 <= q.end_p ? j + 1 : -1;
+  const bool wrapped = q.brackets && q.st_p > q.end_p;
+  for (;;) {
+    j = (wrapped && j == q.end_p) ? q.st_p : (j + 1 == q.M ? 0 : j + 1);
+    if (j == i) return -1;
+    if (cand_inside(q, i, j)) return j;
+  }
+}
+
+void cand_push(KNTLcand_queue &q, int i, int j) {
+  if (j >= 0) q.heads.push({ring_len(q.idx[i], q.idx[j], q.N), i, j});
+}
+} // namespace
+
+KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int end_p) {
+  KNTLcand_queue *q = new KNTLcand_queue;
+  q->M = knt_rect->len;
+  q->N = unsimp_len;
+  q->idx = knt_rect->index;
+  q->brackets = st_p >= 0 && end_p >= 0;
+  q->st_p = st_p;
+  q->end_p = end_p;
+  bool increasing = true;
+  for (int i = 0; i < q->M; i++)
+    if (q->idx[i] < 0 || q->idx[i] >= unsimp_len || (i > 0 && q->idx[i] <= q->idx[i - 1]))
+      increasing = false;
+  if (!increasing) { /* the lists would not be sorted: sort everything */
+    int n = 0;
+    KNTarc *a = _create_sorted_KNTarc_array(&n, knt_rect, unsimp_len, st_p, end_p,
+                                            "In function KNTLcand_alloc");
+    q->sorted.resize((size_t)n);
+    for (int k = 0; k < n; k++) q->sorted[(size_t)k] = {a[k].len, a[k].start, a[k].end};
+    free(a);
+    return q;
+  }
+  for (int i = 0; i < q->M; i++)
+    if (cand_in_window(*q, i)) cand_push(*q, i, cand_next_end(*q, i, i));
+  return q;
+}
+
+int KNTLcand_next(KNTLcand_queue *q, KNTLcand *out) {
+  if (!q->sorted.empty()) {
+    if (q->sorted_pos >= q->sorted.size()) return 0;
+    const arc_key &k = q->sorted[q->sorted_pos++];
+    *out = {k.start, k.end, k.len};
+    return 1;
+  }
+  if (!q->heads.empty()) {
+    const arc_key k = q->heads.top();
+    q->heads.pop();
+    cand_push(*q, k.start, cand_next_end(*q, k.start, k.end));
+    *out = {k.start, k.end, k.len};
+    return 1;
+  }
+  const long long total = (long long)q->M * q->M;
+  while (q->tail < total) {
+    const int i = (int)(q->tail / q->M), j = (int)(q->tail % q->M);
+    q->tail++;
+    if (!cand_inside(*q, i, j)) {
+      *out = {i, j, q->N};
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void KNTLcand_free(KNTLcand_queue *q) { delete q; }
+
 void buffer_init(double ***buff, int buffer_dim) {
   if (*buff == nullptr) *buff = d2t(buffer_dim, 3);
 }
@@ -130,15 +258,17 @@ void free_buffer(double ***buff) {
 /* Flat sub-chains                                                    */
 /* ------------------------------------------------------------------ */
 
-/* Calls f on the beads start, start + 1, ... (wrapping) n times. */
+namespace {
+
+/* Calls f on the n beads of the sub-chain from start, cut as the closures cut it. */
 template <class F>
-static void _each_bead(double **c, int N, int start, int n, F f) {
-  for (int i = 0, b = start; i < n; i++, b = (b + 1 == N) ? 0 : b + 1) f(c[b]);
+void each_bead(double **c, int N, int start, int n, F f) {
+  for (int i = 0; i < n; i++) f(c[subchain_bead(N, start, i)]);
 }
 
 /* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
  * (destroyed), by cyclic Jacobi rotations. */
-static void _smallest_eigenvector(double a[3][3], double out[3]) {
+void smallest_eigenvector(double a[3][3], double out[3]) {
   double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int sweep = 0; sweep < 32; sweep++) {
     const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
@@ -176,10 +306,12 @@ static void _smallest_eigenvector(double a[3][3], double out[3]) {
   for (int k = 0; k < 3; k++) out[k] = v[k][m];
 }
 
-static double _dist2(const double *x, const double *y) {
+double dist2(const double *x, const double *y) {
   const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
+
+} // namespace
 
 double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   if (chain == nullptr || chain->is_init != 1 || chain->flag_len != 1 || chain->coord == nullptr)
@@ -187,12 +319,12 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   const int N = chain->len;
   if (start < 0 || start >= N || end < 0 || end >= N)
     failed("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n");
-  const int n = start < end ? end - start + 1 : end - start + N + 1;
+  const int n = subchain_count(N, start, end);
   if (n <= 3) return 0.0;
   double **c = chain->coord;
 
   double cm[3] = {0.0, 0.0, 0.0};
-  _each_bead(c, N, start, n, [&](const double *p) {
+  each_bead(c, N, start, n, [&](const double *p) {
     for (int k = 0; k < 3; k++) cm[k] += p[k];
   });
   for (int k = 0; k < 3; k++) cm[k] /= n;
@@ -200,7 +332,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   /* Covariance about cm, the radius, and the bead A farthest from cm. */
   double cov[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, R2 = 0.0;
   const double *A = c[start];
-  _each_bead(c, N, start, n, [&](const double *p) {
+  each_bead(c, N, start, n, [&](const double *p) {
     const double d[3] = {p[0] - cm[0], p[1] - cm[1], p[2] - cm[2]};
     for (int i = 0; i < 3; i++)
       for (int j = i; j < 3; j++) cov[i][j] += d[i] * d[j];
@@ -215,14 +347,14 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   for (int i = 0; i < 3; i++)
     for (int j = i; j < 3; j++) cov[j][i] = cov[i][j] /= R2 * n;
   double n_cov[3];
-  _smallest_eigenvector(cov, n_cov);
+  smallest_eigenvector(cov, n_cov);
 
   /* Plane of three extreme beads: A, B farthest from A, C farthest from AB.
    * It stays accurate where the covariance is too thin to resolve. */
   const double *B = A;
   double best = 0.0;
-  _each_bead(c, N, start, n, [&](const double *p) {
-    const double d2 = _dist2(p, A);
+  each_bead(c, N, start, n, [&](const double *p) {
+    const double d2 = dist2(p, A);
     if (d2 > best) {
       best = d2;
       B = p;
@@ -232,7 +364,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   normalize_d(u, 3);
   double n_ext[3] = {0.0, 0.0, 0.0};
   best = 0.0;
-  _each_bead(c, N, start, n, [&](const double *p) {
+  each_bead(c, N, start, n, [&](const double *p) {
     const double w[3] = {p[0] - A[0], p[1] - A[1], p[2] - A[2]};
     double x[3];
     vecprod_d(u, w, x);
@@ -247,7 +379,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   normalize_d(n_ext, 3);
 
   double d_cov = 0.0, d_ext = 0.0;
-  _each_bead(c, N, start, n, [&](const double *p) {
+  each_bead(c, N, start, n, [&](const double *p) {
     double a = 0.0, b = 0.0;
     for (int k = 0; k < 3; k++) {
       a += (p[k] - cm[k]) * n_cov[k];
@@ -269,11 +401,9 @@ int KNTLsubchain_is_flat(KNTarc *chain, int start, int end) {
 
 typedef KNTarc (*close_fn)(KNTarc *, int, int);
 
-/* The unknot, for flat arcs that are never closed. */
-static const KNTid _UNKNOT = {0, {1, 1}};
+namespace {
 
 /* Everything the three searches set up in common before scanning. */
-namespace {
 struct search_setup {
   int M;         /* rectified length */
   int N;         /* unrectified length */
@@ -283,19 +413,18 @@ struct search_setup {
   int qhull_local_init;
   char str_cls[64];
 };
-} // namespace
 
-static void _check_chain(const KNTarc *k, const char *msg) {
+void check_chain(const KNTarc *k, const char *msg) {
   if (k == nullptr || k->is_init != 1 || k->flag_len != 1 || k->coord == nullptr) failed(msg);
 }
 
 /* Validation, hull service, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
-static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                          close_fn close_subchain, KNTID_wspace *ws, const char *msg_ptr,
-                          const char *msg_rect, const char *warn_name) {
-  _check_chain(knt_ptr, msg_ptr);
-  _check_chain(knt_rect, msg_rect);
+bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                  close_fn close_subchain, KNTID_wspace *ws, const char *msg_ptr,
+                  const char *msg_rect, const char *warn_name) {
+  check_chain(knt_ptr, msg_ptr);
+  check_chain(knt_rect, msg_rect);
   if (knt_rect->index == nullptr) failed(msg_rect);
   S->M = knt_rect->len;
   S->N = knt_ptr->len;
@@ -303,16 +432,14 @@ static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, in
   if (S->brackets && (st_p >= S->M || end_p >= S->M))
     failed("KNT_lib search: bracket ends outside the rectified chain\n");
 
-  snprintf(S->str_cls, sizeof S->str_cls, "Undefined");
+  snprintf(S->str_cls, sizeof S->str_cls, "%s", KNTCclosure_label(close_subchain));
   S->qhull_local_init = 0;
-  if (close_subchain == KNTCqhull_hybrid_close_subchain) {
-    if (!qhull_is_init) {
-      /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
-       * start bead): the closures fill the buffer with beads of knt_ptr. */
-      qhull_init(3 * (S->N + 1));
-      S->qhull_local_init = 1;
-    }
-    snprintf(S->str_cls, sizeof S->str_cls, "Hybrid");
+  /* One hull service for every closure of the search, instead of one each. */
+  if (KNTCclosure_uses_hull(close_subchain) && !qhull_is_init) {
+    /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
+     * start bead): the closures fill the buffer with beads of knt_ptr. */
+    qhull_init(3 * (S->N + 1));
+    S->qhull_local_init = 1;
   }
 
   if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
@@ -322,7 +449,7 @@ static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, in
   if (!S->brackets)
     KID = KNTID_identify_knot(knt_ptr, ws);
   else if (KNTLsubchain_is_flat(knt_ptr, idx[st_p], idx[end_p]))
-    KID = _UNKNOT; /* a flat bracket holds no knot */
+    KID = KNTid_UNKNOT; /* a flat bracket holds no knot */
   else {
     KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
     KID = KNTID_identify_knot(&tmp, ws);
@@ -346,25 +473,24 @@ static bool _search_setup(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, in
   return true;
 }
 
-static void _search_end(const search_setup *S) {
-  if (S->qhull_local_init) {
+void search_end(const search_setup *S) {
+  if (S->qhull_local_init)
     qhull_terminate();
-    qhull_is_init = 0;
-  } else
+  else
     qhull_free_mem();
 }
 
-static void _release(KNTarc *a) {
+void release_arc(KNTarc *a) {
   KNTfree_arc(a);
   KNTreset(a);
 }
 
 /* Closes the arc r_start -> r_end, identifies it and caches the result. A
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed. */
-static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                           KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID) {
+short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
+                   KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
-    *arc_KID = _UNKNOT;
+    *arc_KID = KNTid_UNKNOT;
   else {
     *arc = close_subchain(knt_ptr, r_start, r_end);
     *arc_KID = KNTID_identify_knot(arc, ws);
@@ -376,8 +502,8 @@ static short _identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn clo
 
 /* Knot type of the complementary arc r_end -> r_start, cached: unknotted
  * without a closure when it spans at most 3 rectified segments or is flat. */
-static short _complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
-                              close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
+short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
+                      close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
   short C = knt_ptr->kntmatrix[r_end][r_start];
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
@@ -390,27 +516,26 @@ static short _complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_s
 }
 
 /* Bottom-up scan shared by the safe (complement tested) and unsafe schemes. */
-static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                       close_fn close_subchain, KNTID_wspace *ws, bool safe) {
+void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn close_subchain,
+               KNTID_wspace *ws, bool safe) {
   search_setup S;
-  if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
-                     "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
-                     "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
-                     safe ? "KNTLloc_shrt_knot_rect1" : "KNTL_UNSloc_rect1"))
+  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                    "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
+                    "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
+                    safe ? "KNTLloc_shrt_knot_rect1" : "KNTL_UNSloc_rect1"))
     return;
 
   const int M = S.M, N = S.N;
   const int *idx = knt_rect->index;
   short **cache = knt_ptr->kntmatrix;
-  int n_arcs = 0;
-  KNTarc *arcs = _create_sorted_KNTarc_array(
-      &n_arcs, knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2,
-      safe ? "In function KNTL_BUloc_rect1" : "In function KNTL_UNSloc_rect1");
+  KNTLcand_queue *cands =
+      KNTLcand_alloc(knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2);
 
   int knot_len = N, one_knot_found = 0;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
-  for (int a = 0; a < n_arcs; a++) {
-    const int start = arcs[a].start, end = arcs[a].end, len = arcs[a].len;
+  KNTLcand c;
+  while (KNTLcand_next(cands, &c)) {
+    const int start = c.start, end = c.end, len = c.len;
     const int arclen = end > start ? end - start : end + M - start;
     const int r_start = idx[start], r_end = idx[end];
 
@@ -426,14 +551,14 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
         E = cache[r_start][r_end] = (short)S.k_id;
         arc_KID = S.target;
       } else
-        E = _identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
     } else if (E == S.k_id)
       arc_KID = S.target;
 
     bool qualifies = E == S.k_id;
     if (safe && qualifies)
       qualifies =
-          _complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc) == 0;
+          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc) == 0;
 
     if (qualifies) {
       KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
@@ -445,82 +570,102 @@ static void _bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
       knt_end->flag_arc_type = 1;
       knt_end->knot_type = safe ? arc_KID : knt_ptr->knot_type;
       knt_end->flag_knot_type = 1;
-      snprintf(knt_end->closure, sizeof knt_end->closure, "%s", S.str_cls);
       snprintf(knt_end->simplification, sizeof knt_end->simplification, "Rectification");
       one_knot_found = 1;
       knot_len = len;
     }
-    _release(&arc);
-    _release(&cmp_arc);
+    release_arc(&arc);
+    release_arc(&cmp_arc);
   }
-  free(arcs);
-  _search_end(&S);
+  KNTLcand_free(cands);
+  search_end(&S);
+}
+
+} // namespace
+
+short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
+                        KNTID_wspace *ws) {
+  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  const short E = knt_ptr->kntmatrix[r_start][r_end];
+  if (E != -2) return E;
+  const int N = knt_ptr->len;
+  const int bonds = r_end > r_start ? r_end - r_start : r_end + N - r_start;
+  if (bonds <= 3) return knt_ptr->kntmatrix[r_start][r_end] = 0;
+  KNTarc arc = KNTarc_DEFAULT;
+  KNTid arc_KID = KNTid_DEFAULT;
+  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+  release_arc(&arc);
+  return k;
 }
 
 void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       close_fn close_subchain, KNTID_wspace *ws) {
-  _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);
+  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);
 }
 
 void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                        close_fn close_subchain, KNTID_wspace *ws) {
-  _bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, false);
+  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, false);
 }
 
+namespace {
+/* A good arc of the top-down search: rectified ends, unrectified length. */
+struct td_arc {
+  int start, end, len;
+  KNTid knot_type;
+};
+
 /* One shrinking level of width j: examines the arcs whose parent (one
- * segment longer, first or last bead dropped) was good. Returns whether a
- * good arc was found. */
-static bool _td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen,
-                      int j, short **f_matrix, KNTarc *arcs_array, int *k, close_fn close_subchain,
-                      KNTID_wspace *ws) {
+ * segment longer, first or last bead dropped) was good, as read from
+ * good_j (by start, width j), and marks the good ones in good_next (width
+ * j - 1). Returns whether a good arc was found. */
+bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen, int j,
+              const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
+              std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
   short **cache = knt_ptr->kntmatrix;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   for (int I = lst_p; I <= lst_p + wlen; I++) {
     const int s = I % M;
-    if (f_matrix[s][j] != 1 && f_matrix[(s - 1 + M) % M][j] != 1) continue;
+    if (good_j[s] != 1 && good_j[(s - 1 + M) % M] != 1) continue;
     const int e = (s + j) % M;
     const int r_start = idx[s], r_end = idx[e];
 
     KNTid arc_KID = KNTid_DEFAULT;
     short E = cache[r_start][r_end];
     if (E == -2)
-      E = _identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
     else if (E == S.k_id)
       arc_KID = S.target;
 
-    const short C = _complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, ws, &cmp_arc);
+    const short C = complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, ws, &cmp_arc);
 
     if (E == S.k_id && C == 0) {
-      KNTarc *rec = &arcs_array[(*k)++];
-      rec->start = s;
-      rec->end = e;
-      rec->len = r_end > r_start ? r_end - r_start : r_end + N - r_start;
-      rec->knot_type = arc_KID;
-      rec->flag_knot_type = 1;
+      found.push_back({s, e, r_end > r_start ? r_end - r_start : r_end + N - r_start, arc_KID});
       cont = true;
-      f_matrix[s][j - 1] = 1;
+      good_next[s] = 1;
     } else
-      f_matrix[s][j - 1] = 0;
-    _release(&arc);
-    _release(&cmp_arc);
+      good_next[s] = 0;
+    release_arc(&arc);
+    release_arc(&cmp_arc);
   }
   return cont;
 }
 
+} // namespace
+
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       close_fn close_subchain, KNTID_wspace *ws) {
   search_setup S;
-  if (!_search_setup(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
-                     "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
-                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
-                     "KNTLloc_shrt_knot_rect1"))
+  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+                    "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
+                    "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
+                    "KNTLloc_shrt_knot_rect1"))
     return;
-  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all),
-   * and their window would be one column wider than the flag table. */
+  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {
-    _search_end(&S);
+    search_end(&S);
     return;
   }
 
@@ -529,62 +674,62 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
   const int lst_p = S.brackets ? st_p : 0;
   const int wlen = S.brackets ? end_p - st_p + (end_p <= st_p ? M : 0) : M - 1;
 
-  if ((long long)M * M > INT32_MAX) _fail_alloc((long long)M * M, "In function KNTL_TDloc_rect1");
-  KNTarc *arcs_array = _alloc_KNTarc_array(M * M, N, "In function KNTL_TDloc_rect1");
-  short **f_matrix = s2t(M, M);
-  for (int s = 0; s < M; s++)
-    for (int j = 0; j < M; j++) f_matrix[s][j] = -1;
+  /* Goodness by start of the arcs of the current width and of the next one
+   * (1 good, 0 not, -1 not examined): each level reads one, writes the other. */
+  std::vector<signed char> good_j((size_t)M, -1), good_next((size_t)M, -1);
   if (S.brackets)
-    f_matrix[lst_p][wlen] = 1;
+    good_j[lst_p] = 1;
   else
-    for (int s = 0; s < M; s++) f_matrix[s][M - 1] = 1;
+    std::fill(good_j.begin(), good_j.end(), 1);
 
-  int k = 0;
-  for (int j = wlen; j >= 4; j--)
-    if (!_td_level(knt_ptr, idx, S, lst_p, wlen, j, f_matrix, arcs_array, &k, close_subchain, ws))
+  std::vector<td_arc> found;
+  for (int j = wlen; j >= 4; j--) {
+    std::fill(good_next.begin(), good_next.end(), -1);
+    if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, good_j, good_next, found, close_subchain, ws))
       break;
+    good_j.swap(good_next);
+  }
 
   /* Shortest first; equal lengths keep the order in which they were found. */
-  std::vector<int> order(k);
-  for (int i = 0; i < k; i++) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int x, int y) { return arcs_array[x].len < arcs_array[y].len; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const td_arc &x, const td_arc &y) { return x.len < y.len; });
 
   int knot_len = N;
-  for (int i : order) {
-    KNTarc *rec = &arcs_array[i];
-    if (S.brackets && !_check_inclusion(rec->start, rec->end, st_p, end_p)) continue;
-    const int klen = rec->len;
-    if (klen > knot_len) break;
-    rec->start = idx[rec->start];
-    rec->end = idx[rec->end];
-    KNTarc *res = KNTpush(knt_ptr, rec);
+  for (const td_arc &f : found) {
+    if (S.brackets && !_check_inclusion(f.start, f.end, st_p, end_p)) continue;
+    if (f.len > knot_len) break;
+    KNTarc rec = KNTarc_DEFAULT;
+    rec.start = idx[f.start];
+    rec.end = idx[f.end];
+    rec.len = f.len;
+    KNTarc *res = KNTpush(knt_ptr, &rec);
     res->arc_type = 'C';
     res->flag_arc_type = 1;
-    res->knot_type = rec->knot_type;
+    res->knot_type = f.knot_type;
     res->flag_knot_type = 1;
     snprintf(res->closure, sizeof res->closure, "%s", S.str_cls);
     snprintf(res->simplification, sizeof res->simplification, "Rectification");
-    knot_len = klen;
+    knot_len = f.len;
   }
-
-  free_s2t(f_matrix);
-  free(arcs_array);
-  _search_end(&S);
+  search_end(&S);
 }
 
 /* ------------------------------------------------------------------ */
 /* Random rigid rotation                                              */
 /* ------------------------------------------------------------------ */
 
-static void _check_rotatable(const KNTarc *knt_ptr) {
+namespace {
+
+void check_rotatable(const KNTarc *knt_ptr) {
   if (knt_ptr == nullptr) failed("tryng to rotate a NULL knt_struct!\n");
   if (knt_ptr->is_init == 0) failed("tryng to rotate a non initialized knt_struct!\n");
   if (knt_ptr->coord == nullptr) failed("tryng to rotate an empty knt_struct!\n");
 }
 
+} // namespace
+
 void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta) {
-  _check_rotatable(knt_ptr);
+  check_rotatable(knt_ptr);
   normalize_d(axis, 3);
   const double nx = axis[0], ny = axis[1], nz = axis[2];
   const double SnTh = sin(theta), CsTh = cos(theta), OnemCsTh = 1.0 - CsTh;
@@ -604,7 +749,7 @@ void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta) {
 }
 
 void KNTLcentre_rotate_random(KNTarc *knt_ptr) {
-  _check_rotatable(knt_ptr);
+  check_rotatable(knt_ptr);
   double V1, V2, s;
   do {
     V1 = ran2double_();

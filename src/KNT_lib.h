@@ -8,7 +8,9 @@
  * knt_ptr->kntmatrix (allocated on first use, kept afterwards, shared by all
  * schemes run on that chain), append their results to knt_ptr's list as deep
  * copies (arc_type 'S', 'U' or 'C') and leave the target knot installed in
- * the workspace. Brackets st_p, end_p are knt_rect positions; -2 (either
+ * the workspace. A result's closure label is the one its closure wrote
+ * (bottom-up: the closed arc's own; top-down: KNTCclosure_label of the
+ * closure). Brackets st_p, end_p are knt_rect positions; -2 (either
  * one) means the whole chain. Broken input and exhausted memory end in
  * failed(); there are no error codes. */
 #ifndef TORVEX_KNT_LIB_H
@@ -37,6 +39,28 @@ int _check_inclusion(int start, int end, int st_p, int end_p);
  * *out_array_len = M*M; the caller frees the array with free(). */
 KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
                                     int end_p, const char *message);
+/* Candidate arcs of a bottom-up scan, one at a time, in exactly the order of
+ * _create_sorted_KNTarc_array (length, then start, then end; arcs outside
+ * the brackets and whole-ring arcs last, with length unsimp_len), without
+ * the M*M table: the arcs shorter than unsimp_len come from a merge of the
+ * M per-start lists (a heap of at most M entries), the rest from a running
+ * (start, end) cursor. Memory O(M); a scan that stops early pays only for
+ * the arcs it took. */
+struct KNTLcand {
+  int start, end, len;
+};
+typedef struct KNTLcand_queue KNTLcand_queue;
+/* Brackets as for _create_sorted_KNTarc_array (-2: none). */
+KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int end_p);
+/* Writes the next arc to *out and returns 1; 0 once all M*M were given. */
+int KNTLcand_next(KNTLcand_queue *q, KNTLcand *out);
+void KNTLcand_free(KNTLcand_queue *q);
+
+/* 1 when an array of n elements of elem_size bytes can be held: not more
+ * than the machine's physical memory. Callers refuse larger arrays before
+ * allocating them, so that a run never grows until the system kills it. */
+int KNTLarray_fits(long long n, long long elem_size);
+
 /* Allocates a buffer_dim x 3 table into *buff when *buff is null. */
 void buffer_init(double ***buff, int buffer_dim);
 /* Releases *buff (if any) and nulls it. */
@@ -55,6 +79,14 @@ void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
  * time along good arcs; results 'C' without coordinates. */
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+
+/* k_id of the arc r_start -> r_end of knt_ptr (beads of knt_ptr, wrapping
+ * past its end), from the knot-type cache, or closed with close_subchain and
+ * identified as the searches do (a flat arc is the unknot, an arc of at most
+ * 3 bonds is unknotted without a closure) and cached. Uses the target knot
+ * installed in ws, so call it after a search on the same chain. */
+short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end,
+                        KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
 
 /* ---- flat sub-chains ---- */
 

@@ -10,12 +10,15 @@
 #include <libgen.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "build_date.h"
+#include "KNT_cli.h"
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_refine.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -50,51 +53,73 @@ const searchManager_t UNSsearch_DEFAULT = {-2,
 /* ------------------------------------------------------------------ */
 /* Settings and command line                                           */
 
-/* Leading decimal integer (optional sign, then digits); anything else
- * reads as 0. Out-of-range values saturate instead of overflowing. */
-static int _read_int(const char *s) {
-  const char *p = s;
-  if (*p == '+' || *p == '-') p++;
-  if (!isdigit((unsigned char)*p)) return 0;
-  errno = 0;
-  long v = strtol(s, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return (int)v;
+namespace {
+
+/* The search schemes, in the order of param_t's search arrays: a new scheme
+ * is one row here (its manager, option letter, help and output lines). */
+struct scheme_row {
+  const searchManager_t *manager;
+  char letter;
+  int on_by_default;
+  const char *option_help;
+  const char *output_help;
+};
+
+const scheme_row kSchemes[] = {
+    {&BUsearch_DEFAULT, 'b', 1, "Perform bottom-up search. ( DEFAULT )",
+     "shortest knotted portion. Bottom-up search"},
+    {&TDsearch_DEFAULT, 't', 0, "Perform top-down search.",
+     "shortest continuously knotted portion. Top-down search"},
+    {&UNSsearch_DEFAULT, 'u', 0, "Perform bottom-up search without checking the complementary arc.",
+     "bottom-up search, without unknottedness check on the complementary arc"},
+};
+static_assert(sizeof kSchemes / sizeof kSchemes[0] == KNTM_NSEARCH, "one row per search");
+
+int scheme_of_letter(int letter) {
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (kSchemes[i].letter == letter) return i;
+  return -1;
 }
 
-static int _default_seed(void) {
-  uint32_t t = (uint32_t)time(nullptr);
-  uint32_t p = (uint32_t)getpid();
-  return (int)(t + p);
+/* The locators' options: the scheme letters, then the others. */
+std::vector<KNTCLI_option> locator_options(void) {
+  std::vector<KNTCLI_option> opts;
+  opts.push_back({'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."});
+  for (const scheme_row &row : kSchemes)
+    opts.push_back({row.letter, nullptr, KNTCLI_FLAG, nullptr, row.option_help});
+  const KNTCLI_option rest[] = {
+      {'s', nullptr, KNTCLI_INT, "max_stride",
+       "maximum stride for rectification. Default is 2% of the chain length (length / 50). "
+       "Negative values set the stride to unlimited."},
+      {'m', nullptr, KNTCLI_INT, "mem_size",
+       "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
+       "identification memory. Default 1000."},
+      {'r', nullptr, KNTCLI_INT, "seed",
+       "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+      {'F', nullptr, KNTCLI_INT, "start",
+       "first bead of the search bracket (beads counted from 0). Rings: with -F alone the "
+       "bracket runs once round the ring from start."},
+      {'T', nullptr, KNTCLI_INT, "end",
+       "last bead of the search bracket. Linear chains: default the last bead; rings: with -T "
+       "alone the bracket runs once round the ring, ending at end."},
+      {'P', nullptr, KNTCLI_TEXT, "file",
+       "previous result file: each configuration's bracket becomes the first arc of its line, "
+       "widened by a twentieth of the chain length on each side (rings: with -F or -T)."},
+      {'d', nullptr, KNTCLI_FLAG, nullptr,
+       "also print the beads of every reported arc on the standard error stream."},
+      {'c', nullptr, KNTCLI_TEXT, "letter",
+       "closure letter written in the settings line (default H); every search closes its arcs "
+       "with the convex-hull closure whatever the letter."},
+      {'e', nullptr, KNTCLI_FLAG, nullptr,
+       "refine every reported arc to bead resolution on the unrectified chain: its ends move "
+       "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
+       "unknotted), so the knotted length no longer depends on the seed."},
+  };
+  for (const KNTCLI_option &o : rest) opts.push_back(o);
+  return opts;
 }
 
-void set_default_behaviour(param_t *param) {
-  param->_min_stride = 2;
-  param->_simp_sweeps = 4;
-  param->fin_prev_search = nullptr;
-  param->memlen = 1000;
-  param->seed = _default_seed();
-  param->max_stride = 0;
-  param->arc_start = -2;
-  param->arc_end = -2;
-  param->print_conf = 0;
-  param->closure_type = 'H';
-  param->search_type[0] = 1;
-  param->search_type[1] = 0;
-  param->search_type[2] = 0;
-  param->search[0] = BUsearch_DEFAULT;
-  param->search[1] = TDsearch_DEFAULT;
-  param->search[2] = UNSsearch_DEFAULT;
-  param->counter = 0;
-  param->kntid_ws = nullptr;
-  param->f_arc_start = 0;
-  param->f_arc_end = 0;
-  param->f_prev_search = 0;
-  param->f_max_stride = 0;
-}
-
-[[noreturn]] static void _open_failure(const char *name) {
+[[noreturn]] void open_failure(const char *name) {
   printf("Could not open file %s .\n", name);
   fflush(stdout);
   exit(1);
@@ -102,13 +127,13 @@ void set_default_behaviour(param_t *param) {
 
 /* Skips every leading line that begins with '#': the header of a result
  * file of this suite, of any length, or none. */
-static void _skip_comment_lines(FILE *fp) {
+void skip_comment_lines(FILE *fp) {
   int c;
   while ((c = fgetc(fp)) == '#') readeol(fp);
   if (c != EOF) ungetc(c, fp);
 }
 
-static void _open_prev_search(param_t *param, const char *name) {
+void open_prev_search(param_t *param, const char *name) {
   if (param->fin_prev_search) fclose(param->fin_prev_search);
   param->fin_prev_search = nullptr;
   if (strlen(name) >= KNTM_FNAME_LEN) failed("Can not open file passed with option -P.");
@@ -116,115 +141,89 @@ static void _open_prev_search(param_t *param, const char *name) {
   param->f_prev_search = 1;
   param->fin_prev_search = fopen(name, "r");
   if (!param->fin_prev_search) failed("Can not open file passed with option -P.");
-  _skip_comment_lines(param->fin_prev_search);
+  skip_comment_lines(param->fin_prev_search);
 }
 
-void read_command_line(param_t *param, int argc, char **argv) {
-  if (argc < 2) {
-    print_help();
-    exit(1);
-  }
-  const char *name = argv[argc - 1];
-  /* Longer names would not fit: refuse rather than open a truncated name. */
-  if (strlen(name) >= KNTM_FNAME_LEN) _open_failure(name);
-  strcpy(param->filename, name);
-  param->fin = fopen(param->filename, "r");
-  if (!param->fin) _open_failure(param->filename);
+/* What the parser has seen so far. */
+struct parse_state {
+  param_t *param;
+  int selected[KNTM_NSEARCH]; /* schemes named on the command line */
+  int any_selected;
+};
 
-  int sel[KNTM_NSEARCH] = {0, 0, 0};
-  int any_sel = 0;
-  int c;
-  /* optind 0: full re-initialisation of the parser (glibc). The leading
-   * '+' stops parsing at the first word that is not an option instead of
-   * permuting the words. */
-  optind = 0;
-  while ((c = getopt(argc, argv, "+hbutdc:s:m:r:F:T:P:")) != -1) {
-    switch (c) {
-      case 'h':
-        print_help();
-        break;
-      case 'b':
-        sel[0] = 1;
-        any_sel = 1;
-        break;
-      case 't':
-        sel[1] = 1;
-        any_sel = 1;
-        break;
-      case 'u':
-        sel[2] = 1;
-        any_sel = 1;
-        break;
-      case 'd':
-        param->print_conf = 1;
-        break;
-      case 'c': // an empty letter would cut the settings line short
-        if (optarg[0] != '\0') param->closure_type = optarg[0];
-        break;
-      case 's': {
-        param->max_stride = _read_int(optarg);
-        param->f_max_stride = 1;
-        int ms = param->max_stride / myipow(2, param->_simp_sweeps);
-        if (param->max_stride < 0 || ms <= 3) ms = 2;
-        param->_min_stride = ms;
-        break;
-      }
-      case 'm':
-        param->memlen = _read_int(optarg);
-        fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
-        fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
-        break;
-      case 'r':
-        param->seed = _read_int(optarg);
-        break;
-      case 'F':
-        param->arc_start = _read_int(optarg);
-        param->f_arc_start = 1;
-        break;
-      case 'T':
-        param->arc_end = _read_int(optarg);
-        param->f_arc_end = 1;
-        break;
-      case 'P':
-        _open_prev_search(param, optarg);
-        break;
-      case '?':
-      default:
-        if (optopt == 'c')
-          fprintf(stderr, "Option -%c requires an argument.\n", optopt);
-        else if (isprint(optopt))
-          fprintf(stderr, "Unknown option `-%c'.\n", optopt);
-        else
-          fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
-        exit(1);
+void apply_option(void *ctx, int code, const char *text, int num) {
+  parse_state *state = static_cast<parse_state *>(ctx);
+  param_t *param = state->param;
+  const int scheme = scheme_of_letter(code);
+  if (scheme >= 0) {
+    state->selected[scheme] = 1;
+    state->any_selected = 1;
+    return;
+  }
+  switch (code) {
+    case 'd':
+      param->print_conf = 1;
+      break;
+    case 'e':
+      param->refine = 1;
+      break;
+    case 'c': // an empty letter would cut the settings line short
+      if (text[0] != '\0') param->closure_type = text[0];
+      break;
+    case 's': {
+      param->max_stride = num;
+      param->f_max_stride = 1;
+      int ms = param->max_stride / myipow(2, param->_simp_sweeps);
+      if (param->max_stride < 0 || ms <= 3) ms = 2;
+      param->_min_stride = ms;
+      break;
     }
+    case 'm':
+      param->memlen = num;
+      fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
+      fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
+      break;
+    case 'r':
+      param->seed = num;
+      break;
+    case 'F':
+      param->arc_start = num;
+      param->f_arc_start = 1;
+      break;
+    case 'T':
+      param->arc_end = num;
+      param->f_arc_end = 1;
+      break;
+    case 'P':
+      open_prev_search(param, text);
+      break;
+    default:
+      break;
   }
-  if (param->f_arc_start && param->arc_start < 0)
-    failed("Search starting point (-F) can not be negative.");
-  if (param->f_arc_end && param->arc_end < 0)
-    failed("Search ending point (-T) can not be negative.");
-  if (any_sel)
-    for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = sel[i];
 }
 
-void print_help(void) {
-  FILE *e = stderr;
+void locator_help(FILE *e, const char *program) {
   char date[32];
   build_date_text(__DATE__, date, sizeof date);
   fprintf(e, " \n");
-  fprintf(e, "%s %s version %s\n\nLocates knotted portion on a linear chain\n", date, "KNT_manager",
-          KNTM_VERSION);
   fprintf(e,
-          "The program identifies the knotted portion on open chains  according to "
-          "different search schemes [1].\n");
+          "%s %s version %s\n\nLocates knotted portions on rings (Torvex_ring) or on open "
+          "linear chains (Torvex_linear)\n",
+          date, "KNT_manager", KNTM_VERSION);
+  fprintf(e,
+          "The program identifies the knot of every configuration and, when it is knotted, "
+          "the knotted portion according to different search schemes [1].\n");
   fprintf(e,
           "Different search schemes identify different entanglement properties of a chain "
           "and may in general give different results.\n");
   fprintf(e, "For a detailed study, see ref [2].\n");
-  fprintf(e,
-          "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search "
-          "schemes can be used. The first two are enabled by\n");
-  fprintf(e, "default if no search scheme is specified by the user.\n");
+  fprintf(e, "Search schemes (one result file each):");
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    fprintf(e, "%s -%c %s", i ? "," : "", kSchemes[i].letter, kSchemes[i].manager->fout_expl);
+  fprintf(e, ".\nIf no search scheme is specified, only:");
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (kSchemes[i].on_by_default) fprintf(e, " -%c", kSchemes[i].letter);
+  fprintf(e, "\n");
   fprintf(e, "[1] Knot localisation on rings and open chains:\n");
   fprintf(e, "    the shortest knotted arc, found bottom-up or top-down, each candidate arc\n");
   fprintf(e, "    closed into a loop through the convex hull of its beads and then identified.\n");
@@ -233,53 +232,86 @@ void print_help(void) {
   fprintf(e,
           "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
   fprintf(e, "-------------------------------------------------------\n");
-  fprintf(e, "usage: Quorlin.x [options] input_file\n");
+  fprintf(e, "usage: %s [options] input_file\n", program);
+  fprintf(e, "Options come before the input file, which is always the last argument.\n");
   fprintf(e, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
-  fprintf(e, "where N is the length of the coordinate sets.\n");
-  fprintf(e, "If the input files contain coordinate of rings, the edges\n");
-  fprintf(e, "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n");
+  fprintf(e, "where N is the number of coordinate lines of the configuration.\n");
+  fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
+  fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
   fprintf(e, "Several configurations can be given one after the other in the same input file\n");
   fprintf(e, "\n");
-  fprintf(e, "OUTPUT\n");
-  fprintf(e, "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n");
+  fprintf(e, "OUTPUT (next to the input file)\n");
+  for (const scheme_row &row : kSchemes)
+    fprintf(e, "%-4s [ -%c option ]: %s\n", row.manager->fout_prefix, row.letter, row.output_help);
+  fprintf(e, "OUTPUT FILE FORMAT:\n index Adet_1 Adet_2 knot start end length\n");
   fprintf(e,
-          "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on "
-          "complementar arc\n");
-  fprintf(e, "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n");
-  fprintf(e, "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n");
-  fprintf(e,
-          " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander "
-          "determinants\n");
+          " where index is the index of the configuration (from 0),\n Adet_1 and Adet_2 are "
+          "the Alexander determinants and knot the knot's name,\n");
   fprintf(e, " start end and length are the starting point,\n");
   fprintf(e, " ending point and length of the knotted portion.\n");
-  fprintf(e, " If more portions are found they are print on the same line.\n");
+  fprintf(e, " If more portions are found they are printed on the same line.\n");
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "OPTIONS: \n");
-  fputs("\t-h:\t\t print this help and exit.\n", e);
-  fputs(
-      "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
-      "length. Negative values in input set the stride to unlimited \n",
-      e);
-  fputs(
-      "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-      "expected length of the chain after simplification. \n",
-      e);
-  fputs(
-      "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
-      "time()+getpid().\n",
-      e);
-  fputs(
-      "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
-      "localization. \n",
-      e);
-  fputs(
-      "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
-      "localization.\n",
-      e);
-  fputs("\t-b:\t Perform bottom-up search. ( DEFAULT ) \n", e);
-  fputs("\t-t:\t Perform top-down search.  \n", e);
-  fputs("\t-u:\t Perform bottom-up search without checking the complementar arc.\n", e);
+  const std::vector<KNTCLI_option> opts = locator_options();
+  KNTCLI_print_options(e, opts.data(), (int)opts.size());
   fprintf(e, " \n");
+}
+
+} // namespace
+
+void print_help(void) { locator_help(stderr, program_invocation_short_name); }
+
+void set_default_behaviour(param_t *param) {
+  param->_min_stride = 2;
+  param->_simp_sweeps = 4;
+  param->fin_prev_search = nullptr;
+  param->memlen = 1000;
+  param->seed = KNTCLI_default_seed();
+  param->max_stride = 0;
+  param->arc_start = -2;
+  param->arc_end = -2;
+  param->print_conf = 0;
+  param->closure_type = 'H';
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    param->search_type[i] = kSchemes[i].on_by_default;
+    param->search[i] = *kSchemes[i].manager;
+  }
+  param->counter = 0;
+  param->kntid_ws = nullptr;
+  param->f_arc_start = 0;
+  param->f_arc_end = 0;
+  param->f_prev_search = 0;
+  param->f_max_stride = 0;
+  param->refine = 0;
+}
+
+void read_command_line(param_t *param, int argc, char **argv) {
+  const std::vector<KNTCLI_option> opts = locator_options();
+  const KNTCLI_program prog = {KNTCLI_program_name(argc > 0 ? argv[0] : nullptr),
+                               opts.data(),
+                               (int)opts.size(),
+                               true,
+                               false,
+                               locator_help};
+  KNTCLI_help_if_asked(&prog, argc, argv);
+  if (argc < 2) {
+    locator_help(stderr, prog.name);
+    exit(1);
+  }
+  /* The input file is opened before the options are looked at. */
+  const char *name = argv[argc - 1];
+  param->fin = KNTCLI_open_input(name);
+  strcpy(param->filename, name); /* fits: KNTCLI_open_input refuses longer names */
+
+  parse_state state = {param, {0}, 0};
+  KNTCLI_parse(&prog, argc, argv, apply_option, &state);
+  if (param->f_arc_start && param->arc_start < 0)
+    failed("Search starting point (-F) can not be negative.");
+  if (param->f_arc_end && param->arc_end < 0)
+    failed("Search ending point (-T) can not be negative.");
+  /* Named schemes replace the default set. */
+  if (state.any_selected)
+    for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];
 }
 
 void settings2string(char *string, param_t *param) {
@@ -302,6 +334,10 @@ void settings2string(char *string, param_t *param) {
     snprintf(rest, room,
              " seed: %d \t max_stride: unlimited: \t arc_start: %d \t arc_end: %d \tclosure: %c\n",
              param->seed, param->arc_start, param->arc_end, param->closure_type);
+  /* Refined runs say so, since their arcs differ from unrefined ones. */
+  const size_t used = strlen(string);
+  if (param->refine && used > 0 && string[used - 1] == '\n')
+    snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -334,9 +370,11 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
+namespace {
+
 /* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
  * may modify their argument, so each gets its own copy. */
-static std::string _result_file_name(const char *filename, const char *prefix) {
+std::string result_file_name(const char *filename, const char *prefix) {
   char dcopy[KNTM_FNAME_LEN];
   char bcopy[KNTM_FNAME_LEN];
   snprintf(dcopy, sizeof dcopy, "%s", filename);
@@ -349,6 +387,8 @@ static std::string _result_file_name(const char *filename, const char *prefix) {
   return name;
 }
 
+} // namespace
+
 void searchManagers_init(param_t *param, char *settingsString) {
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
@@ -356,10 +396,10 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->st_p = param->arc_start;
     sM->end_p = param->arc_end;
     sM->S = param->max_stride;
-    std::string name = _result_file_name(param->filename, sM->fout_prefix);
-    if (name.size() >= KNTM_FNAME_LEN) _open_failure(name.c_str());
+    std::string name = result_file_name(param->filename, sM->fout_prefix);
+    if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
     sM->fout = fopen(name.c_str(), "w");
-    if (!sM->fout) _open_failure(name.c_str());
+    if (!sM->fout) open_failure(name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);
     fprintf(sM->fout, "# index Adet_1 Adet_2\t start end length\n");
@@ -386,13 +426,15 @@ int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig) {
   return -1;
 }
 
-static void _print_separator(void) { fprintf(stderr, "--------------\n"); }
+namespace {
+
+void print_separator(void) { fprintf(stderr, "--------------\n"); }
 
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
-static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
-                           int sub_len) {
+void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
+                   int sub_len) {
   std::string line = std::to_string(cnt) + " ";
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
@@ -408,7 +450,7 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
     line += knot_txt;
     line += field;
     if (param->print_conf) {
-      _print_separator();
+      print_separator();
       if (shift == 0 && sub_len == knt_ptr->len) {
         KNTIOprint_arc(stderr, knt_ptr, a->start, a->end);
       } else {
@@ -418,7 +460,7 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
         if (t <= s) t = sub_len;
         KNTIOprint_arc(stderr, knt_ptr, s, t);
       }
-      _print_separator();
+      print_separator();
     }
   }
   line += "\n";
@@ -426,14 +468,16 @@ static void _print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_
   fflush(sM->fout);
 }
 
+} // namespace
+
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
-  _print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
+  print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
 }
 
 void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   int sub_len = param->arc_end - param->arc_start + 1;
   if (sub_len > knt_ptr->len || sub_len <= 0) sub_len = knt_ptr->len;
-  _print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
+  print_results(knt_ptr, sM, cnt, param, param->arc_start, sub_len);
 }
 
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
@@ -452,8 +496,10 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->st_p = st_p;
     sM->end_p = end_p;
     if (id.k_id != 0) {
-      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, KNTCqhull_hybrid_close_subchain,
-                     param->kntid_ws);
+      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
+      if (param->refine)
+        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
+                          sM->ClsFnc_ptr, param->kntid_ws);
       print(chain, sM, param->counter, param);
     } else {
       print_search_results_unknot(sM, param->counter, id);
@@ -464,9 +510,11 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
 /* ------------------------------------------------------------------ */
 /* Search brackets                                                     */
 
+namespace {
+
 /* One line of the previous-search file: fifth and sixth tokens are the
  * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
-static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
+void read_prev_search_line(param_t *param, int cnt, int arc_len) {
   char *line = nullptr;
   size_t cap = 0;
   if (getline(&line, &cap, param->fin_prev_search) < 0) {
@@ -481,7 +529,7 @@ static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
       free(line);
       failed("Error reading knot position input file");
     }
-    if (k == 4 || k == 5) vals[k - 4] = _read_int(tok);
+    if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
   free(line);
@@ -495,6 +543,8 @@ static void _read_prev_search_line(param_t *param, int cnt, int arc_len) {
   fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start, param->arc_end);
 }
 
+} // namespace
+
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
@@ -507,7 +557,7 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
-  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
@@ -517,7 +567,7 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
 }
 
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
-  if (param->f_prev_search) _read_prev_search_line(param, cnt, arc_len);
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");

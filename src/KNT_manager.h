@@ -5,6 +5,9 @@
  * Ownership: param_t lives in the driver's main for the whole run and owns
  * the input stream, the previous-search stream, the result streams and the
  * identification workspace; torvex_terminate releases them all.
+ * The command line goes through KNT_cli: -h anywhere prints the help and
+ * ends with status 0; the search schemes and their option letters, help
+ * lines and default set come from one table in KNT_manager.cpp.
  * Failures: command-line errors and files that cannot be opened end the
  * program with exit status 1 after a message; bad brackets and bad
  * previous-search lines end in failed(). Result lines are flushed as they
@@ -70,11 +73,13 @@ struct param_t {
   int f_arc_end;
   int f_prev_search;
   int f_max_stride;
+  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
 };
 
 /* Settings and command line. */
 void set_default_behaviour(param_t *param);
 void read_command_line(param_t *param, int argc, char **argv);
+/* The help text, with the running program's own name in the usage line. */
 void print_help(void);
 /* string must hold KNTM_SETTINGS_LEN characters. */
 void settings2string(char *string, param_t *param);

@@ -20,8 +20,12 @@ unsigned int qhull_ismalloc = 0;
 int qhull_curlong = 0;
 int qhull_totlong = 0;
 
+namespace {
+
 /* Capacity in doubles of qhull_buffer, so that no caller writes past it. */
-static int qhull_buffer_dim = 0;
+int qhull_buffer_dim = 0;
+
+} // namespace
 
 void qhull_init(int qhull_buffer_dim_req) {
   if (qhull_is_init) return;

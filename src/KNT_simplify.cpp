@@ -42,13 +42,13 @@ struct Height {
   double h, tol;
 };
 
-inline Height _height(const double *nrm, double nrm_scale, const double *b, const double *x) {
+inline Height height(const double *nrm, double nrm_scale, const double *b, const double *x) {
   const double r0 = x[0] - b[0], r1 = x[1] - b[1], r2 = x[2] - b[2];
   const double h = nrm[0] * r0 + nrm[1] * r1 + nrm[2] * r2;
   return {h, 1e-10 * nrm_scale * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2))};
 }
 
-inline bool _same_side(const Height &u, const Height &v) {
+inline bool same_side(const Height &u, const Height &v) {
   return (u.h > u.tol && v.h > v.tol) || (u.h < -u.tol && v.h < -v.tol);
 }
 
@@ -65,8 +65,8 @@ inline bool _same_side(const Height &u, const Height &v) {
 
 /* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
  * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
-inline void _barycentric(const double *x, const double *pa, const double *pb, const double *pc,
-                         double D, double *bx, double *by) {
+inline void barycentric(const double *x, const double *pa, const double *pb, const double *pc,
+                        double D, double *bx, double *by) {
   double v1[3], v2[3], vp[3];
   for (int d = 0; d < 3; d++) {
     v1[d] = pa[d] - pb[d];
@@ -80,7 +80,7 @@ inline void _barycentric(const double *x, const double *pa, const double *pb, co
 }
 
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
-inline void _clip(double g0, double g1, double *lo, double *hi) {
+inline void clip(double g0, double g1, double *lo, double *hi) {
   const double dg = g1 - g0;
   if (dg == 0) {
     if (g0 < 0) *hi = *lo - 1; /* empty */
@@ -97,8 +97,8 @@ inline void _clip(double g0, double g1, double *lo, double *hi) {
 /* Segment p1-p2 against triangle (pa, pb, pc) with normal n = (pa-pb) x
  * (pc-pb), for the parallel pairs above (denom = n.bond). Same tolerances as
  * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
-int _pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
-                        const double *pc, const double *n, double denom) {
+int pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
+                       const double *pc, const double *n, double denom) {
   double v1[3], v2[3], r1[3], r2[3], bond[3];
   for (int d = 0; d < 3; d++) {
     v1[d] = pa[d] - pb[d];
@@ -122,7 +122,7 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
     double x[3];
     for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
     double bx, by;
-    _barycentric(x, pa, pb, pc, D, &bx, &by);
+    barycentric(x, pa, pb, pc, D, &bx, &by);
     return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
   }
 
@@ -133,12 +133,12 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
   if (std::fabs(h1) > scale * (norm_d(r1, 3) + l1 + l2)) return 0;
   if (std::fabs(h2) > scale * (norm_d(r2, 3) + l1 + l2)) return 0;
   double x1, y1, x2, y2;
-  _barycentric(p1, pa, pb, pc, D, &x1, &y1);
-  _barycentric(p2, pa, pb, pc, D, &x2, &y2);
+  barycentric(p1, pa, pb, pc, D, &x1, &y1);
+  barycentric(p2, pa, pb, pc, D, &x2, &y2);
   double lo = -1e-4, hi = 1.0001;
-  _clip(x1 + 1e-4, x2 + 1e-4, &lo, &hi);
-  _clip(y1 + 1e-4, y2 + 1e-4, &lo, &hi);
-  _clip(1.0001 - x1 - y1, 1.0001 - x2 - y2, &lo, &hi);
+  clip(x1 + 1e-4, x2 + 1e-4, &lo, &hi);
+  clip(y1 + 1e-4, y2 + 1e-4, &lo, &hi);
+  clip(1.0001 - x1 - y1, 1.0001 - x2 - y2, &lo, &hi);
   return lo <= hi ? 1 : 0;
 }
 
@@ -147,20 +147,20 @@ int _pierced_degenerate(const double *p1, const double *p2, const double *pa, co
  * v.h - u.h up to far less than the two height bounds, and those bounds are
  * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
  * computing n.bond as LineFacet does (same n, bond and scal_d). */
-inline int _crosses(const double *p1, const double *p2, const double *a, const double *b,
-                    const double *c, const double *nrm, const Height &u, const Height &v) {
+inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
+                   const double *c, const double *nrm, const Height &u, const Height &v) {
   double scratch[3];
   if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   if (std::fabs(denom) < 1e-12 ||
       denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3))
-    return _pierced_degenerate(p1, p2, a, b, c, nrm, denom);
+    return pierced_degenerate(p1, p2, a, b, c, nrm, denom);
   return LineFacet(p1, p2, a, b, c, scratch);
 }
 
 /* Box pruning. A bond whose two ends lie beyond the same face of the
- * triangle's box, widened by a margin, cannot make _crosses return 1:
+ * triangle's box, widened by a margin, cannot make crosses return 1:
  * LineFacet (and the parallel test) accepts only a point of the bond's line
  * within 1e-4 of its length beyond either end, whose height over the plane
  * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
@@ -185,8 +185,8 @@ struct Box {
 };
 
 /* coord_bound: an upper bound on |coordinate| of every bead and point. */
-inline Box _prune_box(const double *a, const double *b, const double *c, const double *v1,
-                      const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
+inline Box prune_box(const double *a, const double *b, const double *c, const double *v1,
+                     const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
   Box box;
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
@@ -214,7 +214,7 @@ inline Box _prune_box(const double *a, const double *b, const double *c, const d
 }
 
 /* Bit 2d: below the box along d; bit 2d+1: above it. NaN sets no bit. */
-inline unsigned _outcode(const Box &box, const double *x) {
+inline unsigned outcode(const Box &box, const double *x) {
   return (unsigned)(x[0] < box.lo[0]) | (unsigned)(x[0] > box.hi[0]) << 1 |
          (unsigned)(x[1] < box.lo[1]) << 2 | (unsigned)(x[1] > box.hi[1]) << 3 |
          (unsigned)(x[2] < box.lo[2]) << 4 | (unsigned)(x[2] > box.hi[2]) << 5;
@@ -222,7 +222,7 @@ inline unsigned _outcode(const Box &box, const double *x) {
 
 /* Both ends beyond one face (shared bits): also clear of it by the bond's
  * widening along that axis? */
-inline bool _beyond(const Box &box, unsigned shared, const double *p1, const double *p2) {
+inline bool beyond(const Box &box, unsigned shared, const double *p1, const double *p2) {
   for (int d = 0; d < 3; d++) {
     const unsigned bits = (shared >> (2 * d)) & 3u;
     if (!bits) continue;
@@ -236,23 +236,23 @@ inline bool _beyond(const Box &box, unsigned shared, const double *p1, const dou
 
 /* Bonds k = from .. to-1 (each to k+1, closing at n) against the pruning box. */
 template <class Rows>
-int _pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
-                   const double *b, const double *c, const double *nrm, double nrm_scale,
-                   const Box &box) {
+int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
+                  const double *b, const double *c, const double *nrm, double nrm_scale,
+                  const Box &box) {
   const double *p2 = row(from);
-  unsigned cur = _outcode(box, p2);
+  unsigned cur = outcode(box, p2);
   for (int k = from; k < to; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const double *p1 = p2;
     p2 = row(k2);
-    const unsigned next = _outcode(box, p2);
+    const unsigned next = outcode(box, p2);
     const unsigned shared = cur & next;
     cur = next;
     if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
-    if (shared && _beyond(box, shared, p1, p2)) continue;
-    const Height u = _height(nrm, nrm_scale, b, p1);
-    const Height v = _height(nrm, nrm_scale, b, p2);
-    if (!_same_side(u, v) && _crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
+    if (shared && beyond(box, shared, p1, p2)) continue;
+    const Height u = height(nrm, nrm_scale, b, p1);
+    const Height v = height(nrm, nrm_scale, b, p2);
+    if (!same_side(u, v) && crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
   }
   return 0;
 }
@@ -263,7 +263,7 @@ struct Frame {
   double v1[3], v2[3], nrm[3], nrm_scale;
 };
 
-inline Frame _frame(const double *a, const double *b, const double *c) {
+inline Frame frame(const double *a, const double *b, const double *c) {
   Frame f;
   double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
@@ -285,20 +285,19 @@ inline Frame _frame(const double *a, const double *b, const double *c) {
  * height per bead, and only when the heights clear their rounding bound, so
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
-int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-             const double *c, double coord_bound) {
-  const Frame f = _frame(a, b, c);
-  const Box box = _prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
-  if (box.on) return _pierced_range(row, n, 0, n, s1, s2, a, b, c, f.nrm, f.nrm_scale, box);
+int pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
+            const double *c, double coord_bound) {
+  const Frame f = frame(a, b, c);
+  const Box box = prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
+  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, f.nrm, f.nrm_scale, box);
 
-  const Height first = _height(f.nrm, f.nrm_scale, b, row(0));
+  const Height first = height(f.nrm, f.nrm_scale, b, row(0));
   Height cur = first;
   for (int k = 0; k < n; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
-    const Height next = k2 ? _height(f.nrm, f.nrm_scale, b, row(k2)) : first;
+    const Height next = k2 ? height(f.nrm, f.nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !_same_side(cur, next) &&
-        _crosses(row(k), row(k2), a, b, c, f.nrm, cur, next))
+    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, f.nrm, cur, next))
       return 1;
     cur = next;
   }
@@ -309,13 +308,13 @@ int _pierced(const Rows &row, int n, int s1, int s2, const double *a, const doub
  * ring of row numbers, and a tree of fan-out 4 over the rows. Its leaves are
  * the bonds: row r holds the bond from survivor r to the next survivor
  * (nothing for a removed row) as the box of its ends, widened along each
- * axis by 2e-3 of the bond's extent there: exactly the two values _beyond
- * compares, so a leaf clear of the pruning box is a bond that _beyond skips.
+ * axis by 2e-3 of the bond's extent there: exactly the two values beyond
+ * compares, so a leaf clear of the pruning box is a bond that beyond skips.
  * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
  * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
  * hi[d][j] at 12 + 4d + j; a child's box is the union of its own four, so
- * a child clear of the pruning box holds only bonds that _beyond skips, and
- * a scan that skips it tests exactly the bonds _pierced_range tests. A
+ * a child clear of the pruning box holds only bonds that beyond skips, and
+ * a scan that skips it tests exactly the bonds pierced_range tests. A
  * removal changes two leaves and their paths to the root. */
 const int kFan = 4, kNode = 24;
 
@@ -332,7 +331,7 @@ struct BondTree {
   std::vector<std::vector<double>> node; /* per level, kNode doubles per node */
 };
 
-inline void _slot_set(std::vector<double> &lev, int i, const double *lo, const double *hi) {
+inline void slot_set(std::vector<double> &lev, int i, const double *lo, const double *hi) {
   double *nd = &lev[kNode * (size_t)(i / kFan)];
   const int j = i % kFan;
   for (int d = 0; d < 3; d++) {
@@ -341,7 +340,7 @@ inline void _slot_set(std::vector<double> &lev, int i, const double *lo, const d
   }
 }
 
-void _tree_leaf(BondTree &t, int r) {
+void tree_leaf(BondTree &t, int r) {
   double lo[3], hi[3];
   if (r >= t.rows || t.next[r] < 0) {
     for (int d = 0; d < 3; d++) lo[d] = HUGE_VAL, hi[d] = -HUGE_VAL;
@@ -354,11 +353,11 @@ void _tree_leaf(BondTree &t, int r) {
       hi[d] = top + w;
     }
   }
-  _slot_set(t.node[0], r, lo, hi);
+  slot_set(t.node[0], r, lo, hi);
 }
 
 /* Entry k of level l + 1 from node k of level l. */
-void _tree_join(BondTree &t, int l, int k) {
+void tree_join(BondTree &t, int l, int k) {
   const double *nd = &t.node[l][kNode * (size_t)k];
   double lo[3], hi[3];
   for (int d = 0; d < 3; d++) {
@@ -369,10 +368,10 @@ void _tree_join(BondTree &t, int l, int k) {
       if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
     }
   }
-  _slot_set(t.node[l + 1], k, lo, hi);
+  slot_set(t.node[l + 1], k, lo, hi);
 }
 
-void _tree_init(BondTree &t, double **coord, int rows) {
+void tree_init(BondTree &t, double **coord, int rows) {
   t.coord = coord;
   t.rows = rows;
   t.next.assign(rows, -1);
@@ -388,44 +387,45 @@ void _tree_init(BondTree &t, double **coord, int rows) {
     count = (count + kFan - 1) / kFan;
     t.node.emplace_back(kNode * (size_t)count);
   } while (count > 1);
-  for (int r = 0; r < kFan * (int)(t.node[0].size() / kNode); r++) _tree_leaf(t, r);
+  for (int r = 0; r < kFan * (int)(t.node[0].size() / kNode); r++) tree_leaf(t, r);
   for (size_t l = 0; l + 1 < t.node.size(); l++) {
     const int below = (int)(t.node[l].size() / kNode);
     const int slots = kFan * (int)(t.node[l + 1].size() / kNode);
     for (int k = 0; k < slots; k++) {
       if (k < below) {
-        _tree_join(t, (int)l, k);
+        tree_join(t, (int)l, k);
       } else {
-        const double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        _slot_set(t.node[l + 1], k, lo, hi);
+        const double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                     hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        slot_set(t.node[l + 1], k, lo, hi);
       }
     }
   }
 }
 
 /* Entries above rows r and s, each shared node once. */
-void _tree_up(BondTree &t, int r, int s) {
+void tree_up(BondTree &t, int r, int s) {
   for (size_t l = 0; l + 1 < t.node.size(); l++) {
     r /= kFan;
     s /= kFan;
-    _tree_join(t, (int)l, r);
-    if (s != r) _tree_join(t, (int)l, s);
+    tree_join(t, (int)l, r);
+    if (s != r) tree_join(t, (int)l, s);
   }
 }
 
-void _tree_remove(BondTree &t, int r) {
+void tree_remove(BondTree &t, int r) {
   const int p = t.prev[r], q = t.next[r];
   t.next[p] = q;
   t.prev[q] = p;
   t.next[r] = t.prev[r] = -1;
-  _tree_leaf(t, r);
-  _tree_leaf(t, p);
-  _tree_up(t, r, p);
+  tree_leaf(t, r);
+  tree_leaf(t, p);
+  tree_up(t, r, p);
 }
 
 /* Bit j set: child j of node nd is not clear of the box. The vector form
  * makes the same comparisons, two children at a time. */
-inline unsigned _node_mask(const double *nd, const Box &box) {
+inline unsigned node_mask(const double *nd, const Box &box) {
 #if defined(__SSE2__)
   unsigned clear = 0;
   for (int h = 0; h < kFan; h += 2) {
@@ -457,37 +457,36 @@ struct Sweep {
   Box box;
 };
 
-Sweep _sweep(const double *a, const double *b, const double *c, int s1, int s2,
-             double coord_bound) {
-  Sweep w{a, b, c, s1, s2, _frame(a, b, c), Box{}};
-  w.box = _prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
+Sweep sweep(const double *a, const double *b, const double *c, int s1, int s2, double coord_bound) {
+  Sweep w{a, b, c, s1, s2, frame(a, b, c), Box{}};
+  w.box = prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
   return w;
 }
 
 /* Does bond r -> r2 (rows) cross the sweep's triangle? */
-inline bool _bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
+inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   if (r == w.s1 || r == w.s2 || r2 == w.s1 || r2 == w.s2) return false;
   const double *p1 = t.coord[r], *p2 = t.coord[r2];
-  const Height u = _height(w.f.nrm, w.f.nrm_scale, w.b, p1);
-  const Height v = _height(w.f.nrm, w.f.nrm_scale, w.b, p2);
-  return !_same_side(u, v) && _crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
+  const Height u = height(w.f.nrm, w.f.nrm_scale, w.b, p1);
+  const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
+  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
 }
 
 /* Pruned scan of the tree for one sweep: the row of a crossing bond, or -1. */
-int _tree_scan(const BondTree &t, const Sweep &w) {
+int tree_scan(const BondTree &t, const Sweep &w) {
   int stack[2 * 64], top = 0;
   stack[top++] = (int)t.node.size() - 1;
   stack[top++] = 0;
   while (top) {
     const int k = stack[--top], l = stack[--top];
-    unsigned m = _node_mask(&t.node[l][kNode * (size_t)k], w.box);
+    unsigned m = node_mask(&t.node[l][kNode * (size_t)k], w.box);
     for (int j = 0; m; j++, m >>= 1) {
       if (!(m & 1u)) continue;
       const int c = kFan * k + j;
       if (l) {
         stack[top++] = l - 1;
         stack[top++] = c;
-      } else if (_bond_crosses(t, w, c, t.next[c])) {
+      } else if (bond_crosses(t, w, c, t.next[c])) {
         return c;
       }
     }
@@ -495,35 +494,34 @@ int _tree_scan(const BondTree &t, const Sweep &w) {
   return -1;
 }
 
-/* Unpruned scan of the whole ring, from row `from`; as _tree_scan. */
-int _ring_pierced(const BondTree &t, int from, const Sweep &w) {
+/* Unpruned scan of the whole ring, from row `from`; as tree_scan. */
+int ring_pierced(const BondTree &t, int from, const Sweep &w) {
   int r = from;
   do {
     const int r2 = t.next[r];
-    if (_bond_crosses(t, w, r, r2)) return r;
+    if (bond_crosses(t, w, r, r2)) return r;
     r = r2;
   } while (r != from);
   return -1;
 }
 
-int _sweep_scan(const BondTree &t, int from, const Sweep &w) {
-  return w.box.on ? _tree_scan(t, w) : _ring_pierced(t, from, w);
+int sweep_scan(const BondTree &t, int from, const Sweep &w) {
+  return w.box.on ? tree_scan(t, w) : ring_pierced(t, from, w);
 }
 
 /* Can survivor row r move to `moved`? The two triangles swept by the move
  * share one walk of the tree, over the union of their pruning boxes; every
- * leaf reached is then checked against each box as _pierced_range checks it.
+ * leaf reached is then checked against each box as pierced_range checks it.
  * The tests have no side effects, so answering both at once gives the
  * answer of testing them one after the other. */
-int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bound,
-                 int *blocker) {
+int tree_viable(const BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
   const int p = t.prev[r], q = t.next[r];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
-  const Sweep w1 = _sweep(P, B, moved, r, p, coord_bound);
-  const Sweep w2 = _sweep(B, moved, Q, r, q, coord_bound);
+  const Sweep w1 = sweep(P, B, moved, r, p, coord_bound);
+  const Sweep w2 = sweep(B, moved, Q, r, q, coord_bound);
   if (!w1.box.on || !w2.box.on) {
-    *blocker = _sweep_scan(t, r, w1);
-    if (*blocker < 0) *blocker = _sweep_scan(t, r, w2);
+    *blocker = sweep_scan(t, r, w1);
+    if (*blocker < 0) *blocker = sweep_scan(t, r, w2);
     return *blocker < 0;
   }
   Box both;
@@ -538,7 +536,7 @@ int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bou
     const int k = stack[--top], l = stack[--top];
     const double *nd = &t.node[l][kNode * (size_t)k];
     if (l) {
-      unsigned m = _node_mask(nd, both);
+      unsigned m = node_mask(nd, both);
       for (int j = 0; m; j++, m >>= 1) {
         if (!(m & 1u)) continue;
         stack[top++] = l - 1;
@@ -546,11 +544,11 @@ int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bou
       }
       continue;
     }
-    unsigned m1 = _node_mask(nd, w1.box), m2 = _node_mask(nd, w2.box);
+    unsigned m1 = node_mask(nd, w1.box), m2 = node_mask(nd, w2.box);
     for (int j = 0; m1 | m2; j++, m1 >>= 1, m2 >>= 1) {
       const int c = kFan * k + j;
-      if (((m1 & 1u) && _bond_crosses(t, w1, c, t.next[c])) ||
-          ((m2 & 1u) && _bond_crosses(t, w2, c, t.next[c]))) {
+      if (((m1 & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
+          ((m2 & 1u) && bond_crosses(t, w2, c, t.next[c]))) {
         *blocker = c;
         return 0;
       }
@@ -562,31 +560,31 @@ int _tree_viable(const BondTree &t, int r, const double *moved, double coord_bou
 /* Can survivor row r move to `moved`, the midpoint of its neighbours? A
  * refused move whose neighbours and crossing bond are all still there would
  * repeat the same tests on the same numbers: refused again, without them. */
-int _tree_try(BondTree &t, int r, const double *moved, double coord_bound) {
+int tree_try(BondTree &t, int r, const double *moved, double coord_bound) {
   Refusal &f = t.refused[r];
   if (f.bond >= 0 && f.prev == t.prev[r] && f.next == t.next[r] && t.next[f.bond] == f.bond_next)
     return 0;
   int blocker = -1;
-  if (_tree_viable(t, r, moved, coord_bound, &blocker)) return 1;
+  if (tree_viable(t, r, moved, coord_bound, &blocker)) return 1;
   f = Refusal{t.prev[r], t.next[r], blocker, t.next[blocker]};
   return 0;
 }
 
 template <class Rows>
-int _viable(const Rows &row, int n, int b, const double *moved, double coord_bound) {
+int viable(const Rows &row, int n, int b, const double *moved, double coord_bound) {
   if (n <= 0) return 1;
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (_pierced(row, n, b, p, P, B, moved, coord_bound)) return 0;
-  if (_pierced(row, n, b, q, B, moved, Q, coord_bound)) return 0;
+  if (pierced(row, n, b, p, P, B, moved, coord_bound)) return 0;
+  if (pierced(row, n, b, q, B, moved, Q, coord_bound)) return 0;
   return 1;
 }
 
 /* Largest |coordinate| over the chain and the moved point (NaN-proof: any
  * NaN gives NaN, which turns pruning off). */
 template <class Rows>
-double _coord_bound(const Rows &row, int n, const double *moved) {
+double coordinate_bound(const Rows &row, int n, const double *moved) {
   double m = 0;
   for (int k = -1; k < n; k++) {
     const double *x = k < 0 ? moved : row(k);
@@ -599,18 +597,18 @@ double _coord_bound(const Rows &row, int n, const double *moved) {
   return m;
 }
 
-inline void _midpoint(const double *a, const double *b, double *m) {
+inline void midpoint(const double *a, const double *b, double *m) {
   for (int d = 0; d < 3; d++) m[d] = (a[d] + b[d]) / 2.0;
 }
 
 /* Largest allowed stride S for a chain or window of L beads. */
-long long _max_stride(int max_stride, int L) {
+long long stride_limit(int max_stride, int L) {
   if (max_stride < 0 || max_stride > L) return 4LL * L;
   return max_stride;
 }
 
 /* Starting stride from the map's steps (2 for the identity), at least 2. */
-long long _initial_stride(int oldlen, const int *index) {
+long long initial_stride(int oldlen, const int *index) {
   if (!index) return 2;
   long long s = oldlen;
   for (int i = 0; i + 1 < oldlen; i++) {
@@ -630,16 +628,16 @@ struct Window {
 
 /* The stride-limited removal passes shared by chain_remove_beads_new and
  * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
-void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map,
-              long long stride, long long S, Window *w) {
+void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
+             long long S, Window *w) {
   int *pos = i1t(oldlen);
   for (int i = 0; i < oldlen; i++) pos[i] = i;
   int len = oldlen;
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
-  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
   BondTree tree;
-  _tree_init(tree, oldcoord, oldlen);
+  tree_init(tree, oldcoord, oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -659,10 +657,10 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
       long long gap = (long long)map[q] - map[p];
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
-      _midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!_tree_try(tree, pos[b], mid, bound)) continue;
+      midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
+      if (!tree_try(tree, pos[b], mid, bound)) continue;
 
-      _tree_remove(tree, pos[b]);
+      tree_remove(tree, pos[b]);
 
       std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
       std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
@@ -686,14 +684,14 @@ void _rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *m
   free_i1t(pos);
 }
 
-int *_identity_map(int n) {
+int *identity_map(int n) {
   int *m = i1t(n);
   for (int i = 0; i < n; i++) m[i] = i;
   return m;
 }
 
 /* Heap record holding the first newlen rows and map entries. */
-KNTarc *_rectified_record(const KNTarc *src, int newlen, double **rows, int *map) {
+KNTarc *rectified_record(const KNTarc *src, int newlen, double **rows, int *map) {
   KNTarc *rect = KNTinit_ptr();
   KNTadd_coord(newlen, rows, map, rect);
   rect->start = 0;
@@ -708,7 +706,7 @@ KNTarc *_rectified_record(const KNTarc *src, int newlen, double **rows, int *map
   return rect;
 }
 
-void _check_record(const KNTarc *knt_ptr, const char *who) {
+void check_record(const KNTarc *knt_ptr, const char *who) {
   static char msg[128];
   if (!knt_ptr || knt_ptr->len < 0 || (knt_ptr->len > 0 && !knt_ptr->coord)) {
     std::snprintf(msg, sizeof msg, "%s: chain without coordinates\n", who);
@@ -725,15 +723,15 @@ void copy_chain(double **coord, int len, double **coordnew) {
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate) {
   const RowsDirect rows{coord};
-  return _viable(rows, nsteps, bead_moved, moved_bead_coordinate,
-                 _coord_bound(rows, nsteps, moved_bead_coordinate));
+  return viable(rows, nsteps, bead_moved, moved_bead_coordinate,
+                coordinate_bound(rows, nsteps, moved_bead_coordinate));
 }
 
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
                                      double *moved_bead_coordinate) {
   const RowsSampled rows{coord, sample};
-  return _viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
-                 _coord_bound(rows, n_sample, moved_bead_coordinate));
+  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
+                coordinate_bound(rows, n_sample, moved_bead_coordinate));
 }
 
 void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
@@ -743,10 +741,10 @@ void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double *
     *newlen = oldlen < 0 ? 0 : oldlen;
     return;
   }
-  int *map = index ? index : _identity_map(oldlen);
+  int *map = index ? index : identity_map(oldlen);
   Window whole = {false, 0, 0, oldlen};
-  _rectify(oldlen, oldcoord, newlen, coord, map, _initial_stride(oldlen, index),
-           _max_stride(max_stride, oldlen), &whole);
+  rectify(oldlen, oldcoord, newlen, coord, map, initial_stride(oldlen, index),
+          stride_limit(max_stride, oldlen), &whole);
   if (!index) free_i1t(map);
 }
 
@@ -766,24 +764,24 @@ int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, 
     *newlen = oldlen < 0 ? 0 : oldlen;
     return seg_len;
   }
-  int *map = index ? index : _identity_map(oldlen);
-  long long stride = _initial_stride(oldlen, index);
+  int *map = index ? index : identity_map(oldlen);
+  long long stride = initial_stride(oldlen, index);
   if (min_stride != -2) stride = min_stride;
   Window win = {true, start, end, seg_len};
-  _rectify(oldlen, oldcoord, newlen, coord, map, stride, _max_stride(max_stride, seg_len), &win);
+  rectify(oldlen, oldcoord, newlen, coord, map, stride, stride_limit(max_stride, seg_len), &win);
   if (!index) free_i1t(map);
   return win.seg_len;
 }
 
 KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
-  _check_record(knt_ptr, "KNTLrectify_coord");
+  check_record(knt_ptr, "KNTLrectify_coord");
   const int len = knt_ptr->len;
   double **rows = d2t(len, 3);
-  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  int *map = knt_ptr->index ? i1t(len) : identity_map(len);
   if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
   int newlen = len;
   chain_remove_beads_new(len, knt_ptr->coord, &newlen, rows, map, max_stride);
-  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
   free_i1t(map);
   return rect;
@@ -791,10 +789,10 @@ KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
 
 KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
                                 int max_stride) {
-  _check_record(knt_ptr, "KNTLrectify_coord_local");
+  check_record(knt_ptr, "KNTLrectify_coord_local");
   const int len = knt_ptr->len;
   double **rows = d2t(len, 3);
-  int *map = knt_ptr->index ? i1t(len) : _identity_map(len);
+  int *map = knt_ptr->index ? i1t(len) : identity_map(len);
   if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
   int newlen = len;
   if (max_stride == 0)
@@ -802,7 +800,7 @@ KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_st
   else
     chain_remove_beads_local(len, knt_ptr->coord, st_p, end_p, &newlen, rows, map, min_stride,
                              max_stride);
-  KNTarc *rect = _rectified_record(knt_ptr, newlen, rows, map);
+  KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
   free_i1t(map);
   return rect;
@@ -821,9 +819,9 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int i = 0; i < oldlen; i++) order[i] = i;
   int len = oldlen;
   double mid[3];
-  const double bound = _coord_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
   BondTree tree;
-  _tree_init(tree, oldcoord, oldlen);
+  tree_init(tree, oldcoord, oldlen);
 
   for (;;) {
     *newlen = len;
@@ -837,12 +835,12 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     int k = 0;
     while (len > 4 && k < len) {
       const int r = order[k];
-      _midpoint(oldcoord[tree.prev[r]], oldcoord[tree.next[r]], mid);
-      if (!_tree_try(tree, r, mid, bound)) {
+      midpoint(oldcoord[tree.prev[r]], oldcoord[tree.next[r]], mid);
+      if (!tree_try(tree, r, mid, bound)) {
         k++;
         continue;
       }
-      _tree_remove(tree, r);
+      tree_remove(tree, r);
       order[k] = order[len - 1];
       len--;
     }

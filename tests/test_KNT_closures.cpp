@@ -92,6 +92,19 @@ TEST(KNT_closures, ExtractSubchainWrapsAndRepeatsStart) {
   free_d2t(sub);
 }
 
+TEST(KNT_closures, SubchainCountAndBeadsDescribeTheCut) {
+  Chain ring(random_walk(7, 3));
+  double **sub = d2t(8, 3);
+  for (int s = 0; s < 7; s++)
+    for (int e = 0; e < 7; e++) {
+      const int n = extract_subchain(7, ring.rec.coord, s, e, sub);
+      EXPECT_EQ(subchain_count(7, s, e), n);
+      EXPECT_EQ(n, s == e ? 8 : (e - s + 7) % 7 + 1);
+      for (int i = 0; i < n; i++) expect_row(sub[i], ring.rec.coord[subchain_bead(7, s, i)]);
+    }
+  free_d2t(sub);
+}
+
 TEST(KNT_closures, EverySchemeFillsTheRecord) {
   const struct {
     Closure fn;
@@ -124,6 +137,22 @@ TEST(KNT_closures, EverySchemeFillsTheRecord) {
     KNTfree_arc(&arc);
   }
   EXPECT_EQ(qhull_is_init, 0); // the hull schemes terminated their own service
+}
+
+TEST(KNT_closures, TableNamesEachSchemeAndItsHullUse) {
+  const struct {
+    Closure fn;
+    const char *label;
+    int hull;
+  } schemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", 1},
+                 {KNTCqhull_close_subchain, "Hybrid", 1},
+                 {KNTCrandom_close_subchain, "Stochastic", 0},
+                 {KNTCbridge_close_subchain, "Bridge", 0},
+                 {nullptr, "Undefined", 0}};
+  for (const auto &s : schemes) {
+    EXPECT_STREQ(KNTCclosure_label(s.fn), s.label);
+    EXPECT_EQ(KNTCclosure_uses_hull(s.fn), s.hull);
+  }
 }
 
 /* ---- hull-based schemes -------------------------------------------------- */
@@ -174,7 +203,9 @@ TEST(KNT_closures, HullEndsLeaveRadiallyToThreeRadii) {
 struct EndExit {
   double depth, dir[3];
 };
-static void hull_exits(const KNTarc &ring, int s, int e, const double *cm, EndExit *S, EndExit *E) {
+namespace {
+
+void hull_exits(const KNTarc &ring, int s, int e, const double *cm, EndExit *S, EndExit *E) {
   const int N = ring.len, n = e > s ? e - s + 1 : e - s + N + 1;
   for (int i = 0; i < n; i++)
     for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = ring.coord[(s + i) % N][k];
@@ -192,7 +223,7 @@ static void hull_exits(const KNTarc &ring, int s, int e, const double *cm, EndEx
 }
 
 /* p lies on the half-line from q along the unit vector u. */
-static void expect_on_ray(const double *p, const double *q, const double *u) {
+void expect_on_ray(const double *p, const double *q, const double *u) {
   double d[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
   double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   ASSERT_GT(len, 0.0);
@@ -201,7 +232,7 @@ static void expect_on_ray(const double *p, const double *q, const double *u) {
 
 /* Beads spread over a sphere of radius 3 between two ends inside it at
  * heights z_s and z_e on the axis. */
-static Pts ends_inside_sphere(double z_s, double z_e) {
+Pts ends_inside_sphere(double z_s, double z_e) {
   Pts p{{0.05, 0.0, z_s}};
   for (int i = 0; i < 60; i++) {
     double z = 1.0 - (i + 0.5) / 30.0, r = std::sqrt(1.0 - z * z), t = 2.4 * i;
@@ -210,6 +241,8 @@ static Pts ends_inside_sphere(double z_s, double z_e) {
   p.push_back({-0.05, 0.0, z_e});
   return p;
 }
+
+} // namespace
 
 TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
   // Bridged exactly when |S - E| <= depth(S) + depth(E); otherwise the path
@@ -292,8 +325,10 @@ TEST(KNT_closures, LeaksNoQhullMemoryOverAThousandClosures) {
   EXPECT_EQ(err.find("did not free"), std::string::npos) << err.substr(0, 500);
 }
 
+namespace {
+
 /* A nearly flat spiral: Qhull builds its hull but warns that it is narrow. */
-static Pts narrow_arc() {
+Pts narrow_arc() {
   Pts p;
   for (int i = 0; i < 40; i++) {
     double t = i * 0.25;
@@ -301,6 +336,8 @@ static Pts narrow_arc() {
   }
   return p;
 }
+
+} // namespace
 
 TEST(KNT_closures, NarrowHullBuildsSilently) {
   Pts pts = narrow_arc();

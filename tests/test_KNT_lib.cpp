@@ -1,4 +1,5 @@
-/* Candidate-arc arrays, scratch buffer and random rigid rotation. */
+/* KNT_lib: candidate-arc arrays, scratch buffer, flat sub-chains and the
+ * random rigid rotation (the searches are in test_KNT_lib_search.cpp). */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "curves.h"
 #include "my_geom.h"
@@ -110,6 +112,58 @@ TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength) {
 TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller) {
   EXPECT_DEATH(_alloc_KNTarc_array(-1, 3, "In function caller"),
                run_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
+}
+
+TEST(KNTLibArraysDeath, ArrayLargerThanTheMachineIsRefusedBeforeUse) {
+  EXPECT_EQ(KNTLarray_fits(1000, 8), 1);
+  EXPECT_EQ(KNTLarray_fits(-1, 8), 0);
+  EXPECT_EQ(KNTLarray_fits(1LL << 62, 8), 0);
+  /* 2^31 - 1 records of several hundred bytes: far beyond any machine. */
+  EXPECT_DEATH(_alloc_KNTarc_array(2147483647, 3, "In function caller"),
+               run_frame_regex("\nFailed to alloc arcs_array of size: 2147483647.\nIn function "
+                               "caller\n"));
+}
+
+/* The candidate queue gives the sorted array's arcs in the same order. */
+TEST(KNTLibArrays, CandidateQueueFollowsTheSortedArray) {
+  struct qcase {
+    std::vector<int> index;
+    int unsimp, st_p, end_p;
+  };
+  std::vector<int> wide;
+  for (int i = 0; i < 23; i++) wide.push_back(3 * i + (i * i) % 3);
+  const qcase cases[] = {
+      {{0, 4, 7}, 10, -2, -2},
+      {{0, 2, 4, 6, 8}, 10, 1, 3},
+      {{0, 2, 4, 6, 8, 10}, 12, 4, 1},
+      {{0, 2, 4, 6, 8, 10}, 12, 2, 2},
+      {{1, 2, 5, 9, 11, 12}, 14, 5, 0},
+      {{1, 2, 5, 9, 11, 12}, 14, 0, 5},
+      {{1, 2, 5, 9, 11, 12}, 14, 3, 2},
+      {wide, 70, -2, -2},
+      {wide, 70, 4, 17},
+      {wide, 70, 19, 6},
+      {{0}, 5, -2, -2},
+      {{3, 1, 4, 1, 5}, 9, -2, -2}, /* not increasing */
+  };
+  for (const qcase &c : cases) {
+    std::vector<arc3> want = sorted_arcs(c.index, c.unsimp, c.st_p, c.end_p);
+    KNTarc *rect = search_rect_from_index(c.index);
+    KNTLcand_queue *q = KNTLcand_alloc(rect, c.unsimp, c.st_p, c.end_p);
+    std::vector<arc3> got;
+    KNTLcand k;
+    while (KNTLcand_next(q, &k)) got.push_back({k.start, k.end, k.len});
+    EXPECT_EQ(KNTLcand_next(q, &k), 0);
+    KNTLcand_free(q);
+    KNTfree_arc(rect);
+    ASSERT_EQ(got.size(), want.size()) << c.st_p << " " << c.end_p;
+    for (size_t i = 0; i < got.size(); i++)
+      ASSERT_TRUE(got[i].start == want[i].start && got[i].end == want[i].end &&
+                  got[i].len == want[i].len)
+          << "arc " << i << " of case " << c.st_p << " " << c.end_p << ": " << got[i].start << "-"
+          << got[i].end << " " << got[i].len << " vs " << want[i].start << "-" << want[i].end << " "
+          << want[i].len;
+  }
 }
 
 TEST(KNTLibArrays, CompareLenOrdersByLength) {
@@ -367,6 +421,27 @@ TEST(KNTLibFlat, SubchainFlatnessTable) {
       EXPECT_GT(t, 1e-10) << c.name;
     KNTfree_arc(k);
   }
+}
+
+TEST(KNTLibFlat, ThicknessSeesTheBeadsTheClosuresCut) {
+  /* The thickness of a wrapped sub-chain is that of the points the closures
+   * would take from it, as a chain of its own. */
+  KNTarc *ring = curve_chain(turned(spiral(0.3)));
+  const int N = ring->len;
+  for (int s = 0; s < N; s += 3)
+    for (int e = 0; e < N; e += 2) {
+      double **sub = d2t(N + 1, 3);
+      const int n = extract_subchain(N, ring->coord, s, e, sub);
+      ASSERT_EQ(n, subchain_count(N, s, e));
+      pts_t p(n);
+      for (int i = 0; i < n; i++) p[i] = {sub[i][0], sub[i][1], sub[i][2]};
+      free_d2t(sub);
+      KNTarc *own = curve_chain(p);
+      EXPECT_EQ(KNTLsubchain_thickness(ring, s, e), KNTLsubchain_thickness(own, 0, n - 1))
+          << s << ".." << e;
+      KNTfree_arc(own);
+    }
+  KNTfree_arc(ring);
 }
 
 TEST(KNTLibFlat, ThicknessIsDistanceOverRadius) {

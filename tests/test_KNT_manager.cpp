@@ -113,8 +113,13 @@ TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
     const char *s;
     int max_stride, min_stride;
   };
-  const Case cases[] = {{"64", 64, 4}, {"63", 63, 2}, {"100", 100, 6}, {"50", 50, 2},
-                        {"-1", -1, 2}, {"abc", 0, 2}, {"7x", 7, 2}};
+  const Case cases[] = {{"64", 64, 4},
+                        {"63", 63, 2},
+                        {"100", 100, 6},
+                        {"50", 50, 2},
+                        {"-1", -1, 2},
+                        {"+8", 8, 2},
+                        {"99999999999", 2147483647, 134217727}};
   for (const auto &c : cases) {
     param_t p = parse({"-s", c.s});
     EXPECT_EQ(p.max_stride, c.max_stride) << c.s;
@@ -149,74 +154,66 @@ TEST_F(ManagerTest, ClosureOptionFollowedByFileTakesTheFileNameTwice) {
   close_streams(&p);
 }
 
-TEST_F(ManagerTest, HelpIsPrintedAndTheRunGoesOn) {
+/* The help in-process: the same text as the programs print (their -h is
+ * tested end to end), here with the test's own name in the usage line. */
+std::string help_text() {
   testing::internal::CaptureStderr();
-  param_t p = parse({"-h"});
-  std::string err = testing::internal::GetCapturedStderr();
+  print_help();
+  return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
+  const std::string err = help_text();
   /* Build date with single blanks ("Jan 5 2027"), then the fixed text. */
   std::smatch m;
   ASSERT_TRUE(std::regex_search(err, m, std::regex("^ \n[A-Z][a-z]{2} [1-9][0-9]? [0-9]{4} ")))
       << err.substr(0, 40);
-  const std::string refs_begin = "default if no search scheme is specified by the user.\n";
-  const std::string hyphens = "-------------------------------------------------------\n";
-  const std::string head =
-      "KNT_manager version 1.5\n\nLocates knotted portion on a linear chain\n"
-      "The program identifies the knotted portion on open chains  according to different "
-      "search schemes [1].\n"
-      "Different search schemes identify different entanglement properties of a chain and may "
-      "in general give different results.\n"
-      "For a detailed study, see ref [2].\n"
-      "In the current version, the bottom-up, top-down and  'unsafe' bottom-up search schemes "
-      "can be used. The first two are enabled by\n" +
-      refs_begin;
-  const std::string tail =
-      hyphens +
-      "usage: Quorlin.x [options] input_file\n"
-      "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
-      "where N is the length of the coordinate sets.\n"
-      "If the input files contain coordinate of rings, the edges\n"
-      "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n"
-      "Several configurations can be given one after the other in the same input file\n"
-      "\n"
-      "OUTPUT\n"
-      "BU_  [ -b option ]: shortest knotted portion. Bottom-up search\n"
-      "UNS_ [ -u option ]:  bottom-up search, without unknottedness check on complementar arc\n"
-      "TD_  [ -t option ]: shortest continuosly knotted portion. Top-down search\n"
-      "OUTPUT FILE FORMAT:\n RING i Adet_1 Adet_2 start end Length\n"
-      " where i is the index of the ring,\n Adet_1 and Adet_2 are the Alexander determinants\n"
-      " start end and length are the starting point,\n"
-      " ending point and length of the knotted portion.\n"
-      " If more portions are found they are print on the same line.\n" +
-      hyphens +
-      "OPTIONS: \n"
-      "\t-h:\t\t print this help and exit.\n"
-      "\t-s <max_stride>:\t maximum stride for rectification. Default is 2% of the chain "
-      "length. Negative values in input set the stride to unlimited \n"
-      "\t-m <mem_size>:\t USE WITH CAUTION! Set the size of memory manually. Insert the "
-      "expected length of the chain after simplification. \n"
-      "\t-r <seed>:\t set the pseudo random number generator's seed. Default: use "
-      "time()+getpid().\n"
-      "\t-F <start>:\t (use in conjunction with -T) set the starting point for knot "
-      "localization. \n"
-      "\t-T <end>:\t (use in conjunction with -F) set the ending point for knot "
-      "localization.\n"
-      "\t-b:\t Perform bottom-up search. ( DEFAULT ) \n"
-      "\t-t:\t Perform top-down search.  \n"
-      "\t-u:\t Perform bottom-up search without checking the complementar arc.\n"
-      " \n";
-  const std::string rest = err.substr(m.length());
-  ASSERT_EQ(rest.substr(0, head.size()), head);
-  ASSERT_GE(rest.size(), head.size() + tail.size());
-  EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail);
+  EXPECT_EQ(err.substr(m.length(), 24), "KNT_manager version 1.5\n");
+  EXPECT_NE(err.find("\nusage: test_KNT_manager [options] input_file\n"), std::string::npos);
+  EXPECT_EQ(err.find("Quorlin"), std::string::npos);
+  /* Only the bottom-up search is on by default. */
+  EXPECT_NE(err.find("If no search scheme is specified, only: -b\n"), std::string::npos);
+  EXPECT_NE(err.find("\t-b:\t\t Perform bottom-up search. ( DEFAULT )\n"), std::string::npos);
+  for (const char *prefix :
+       {"\nBU_  [ -b option ]: ", "\nTD_  [ -t option ]: ", "\nUNS_ [ -u option ]: "})
+    EXPECT_NE(err.find(prefix), std::string::npos) << prefix;
+  for (const char *line :
+       {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ", "\t-s <max_stride>:\t ",
+        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-F <start>:\t ", "\t-T <end>:\t ",
+        "\t-P <file>:\t ", "\t-c <letter>:\t "})
+    EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
   /* Two references of three lines each, naming no package or site. */
-  const std::string refs = rest.substr(head.size(), rest.size() - head.size() - tail.size());
-  EXPECT_EQ(std::count(refs.begin(), refs.end(), '\n'), 6) << refs;
-  EXPECT_EQ(refs.substr(0, 4), "[1] ");
-  EXPECT_NE(refs.find("\n[2] "), std::string::npos);
-  EXPECT_EQ(refs.find("http"), std::string::npos);
-  EXPECT_EQ(refs.find("www"), std::string::npos);
-  EXPECT_NE(p.fin, nullptr);
-  close_streams(&p);
+  const size_t r1 = err.find("\n[1] "), r2 = err.find("\n[2] ");
+  ASSERT_NE(r1, std::string::npos);
+  ASSERT_NE(r2, std::string::npos);
+  EXPECT_EQ(std::count(err.begin() + r1, err.begin() + r2, '\n'), 3);
+  EXPECT_EQ(err.find("http"), std::string::npos);
+  EXPECT_EQ(err.find("www"), std::string::npos);
+}
+
+TEST_F(ManagerTest, HelpAnywhereEndsWithStatusZero) {
+  const std::vector<std::vector<std::string>> lines = {{"-h"}, {"-b", "-h"}, {"-r", "1", "-h"}};
+  for (const auto &opts : lines)
+    EXPECT_EXIT(parse(opts), testing::ExitedWithCode(0), "usage: Torvex_ring");
+  /* After the file name too, and before a missing file. */
+  auto run = [](std::vector<std::string> words) {
+    param_t p{};
+    set_default_behaviour(&p);
+    Args a(words);
+    read_command_line(&p, a.argc(), a.data());
+  };
+  EXPECT_EXIT(run({"Torvex_ring", input, "-h"}), testing::ExitedWithCode(0), "usage: Torvex_ring");
+  EXPECT_EXIT(run({"bin/Torvex_linear", "-h", dir + "/missing"}), testing::ExitedWithCode(0),
+              "usage: Torvex_linear \\[options\\]");
+}
+
+TEST_F(ManagerTest, IntegerValuesAreWholeNumbers) {
+  for (const char *opt : {"-s", "-m", "-r", "-F", "-T"})
+    for (const char *bad : {"abc", "7x", "", " 5", "5 ", "1.5", "0x10", "+", "--3"})
+      EXPECT_EXIT(parse({opt, bad}), testing::ExitedWithCode(1),
+                  run_regex_escape(std::string("Option ") + opt +
+                                   " needs an integer value, not \"" + bad + "\".\n \n"))
+          << opt << " '" << bad << "'";
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
@@ -260,8 +257,8 @@ TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
     Args a(words);
     read_command_line(&p, a.argc(), a.data());
   };
-  EXPECT_EXIT(run({"Torvex_ring", "-h"}), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(run({"Torvex_ring"}), testing::ExitedWithCode(1), "usage: Quorlin.x");
+  EXPECT_EXIT(run({"Torvex_ring", "-h"}), testing::ExitedWithCode(0), "usage: Torvex_ring");
+  EXPECT_EXIT(run({"Torvex_ring"}), testing::ExitedWithCode(1), "usage: Torvex_ring");
   testing::internal::CaptureStdout();
   EXPECT_EXIT({ run({"Torvex_ring", "/nonexistent/x.dat"}); }, testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();

@@ -112,15 +112,18 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
             "closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"
-      "usage: Sealvo.x [options] input_file\n"
+      "usage: Sealvo [-h] input_file\n"
+      "Only the last argument is read; the rings go to the standard output.\n"
       "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
       "where N is the length of the coordinate sets.\n"
       "If the input files contain coordinate of rings, the edges\n"
       "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n"
-      "Several configurations can be given one after the other in the same input file\n\n";
+      "Several configurations can be given one after the other in the same input file\n\n"
+      "OPTIONS\n"
+      "\t-h:\t\t print this help and exit.\n";
   ASSERT_GE(r.err.size(), tail.size());
   EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 19); // three reference lines
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 22); // three reference lines
 }
 
 TEST_F(SealvoRun, UnopenableFilesAreNamed) {
@@ -166,10 +169,12 @@ TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
   EXPECT_NE(r.err.find("need at lest 4 points for a convex hull!"), std::string::npos) << r.err;
 }
 
+namespace {
+
 /* A trefoil tied tightly near the middle of a long, gently curved open
  * chain: the knot is cut open at the tip of an outer lobe and both tails run
  * outwards from there, one rising and one falling. */
-static Pts sealvo_knotted_chain() {
+Pts sealvo_knotted_chain() {
   const double t0 = M_PI / 3.0, delta = 0.05;
   auto trefoil = [](double t) {
     return std::array<double, 3>{std::sin(t) + 2 * std::sin(2 * t),
@@ -198,6 +203,8 @@ static Pts sealvo_knotted_chain() {
   chain.insert(chain.end(), back.begin(), back.end());
   return chain;
 }
+
+} // namespace
 
 TEST_F(SealvoRun, KnottedOpenChainKeepsItsKnot) {
   put("knotted.txt", sealvo_text(sealvo_knotted_chain()));

@@ -90,13 +90,15 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   r = run_identify({"-r"});
   EXPECT_EQ(r.status, 1);
 
-  /* -r reads a leading integer as the locators do: saturated, else 0. */
+  /* -r takes a whole integer as the locators do, saturated; others are refused. */
   r = run_identify({"-r", "99999999999", input});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("seed: 2147483647"), std::string::npos);
   r = run_identify({"-r", "x12", input});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("seed: 0\n"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("Option -r needs an integer value, not \"x12\".\nusage: Torvex_identify"),
+            0u)
+      << r.err;
 }
 
 TEST_F(IdentifyProgram, BrokenConfigurationStopsAfterTheLinesBeforeIt) {

@@ -203,9 +203,8 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
 }
 
 TEST_F(RingE2E, OptionsAsTabled) {
-  auto r = run({"-h", "-c", "Q", "-m", "300", "-s", "-1", "-d", "-r", "8"});
+  auto r = run({"-c", "Q", "-m", "300", "-s", "-1", "-d", "-r", "8"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("usage: Quorlin.x [options] input_file\n"), std::string::npos);
   EXPECT_NE(r.err.find("Warning: Memory will be allocated to store 300 beads.\n"
                        "Segmentation faults may result if the memory is not sufficient\n"),
             std::string::npos);
@@ -237,11 +236,12 @@ TEST_F(RingE2E, SmallRingIsNotSimplifiedWithoutStride) {
 TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   auto r = run_program("Torvex_ring", {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("usage: Quorlin.x"), std::string::npos);
+  EXPECT_NE(r.err.find("usage: Torvex_ring [options] input_file\n"), std::string::npos);
 
   r = run_program("Torvex_ring", {"-h"}, dir);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file -h .\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("usage: Torvex_ring [options] input_file\n"), std::string::npos);
 
   /* The input file is opened before the options are looked at. */
   r = run_program("Torvex_ring", {"-x", dir + "/missing.dat"});

@@ -13,7 +13,7 @@ namespace {
 
 const std::string USAGE =
     "Write argv[1]: datain; argv[2] = dataout; argv[3]=Tmax; argv[4]=N; argv[5]=Nbeads; "
-    "argv[6]=DeltaT\n";
+    "argv[6]=DeltaT (Tmax: number of files, not timesteps)\n";
 
 struct Atom {
   long long id;
@@ -66,6 +66,11 @@ std::string tilted(double tilt) {
   return s.str();
 }
 
+// The snapshot text with its TIMESTEP set to step.
+std::string at_step(std::string text, long long step) {
+  return text.replace(text.find("12345"), 5, std::to_string(step));
+}
+
 std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix) {
   std::vector<std::string> found;
   std::istringstream in(text);
@@ -97,7 +102,7 @@ TEST_F(DumpToRings, EchoesSettingsAndHeaderOfEverySnapshot) {
                        "Num of files to convert:1\nNumber of Polymers:1\n"
                        "Number of Beads in each polymer:3\nDeltaT:1000\n"
                        "dump.0\n"
-                       "ITEM: TIMESTEP\ntime 0\n\n"
+                       "ITEM: TIMESTEP\ntime 123 (TIMESTEP 12345 x dt 0.01)\n\n"
                        "ITEM: NUMBER OF ATOMS\nNtot 3\n\n"
                        "ITEM: BOX BOUNDS pp pp pp\n"
                        "L -10 10\nLx 20\n\n"
@@ -143,13 +148,18 @@ TEST_F(DumpToRings, FileNamesFollowTheStepBetweenFiles) {
     std::vector<std::string> times;
   };
   const std::vector<Case> cases = {
-      {"1000", {"dump.0", "dump.1000", "dump.2000"}, {"time 0", "time 10", "time 20"}},
-      {"500", {"dump.0", "dump.500", "dump.1000"}, {"time 0", "time 5", "time 10"}},
-      {"100", {"dump.0", "dump.100", "dump.200"}, {"time 0", "time 1", "time 2"}},
-      {"10000", {"dump.0", "dump.10000", "dump.20000"}, {"time 0", "time 100", "time 200"}},
+      {"1000", {"dump.0", "dump.1000", "dump.2000"}, {"0", "10", "20"}},
+      {"500", {"dump.0", "dump.500", "dump.1000"}, {"0", "5", "10"}},
+      {"100", {"dump.0", "dump.100", "dump.200"}, {"0", "1", "2"}},
+      {"10000", {"dump.0", "dump.10000", "dump.20000"}, {"0", "100", "200"}},
   };
-  for (const Case &c : cases) {
-    for (const std::string &name : c.names) dump(name, dump_text(THREE));
+  for (Case c : cases) {
+    /* Each file's TIMESTEP is its number, as LAMMPS writes them. */
+    for (size_t k = 0; k < c.names.size(); k++) {
+      const long long step = std::stoll(c.names[k].substr(5));
+      dump(c.names[k], at_step(dump_text(THREE), step));
+      c.times[k] = "time " + c.times[k] + " (TIMESTEP " + std::to_string(step) + " x dt 0.01)";
+    }
     const run_result r = run({"dump.", "rings.xyz", "3", "1", "3", c.delta});
     EXPECT_EQ(r.status, 0) << "DeltaT " << c.delta;
     EXPECT_EQ(lines_starting(r.out, "dump."), c.names) << "DeltaT " << c.delta;
@@ -197,11 +207,29 @@ TEST_F(DumpToRings, WritesEveryPolymerOfEverySnapshotInOrder) {
             "3\n3 100 0\n4 100 0\n3 100 0\n");
 }
 
-TEST_F(DumpToRings, BeadMissingFromALaterSnapshotKeepsItsCoordinates) {
-  dump("dump.0", dump_text(THREE));
-  dump("dump.1000", dump_text({{2, -4, -5, -6, 0, 0, 0}}));
-  ASSERT_EQ(run({"dump.", "rings.xyz", "2", "1", "3", "1000"}).status, 0);
-  EXPECT_EQ(output(), THREE_RING + "4\n1 2 3\n-4 -5 -6\n7 8 9\n1 2 3\n");
+// LAMMPS's usual single dump file: every snapshot, in order, blank lines
+// between them allowed; the next file of the series follows.
+TEST_F(DumpToRings, EverySnapshotOfEachFileIsRead) {
+  std::vector<Atom> moved = THREE;
+  for (Atom &a : moved) a.z = -1;
+  dump("dump.0", at_step(dump_text(THREE), 0) + at_step(dump_text(moved), 500) + "\n\n" +
+                     at_step(dump_text(THREE), 1000));
+  dump("dump.1000", at_step(dump_text(moved), 1500));
+  const run_result r = run({"dump.", "rings.xyz", "2", "1", "3", "1000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string moved_ring = "4\n1 2 -1\n4 5 -1\n7 8 -1\n1 2 -1\n";
+  EXPECT_EQ(output(), THREE_RING + moved_ring + THREE_RING + moved_ring);
+  EXPECT_EQ(lines_starting(r.out, "time "),
+            (std::vector<std::string>{
+                "time 0 (TIMESTEP 0 x dt 0.01)", "time 5 (TIMESTEP 500 x dt 0.01)",
+                "time 10 (TIMESTEP 1000 x dt 0.01)", "time 15 (TIMESTEP 1500 x dt 0.01)"}));
+
+  /* A later snapshot cut short stops there, keeping the ones before it. */
+  dump("dump.0", dump_text(THREE) + "ITEM: TIMESTEP\n5\n");
+  const run_result cut = run({"dump.", "rings.xyz", "2", "1", "3", "1000"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.err, "Error: file dump.0 has an incomplete or malformed header\n");
+  EXPECT_EQ(output(), THREE_RING);
 }
 
 TEST_F(DumpToRings, NoFilesToConvertGivesAnEmptyOutput) {
@@ -210,6 +238,25 @@ TEST_F(DumpToRings, NoFilesToConvertGivesAnEmptyOutput) {
   EXPECT_TRUE(lines_starting(r.out, "dump.").empty());
   ASSERT_TRUE(run_exists(path("KN_rings.xyz")));
   EXPECT_EQ(output(), "");
+}
+
+TEST_F(DumpToRings, NothingConvertedIsAFailure) {
+  for (const char *prefix : {"dump.", "wrong."}) {
+    dump("dump.1000", dump_text(THREE)); /* the series lacks its first file */
+    const run_result r = run({prefix, "rings.xyz", "2", "1", "3", "1000"});
+    EXPECT_EQ(r.status, 1) << prefix;
+    EXPECT_NE(r.out.find(std::string("file ") + prefix + "0 is not there\n"), std::string::npos);
+    EXPECT_EQ(r.err, std::string("Error: nothing converted: the first file of the series, ") +
+                         prefix + "0, is not there\n");
+    EXPECT_EQ(output(), "");
+  }
+}
+
+TEST_F(DumpToRings, OutputPrefixGoesOnTheFileName) {
+  dump("dump.0", dump_text(THREE));
+  ASSERT_EQ(system(("mkdir -p '" + dir + "/out/sub'").c_str()), 0);
+  ASSERT_EQ(run({"dump.", "out/sub/traj.dat", "1", "1", "3", "1000"}).status, 0);
+  EXPECT_EQ(run_read(path("out/sub/KN_traj.dat")), THREE_RING);
 }
 
 TEST_F(DumpToRings, MissingFileStopsTheConversionQuietly) {
@@ -230,28 +277,44 @@ TEST_F(DumpToRings, BrokenSnapshotStopsWithStatusOneKeepingEarlierRings) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"atom section shorter than declared", dump_text(THREE, {-10, 10}, {-10, 10}, {-10, 10}, 4),
-       "Error: file dump.1000 ends after 3 of 4 atoms"},
+      {"atom section shorter than declared",
+       dump_text({THREE[0], THREE[1]}, {-10, 10}, {-10, 10}, {-10, 10}, 3),
+       "Error: file dump.1000 ends after 2 of 3 atoms"},
       {"word in an atom line",
-       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0 0 0\n2 1 4 5 6 0 x 0\n",
-       "Error: file dump.1000, atom 2 of 3: line is not \"id type x y z ix iy iz\": 2 1 4 5 6 0 x "
+       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0 0 0\n2 1 4 x 6 0 0 0\n",
+       "Error: file dump.1000, atom 2 of 3: line is not \"id type x y z ix iy iz\": 2 1 4 x 6 0 0 "
        "0"},
       {"extra column in an atom line",
-       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 1) + "1 1 1 2 3 0 0 0 7.5\n",
-       "Error: file dump.1000, atom 1 of 1: line is not"},
+       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0 0 0 7.5\n",
+       "Error: file dump.1000, atom 1 of 3: line is not"},
       {"atom split over two lines",
-       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 2) + "1 1 1 2 3\n0 0 0\n",
-       "Error: file dump.1000, atom 1 of 2: line is not"},
-      {"id zero", dump_text({{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}}),
+       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3\n0 0 0\n",
+       "Error: file dump.1000, atom 1 of 3: line is not"},
+      {"id zero", dump_text({{1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, THREE[2]}),
        "Error: file dump.1000 holds atom id 0, outside 1..3"},
-      {"id beyond N x Nbeads", dump_text({{4, 0, 0, 0, 0, 0, 0}}),
+      {"id beyond N x Nbeads", dump_text({THREE[0], THREE[1], {4, 0, 0, 0, 0, 0, 0}}),
        "Error: file dump.1000 holds atom id 4, outside 1..3"},
-      {"negative id", dump_text({{-2, 0, 0, 0, 0, 0, 0}}),
+      {"negative id", dump_text({{-2, 0, 0, 0, 0, 0, 0}, THREE[1], THREE[2]}),
        "Error: file dump.1000 holds atom id -2, outside 1..3"},
-      {"unwrapping overflows", dump_text({{1, 0, 0, 0, 100, 0, 0}}, {-1e307, 1e307}),
-       "Error: file dump.1000, atom 1 of 1: unwrapped coordinates are not finite"},
-      {"box too large to unwrap", dump_text({{1, 0, 0, 0, 0, 0, 0}}, {-1e308, 1e308}),
-       "Error: file dump.1000, atom 1 of 1: unwrapped coordinates are not finite"},
+      {"repeated id (so another is missing)", dump_text({THREE[0], THREE[1], THREE[0]}),
+       "Error: file dump.1000 holds atom id 1 twice in one snapshot"},
+      {"fewer atoms than N x Nbeads", dump_text({THREE[1]}),
+       "Error: file dump.1000 holds 1 atoms (NUMBER OF ATOMS), but N x Nbeads = 1 x 3 = 3"},
+      {"more atoms than N x Nbeads",
+       dump_text({THREE[0], THREE[1], THREE[2], {4, 0, 0, 0, 0, 0, 0}}),
+       "Error: file dump.1000 holds 4 atoms (NUMBER OF ATOMS), but N x Nbeads = 1 x 3 = 3"},
+      {"image flag not an integer",
+       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0.5 0 0\n",
+       "Error: file dump.1000, atom 1 of 3: image flags are not integers: 1 1 1 2 3 0.5 0 0"},
+      {"image flag with a unit",
+       dump_text({}, {-10, 10}, {-10, 10}, {-10, 10}, 3) + "1 1 1 2 3 0 0 1x\n",
+       "Error: file dump.1000, atom 1 of 3: image flags are not integers"},
+      {"unwrapping overflows",
+       dump_text({{1, 0, 0, 0, 100, 0, 0}, THREE[1], THREE[2]}, {-1e307, 1e307}),
+       "Error: file dump.1000, atom 1 of 3: unwrapped coordinates are not finite"},
+      {"box too large to unwrap",
+       dump_text({{1, 0, 0, 0, 0, 0, 0}, THREE[1], THREE[2]}, {-1e308, 1e308}),
+       "Error: file dump.1000, atom 1 of 3: unwrapped coordinates are not finite"},
       {"header without bounds", "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n3\n",
        "Error: file dump.1000 has an incomplete or malformed header"},
       {"tilted box", tilted(0.5), "Error: file dump.1000 has a tilted (triclinic) box"},
@@ -312,7 +375,7 @@ TEST_F(DumpToRings, OutputThatCannotBeCreatedIsReported) {
   dump("dump.0", dump_text(THREE));
   const run_result r = run({"dump.", "no/such/dir", "1", "1", "3", "1000"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Could not open file KN_no/such/dir .\n");
+  EXPECT_EQ(r.err, "Could not open file no/such/KN_dir .\n");
   EXPECT_TRUE(lines_starting(r.out, "dump.0").empty());
 }
 

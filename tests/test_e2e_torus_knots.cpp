@@ -2,6 +2,7 @@
 // its exit status, and a round trip through the knot identifier.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ class TorusKnots : public ::testing::Test {
 // The header, with counts N, up to the first atom line.
 std::string header(int N) {
   const std::string n = std::to_string(N);
-  return "LAMMPS data file from restart file: timestep = 0, procs = 1\n\n" + n + " atoms\n" + n +
-         " bonds\n" + n +
+  return "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n" + n +
+         " atoms\n" + n + " bonds\n" + n +
          " angles\n\n"
          "4 atom types\n1 bond types\n1 angle types\n\n"
          "-50 50 xlo xhi \n-50 50 ylo yhi \n-50 50 zlo zhi \n\n"
@@ -58,10 +59,95 @@ TEST_F(TorusKnots, TrefoilOf40BeadsHasTheKnownLines) {
   EXPECT_EQ(text.back(), '\n');
 }
 
-TEST_F(TorusKnots, ZeroBeadsWritesTheWholeHeaderWithCountsZero) {
-  const run_result r = run_program("torus_knots", {"empty.dat", "0", "2", "3"}, dir);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(run_read(path("empty.dat")), header(0) + "Bonds\n\n\nAngles\n\n");
+TEST_F(TorusKnots, BadArgumentsAreRefusedWithTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"out.dat", "abc", "2", "3"}, "N (number of beads) must be an integer of at least 3"},
+      {{"out.dat", "0", "2", "3"}, "N (number of beads) must be an integer of at least 3"},
+      {{"out.dat", "-5", "2", "3"}, "N (number of beads) must be an integer of at least 3"},
+      {{"out.dat", "40x", "2", "3"}, "got \"40x\""},
+      {{"out.dat", "40", "0", "3"}, "p (turns around the axis) must be"},
+      {{"out.dat", "40", "2", "q"}, "q (turns around the tube) must be"},
+      {{"out.dat", "40", "2", "4"}, "p and q must be coprime: (2,4) is a link of 2 components"},
+      {{"out.dat", "40", "3", "3"}, "(3,3) is a link of 3 components"},
+      {{"-l", "0", "out.dat", "40", "2", "3"}, "the bond length of -l must be a positive number"},
+      {{"-l", "x", "out.dat", "40", "2", "3"}, "the bond length of -l must be a positive number"},
+      {{"out.dat", "40", "2", "3", "extra"}, "too many arguments"},
+      {{"-z", "out.dat", "40", "2", "3"}, "Unknown option `-z'."},
+  };
+  for (const Case &c : cases) {
+    const run_result r = run_program("torus_knots", c.args, dir);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.out, START_LINES);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: torus_knots [-e] [-l bond] <output file> <N> <p> <q>\n"),
+              std::string::npos);
+    EXPECT_FALSE(run_exists(path("out.dat"))) << c.message;
+  }
+}
+
+struct DataFile {
+  double half = 0; /* box from -half to half, the same on every axis */
+  std::vector<std::vector<double>> beads;
+};
+
+DataFile read_data(const std::string &text) {
+  DataFile d;
+  bool in_atoms = false;
+  for (const std::string &line : run_lines(text)) {
+    if (line.find(" xlo xhi") != std::string::npos) d.half = std::stod(line.substr(line.find(' ')));
+    if (line == "Atoms ") in_atoms = true;
+    if (line == "Bonds") break;
+    const std::vector<std::string> t = run_tokens(line);
+    if (in_atoms && t.size() == 9)
+      d.beads.push_back({std::stod(t[3]), std::stod(t[4]), std::stod(t[5])});
+  }
+  return d;
+}
+
+double bond_length(const std::vector<double> &a, const std::vector<double> &b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+TEST_F(TorusKnots, EqualSpacingGivesEveryBondTheSameLength) {
+  struct Case {
+    std::vector<std::string> args;
+    int N;
+    double bond;
+  };
+  const std::vector<Case> cases = {{{"-e", "k.dat", "100", "2", "3"}, 100, 0.97},
+                                   {{"-l", "1.1", "k.dat", "60", "1", "1"}, 60, 1.1},
+                                   {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(run_program("torus_knots", c.args, dir).status, 0) << c.args[1];
+    const DataFile d = read_data(run_read(path("k.dat")));
+    ASSERT_EQ(d.beads.size(), static_cast<size_t>(c.N));
+    /* The closing bond N to 1 too; coordinates carry six significant digits. */
+    for (int i = 0; i < c.N; i++)
+      EXPECT_NEAR(bond_length(d.beads[i], d.beads[(i + 1) % c.N]), c.bond, 1.5e-4) << i;
+  }
+}
+
+TEST_F(TorusKnots, BoxFitsTheBeads) {
+  struct Case {
+    std::vector<std::string> args;
+    bool widened;
+  };
+  const std::vector<Case> cases = {{{"k.dat", "600", "2", "3"}, false},
+                                   {{"k.dat", "2000", "2", "3"}, true},
+                                   {{"-e", "k.dat", "2000", "2", "3"}, true}};
+  for (const Case &c : cases) {
+    ASSERT_EQ(run_program("torus_knots", c.args, dir).status, 0);
+    const DataFile d = read_data(run_read(path("k.dat")));
+    EXPECT_EQ(d.half > 50, c.widened) << d.half;
+    EXPECT_GE(d.half, 50);
+    for (const auto &b : d.beads)
+      for (double v : b) ASSERT_LE(std::fabs(v) + 5, d.half);
+  }
 }
 
 TEST_F(TorusKnots, FewerThanFourArgumentsPrintsTheStartLinesAndFails) {
@@ -107,23 +193,23 @@ std::string atoms_to_ring(const std::string &data) {
 }
 
 TEST_F(TorusKnots, TwoThreeTorusKnotIsIdentifiedAsTrefoil) {
-  ASSERT_EQ(run_program("torus_knots", {"knot.dat", "100", "2", "3"}, dir).status, 0);
-  const std::string ring = atoms_to_ring(run_read(path("knot.dat")));
-  ASSERT_EQ(run_lines(ring).size(), 102u);
-  run_write(path("knot.xyz"), ring);
-
   if (!run_exists(run_bin("Torvex_identify")))
-    GTEST_SKIP() << "Torvex_identify is not built yet; ring written but not identified";
+    GTEST_SKIP() << "Torvex_identify is not built yet; ring not identified";
+  const std::vector<std::vector<std::string>> spacings = {{"knot.dat", "100", "2", "3"},
+                                                          {"-e", "knot.dat", "100", "2", "3"}};
+  for (const auto &args : spacings) {
+    ASSERT_EQ(run_program("torus_knots", args, dir).status, 0);
+    const std::string ring = atoms_to_ring(run_read(path("knot.dat")));
+    ASSERT_EQ(run_lines(ring).size(), 102u);
+    run_write(path("knot.xyz"), ring);
 
-  const run_result r = run_program("Torvex_identify", {"-r", "1", "knot.xyz"}, dir);
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> lines = run_lines(r.out);
-  ASSERT_GE(lines.size(), 2u) << r.out;
-  EXPECT_EQ(lines[0], "# index Adet_1 Adet_2 knot");
-  std::string result;
-  for (size_t i = 1; i < lines.size() && result.empty(); i++)
-    if (!lines[i].empty() && lines[i][0] != '#') result = lines[i];
-  EXPECT_EQ(result.substr(result.rfind('\t') + 1), "3_1") << r.out;
+    const run_result r = run_program("Torvex_identify", {"-r", "1", "knot.xyz"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = run_lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0], "# index Adet_1 Adet_2 knot");
+    EXPECT_EQ(lines[1].substr(lines[1].rfind('\t') + 1), "3_1") << args[0] << "\n" << r.out;
+  }
 }
 
 } // namespace

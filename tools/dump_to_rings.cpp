@@ -1,16 +1,20 @@
-// dump_to_rings: turns a numbered series of LAMMPS dump files, one snapshot of
-// ring polymers each, into one ring coordinate file. Every bead is unwrapped
-// with its image flags; every polymer is written as a closed ring (count
-// Nbeads + 1, the bead lines, bead 0 repeated).
+// dump_to_rings: turns a numbered series of LAMMPS dump files of ring
+// polymers into one ring coordinate file. Every bead is unwrapped with its
+// image flags; every polymer is written as a closed ring (count Nbeads + 1,
+// the bead lines, bead 0 repeated).
 //
 // Usage: dump_to_rings datain dataout Tmax N Nbeads DeltaT
 // Input file k (k = 0 .. Tmax-1) is datain followed by the digits of k*DeltaT;
-// the output is "KN_" + dataout. Exit status 0 after converting every file or
-// stopping at the first missing one; 1 for bad arguments, an output file that
-// cannot be written, or a dump file that does not fit the arguments or the
-// reader (a short or malformed atom section, atom columns other than
-// "id type x y z ix iy iz", a tilted box); the rings of the earlier files stay
-// in the output. Standard library only.
+// Tmax counts files, not timesteps. Every snapshot of each file is read, in
+// order. The output is dataout with "KN_" before its file name. Exit status 0
+// after converting every file or stopping at the first missing one; 1 for bad
+// arguments, when no file at all was converted, for an output file that cannot
+// be written, or a dump file that does not fit the arguments or the reader (an
+// atom count other than N x Nbeads, ids that do not cover 1 .. N x Nbeads once
+// each, image flags that are not integers, a short or malformed atom section,
+// atom columns other than "id type x y z ix iy iz", a tilted box); the rings of
+// the earlier snapshots stay in the output. Standard library only.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -22,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +37,7 @@ struct Settings {
   int N = 0;        // polymers per snapshot
   int Nbeads = 0;   // beads per polymer
   int DeltaT = 0;   // step between consecutive file numbers
-  double dt = 0.01; // time unit per step, for the progress output only
+  double dt = 0.01; // assumed MD timestep, for the "time" progress line only
 };
 
 struct Box {
@@ -43,17 +48,46 @@ struct FreeDeleter {
   void operator()(double *p) const { std::free(p); }
 };
 
-// Unwrapped coordinates, polymer-major: polymer w, bead b is row w*Nbeads + b.
-// Kept between files, so a bead missing from a later snapshot keeps its place.
+// Unwrapped coordinates, polymer-major: polymer w, bead b is row w*Nbeads + b;
+// seen marks the rows the current snapshot has filled.
 struct Store {
   long long rows = 0;
   std::unique_ptr<double, FreeDeleter> position;
+  std::vector<bool> seen;
   double *row(long long r) const { return position.get() + 3 * r; }
 };
 
 const char *const USAGE =
     "Write argv[1]: datain; argv[2] = dataout; argv[3]=Tmax; argv[4]=N; argv[5]=Nbeads; "
-    "argv[6]=DeltaT";
+    "argv[6]=DeltaT (Tmax: number of files, not timesteps)";
+
+void print_help(std::ostream &out) {
+  out << "usage: dump_to_rings datain dataout Tmax N Nbeads DeltaT\n"
+         "\n"
+         "Converts the LAMMPS dump files datain0, datain<DeltaT>, datain<2*DeltaT>, ...\n"
+         "(Tmax files, or until the first missing one) of N ring polymers of Nbeads\n"
+         "beads each into one ring coordinate file: dataout with KN_ before its file\n"
+         "name (out/traj.dat gives out/KN_traj.dat). Every snapshot of each file is\n"
+         "read, in order. The \"time\" line of each snapshot is its TIMESTEP times an\n"
+         "assumed MD timestep of 0.01.\n"
+         "\n"
+         "\tdatain:\t prefix of the dump file names\n"
+         "\tdataout:\t output file name (written with the prefix KN_)\n"
+         "\tTmax:\t number of dump files to convert (files, not timesteps: a run dumped\n"
+         "\t\t every 2000 steps up to step 100000 needs Tmax 51)\n"
+         "\tN:\t polymers per snapshot\n"
+         "\tNbeads:\t beads per polymer\n"
+         "\tDeltaT:\t timesteps between consecutive file numbers\n"
+         "\n"
+         "OPTIONS\n"
+         "\t-h:\t\t print this help and exit.\n";
+}
+
+bool help_asked(int argc, char **argv) {
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return true;
+  return false;
+}
 
 // Whole-string decimal integer in [lo, INT_MAX]; atoi would turn typing
 // mistakes into 0 and a silent empty run.
@@ -91,6 +125,7 @@ bool make_store(const Settings &s, Store &store) {
     return false;
   }
   store.position.reset(p);
+  store.seen.assign(static_cast<size_t>(store.rows), false);
   return true;
 }
 
@@ -129,7 +164,7 @@ bool atoms_columns_fit(const std::string &line) {
 // The nine header lines, echoed as they are read. After the z bounds the
 // previous rest-of-line is echoed once more, before the rest of that line.
 // Returns an empty text, or what is wrong with the header.
-std::string read_header(std::istream &in, const Settings &s, int k, Box &box, long long &Ntot) {
+std::string read_header(std::istream &in, const Settings &s, Box &box, long long &Ntot) {
   std::string line;
   long long timestep = 0;
   bool flat = true;
@@ -138,7 +173,8 @@ std::string read_header(std::istream &in, const Settings &s, int k, Box &box, lo
   std::cout << line << "\n";
   in >> timestep;
   std::getline(in, line);
-  std::cout << "time " << static_cast<long long>(static_cast<double>(k) * s.DeltaT * s.dt) << "\n"
+  std::cout << "time " << static_cast<long long>(static_cast<double>(timestep) * s.dt)
+            << " (TIMESTEP " << timestep << " x dt " << s.dt << ")\n"
             << line << "\n";
   std::getline(in, line);
   std::cout << line << "\n";
@@ -170,11 +206,24 @@ std::string read_header(std::istream &in, const Settings &s, int k, Box &box, lo
   return "";
 }
 
+// An image flag: a whole integer (LAMMPS writes them so); 0.5 would shift a
+// bead by half a box.
+bool image_flag(const std::string &text, double &value) {
+  const char *p = text.c_str();
+  char *end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || *end != '\0' || errno == ERANGE) return false;
+  value = static_cast<double>(v);
+  return true;
+}
+
 // One atom per line, exactly eight fields; atoms may come in any order, the
-// id alone gives the place.
+// id alone gives the place, and every id of 1 .. N x Nbeads comes once.
 bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const Box &box,
                 Store &store) {
   std::string line;
+  store.seen.assign(store.seen.size(), false);
   for (long long a = 0; a < Ntot; a++) {
     if (!std::getline(in, line)) {
       std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
@@ -184,10 +233,16 @@ bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const
     std::istringstream fields(line);
     long long id = 0, type = 0;
     double x, y, z, ix, iy, iz;
-    std::string extra;
-    if (!(fields >> id >> type >> x >> y >> z >> ix >> iy >> iz) || (fields >> extra)) {
+    std::string image[3], extra;
+    if (!(fields >> id >> type >> x >> y >> z >> image[0] >> image[1] >> image[2]) ||
+        (fields >> extra)) {
       std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
                 << ": line is not \"id type x y z ix iy iz\": " << line << "\n";
+      return false;
+    }
+    if (!image_flag(image[0], ix) || !image_flag(image[1], iy) || !image_flag(image[2], iz)) {
+      std::cerr << "Error: file " << name << ", atom " << a + 1 << " of " << Ntot
+                << ": image flags are not integers: " << line << "\n";
       return false;
     }
     if (id < 1 || id > store.rows) {
@@ -195,6 +250,11 @@ bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const
                 << store.rows << " (N x Nbeads)\n";
       return false;
     }
+    if (store.seen[static_cast<size_t>(id - 1)]) {
+      std::cerr << "Error: file " << name << " holds atom id " << id << " twice in one snapshot\n";
+      return false;
+    }
+    store.seen[static_cast<size_t>(id - 1)] = true;
     double *r = store.row(id - 1);
     r[0] = x + box.Lx * ix;
     r[1] = y + box.Ly * iy;
@@ -222,7 +282,42 @@ void write_rings(std::ostream &out, const Settings &s, const Store &store) {
   }
 }
 
-// Converts every file in turn; stops quietly (status 0) at the first missing one.
+// Blank lines up to the next snapshot; false at the end of the file.
+bool another_snapshot(std::istream &in) {
+  int c;
+  while ((c = in.peek()) != EOF && std::isspace(c)) in.get();
+  return c != EOF;
+}
+
+// The snapshots of one file, in order; false after a message on a fault.
+bool convert_file(std::istream &in, const std::string &name, const Settings &s, Store &store,
+                  std::ofstream &out, const std::string &outname) {
+  do {
+    Box box;
+    long long Ntot = 0;
+    const std::string fault = read_header(in, s, box, Ntot);
+    if (!fault.empty()) {
+      std::cerr << "Error: file " << name << " " << fault << "\n";
+      return false;
+    }
+    if (Ntot != store.rows) {
+      std::cerr << "Error: file " << name << " holds " << Ntot
+                << " atoms (NUMBER OF ATOMS), but N x Nbeads = " << s.N << " x " << s.Nbeads
+                << " = " << store.rows << "\n";
+      return false;
+    }
+    if (!read_atoms(in, name, Ntot, box, store)) return false;
+    write_rings(out, s, store);
+    if (!out) {
+      std::cerr << "Could not write file " << outname << " .\n";
+      return false;
+    }
+  } while (another_snapshot(in));
+  return true;
+}
+
+// Converts every file in turn; a missing file ends the series (status 0),
+// unless it is the first one: then nothing was converted (status 1).
 int convert(const Settings &s, Store &store, std::ofstream &out, const std::string &outname) {
   for (int k = 0; k < s.Kmax; k++) {
     const std::string name = input_name(s, k);
@@ -230,29 +325,31 @@ int convert(const Settings &s, Store &store, std::ofstream &out, const std::stri
     std::ifstream in(name);
     if (!in) {
       std::cout << "file " << name << " is not there" << std::endl;
-      return 0;
-    }
-    Box box;
-    long long Ntot = 0;
-    const std::string fault = read_header(in, s, k, box, Ntot);
-    if (!fault.empty()) {
-      std::cerr << "Error: file " << name << " " << fault << "\n";
+      if (k > 0) return 0;
+      std::cerr << "Error: nothing converted: the first file of the series, " << name
+                << ", is not there\n";
       return 1;
     }
-    if (!read_atoms(in, name, Ntot, box, store)) return 1;
-    write_rings(out, s, store);
-    if (!out) {
-      std::cerr << "Could not write file " << outname << " .\n";
-      return 1;
-    }
+    if (!convert_file(in, name, s, store, out, outname)) return 1;
   }
   return 0;
+}
+
+// "KN_" before the file name, after any directory.
+std::string output_name(const std::string &dataout) {
+  const size_t slash = dataout.rfind('/');
+  if (slash == std::string::npos) return "KN_" + dataout;
+  return dataout.substr(0, slash + 1) + "KN_" + dataout.substr(slash + 1);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   std::cout << USAGE << "\n";
+  if (help_asked(argc, argv)) {
+    print_help(std::cerr);
+    return 0;
+  }
   if (argc < 7) return 1;
 
   Settings s;
@@ -265,7 +362,7 @@ int main(int argc, char **argv) {
   Store store;
   if (!make_store(s, store)) return 1;
 
-  const std::string outname = "KN_" + s.dataout;
+  const std::string outname = output_name(s.dataout);
   std::ofstream out(outname);
   if (!out) {
     std::cerr << "Could not open file " << outname << " .\n";

@@ -31,13 +31,15 @@ KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end) {
   return loop;
 }
 
-static void search_trefoil(double t, double *p) {
+namespace {
+
+void search_trefoil(double t, double *p) {
   p[0] = sin(t) + 2.0 * sin(2.0 * t);
   p[1] = cos(t) - 2.0 * cos(2.0 * t);
   p[2] = -sin(3.0 * t);
 }
 
-static KNTarc *search_record(int n, double **c, const int *index, char type) {
+KNTarc *search_record(int n, double **c, const int *index, char type) {
   KNTarc *r = KNTinit_ptr();
   KNTadd_coord(n, c, const_cast<int *>(index), r);
   r->arc_type = type;
@@ -47,6 +49,8 @@ static KNTarc *search_record(int n, double **c, const int *index, char type) {
   r->flag_start = r->flag_end = 1;
   return r;
 }
+
+} // namespace
 
 KNTarc *search_knotted_ring(int n, int knot_start, int knot_beads) {
   const double PI = 3.141592653589793;

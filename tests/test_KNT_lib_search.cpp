@@ -1,4 +1,4 @@
-/* Bottom-up, unsafe and top-down knot searches on rings with one tight
+/* KNT_lib searches: bottom-up, unsafe and top-down on rings with one tight
  * trefoil tied into a known stretch of beads, and on a lattice trefoil
  * whose many flat arcs have no hull. */
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger) {
   std::vector<KNTarc *> bu = results(ring, 'S');
   ASSERT_FALSE(bu.empty());
   const size_t bu_calls = search_close_log.size();
-  EXPECT_STREQ(bu[0]->closure, "Undefined");
+  EXPECT_STREQ(bu[0]->closure, "Hybrid"); /* the label the wrapped closure wrote */
 
   KNTL_UNSloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
   std::vector<KNTarc *> uns = results(ring, 'U');
@@ -185,6 +185,20 @@ TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself) {
   KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
   EXPECT_FALSE(results(ring, 'S').empty());
   EXPECT_EQ(qhull_is_init, 0);
+}
+
+TEST_F(SearchTest, ResultsCarryTheLabelOfTheClosureUsed) {
+  make(300, 120, 60, 10);
+  qhull_terminate();
+  /* A closure without hulls: the searches leave the hull service down. */
+  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCbridge_close_subchain, ws);
+  KNTL_TDloc_rect1(ring, rect, -2, -2, KNTCbridge_close_subchain, ws);
+  EXPECT_EQ(qhull_is_init, 0);
+  for (char type : {'S', 'C'}) {
+    std::vector<KNTarc *> got = results(ring, type);
+    ASSERT_FALSE(got.empty()) << type;
+    for (KNTarc *r : got) EXPECT_STREQ(r->closure, "Bridge");
+  }
 }
 
 TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets) {

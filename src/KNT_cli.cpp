@@ -1,0 +1,174 @@
+/* KNT_cli: option tables, strict integer values, the default seed and the
+ * opening of input files, shared by the chain programs. */
+#include "KNT_cli.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "KNT_io.h"
+
+namespace {
+
+const KNTCLI_option *find_option(const KNTCLI_program *prog, int code) {
+  for (int i = 0; i < prog->nopts; i++)
+    if (prog->opts[i].code == code) return &prog->opts[i];
+  return nullptr;
+}
+
+/* Digits after an optional sign; returns the end of the number, or null
+ * when the text does not start with one. */
+const char *scan_int(const char *text, int *value) {
+  const char *p = text;
+  if (*p == '+' || *p == '-') p++;
+  if (!isdigit((unsigned char)*p)) return nullptr;
+  char *end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  *value = (int)v;
+  return end;
+}
+
+[[noreturn]] void refuse_value(const KNTCLI_program *prog, const KNTCLI_option *opt,
+                               const char *text) {
+  if (opt->code < 256)
+    fprintf(stderr, "Option -%c needs an integer value, not \"%s\".\n", opt->code, text);
+  else
+    fprintf(stderr, "Option --%s needs an integer value, not \"%s\".\n", opt->name, text);
+  prog->help(stderr, prog->name);
+  exit(1);
+}
+
+[[noreturn]] void refuse_option(const KNTCLI_program *prog, int argc, char **argv) {
+  const KNTCLI_option *known = optopt ? find_option(prog, optopt) : nullptr;
+  if (known && optopt == 'c')
+    fprintf(stderr, "Option -%c requires an argument.\n", optopt);
+  else if (optopt == 0 && optind - 1 < argc)
+    fprintf(stderr, "Unknown option `%s'.\n", argv[optind - 1]);
+  else if (optopt < 256 && isprint(optopt))
+    fprintf(stderr, "Unknown option `-%c'.\n", optopt);
+  else
+    fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
+  if (prog->help_on_unknown) prog->help(stderr, prog->name);
+  exit(1);
+}
+
+} // namespace
+
+const char *KNTCLI_program_name(const char *argv0) {
+  if (argv0 == nullptr) return "";
+  const char *slash = strrchr(argv0, '/');
+  return slash ? slash + 1 : argv0;
+}
+
+void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
+      prog->help(stderr, prog->name);
+      exit(0);
+    }
+  }
+}
+
+int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply_fnc apply,
+                 void *ctx) {
+  std::string letters = prog->stop_at_word ? "+" : "";
+  std::vector<struct option> longs;
+  for (int i = 0; i < prog->nopts; i++) {
+    const KNTCLI_option &o = prog->opts[i];
+    const int has_arg = o.kind == KNTCLI_FLAG ? no_argument : required_argument;
+    if (o.code < 256) {
+      letters += (char)o.code;
+      if (has_arg == required_argument) letters += ':';
+    }
+    if (o.name) longs.push_back({o.name, has_arg, nullptr, o.code});
+  }
+  longs.push_back({nullptr, 0, nullptr, 0});
+
+  /* optind 0: full re-initialisation of the parser (glibc). */
+  optind = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, letters.c_str(), longs.data(), nullptr)) != -1) {
+    const KNTCLI_option *opt = c == '?' ? nullptr : find_option(prog, c);
+    if (opt == nullptr) refuse_option(prog, argc, argv);
+    if (opt->code == 'h') {
+      prog->help(stderr, prog->name);
+      exit(0);
+    }
+    int num = 0;
+    if (opt->kind == KNTCLI_INT && !KNTCLI_int(optarg, &num)) refuse_value(prog, opt, optarg);
+    apply(ctx, opt->code, opt->kind == KNTCLI_FLAG ? nullptr : optarg, num);
+  }
+  return optind;
+}
+
+void KNTCLI_print_options(FILE *out, const KNTCLI_option *opts, int nopts) {
+  for (int i = 0; i < nopts; i++) {
+    const KNTCLI_option &o = opts[i];
+    std::string words;
+    if (o.code < 256) words = std::string("-") + (char)o.code;
+    if (o.name) words += (words.empty() ? "--" : ", --") + std::string(o.name);
+    if (o.arg) words += std::string(" <") + o.arg + ">";
+    fprintf(out, "\t%s:\t%s %s\n", words.c_str(), o.arg ? "" : "\t", o.help);
+  }
+}
+
+void KNTCLI_print_synopsis(FILE *out, const KNTCLI_option *opts, int nopts) {
+  for (int i = 0; i < nopts; i++) {
+    const KNTCLI_option &o = opts[i];
+    if (o.code < 256)
+      fprintf(out, " [-%c", o.code);
+    else
+      fprintf(out, " [--%s", o.name);
+    if (o.arg) fprintf(out, " %s", o.arg);
+    fputc(']', out);
+  }
+}
+
+bool KNTCLI_int(const char *text, int *value) {
+  int v = 0;
+  const char *end = scan_int(text, &v);
+  if (end == nullptr || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+int KNTCLI_leading_int(const char *text) {
+  int v = 0;
+  return scan_int(text, &v) ? v : 0;
+}
+
+int KNTCLI_default_seed(void) {
+  uint32_t t = (uint32_t)time(nullptr);
+  uint32_t p = (uint32_t)getpid();
+  return (int)(t + p);
+}
+
+FILE *KNTCLI_open_input(const char *name) {
+  /* A longer name is refused, not truncated to some other file's. */
+  FILE *fp = strlen(name) <= KNTCLI_FNAME_MAX ? fopen(name, "r") : nullptr;
+  struct stat st;
+  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) { /* opens, but reads nothing */
+    fclose(fp);
+    fp = nullptr;
+  }
+  if (!fp) {
+    printf("Could not open file %s .\n", name);
+    fflush(stdout);
+    exit(1);
+  }
+  KNTIOname_stream(fp, name);
+  return fp;
+}

@@ -1,0 +1,81 @@
+/* KNT_cli: the command line of the chain programs. A program describes its
+ * options in one table (letter or long name, kind of value, help line); the
+ * parser's option string and the OPTIONS part of the help are made from that
+ * table, so an option is one table row with its help line.
+ *
+ * Values: integer options take a whole decimal integer (optional sign, then
+ * digits only); one beyond the int range saturates. Anything else is refused
+ * with "Option -X needs an integer value, not "TEXT".", the program's help
+ * and exit status 1. -h (or --help) anywhere on the command line prints the
+ * help and ends with status 0. Unknown options and missing values end with
+ * status 1 after the messages "Unknown option `-x'." ("Option -c requires an
+ * argument." for the letter option -c alone; "Unknown option character
+ * `\xNN'." for unprintable ones).
+ *
+ * Input files: KNTCLI_open_input refuses names of 1024 characters or more,
+ * files that cannot be opened and directories, all with "Could not open file
+ * NAME .\n" on the standard output and exit status 1. */
+#ifndef TORVEX_KNT_CLI_H
+#define TORVEX_KNT_CLI_H
+
+#include <cstdio>
+
+#define KNTCLI_FNAME_MAX 1023 /* longest input or result file name accepted */
+
+enum KNTCLI_kind { KNTCLI_FLAG, KNTCLI_INT, KNTCLI_TEXT };
+
+struct KNTCLI_option {
+  int code;         /* option letter; 256 or more for an option with a long name only */
+  const char *name; /* long name without "--", or null */
+  KNTCLI_kind kind;
+  const char *arg;  /* value name shown in the help ("seed"); null for flags */
+  const char *help; /* help line text, never empty */
+};
+
+/* Full help text of a program, written to out; program is its own name. */
+typedef void (*KNTCLI_help_fnc)(FILE *out, const char *program);
+/* One option as given: text is the value as written (null for flags), num its
+ * integer value for KNTCLI_INT options. */
+typedef void (*KNTCLI_apply_fnc)(void *ctx, int code, const char *text, int num);
+
+struct KNTCLI_program {
+  const char *name; /* own name, for the help (argv[0] without its directory) */
+  const KNTCLI_option *opts;
+  int nopts;
+  bool stop_at_word;    /* options end at the first word that is not one */
+  bool help_on_unknown; /* unknown option: the help follows the message */
+  KNTCLI_help_fnc help;
+};
+
+/* The program name argv0 without its directory. */
+const char *KNTCLI_program_name(const char *argv0);
+
+/* If any word of argv[1..] is -h or --help: prog->help on stderr, exit 0. */
+void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv);
+
+/* Parses the options of argv in command-line order (the parser restarts,
+ * so it may be called more than once per process), calling apply for each;
+ * returns the index of the first word that is not an option. */
+int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply_fnc apply,
+                 void *ctx);
+
+/* The OPTIONS lines of the table, one per option: "\t-X <arg>:\t help\n". */
+void KNTCLI_print_options(FILE *out, const KNTCLI_option *opts, int nopts);
+/* " [-X arg]" for every option, in table order (for a one-line synopsis). */
+void KNTCLI_print_synopsis(FILE *out, const KNTCLI_option *opts, int nopts);
+
+/* Whole-text decimal integer, saturated to the int range; false otherwise. */
+bool KNTCLI_int(const char *text, int *value);
+/* Leading decimal integer of text (optional sign, then digits), saturated;
+ * 0 when the text does not start with one. For tokens read from files. */
+int KNTCLI_leading_int(const char *text);
+
+/* The seed used when none is given: time() + getpid(), summed as unsigned
+ * 32-bit values (the wrap-around is intended). */
+int KNTCLI_default_seed(void);
+
+/* Opens an input file for reading, or ends the program as described above.
+ * The name is handed to the coordinate readers for their messages. */
+FILE *KNTCLI_open_input(const char *name);
+
+#endif

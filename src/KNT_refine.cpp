@@ -1,0 +1,135 @@
+/* KNT_refine: moves the ends of reported knotted arcs to bead resolution. */
+#include "KNT_refine.h"
+
+#include "KNT_lib.h"
+
+namespace {
+
+typedef KNTarc (*close_fn)(KNTarc *, int, int);
+
+/* One configuration's refinement: the chain, the rule an arc must keep, and
+ * the stretch of the chain the arc must stay in. */
+struct refiner {
+  KNTarc *chain;
+  int N;
+  close_fn close;
+  KNTID_wspace *ws;
+  short target;    /* the search's k_id */
+  bool complement; /* complement must stay unknotted */
+  bool windowed;   /* arc must stay in the forward stretch lo .. lo + span */
+  int lo, span;
+
+  int wrap(int b) const { return ((b % N) + N) % N; }
+  /* Bonds of the forward arc s -> e (N when the ends coincide). */
+  int bonds(int s, int e) const {
+    const int d = wrap(e - s);
+    return d == 0 ? N : d;
+  }
+  bool inside(int s, int e) const {
+    if (!windowed) return true;
+    const int a = wrap(s - lo), b = wrap(e - lo);
+    return a < b && b <= span;
+  }
+  bool good(int s, int e) {
+    s = wrap(s);
+    e = wrap(e);
+    if (s == e || !inside(s, e)) return false;
+    if (KNTLarc_knot_type(chain, s, e, close, ws) != target) return false;
+    return !complement || KNTLarc_knot_type(chain, e, s, close, ws) == 0;
+  }
+  /* Moves one end inward while the arc stays good. */
+  bool pull_start(int &s, int e) {
+    bool moved = false;
+    while (bonds(s, e) > 1 && good(s + 1, e)) s = wrap(s + 1), moved = true;
+    return moved;
+  }
+  bool pull_end(int s, int &e) {
+    bool moved = false;
+    while (bonds(s, e) > 1 && good(s, e - 1)) e = wrap(e - 1), moved = true;
+    return moved;
+  }
+  /* Both ends inward until neither moves; start_first picks the order. */
+  void shrink(int &s, int &e, bool start_first) {
+    for (bool moved = true; moved;) {
+      if (start_first)
+        moved = pull_start(s, e) | pull_end(s, e);
+      else
+        moved = pull_end(s, e) | pull_start(s, e);
+    }
+  }
+  /* Shrinks, then lets each end step out by up to gap beads so that the
+   * other end can pass where it was stuck; keeps any shorter arc found. */
+  void refine(int &s, int &e, int gap) {
+    if (!good(s, e)) return;
+    shrink(s, e, true);
+    for (bool improved = true; improved;) {
+      improved = false;
+      for (int side = 0; side < 2 && !improved; side++)
+        for (int d = 1; d <= gap && !improved; d++) {
+          if (bonds(s, e) + d >= N) break;
+          int s2 = side == 0 ? wrap(s - d) : s;
+          int e2 = side == 0 ? e : wrap(e + d);
+          if (!good(s2, e2)) continue;
+          shrink(s2, e2, side == 1);
+          if (bonds(s2, e2) < bonds(s, e)) {
+            s = s2;
+            e = e2;
+            improved = true;
+          }
+        }
+    }
+  }
+};
+
+/* Largest number of unrectified bonds one rectified bond stands for. */
+int largest_gap(const KNTarc *knt_rect, int N) {
+  const int M = knt_rect->len;
+  int gap = 1;
+  for (int i = 0; i < M; i++) {
+    int d = (knt_rect->index[(i + 1) % M] - knt_rect->index[i]) % N;
+    if (d < 0) d += N;
+    if (d > gap) gap = d;
+  }
+  return gap;
+}
+
+} // namespace
+
+void KNTRF_refine_arcs(KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id, bool complement,
+                       int st_p, int end_p, close_fn close_subchain, KNTID_wspace *ws) {
+  if (knt_ptr == nullptr || knt_rect == nullptr || knt_ptr->len < 5) return;
+  refiner R{knt_ptr, knt_ptr->len, close_subchain, ws, 0, complement, false, 0, 0};
+  const int gap = largest_gap(knt_rect, R.N);
+  const bool brackets = st_p >= 0 && end_p >= 0;
+
+  KNTarc *prev = knt_ptr;
+  for (KNTarc *a = knt_ptr->next; a != nullptr;) {
+    if (a->arc_type != arc_id) {
+      prev = a;
+      a = a->next;
+      continue;
+    }
+    int s = R.wrap(a->start), e = R.wrap(a->end);
+    R.target = KNTLarc_knot_type(knt_ptr, s, e, close_subchain, ws);
+    R.windowed = false;
+    if (brackets) {
+      R.lo = knt_rect->index[st_p];
+      R.span = R.wrap(knt_rect->index[end_p] - R.lo);
+      R.windowed = R.inside(s, e);
+    }
+    if (R.target != 0) R.refine(s, e, gap);
+
+    /* Ties of one scheme may meet at the same bead-exact arc: keep one. */
+    bool duplicate = false;
+    for (KNTarc *b = knt_ptr->next; b != a && !duplicate; b = b->next)
+      duplicate = b->arc_type == arc_id && b->start == s && b->end == e;
+    if (duplicate) {
+      a = prev->next = KNTremove_arc(a);
+      continue;
+    }
+    a->start = s;
+    a->end = e;
+    prev = a;
+    a = a->next;
+  }
+}

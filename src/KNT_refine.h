@@ -1,0 +1,36 @@
+/* KNT_refine: bead-exact ends for the knotted arcs a search reported.
+ *
+ * The searches choose arc ends among the beads that survived rectification,
+ * which depends on the random draws. Refinement moves each end of a
+ * reported arc along the unrectified chain, one bead at a time, while the
+ * arc keeps the search's knot type (closed and identified as the searches
+ * do, through the knot-type cache of the chain) and, for schemes with the
+ * complement rule, its complement stays unknotted. It then tries moving
+ * each end outward by up to the largest rectification gap and back in, and
+ * stops at a local minimum of the length. An arc only ever gets shorter;
+ * one that cannot move keeps its ends. Refinement closes and identifies
+ * arcs, so it draws from the run's random sequence.
+ *
+ * Ownership: the records stay on the chain's result list; records that
+ * refine to the ends of an earlier record of the same scheme are removed.
+ * Failures end in failed(), as the closures and identifications do. */
+#ifndef TORVEX_KNT_REFINE_H
+#define TORVEX_KNT_REFINE_H
+
+#include "KNT_arc.h"
+
+struct knot_det_workspace;
+typedef struct knot_det_workspace KNTID_wspace;
+
+/* Refines the records of arc_type arc_id behind knt_ptr (the chain the
+ * search ran on; their start and end are beads of knt_ptr). knt_rect is
+ * the rectified chain the search used, st_p, end_p its brackets in knt_rect
+ * positions (-2: none); an arc that lies in the bracket stays in it.
+ * complement: the arc qualifies only while its complement is unknotted
+ * (bottom-up and top-down schemes). Call right after the search, with the
+ * target it installed still in ws. */
+void KNTRF_refine_arcs(KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id, bool complement,
+                       int st_p, int end_p, KNTarc (*close_subchain)(KNTarc *, int, int),
+                       KNTID_wspace *ws);
+
+#endif

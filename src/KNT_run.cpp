@@ -1,0 +1,81 @@
+/* KNT_run: one configuration of the ring and linear locators. */
+#include "KNT_run.h"
+
+#include <cstdio>
+
+#include "KNT_closures.h"
+#include "KNT_identify.h"
+#include "KNT_lib.h"
+#include "KNT_qhull.h"
+#include "KNT_simplify.h"
+
+void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
+  const int len = knt_ptr->len;
+  /* Room for a hull of the whole ring with its start bead repeated. */
+  qhull_init(3 * len + 45);
+  KNTLcentre_rotate_random(knt_ptr);
+
+  const bool bracketed = param->f_arc_start || param->f_arc_end;
+  if (!bracketed) {
+    param->arc_start = 0;
+    param->arc_end = len - 1;
+  }
+  if (!param->f_max_stride) param->max_stride = len / 50;
+
+  KNTarc *knt_rect = KNTLrectify_coord_local(knt_ptr, param->arc_start, param->arc_end,
+                                             param->_min_stride, param->max_stride);
+  const int first = get_idx_rect_chain(knt_rect, param->arc_start);
+  const int last = get_idx_rect_chain(knt_rect, param->arc_end);
+  fprintf(stderr, "knt_ptr->len %d -- knt_rect->len %d\n", len, knt_rect->len);
+
+  KNTid id = KNTID_identify_knot(knt_rect, param->kntid_ws);
+  knt_ptr->knot_type = knt_rect->knot_type;
+  knt_ptr->flag_knot_type = knt_rect->flag_knot_type;
+
+  run_enabled_searches(param, knt_ptr, knt_rect, id, bracketed ? first : -2, bracketed ? last : -2,
+                       print_search_results_ring);
+
+  KNTfree_arc(knt_ptr);
+  KNTfree_arc(knt_rect);
+  qhull_terminate();
+}
+
+void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
+  const int len = knt_ptr->len;
+  qhull_init(3 * len + 45);
+
+  /* A flat stretch (a straight or planar part of a lattice chain) has no
+   * convex hull to close it with, and cannot be knotted. */
+  if (KNTLsubchain_is_flat(knt_ptr, param->arc_start, param->arc_end)) {
+    const int n = param->arc_end - param->arc_start + 1;
+    fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", n, n);
+    run_enabled_searches(param, nullptr, nullptr, KNTid_UNKNOT, 0,
+                         param->arc_end - param->arc_start, print_search_results_linear);
+    KNTfree_arc(knt_ptr);
+    qhull_terminate();
+    return;
+  }
+
+  KNTarc closed_arc = KNTCqhull_hybrid_close_subchain(knt_ptr, param->arc_start, param->arc_end);
+  const int e = param->arc_end - param->arc_start; /* last chain bead of the loop */
+  KNTLcentre_rotate_random(&closed_arc);
+  if (!param->f_max_stride) param->max_stride = len / 50;
+
+  /* Only the chain's own beads are simplified, never the closing path. */
+  KNTarc *knt_rect =
+      KNTLrectify_coord_local(&closed_arc, 0, e, param->_min_stride, param->max_stride);
+  fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", closed_arc.len, knt_rect->len);
+
+  KNTid id = KNTID_identify_knot(knt_rect, param->kntid_ws);
+  closed_arc.knot_type = knt_rect->knot_type;
+  closed_arc.flag_knot_type = knt_rect->flag_knot_type;
+  const int first = get_idx_rect_chain(knt_rect, 0);
+  const int last = get_idx_rect_chain(knt_rect, e);
+
+  run_enabled_searches(param, &closed_arc, knt_rect, id, first, last, print_search_results_linear);
+
+  KNTfree_arc(&closed_arc);
+  KNTfree_arc(knt_ptr);
+  KNTfree_arc(knt_rect);
+  qhull_terminate();
+}

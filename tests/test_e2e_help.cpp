@@ -1,0 +1,95 @@
+/* Help texts of every program: -h prints them and ends with status 0, the
+ * usage line names the program itself, and every option a program accepts
+ * has its line in the help (and every option line names an accepted one). */
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace {
+
+struct Program {
+  const char *name;
+  bool probe; /* has options to probe; false: it reads positional words only */
+};
+
+const Program kPrograms[] = {
+    {"Torvex_ring", true}, {"Torvex_linear", true},  {"Torvex_identify", true},
+    {"Sealvo", false},     {"dump_to_rings", false}, {"torus_knots", true},
+};
+
+void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
+
+/* Options named at the start of the help's option lines: "\t-x", "  -x, --long". */
+std::set<std::string> documented_options(const std::string &help) {
+  std::set<std::string> names;
+  static const std::regex line("^[ \t]+(-[A-Za-z0-9](, --[a-z][a-z-]*)?|--[a-z][a-z-]*)[ :<,]");
+  static const std::regex word("-[A-Za-z0-9]|--[a-z][a-z-]*");
+  for (const std::string &l : run_lines(help)) {
+    std::smatch m;
+    if (!std::regex_search(l, m, line)) continue;
+    const std::string head = m[1];
+    for (std::sregex_iterator it(head.begin(), head.end(), word), end; it != end; ++it)
+      names.insert(it->str());
+  }
+  return names;
+}
+
+/* An option is taken if the program does not call it unknown. */
+bool accepted(const std::string &program, const std::string &option, const std::string &dir) {
+  const run_result r = run_program(program, {option, "1", dir + "/empty.dat"}, dir);
+  return r.err.find("Unknown option `" + option + "'") == std::string::npos &&
+         r.err.find("invalid option") == std::string::npos &&
+         r.err.find("unrecognized option") == std::string::npos;
+}
+
+class HelpText : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override {
+    dir = run_temp_dir("help");
+    run_write(dir + "/empty.dat", "");
+  }
+  void TearDown() override { run_remove_dir(dir); }
+  std::string dir;
+};
+
+} // namespace
+
+TEST_P(HelpText, DashHAnywherePrintsTheHelpAndEndsWithZero) {
+  const std::string name = GetParam().name;
+  const std::vector<std::vector<std::string>> lines = {
+      {"-h"}, {"--help"}, {dir + "/empty.dat", "-h"}, {"-h", dir + "/missing.dat"}};
+  for (const auto &args : lines) {
+    const run_result r = run_program(name, args, dir);
+    EXPECT_EQ(r.status, 0) << name << " " << args[0];
+    EXPECT_NE(r.err.find("usage: " + name + " "), std::string::npos) << name << "\n" << r.err;
+    EXPECT_EQ(r.out.find("Could not open"), std::string::npos) << r.out;
+  }
+}
+
+TEST_P(HelpText, EveryAcceptedOptionHasItsHelpLine) {
+  if (!GetParam().probe) GTEST_SKIP() << "no options besides -h";
+  const std::string name = GetParam().name;
+  const run_result help = run_program(name, {"-h"}, dir);
+  ASSERT_EQ(help.status, 0);
+  const std::set<std::string> documented = documented_options(help.err);
+  EXPECT_TRUE(documented.count("-h")) << help.err;
+  std::set<std::string> taken = {"-h"};
+  for (char c = 'A'; c <= 'z'; c++) {
+    if (!isalpha((unsigned char)c) || c == 'h') continue;
+    const std::string option = std::string("-") + c;
+    if (accepted(name, option, dir)) taken.insert(option);
+  }
+  for (const std::string &o : documented)
+    if (o.size() > 2 && accepted(name, o, dir)) taken.insert(o);
+  EXPECT_EQ(taken, documented) << name << " help:\n" << help.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelpText, ::testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<Program> &p) {
+                           return std::string(p.param.name);
+                         });
