@@ -73,9 +73,24 @@ double dist_segments(const double *p0, const double *p1, const double *p2, const
   return norm_d(d, 3);
 }
 
+void barycentric_d(const double *x, const double *pa, const double *pb, const double *pc,
+                   double *bx, double *by) {
+  double v1[3], v2[3], vp[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = pa[d] - pb[d];
+    v2[d] = pc[d] - pb[d];
+    vp[d] = x[d] - pb[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double sp1 = scal_d(vp, v1, 3), sp2 = scal_d(vp, v2, 3);
+  const double D = s11 * s22 - s12 * s12;
+  *bx = (s22 * sp1 - s12 * sp2) / D;
+  *by = (s11 * sp2 - s12 * sp1) / D;
+}
+
 namespace {
 
-/* Steps 4-7 shared by both variants: plane crossing along the segment, then
+/* Shared by both variants: plane crossing along the segment, then
  * barycentric position from pb along pa-pb and pc-pb. */
 int crossing_inside(const double *p1, const double *p2, const double *pa, const double *pb,
                     const double *pc, const double *n, double denom, double *p) {
@@ -85,17 +100,8 @@ int crossing_inside(const double *p1, const double *p2, const double *pa, const 
 
   for (int i = 0; i < 3; ++i) p[i] = p1[i] + mu * bond[i];
 
-  double v1[3], v2[3], vp[3];
-  for (int i = 0; i < 3; ++i) {
-    v1[i] = pa[i] - pb[i];
-    v2[i] = pc[i] - pb[i];
-    vp[i] = p[i] - pb[i];
-  }
-  double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
-  double sp1 = scal_d(vp, v1, 3), sp2 = scal_d(vp, v2, 3);
-  double D = s11 * s22 - s12 * s12;
-  double x = (s22 * sp1 - s12 * sp2) / D;
-  double y = (s11 * sp2 - s12 * sp1) / D;
+  double x, y;
+  barycentric_d(p, pa, pb, pc, &x, &y);
   if (x < -1e-4) return 0;
   if (y < -1e-4) return 0;
   return (x + y <= 1.0001) ? 1 : 0;
@@ -152,4 +158,42 @@ double find_radius(int N, double **coord, const double *center) {
     if (d > r) r = d;
   }
   return r;
+}
+
+void sym3_smallest_eigenvector(double a[3][3], double out[3]) {
+  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int sweep = 0; sweep < 32; sweep++) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    const double diag = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+    if (off <= 1e-36 * diag || off == 0.0) break;
+    for (int p = 0; p < 2; p++)
+      for (int q = p + 1; q < 3; q++) {
+        if (a[p][q] == 0.0) continue;
+        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+        /* tan of the rotation angle, the smaller root (no overflow for huge theta) */
+        const double at = std::fabs(theta);
+        double t = at > 1e150 ? 0.5 / at : 1.0 / (at + std::sqrt(theta * theta + 1.0));
+        if (theta < 0) t = -t;
+        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+        for (int k = 0; k < 3; k++) {
+          const double kp = a[k][p], kq = a[k][q];
+          a[k][p] = c * kp - s * kq;
+          a[k][q] = s * kp + c * kq;
+        }
+        for (int k = 0; k < 3; k++) {
+          const double pk = a[p][k], qk = a[q][k];
+          a[p][k] = c * pk - s * qk;
+          a[q][k] = s * pk + c * qk;
+        }
+        for (int k = 0; k < 3; k++) {
+          const double kp = v[k][p], kq = v[k][q];
+          v[k][p] = c * kp - s * kq;
+          v[k][q] = s * kp + c * kq;
+        }
+      }
+  }
+  int m = 0;
+  for (int k = 1; k < 3; k++)
+    if (a[k][k] < a[m][m]) m = k;
+  for (int k = 0; k < 3; k++) out[k] = v[k][m];
 }

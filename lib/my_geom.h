@@ -26,8 +26,16 @@ int LineFacet(const double *p1, const double *p2, const double *pa, const double
  * gives 0 with p untouched. */
 int LineFacetOLD(const double *p1, const double *p2, const double *pa, const double *pb,
                  const double *pc, double *p);
+/* Barycentric coordinates (bx, by) of x in triangle (pa, pb, pc), from pb
+ * along pa - pb and pc - pb, as LineFacet takes them. Not finite for a
+ * triangle without area. */
+void barycentric_d(const double *x, const double *pa, const double *pb, const double *pc,
+                   double *bx, double *by);
 /* Mean of the N rows; (0, 0, 0) when N <= 0. */
 void center_of_mass(int N, double **coord, double *cm);
 double find_radius(int N, double **coord, const double *center);
+/* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a,
+ * by cyclic Jacobi rotations; a is destroyed. */
+void sym3_smallest_eigenvector(double a[3][3], double out[3]);
 
 #endif

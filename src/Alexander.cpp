@@ -463,7 +463,7 @@ namespace {
 inline double alx_min(double a, double b) { return a < b ? a : b; }
 inline double alx_max(double a, double b) { return a > b ? a : b; }
 
-/* Step 2: all crossings of the projection. Returns their number, or -1 when
+/* All crossings of the projection. Returns their number, or -1 when
  * the arrays cannot hold them. */
 int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   const int D = ws->matrix_dim;
@@ -540,7 +540,7 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   return n;
 }
 
-/* Step 4: stable insertion sort of each segment's crossings, then the
+/* Stable insertion sort of each segment's crossings, then the
  * numbering of the under-passes. */
 void alx_sort_and_number(int N, ALX_wspace *ws) {
   for (int s = 0; s < N; s++) {
@@ -568,7 +568,7 @@ void alx_sort_and_number(int N, ALX_wspace *ws) {
       if (ws->sign[s][c] < 0) ws->cross[s][c] = counter++;
 }
 
-/* Step 5.1: the Alexander matrix at T into alex_mat, and the same rows of
+/* The Alexander matrix at T into alex_mat, and the same rows of
  * its leading (n-1) x (n-1) minor as sparse integer rows. */
 void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
   for (int r = 0; r < n - 1; r++) ws->ex_nnz[r] = 0;

@@ -57,7 +57,8 @@ typedef struct ALX_wspace {
   uint64_t *ex_big;  /* [prime_cap + 2] limbs of the joined value */
   uint64_t *ex_big2; /* [prime_cap + 2] limbs of the modulus */
   int seg_cap;       /* segments ex_seg holds */
-  double *ex_seg;    /* [6 * seg_cap] per segment: x-range, length, terms */
+  double *ex_seg;    /* [8 * seg_cap]: per segment 6 (x-range, length terms), then
+                        the x-ranges of the blocks of segments */
 } ALX_wspace;
 
 /* Workspace of capacity D = 4 * size. Never returns null. */

@@ -17,7 +17,9 @@
 
 #include "KNT_arc.h"
 
-/* Stochastic closure settings (initially 10.0, 1000, 0.5, 0). */
+/* Stochastic closure: stch_close_fact is the distance of the closing point
+ * in sub-chain radii (initially 10.0). Nothing reads stch_n_closures (1000),
+ * stch_treshold (0.5) or stch_is_init (0): kept for the interface. */
 extern double stch_close_fact;
 extern int stch_n_closures;
 extern double stch_treshold;

@@ -266,46 +266,6 @@ void each_bead(double **c, int N, int start, int n, F f) {
   for (int i = 0; i < n; i++) f(c[subchain_bead(N, start, i)]);
 }
 
-/* Unit eigenvector of the smallest eigenvalue of the symmetric 3x3 matrix a
- * (destroyed), by cyclic Jacobi rotations. */
-void smallest_eigenvector(double a[3][3], double out[3]) {
-  double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int sweep = 0; sweep < 32; sweep++) {
-    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
-    const double diag = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
-    if (off <= 1e-36 * diag || off == 0.0) break;
-    for (int p = 0; p < 2; p++)
-      for (int q = p + 1; q < 3; q++) {
-        if (a[p][q] == 0.0) continue;
-        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-        /* tan of the rotation angle, the smaller root (no overflow for huge theta) */
-        const double at = std::fabs(theta);
-        double t = at > 1e150 ? 0.5 / at : 1.0 / (at + std::sqrt(theta * theta + 1.0));
-        if (theta < 0) t = -t;
-        const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-        for (int k = 0; k < 3; k++) {
-          const double kp = a[k][p], kq = a[k][q];
-          a[k][p] = c * kp - s * kq;
-          a[k][q] = s * kp + c * kq;
-        }
-        for (int k = 0; k < 3; k++) {
-          const double pk = a[p][k], qk = a[q][k];
-          a[p][k] = c * pk - s * qk;
-          a[q][k] = s * pk + c * qk;
-        }
-        for (int k = 0; k < 3; k++) {
-          const double kp = v[k][p], kq = v[k][q];
-          v[k][p] = c * kp - s * kq;
-          v[k][q] = s * kp + c * kq;
-        }
-      }
-  }
-  int m = 0;
-  for (int k = 1; k < 3; k++)
-    if (a[k][k] < a[m][m]) m = k;
-  for (int k = 0; k < 3; k++) out[k] = v[k][m];
-}
-
 double dist2(const double *x, const double *y) {
   const double d[3] = {x[0] - y[0], x[1] - y[1], x[2] - y[2]};
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -347,7 +307,7 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   for (int i = 0; i < 3; i++)
     for (int j = i; j < 3; j++) cov[j][i] = cov[i][j] /= R2 * n;
   double n_cov[3];
-  smallest_eigenvector(cov, n_cov);
+  sym3_smallest_eigenvector(cov, n_cov);
 
   /* Plane of three extreme beads: A, B farthest from A, C farthest from AB.
    * It stays accurate where the covariance is too thin to resolve. */

@@ -23,7 +23,8 @@ typedef struct knot_det_workspace KNTID_wspace;
 
 /* ---- candidate arrays and scratch buffer ---- */
 
-/* Scratch coordinate table for buffer_init/free_buffer; unused by the searches. */
+/* Scratch coordinate table for buffer_init/free_buffer. No program or
+ * search uses it: kept for the interface. */
 extern double **COORD_BUFFER;
 
 /* array_len default records with len = arc_len; owns nothing inside, release

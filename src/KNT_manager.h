@@ -42,7 +42,7 @@ struct _SearchManager_t {
   char arc_id;          /* arc_type of the arcs this search reports */
   char fout_prefix[16]; /* result file prefix, ends in '_' */
   char fout_expl[128];  /* one-line description */
-  char fout_hdr[512];   /* spare, unused */
+  char fout_hdr[512];   /* spare header text, always empty; kept for the interface */
   FILE *fout;           /* open result file, or null */
 };
 typedef struct _SearchManager_t searchManager_t;
@@ -52,27 +52,27 @@ extern const searchManager_t TDsearch_DEFAULT;
 extern const searchManager_t UNSsearch_DEFAULT;
 
 struct param_t {
-  int _min_stride;
-  int _simp_sweeps;
-  char filename[KNTM_FNAME_LEN];
-  char fname_prev_search[KNTM_FNAME_LEN];
-  FILE *fin;
-  FILE *fin_prev_search;
-  int memlen;
-  int seed;
-  int max_stride; /* negative: unlimited; 0 until set per configuration */
-  int arc_start;  /* -2: not set */
-  int arc_end;
-  int print_conf;
+  int _min_stride;                        /* smallest stride of local rectification */
+  int _simp_sweeps;                       /* -s: _min_stride = max_stride / 2^_simp_sweeps */
+  char filename[KNTM_FNAME_LEN];          /* input coordinate file */
+  char fname_prev_search[KNTM_FNAME_LEN]; /* -P file */
+  FILE *fin;                              /* open input file */
+  FILE *fin_prev_search;                  /* open -P file, or null */
+  int memlen;        /* -m: expected simplified length; sizes the identification workspace */
+  int seed;          /* generator seed (-r) */
+  int max_stride;    /* negative: unlimited; 0 until set per configuration */
+  int arc_start;     /* first bead of the search bracket; -2: not set */
+  int arc_end;       /* last bead of the search bracket; -2: not set */
+  int print_conf;    /* -d: also print each reported arc's beads to stderr */
   char closure_type; /* only reported: every search uses the hybrid closure */
-  int search_type[KNTM_NSEARCH];
-  searchManager_t search[KNTM_NSEARCH];
-  int counter;
-  KNTID_wspace *kntid_ws;
-  int f_arc_start;
-  int f_arc_end;
-  int f_prev_search;
-  int f_max_stride;
+  int search_type[KNTM_NSEARCH];        /* > 0: search i runs */
+  searchManager_t search[KNTM_NSEARCH]; /* the managers, same order */
+  int counter;                          /* configuration being processed, from 0 */
+  KNTID_wspace *kntid_ws;               /* identification workspace, owned */
+  int f_arc_start;                      /* 1: -F given */
+  int f_arc_end;                        /* 1: -T given */
+  int f_prev_search;                    /* 1: -P given */
+  int f_max_stride;                     /* 1: -s given */
   int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
 };
 

@@ -63,22 +63,6 @@ inline bool same_side(const Height &u, const Height &v) {
  * on rounding noise. All other pairs still go to LineFacet, so generic chains
  * see no change. */
 
-/* Barycentric coordinates of x in triangle (pa, pb, pc), from pb along
- * pa - pb and pc - pb, as LineFacet takes them. D > 0 is the caller's. */
-inline void barycentric(const double *x, const double *pa, const double *pb, const double *pc,
-                        double D, double *bx, double *by) {
-  double v1[3], v2[3], vp[3];
-  for (int d = 0; d < 3; d++) {
-    v1[d] = pa[d] - pb[d];
-    v2[d] = pc[d] - pb[d];
-    vp[d] = x[d] - pb[d];
-  }
-  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
-  const double sp1 = scal_d(vp, v1, 3), sp2 = scal_d(vp, v2, 3);
-  *bx = (s22 * sp1 - s12 * sp2) / D;
-  *by = (s11 * sp2 - s12 * sp1) / D;
-}
-
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
 inline void clip(double g0, double g1, double *lo, double *hi) {
   const double dg = g1 - g0;
@@ -122,7 +106,7 @@ int pierced_degenerate(const double *p1, const double *p2, const double *pa, con
     double x[3];
     for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
     double bx, by;
-    barycentric(x, pa, pb, pc, D, &bx, &by);
+    barycentric_d(x, pa, pb, pc, &bx, &by);
     return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
   }
 
@@ -133,8 +117,8 @@ int pierced_degenerate(const double *p1, const double *p2, const double *pa, con
   if (std::fabs(h1) > scale * (norm_d(r1, 3) + l1 + l2)) return 0;
   if (std::fabs(h2) > scale * (norm_d(r2, 3) + l1 + l2)) return 0;
   double x1, y1, x2, y2;
-  barycentric(p1, pa, pb, pc, D, &x1, &y1);
-  barycentric(p2, pa, pb, pc, D, &x2, &y2);
+  barycentric_d(p1, pa, pb, pc, &x1, &y1);
+  barycentric_d(p2, pa, pb, pc, &x2, &y2);
   double lo = -1e-4, hi = 1.0001;
   clip(x1 + 1e-4, x2 + 1e-4, &lo, &hi);
   clip(y1 + 1e-4, y2 + 1e-4, &lo, &hi);

@@ -131,3 +131,44 @@ TEST(MyGeom, CentreAndRadius) {
   EXPECT_EQ(cm[0], 0.0);
   free_d2t(c);
 }
+
+TEST(MyGeom, BarycentricFromTheMiddleCorner) {
+  /* (bx, by) run from pb along pa - pb and pc - pb, also off the plane. */
+  const double pa[3] = {2, 0, 1}, pb[3] = {0, 0, 1}, pc[3] = {0, 4, 1};
+  const struct {
+    double x[3], bx, by;
+  } cases[] = {{{2, 0, 1}, 1, 0},         {{0, 0, 1}, 0, 0},     {{0, 4, 1}, 0, 1},
+               {{0.5, 1, 1}, 0.25, 0.25}, {{1, 2, 7}, 0.5, 0.5}, {{-2, -4, 1}, -1, -1}};
+  for (const auto &c : cases) {
+    double bx, by;
+    barycentric_d(c.x, pa, pb, pc, &bx, &by);
+    EXPECT_DOUBLE_EQ(bx, c.bx);
+    EXPECT_DOUBLE_EQ(by, c.by);
+  }
+}
+
+TEST(MyGeom, SmallestEigenvectorOfSymmetricMatrix) {
+  /* R diag(3, 1, 2) R^T with R a rotation about (1, 1, 1): the answer is R e_y. */
+  const double c = std::cos(0.7), s = std::sin(0.7), t = 1 - c, u = 1 / std::sqrt(3.0);
+  const double R[3][3] = {{c + u * u * t, u * u * t - u * s, u * u * t + u * s},
+                          {u * u * t + u * s, c + u * u * t, u * u * t - u * s},
+                          {u * u * t - u * s, u * u * t + u * s, c + u * u * t}};
+  const double lambda[3] = {3, 1, 2};
+  double a[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      a[i][j] = 0;
+      for (int k = 0; k < 3; k++) a[i][j] += R[i][k] * lambda[k] * R[j][k];
+    }
+  double v[3];
+  sym3_smallest_eigenvector(a, v);
+  const double along = v[0] * R[0][1] + v[1] * R[1][1] + v[2] * R[2][1];
+  EXPECT_NEAR(std::fabs(along), 1.0, 1e-12);
+  EXPECT_NEAR(norm_d(v, 3), 1.0, 1e-12);
+
+  double diag[3][3] = {{5, 0, 0}, {0, 4, 0}, {0, 0, 9}}; /* already diagonal */
+  sym3_smallest_eigenvector(diag, v);
+  EXPECT_EQ(v[0], 0.0);
+  EXPECT_EQ(v[1], 1.0);
+  EXPECT_EQ(v[2], 0.0);
+}
