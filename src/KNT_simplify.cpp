@@ -345,12 +345,20 @@ void tree_join(BondTree &t, int l, int k) {
   const double *nd = &t.node[l][kNode * (size_t)k];
   double lo[3], hi[3];
   for (int d = 0; d < 3; d++) {
+#if defined(__SSE2__)
+    /* Boxes are finite or empty here (the tree is not read otherwise). */
+    __m128d m = _mm_min_pd(_mm_loadu_pd(nd + 4 * d), _mm_loadu_pd(nd + 4 * d + 2));
+    __m128d M = _mm_max_pd(_mm_loadu_pd(nd + 12 + 4 * d), _mm_loadu_pd(nd + 14 + 4 * d));
+    lo[d] = _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+    hi[d] = _mm_cvtsd_f64(_mm_max_sd(M, _mm_unpackhi_pd(M, M)));
+#else
     lo[d] = nd[4 * d];
     hi[d] = nd[12 + 4 * d];
     for (int j = 1; j < kFan; j++) {
       if (nd[4 * d + j] < lo[d]) lo[d] = nd[4 * d + j];
       if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
     }
+#endif
   }
   slot_set(t.node[l + 1], k, lo, hi);
 }
@@ -464,9 +472,8 @@ int tree_scan(const BondTree &t, const Sweep &w) {
   while (top) {
     const int k = stack[--top], l = stack[--top];
     unsigned m = node_mask(&t.node[l][kNode * (size_t)k], w.box);
-    for (int j = 0; m; j++, m >>= 1) {
-      if (!(m & 1u)) continue;
-      const int c = kFan * k + j;
+    for (; m; m &= m - 1) {
+      const int c = kFan * k + __builtin_ctz(m);
       if (l) {
         stack[top++] = l - 1;
         stack[top++] = c;
@@ -521,18 +528,17 @@ int tree_viable(const BondTree &t, int r, const double *moved, double coord_boun
     const double *nd = &t.node[l][kNode * (size_t)k];
     if (l) {
       unsigned m = node_mask(nd, both);
-      for (int j = 0; m; j++, m >>= 1) {
-        if (!(m & 1u)) continue;
+      for (; m; m &= m - 1) {
         stack[top++] = l - 1;
-        stack[top++] = kFan * k + j;
+        stack[top++] = kFan * k + __builtin_ctz(m);
       }
       continue;
     }
-    unsigned m1 = node_mask(nd, w1.box), m2 = node_mask(nd, w2.box);
-    for (int j = 0; m1 | m2; j++, m1 >>= 1, m2 >>= 1) {
-      const int c = kFan * k + j;
-      if (((m1 & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
-          ((m2 & 1u) && bond_crosses(t, w2, c, t.next[c]))) {
+    const unsigned m1 = node_mask(nd, w1.box), m2 = node_mask(nd, w2.box);
+    for (unsigned m = m1 | m2; m; m &= m - 1) {
+      const int j = __builtin_ctz(m), c = kFan * k + j;
+      if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
+          ((m2 >> j & 1u) && bond_crosses(t, w2, c, t.next[c]))) {
         *blocker = c;
         return 0;
       }
