@@ -1,37 +1,65 @@
-/* Torvex_identify: the knot type of every ring configuration of a coordinate
- * file, one line per configuration, without localisation. */
+/* Torvex_identify: the knot type of every ring configuration of its input
+ * (a coordinate file, dumps or xyz trajectories), one line per
+ * configuration, without localisation; with -o also a table. */
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "KNT_cli.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_report.h"
+#include "KNT_traj.h"
 #include "prng.h"
 
 namespace {
 
-const int kMemlen = 1000; /* the locators' default expected chain length */
+const int kMemlen = 1000;      /* the locators' default expected chain length */
+const int kSummaryCode = 1000; /* --summary has no letter */
 
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+    {'x', nullptr, KNTCLI_INT, "crossings",
+     "identification budget: a ring whose simplified projection has more crossings is reported "
+     "as ?? with a warning (default 12000, 1 to 46339)."},
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
+    {'f', nullptr, KNTCLI_TEXT, "format",
+     "input format: lammps (text dumps), xyz or coords. Default: detected from the first "
+     "lines of the first input file."},
+    {'n', nullptr, KNTCLI_INT, "N",
+     "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
+     "holding several rings). Default: one ring per frame."},
+    {'o', nullptr, KNTCLI_TEXT, "file",
+     "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
+     "knot search start end length; the last four empty)."},
+    {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
+    {kSummaryCode, "summary", KNTCLI_TEXT, "file",
+     "write the run's summary into file instead of the standard error stream."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
+const int kPlainOptions = 3; /* -r, -x, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
-  KNTCLI_print_synopsis(out, kOptions, kNumOptions);
+  KNTCLI_print_synopsis(out, kOptions, kPlainOptions);
+  fprintf(out, " input_file [input_file ...]\n       trajectories and tables:");
+  KNTCLI_print_synopsis(out, kOptions + kPlainOptions, kNumOptions - kPlainOptions);
   fprintf(out,
-          " input_file\n"
           "\n"
-          "Identifies the knot type of every ring configuration in input_file.\n"
+          "\n"
+          "Identifies the knot type of every ring configuration in the input files\n"
+          "(read in the order given: LAMMPS text dumps, xyz frames or coordinate files).\n"
           "Each ring is centred on its first bead, turned by a random rotation,\n"
           "simplified and named from its two Alexander determinants (t = -1 and\n"
           "t = -2) looked up in the table of 893 known knots.\n"
           "\n"
-          "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
+          "coordinate files are in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
           "where N is the number of coordinate lines of the configuration; the\n"
           "last line repeats the first (rings). Several configurations can be\n"
           "given one after the other.\n"
@@ -51,13 +79,62 @@ void print_usage(FILE *out, const char *program) {
 }
 
 struct identify_args {
-  const char *filename;
+  std::vector<const char *> inputs;
   int seed;
+  int format; /* KNTT_format, -1 until known */
+  bool f_format;
+  int chain_len;
+  bool quiet;
+  const char *table;   /* -o, or null */
+  const char *summary; /* --summary, or null */
+  int max_crossings;   /* -x */
+  const char *program; /* own name, for the help */
 };
 
-void apply_option(void *ctx, int code, const char *, int num) {
+void apply_option(void *ctx, int code, const char *text, int num) {
   identify_args *args = static_cast<identify_args *>(ctx);
-  if (code == 'r') args->seed = num;
+  switch (code) {
+    case 'r':
+      args->seed = num;
+      break;
+    case 'x':
+      if (num < 1 || num > ALX_MAX_DIM - 1) {
+        fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n",
+                ALX_MAX_DIM - 1, text);
+        print_usage(stderr, args->program);
+        exit(1);
+      }
+      args->max_crossings = num;
+      break;
+    case 'f': {
+      KNTT_format fmt;
+      if (!KNTT_parse_format(text, &fmt)) {
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        exit(1);
+      }
+      args->format = fmt;
+      args->f_format = true;
+      break;
+    }
+    case 'n':
+      if (num < 1) {
+        fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n", text);
+        exit(1);
+      }
+      args->chain_len = num;
+      break;
+    case 'o':
+      args->table = text;
+      break;
+    case 'q':
+      args->quiet = true;
+      break;
+    case kSummaryCode:
+      args->summary = text;
+      break;
+    default:
+      break;
+  }
 }
 
 identify_args parse_command_line(int argc, char **argv) {
@@ -65,42 +142,104 @@ identify_args parse_command_line(int argc, char **argv) {
       KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true, print_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
-  args.filename = nullptr;
   args.seed = KNTCLI_default_seed();
+  args.format = -1;
+  args.f_format = false;
+  args.chain_len = 0;
+  args.quiet = false;
+  args.table = nullptr;
+  args.summary = nullptr;
+  args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
+  args.program = prog.name;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
-  if (argc - first != 1) {
+  if (argc - first < 1) {
     print_usage(stderr, prog.name);
     exit(1);
   }
-  args.filename = argv[first];
+  for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
   return args;
+}
+
+/* Writes the line of one configuration; with a report, its row too. */
+void identify_one(KNTarc *ring, int index, KNTID_wspace *ws, FILE *table, KNTRP_summary *summary,
+                  const KNTRP_key *key) {
+  int a = 0, b = 0;
+  KNTid id = KNTid_NOT_IDENTIFIABLE;
+  char reason[128];
+  if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
+    snprintf(reason, sizeof reason,
+             "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
+  } else {
+    KNTLcentre_rotate_random(ring);
+    id = KNTID_identify_knot(ring, ws);
+    KNTID_not_identifiable_reason(reason, sizeof reason, ws);
+  }
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE)
+    fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n", index,
+            reason);
+  char name[64];
+  KNTID_get_rolfsen(name, sizeof name, id);
+  printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
+  fflush(stdout); /* each configuration is on record before the next */
+  if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
+  if (summary) KNTRP_summary_conf(summary, id);
+  KNTfree_arc(ring);
+}
+
+/* Dumps, xyz frames, several files or table output: through KNT_traj, with
+ * the table, a progress line on a terminal and the summary at the end. */
+void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
+  FILE *table = args.table ? KNTRP_table_open(args.table) : nullptr;
+  FILE *sout = stderr;
+  if (args.summary && !(sout = fopen(args.summary, "w"))) {
+    printf("Could not open file %s .\n", args.summary);
+    exit(1);
+  }
+  KNTRP_summary *summary = KNTRP_summary_alloc();
+  KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
+                              1, args.chain_len);
+  KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
+  printf("# index Adet_1 Adet_2 knot\n");
+  KNTT_conf c;
+  for (int index = 0; KNTT_next(r, &c); index++) {
+    KNTRP_progress_clear(progress);
+    const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+    identify_one(c.chain, index, ws, table, summary, &key);
+    KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
+  }
+  KNTRP_progress_free(progress);
+  KNTT_free(r);
+  KNTRP_summary_write(sout, summary);
+  if (sout != stderr) fclose(sout);
+  KNTRP_summary_free(summary);
+  KNTRP_table_close(table);
 }
 
 void identify_rings(FILE *fin, KNTID_wspace *ws) {
   printf("# index Adet_1 Adet_2 knot\n");
   KNTarc *ring;
-  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++) {
-    KNTLcentre_rotate_random(ring);
-    KNTid id = KNTID_identify_knot(ring, ws);
-    char name[64];
-    KNTID_get_rolfsen(name, sizeof name, id);
-    printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
-    fflush(stdout); /* each configuration is on record before the next */
-    KNTfree_arc(ring);
-  }
+  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
+    identify_one(ring, index, ws, nullptr, nullptr, nullptr);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
-  FILE *fin = KNTCLI_open_input(args.filename);
+  FILE *fin = KNTCLI_open_input(args.inputs[0]);
+  for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
+  if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
+  const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
+                          args.table || args.summary || args.inputs.size() > 1;
   fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
   initran_(&args.seed);
 
-  KNTID_ws_var sizes = {2 * kMemlen, 1000};
+  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.max_crossings};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
-  identify_rings(fin, ws);
+  if (trajectory)
+    identify_trajectory(args, ws);
+  else
+    identify_rings(fin, ws);
   KNTID_free_wspace(ws);
   fclose(fin);
   return 0;

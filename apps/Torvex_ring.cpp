@@ -1,21 +1,14 @@
-/* Torvex_ring: identifies the knot of every ring in a coordinate file and,
- * when it is knotted, locates the knotted arcs with each enabled search,
- * one result file per search next to the input file. */
-#include "KNT_io.h"
+/* Torvex_ring: identifies the knot of every ring of its input (a coordinate
+ * file, dumps or xyz trajectories) and, when it is knotted, locates the
+ * knotted arcs with each enabled search, one result file per search next to
+ * the (first) input file, and with -o one table of them all. */
 #include "KNT_manager.h"
 #include "KNT_run.h"
 
 int main(int argc, char **argv) {
   param_t param{};
   torvex_initialize(&param, argc, argv);
-
-  KNTarc *knt_ptr;
-  while ((knt_ptr = KNTIOread_ring(param.fin)) != nullptr) {
-    set_search_brackets_ring(&param, param.counter, knt_ptr->len);
-    KNTR_ring_configuration(&param, knt_ptr);
-    param.counter++;
-  }
-
+  run_all_configurations(&param, 1, set_search_brackets_ring, KNTR_ring_configuration);
   torvex_terminate(&param);
   return 0;
 }

@@ -62,7 +62,7 @@ void run_identification(benchmark::State &state, KNTarc *ring) {
   int seed = 12345;
   initran_(&seed);
   KNTLcentre_rotate_random(ring);
-  KNTID_ws_var sizes = {2 * 1000, 1000};
+  KNTID_ws_var sizes = {2 * 1000, 1000, 0};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   long knotted = 0;
   for (auto _ : state) {

@@ -32,7 +32,7 @@ void run_search(benchmark::State &state, search_fn fn) {
   const int n = (int)state.range(0);
   int seed = 2026;
   initran_(&seed);
-  KNTID_ws_var v = {2000, 1000}; /* as the locators create it */
+  KNTID_ws_var v = {2000, 1000, 0}; /* as the locators create it */
   KNTID_wspace *ws = KNTID_wspace_init(v);
   KNTarc *ring = search_knotted_ring(n, n / 3, 60);
   qhull_init(3 * n + 45);

@@ -12,6 +12,10 @@ examples/chains.dat, two open chains:
 0: the trefoil ring above cut open in the middle of its loop (200 beads,
    trefoil in beads 70-129);
 1: an unknotted open arc of 100 beads.
+examples/dump.0 and examples/dump.1000, a LAMMPS dump series (one snapshot
+each, columns id type x y z ix iy iz, periodic box -15..15) of two rings of
+100 beads: a trefoil of 50 beads tied into a loop of 50, and a circle; the
+second snapshot is the first moved by (1, 2, 3).
 Run from anywhere: python3 examples/make_example.py
 """
 import math
@@ -79,6 +83,21 @@ def open_arc(n):
              0.2 * math.sin(5 * math.pi * i / n)) for i in range(n)]
 
 
+def dump_text(rings, step, box):
+    """One LAMMPS dump snapshot: coordinates wrapped into -box..box."""
+    edge = 2.0 * box
+    atoms = []
+    for w, ring in enumerate(rings):
+        for b, p in enumerate(ring):
+            image = [math.floor((v + box) / edge) for v in p]
+            wrapped = [v - edge * i for v, i in zip(p, image)]
+            atoms.append("%d 1 %.6f %.6f %.6f %d %d %d" %
+                         (w * len(ring) + b + 1, *wrapped, *image))
+    head = ["ITEM: TIMESTEP", "%d" % step, "ITEM: NUMBER OF ATOMS", "%d" % len(atoms),
+            "ITEM: BOX BOUNDS pp pp pp"] + ["%g %g" % (-box, box)] * 3
+    return "\n".join(head + ["ITEM: ATOMS id type x y z ix iy iz"] + atoms) + "\n"
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "rings.dat"), "w") as f:
@@ -88,6 +107,11 @@ def main():
     with open(os.path.join(here, "chains.dat"), "w") as f:
         f.write(linear_text(knotted_ring(trefoil, 60, 140)))
         f.write(linear_text(open_arc(100)))
+    rings = [knotted_ring(trefoil, 50, 50), circle(100)]
+    for k, shift in enumerate([(0, 0, 0), (1, 2, 3)]):
+        moved = [[tuple(v + d for v, d in zip(p, shift)) for p in ring] for ring in rings]
+        with open(os.path.join(here, "dump.%d" % (1000 * k)), "w") as f:
+            f.write(dump_text(moved, 1000 * k, 15))
     print(here)
 
 

@@ -1,3 +1,4 @@
+/* The fatal-error exit and the progress marker. */
 #include "messages.h"
 
 #include <cstdio>

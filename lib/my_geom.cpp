@@ -1,3 +1,4 @@
+/* Vector, segment and triangle geometry on doubles. */
 #include "my_geom.h"
 
 #include <cmath>

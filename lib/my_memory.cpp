@@ -1,3 +1,4 @@
+/* Row-pointer tables over one contiguous block, integer powers, table printers. */
 #include "my_memory.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+/* The run's pseudo-random sequence: subtract-with-borrow combined with a Weyl sequence. */
 #include "prng.h"
 
 #include <cstring>

@@ -463,9 +463,21 @@ namespace {
 inline double alx_min(double a, double b) { return a < b ? a : b; }
 inline double alx_max(double a, double b) { return a > b ? a : b; }
 
-/* All crossings of the projection. Returns their number, or -1 when
- * the arrays cannot hold them. */
-int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
+/* A crossing whose two heights differ by no more than this many times the
+ * polygon's largest |coordinate| is an intersection in space: the heights
+ * come from coordinates with a relative rounding of about 1e-16, amplified
+ * by the interpolation along each segment, so a true intersection shows a
+ * difference far below 1e-9 of the scale, and a real gap of that size (1e-6
+ * at a scale of 1000 bond lengths, beyond the six decimals of the files)
+ * cannot be told from contact. Lattice chains are not affected: their
+ * non-adjacent bonds are a lattice spacing apart. */
+const double kTouchRelative = 1e-9;
+
+/* All crossings of the projection. Returns their number, or -1 when the
+ * arrays cannot hold them. Past `budget` crossings nothing more is stored
+ * and the count goes on (*status ALX_OVER_BUDGET); a crossing with equal
+ * heights up to rounding ends the search (*status ALX_TOUCHING). */
+int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *status) {
   const int D = ws->matrix_dim;
   int *cnt = ws->intersec;
   int n = 0;
@@ -477,6 +489,7 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
   double *sg = ws->ex_seg;
   // Per block of ALX_BLOCK consecutive segments: the union of their x-ranges.
   double *blo = sg + 6 * (size_t)N, *bhi = blo + (N + ALX_BLOCK - 1) / ALX_BLOCK;
+  double scale = 0.0;
   for (int s = 0; s < N; s++) {
     const double *p0 = P[s], *p1 = P[(s + 1) % N];
     const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
@@ -488,12 +501,14 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
     e[3] = d[0] / L;
     e[4] = d[1] / L;
     e[5] = (p0[1] * p1[0] - p1[1] * p0[0]) / L;
+    for (int d = 0; d < 3; d++) scale = alx_max(scale, fabs(p0[d]));
     // A NaN end leaves the block's range as it is: such a segment never crosses.
     const int b = s / ALX_BLOCK;
     if (s % ALX_BLOCK == 0) blo[b] = INFINITY, bhi[b] = -INFINITY;
     if (e[0] < blo[b]) blo[b] = e[0];
     if (e[1] > bhi[b]) bhi[b] = e[1];
   }
+  const double touch = kTouchRelative * scale;
   for (int i = 0; i <= N - 3; i++) {
     const double *a0 = P[i], *a1 = P[i + 1];
     const double *ei = sg + 6 * i;
@@ -520,10 +535,20 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws) {
       const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
       if (!(xmin_i < X && X < xmax_i)) continue;
       if (!(ej[0] < X && X < ej[1])) continue;
-      if (cnt[i] >= D || cnt[j] >= D || n + 1 > D - 1) return -1;
       const double ti = (X - a0[0]) / dxi, tj = (X - b0[0]) / dxj;
       const double zi = a0[2] + ti * (a1[2] - a0[2]);
       const double zj = b0[2] + tj * (b1[2] - b0[2]);
+      // The first and the closing segment share P_0, where they meet anyway.
+      if (fabs(zi - zj) <= touch && (i > 0 || j < N - 1)) {
+        *status = ALX_TOUCHING;
+        return n;
+      }
+      if (n >= budget) {
+        *status = ALX_OVER_BUDGET;
+        n++;
+        continue;
+      }
+      if (cnt[i] >= D || cnt[j] >= D || n + 1 > D - 1) return -1;
       const int s = zi > zj ? 1 : -1;
       const int tau = s * (dxi * dyj - dyi * dxj) > 0 ? 1 : -1;
       int c = cnt[i]++;
@@ -624,22 +649,36 @@ void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
 
 } // namespace
 
-void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws) {
+int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws) {
   for (int q = 0; q < n_t; q++) Adets[q] = 1;
+  ws->last_crossings = 0;
+  const int budget = ws->max_crossings > 0 ? ws->max_crossings : ALX_DEFAULT_MAX_CROSSINGS;
+  if (N > ALX_MAX_DIM) {
+    for (int q = 0; q < n_t; q++) Adets[q] = 0;
+    return ALX_OVER_BUDGET;
+  }
   if (N > ws->matrix_dim) alx_grow(ws, N);
   int n;
+  int status = ALX_OK;
   for (;;) {
     for (int s = 0; s < N; s++) ws->intersec[s] = 0;
-    if (N <= 1) return;
-    n = alx_find_crossings(N, coord, ws);
+    if (N <= 1) return ALX_OK;
+    status = ALX_OK;
+    n = alx_find_crossings(N, coord, ws, budget, &status);
     if (n >= 0) break;
     alx_grow(ws, ws->matrix_dim + 1);
   }
-  if (n <= 2) return;
+  ws->last_crossings = n;
+  if (status != ALX_OK) {
+    for (int q = 0; q < n_t; q++) Adets[q] = 0;
+    return status;
+  }
+  if (n <= 2) return ALX_OK;
   alx_sort_and_number(N, ws);
   alx_scratch(ws, n);
   for (int q = 0; q < n_t; q++) {
     alx_build_matrix(N, n, t[q], ws);
     Adets[q] = alx_exact_value(ws, n - 1, t[q]);
   }
+  return ALX_OK;
 }

@@ -23,7 +23,16 @@
  * alex_mat holds the last t's matrix unfactored, and the crossing arrays
  * the polygon's crossings.
  *
- * Failure: an allocation that fails ends in failed(); no input is rejected. */
+ * Not identifiable: a polygon whose projection has more crossings than the
+ * budget (max_crossings, 0 for ALX_DEFAULT_MAX_CROSSINGS) or more than
+ * ALX_MAX_DIM points, and a polygon with a crossing whose over/under height
+ * difference is at the level of rounding (two segments meet in space), get
+ * no determinants: ALX_alex_generict stores 0 in every Adets entry and
+ * returns ALX_OVER_BUDGET or ALX_TOUCHING; last_crossings holds the number
+ * of crossings counted (all of them when over budget). The budget bounds the
+ * memory (about 16 bytes per crossing squared) and the cubic time of a call.
+ *
+ * Failure: an allocation that fails ends in failed(). */
 #ifndef TORVEX_ALEXANDER_H
 #define TORVEX_ALEXANDER_H
 
@@ -31,6 +40,18 @@
 
 /* Largest capacity D the workspace grows to (D * D must fit an int). */
 #define ALX_MAX_DIM 46340
+
+/* Crossings a polygon may have before it is not identified. Phantom
+ * random-walk rings of 1e5 unit bonds, the most entangled physical chains,
+ * keep 8,600 to 10,200 crossings after simplification (1e4 bonds: about
+ * 430); points scattered in a box keep tens of thousands. At the budget a
+ * call needs about 2.5 GB. */
+#define ALX_DEFAULT_MAX_CROSSINGS 12000
+
+/* Results of ALX_alex_generict. */
+#define ALX_OK 0
+#define ALX_TOUCHING 1
+#define ALX_OVER_BUDGET 2
 
 typedef struct ALX_wspace {
   int matrix_dim;    /* capacity D */
@@ -59,6 +80,9 @@ typedef struct ALX_wspace {
   int seg_cap;       /* segments ex_seg holds */
   double *ex_seg;    /* [8 * seg_cap]: per segment 6 (x-range, length terms), then
                         the x-ranges of the blocks of segments */
+
+  int max_crossings;  /* budget; 0: ALX_DEFAULT_MAX_CROSSINGS */
+  int last_crossings; /* crossings counted by the last call */
 } ALX_wspace;
 
 /* Workspace of capacity D = 4 * size. Never returns null. */
@@ -70,8 +94,9 @@ void ALX_free_wspace(ALX_wspace *ws);
 double ALX_detalex(double **a, int n);
 /* Adets[q] = normalised Alexander determinant at t[q], q < n_t, of the
  * closed polygon of the N rows of coord. t[q] is -1 or |t[q]| >= 2.
- * Fewer than three crossings: every Adets[q] = 1. */
-void ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws);
+ * Fewer than three crossings: every Adets[q] = 1. Returns ALX_OK, or
+ * ALX_TOUCHING / ALX_OVER_BUDGET with every Adets[q] = 0. */
+int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws);
 
 /* The exact normalised value of the leading m x m block of a (left intact):
  * |det| with the factors of T removed, 0 for a singular block, INT_MAX past

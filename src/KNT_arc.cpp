@@ -1,3 +1,4 @@
+/* The chain record: defaults, coordinates, deep copies and the list of found arcs. */
 #include "KNT_arc.h"
 
 #include <cstdio>

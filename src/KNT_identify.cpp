@@ -1,3 +1,4 @@
+/* Knot identification: simplify, two Alexander determinants, table lookup, names. */
 #include "KNT_identify.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "my_memory.h"
 
 const KNTid KNTid_DEFAULT = {-2, {-2, -2}};
+const KNTid KNTid_NOT_IDENTIFIABLE = {KNTID_NOT_IDENTIFIABLE, {0, 0}};
 const KNTid KNTid_UNKNOT = {0, {1, 1}};
 
 KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
@@ -20,6 +22,10 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
   ws->alex_dim = init.alex_dim;
   ws->coord_buffer = d2t(init.buffer_dim, 3);
   ws->alx_wspace = ALX_wspace_alloc(init.alex_dim);
+  ws->max_crossings = init.max_crossings;
+  ws->alx_wspace->max_crossings = init.max_crossings;
+  ws->last_status = ALX_OK;
+  ws->last_crossings = 0;
   return ws;
 }
 
@@ -79,10 +85,15 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
     ALX_wspace *alx = kid_ws->alx_wspace;
     ALX_wspace *tmp_alx = nullptr;
     if (alx == nullptr) alx = tmp_alx = ALX_wspace_alloc(len);
-    ALX_alex_generict(N_simp_coord, simp_coord, 2, t, result.Adets, alx);
+    alx->max_crossings = kid_ws->max_crossings;
+    const int status = ALX_alex_generict(N_simp_coord, simp_coord, 2, t, result.Adets, alx);
+    kid_ws->last_status = status;
+    kid_ws->last_crossings = alx->last_crossings;
     if (tmp_alx != nullptr) ALX_free_wspace(tmp_alx);
 
-    if (kid_ws->target_knot.k_id != -2 && same_adets(result, kid_ws->target_knot))
+    if (status != ALX_OK)
+      result = KNTid_NOT_IDENTIFIABLE;
+    else if (kid_ws->target_knot.k_id != -2 && same_adets(result, kid_ws->target_knot))
       result.k_id = kid_ws->target_knot.k_id;
     else
       result.k_id = lookup_knot(kid_ws->known_knots, result);
@@ -92,6 +103,16 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   knt_ptr->flag_knot_type = 1;
   if (tmp_buffer != nullptr) free_d2t(tmp_buffer);
   return result;
+}
+
+void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws) {
+  if (ws->last_status == ALX_OVER_BUDGET) {
+    const int budget = ws->max_crossings > 0 ? ws->max_crossings : ALX_DEFAULT_MAX_CROSSINGS;
+    snprintf(text, bfs, "%d crossings after simplification, more than the budget of %d",
+             ws->last_crossings, budget);
+  } else {
+    snprintf(text, bfs, "two segments meet in space: the chain intersects itself");
+  }
 }
 
 KNTid KNTID_get_knot_from_id(int k_type) {

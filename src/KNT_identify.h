@@ -7,7 +7,11 @@
  * The result is cached in the record: a second call returns it unchanged.
  *
  * k_id: 0..892 a table row (0 the unknot), -1 not in the table, -2 not
- * determined; other negative values set by callers as a target pass through.
+ * determined, -3 (KNTID_NOT_IDENTIFIABLE, determinants 0 0) not identifiable:
+ * two segments of the simplified polygon meet in space, or its projection has
+ * more crossings than the budget (max_crossings; last_status and
+ * last_crossings of the workspace tell which and how many). Other negative
+ * values set by callers as a target pass through.
  *
  * Ownership: the workspace owns its coordinate buffer and its Alexander
  * workspace; one workspace serves a whole run. Refusals (bad record, a print
@@ -19,9 +23,11 @@
 #include "KNT_arc.h"
 
 #define KNTID_TABLE_ROWS 893
+#define KNTID_NOT_IDENTIFIABLE -3
 
-extern const KNTid KNTid_DEFAULT; /* {-2, {-2, -2}} */
-extern const KNTid KNTid_UNKNOT;  /* {0, {1, 1}}, row 0 of the table */
+extern const KNTid KNTid_DEFAULT;          /* {-2, {-2, -2}} */
+extern const KNTid KNTid_UNKNOT;           /* {0, {1, 1}}, row 0 of the table */
+extern const KNTid KNTid_NOT_IDENTIFIABLE; /* {-3, {0, 0}} */
 
 /* The known-knot table: row i has k_id i; names in the same order. */
 extern const KNTid _ktable[KNTID_TABLE_ROWS];
@@ -29,8 +35,9 @@ extern const char *const _rolfsentable[KNTID_TABLE_ROWS];
 
 /* Sizes for creating a workspace. */
 struct knot_det_init_var {
-  int alex_dim;   /* size argument of ALX_wspace_alloc (capacity 4x this) */
-  int buffer_dim; /* initial rows of the coordinate buffer */
+  int alex_dim;      /* size argument of ALX_wspace_alloc (capacity 4x this) */
+  int buffer_dim;    /* initial rows of the coordinate buffer */
+  int max_crossings; /* crossing budget; 0: ALX_DEFAULT_MAX_CROSSINGS */
 };
 typedef struct knot_det_init_var KNTID_ws_var;
 
@@ -41,6 +48,9 @@ struct knot_det_workspace {
   int alex_dim;
   double **coord_buffer; /* buffer_dim x 3, receives the simplified polygon */
   ALX_wspace *alx_wspace;
+  int max_crossings;  /* crossing budget handed to the Alexander workspace */
+  int last_status;    /* ALX_OK, ALX_TOUCHING or ALX_OVER_BUDGET */
+  int last_crossings; /* crossings counted by the last determinant call */
 };
 typedef struct knot_det_workspace KNTID_wspace;
 
@@ -55,6 +65,11 @@ void KNTID_unset_target_knot(KNTID_wspace *ws);
 /* Identifies the closed polygon of knt_ptr (is_init, flag_len and coord
  * required) and stores the result in knot_type / flag_knot_type. */
 KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws);
+
+/* Why the last identification found KNTID_NOT_IDENTIFIABLE, as one phrase
+ * for a warning ("two segments meet in space: the chain intersects itself"
+ * or "N crossings after simplification, more than the budget of B"). */
+void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws);
 
 /* Table row k_type for 0 <= k_type <= 892, else KNTid_DEFAULT. */
 KNTid KNTID_get_knot_from_id(int k_type);

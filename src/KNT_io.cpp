@@ -1,3 +1,4 @@
+/* Reading and writing the coordinate file format, with line numbers in messages. */
 #include "KNT_io.h"
 
 #include <sys/stat.h>
@@ -66,17 +67,33 @@ void remember_lines(FILE *fp, long lines) {
   g_marks[fp] = line_mark{lines, ftell(fp)};
 }
 
-/* One line through getline into *buf (grown as needed); refuses lines of
- * 2048 bytes or more, terminator included. Returns the length, -1 at end. */
+/* One line into *buf (kMaxLine + 1 bytes, allocated on first use), read a
+ * byte at a time so that at most kMaxLine bytes are taken before a line of
+ * 2048 bytes or more (terminator included) is refused: input without line
+ * ends (a device, a binary file) costs no more than that. A NUL byte would
+ * cut the text short, so it becomes a character no number contains.
+ * Returns the length, -1 at the end of the stream. */
 ssize_t read_line(FILE *fp, char **buf, size_t *cap, long *lineno) {
-  ssize_t n = getline(buf, cap, fp);
-  if (n < 0) return -1;
-  if (*lineno >= 0) ++*lineno;
-  if (n >= kMaxLine) {
-    free(*buf);
-    *buf = nullptr;
-    failed(kLongLine);
+  if (*buf == nullptr) {
+    *buf = static_cast<char *>(malloc(kMaxLine + 1));
+    if (*buf == nullptr) failed("unable to allocate memory for an input line");
+    *cap = kMaxLine + 1;
   }
+  char *b = *buf;
+  ssize_t n = 0;
+  int c;
+  while ((c = getc_unlocked(fp)) != EOF) {
+    b[n++] = c == '\0' ? '?' : static_cast<char>(c);
+    if (n >= kMaxLine) {
+      free(*buf);
+      *buf = nullptr;
+      failed(kLongLine);
+    }
+    if (c == '\n') break;
+  }
+  b[n] = '\0';
+  if (n == 0) return -1;
+  if (*lineno >= 0) ++*lineno;
   return n;
 }
 
@@ -134,6 +151,18 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
 
 const double kMaxCoordinate = 1e50;
 
+/* failed(msg) with " at line L" appended when the line is known. */
+[[noreturn]] void refuse_line(const char *msg, long lineno, double **pts, char *buf) {
+  char text[128];
+  if (lineno >= 0)
+    snprintf(text, sizeof text, "%s at line %ld", msg, lineno);
+  else
+    snprintf(text, sizeof text, "%s", msg);
+  free_d2t(pts);
+  free(buf);
+  failed(text);
+}
+
 void refuse_coordinate(long lineno, double **pts, char *buf) {
   char msg[112];
   if (lineno >= 0)
@@ -144,6 +173,29 @@ void refuse_coordinate(long lineno, double **pts, char *buf) {
   free_d2t(pts);
   free(buf);
   failed(msg);
+}
+
+enum token_kind { kNumber, kNotNumber, kMoreAfter };
+
+/* A coordinate token must be a decimal number and nothing else, up to
+ * trailing white space (the line terminator). strtod alone would read
+ * "2,25" as 2 and "3.0abc" as 3, and take hexadecimal too. */
+token_kind parse_coordinate(const char *tok, double *value) {
+  const char *p = tok + (*tok == '+' || *tok == '-');
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return kNotNumber;
+  char *end = nullptr;
+  *value = strtod(tok, &end);
+  if (end == tok) return kNotNumber;
+  const char *rest = end;
+  while (*rest && isspace((unsigned char)*rest)) ++rest;
+  if (*rest == '\0') return kNumber;
+  return rest == end ? kNotNumber : kMoreAfter;
+}
+
+void report_jammed(char *const *tok, int ntok) {
+  fprintf(stderr, "Jammed column:\n");
+  for (int k = 0; k < ntok; ++k) fprintf(stderr, "%s\t", tok[k]);
+  fprintf(stderr, "\n");
 }
 
 /* A table of rows rows holding the first used rows of pts (which is freed). */
@@ -176,22 +228,21 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
     int ntok = 0;
     char *save = nullptr;
     for (char *t = strtok_r(*buf, " ", &save); t; t = strtok_r(nullptr, " ", &save)) {
-      if (ntok == 3) {
-        free_d2t(pts);
-        free(*buf);
-        failed("Too many columns in input file");
-      }
+      if (ntok == 3) refuse_line("Too many columns in input file", *lineno, pts, *buf);
       tok[ntok++] = t;
     }
     if (ntok < 3) {
-      fprintf(stderr, "Jammed column:\n");
-      for (int k = 0; k < ntok; ++k) fprintf(stderr, "%s\t", tok[k]);
-      fprintf(stderr, "\n");
-      free_d2t(pts);
-      free(*buf);
-      failed("Jammed columns in input file");
+      report_jammed(tok, ntok);
+      refuse_line("Jammed columns in input file", *lineno, pts, *buf);
     }
-    for (int k = 0; k < 3; ++k) pts[i][k] = strtod(tok[k], nullptr);
+    for (int k = 0; k < 3; ++k) {
+      token_kind kind = parse_coordinate(tok[k], &pts[i][k]);
+      if (kind == kMoreAfter) refuse_line("Too many columns in input file", *lineno, pts, *buf);
+      if (kind == kNotNumber) {
+        report_jammed(tok, 3);
+        refuse_line("Jammed columns in input file", *lineno, pts, *buf);
+      }
+    }
     /* nan, inf or an overflowing exponent would pass silently through every
      * geometric test and end as a plausible-looking knot type; so would
      * magnitudes whose fourth powers (in the rectification's tests) overflow. */

@@ -13,7 +13,10 @@
  * (without "at line L" when the stream was repositioned behind the readers'
  * back). Coordinates that are not finite or exceed 1e50 in magnitude end
  * in failed() with "coordinate not finite or beyond 1e50 in magnitude at
- * line L of input file". All other malformed input ends in failed() too.
+ * line L of input file". A coordinate token that is not entirely a decimal
+ * number ends in "Jammed columns in input file at line L", text after the
+ * third number in "Too many columns in input file at line L". Lines are read
+ * at most 2048 bytes far. All other malformed input ends in failed() too.
  * The printers write
  * "%d\n" counts and "%lf %lf %lf\n" beads and do not flush. */
 #ifndef TORVEX_KNT_IO_H

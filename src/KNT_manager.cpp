@@ -15,9 +15,11 @@
 #include "build_date.h"
 #include "KNT_cli.h"
 #include "KNT_closures.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_traj.h"
 #include "KNT_refine.h"
 #include "messages.h"
 #include "my_memory.h"
@@ -25,6 +27,8 @@
 
 #define KNTM_VERSION "1.5"
 #define KNTM_KNOT_TXT 128
+/* -m sizes a workspace of capacity 8 x memlen, which stops growing at ALX_MAX_DIM. */
+#define KNTM_MAX_MEMLEN (ALX_MAX_DIM / 8)
 
 const searchManager_t BUsearch_DEFAULT = {-2,
                                           -2,
@@ -93,9 +97,12 @@ std::vector<KNTCLI_option> locator_options(void) {
        "Negative values set the stride to unlimited."},
       {'m', nullptr, KNTCLI_INT, "mem_size",
        "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
-       "identification memory. Default 1000."},
+       "identification memory. Default 1000, at most 5792."},
       {'r', nullptr, KNTCLI_INT, "seed",
        "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+      {'x', nullptr, KNTCLI_INT, "crossings",
+       "identification budget: a configuration whose simplified projection has more crossings "
+       "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
       {'F', nullptr, KNTCLI_INT, "start",
        "first bead of the search bracket (beads counted from 0). Rings: with -F alone the "
        "bracket runs once round the ring from start."},
@@ -110,6 +117,18 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'c', nullptr, KNTCLI_TEXT, "letter",
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
+      {'f', nullptr, KNTCLI_TEXT, "format",
+       "input format: lammps (text dumps), xyz or coords (the format below). Default: "
+       "detected from the first lines of the first input file."},
+      {'n', nullptr, KNTCLI_INT, "N",
+       "beads per chain, when the input does not say (dumps without a mol column, xyz "
+       "frames holding several chains). Default: one chain per frame."},
+      {'o', nullptr, KNTCLI_TEXT, "file",
+       "also write one tab-separated table of all results (header: frame timestep molecule "
+       "beads adet1 adet2 knot search start end length)."},
+      {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
+      {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
+       "write the run's summary into file instead of the standard error stream."},
       {'e', nullptr, KNTCLI_FLAG, nullptr,
        "refine every reported arc to bead resolution on the unrectified chain: its ends move "
        "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
@@ -144,12 +163,84 @@ void open_prev_search(param_t *param, const char *name) {
   skip_comment_lines(param->fin_prev_search);
 }
 
+/* -f, -n, -o, -q and --summary; false for any other option. */
+bool apply_traj_option(param_t *param, int code, const char *text, int num) {
+  switch (code) {
+    case 'f': {
+      KNTT_format fmt;
+      if (!KNTT_parse_format(text, &fmt)) {
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        exit(1);
+      }
+      param->in_format = fmt;
+      param->f_format = 1;
+      return true;
+    }
+    case 'n':
+      param->chain_len = num;
+      if (param->chain_len < 1) {
+        fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
+                text);
+        exit(1);
+      }
+      return true;
+    case 'o':
+    case KNTM_OPT_SUMMARY: {
+      char *dst = code == 'o' ? param->table_name : param->summary_name;
+      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') open_failure(text);
+      strcpy(dst, text);
+      return true;
+    }
+    case 'q':
+      param->quiet = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+/* The input files are the words from first on, but only those after the
+ * last word that begins with '-' (such words and the ones before them are
+ * passed over, as the last word alone used to be the input); always at
+ * least the last word. Result files are named after the first input.
+ * Decides whether the run reads through KNT_traj. */
+void settle_inputs(param_t *param, int argc, char **argv, int first) {
+  for (int i = first; i < argc; i++)
+    if (argv[i][0] == '-') first = i + 1;
+  if (first >= argc) first = argc - 1;
+  param->inputs = argv + first;
+  param->ninputs = argc - first;
+  /* Every input is checked now, before any result file is written. */
+  for (int i = 1; i < param->ninputs; i++) fclose(KNTCLI_open_input(param->inputs[i]));
+  if (param->ninputs > 1) {
+    if (param->fin) fclose(param->fin);
+    param->fin = KNTCLI_open_input(param->inputs[0]);
+    strcpy(param->filename, param->inputs[0]);
+  }
+  if (!param->f_format) param->in_format = KNTT_detect(param->filename);
+  param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
+                     param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+}
+
 /* What the parser has seen so far. */
 struct parse_state {
   param_t *param;
   int selected[KNTM_NSEARCH]; /* schemes named on the command line */
   int any_selected;
 };
+
+/* A whole number in [lo, hi] for option -opt; anything else ends the run with
+ * the usage text (exit status 1). */
+int ranged_value(char opt, const char *text, int lo, int hi) {
+  int v = 0;
+  if (!KNTCLI_int(text, &v) || v < lo || v > hi) {
+    fprintf(stderr, "Option -%c takes a whole number from %d to %d, got \"%s\".\n", opt, lo, hi,
+            text);
+    print_help();
+    exit(1);
+  }
+  return v;
+}
 
 void apply_option(void *ctx, int code, const char *text, int num) {
   parse_state *state = static_cast<parse_state *>(ctx);
@@ -160,6 +251,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     state->any_selected = 1;
     return;
   }
+  if (apply_traj_option(param, code, text, num)) return;
   switch (code) {
     case 'd':
       param->print_conf = 1;
@@ -179,12 +271,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     }
     case 'm':
-      param->memlen = num;
+      param->memlen = ranged_value('m', text, 1, KNTM_MAX_MEMLEN);
       fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
       fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
       break;
     case 'r':
       param->seed = num;
+      break;
+    case 'x':
+      param->max_crossings = ranged_value('x', text, 1, ALX_MAX_DIM - 1);
       break;
     case 'F':
       param->arc_start = num;
@@ -233,8 +328,14 @@ void locator_help(FILE *e, const char *program) {
           "    (shortest continuously knotted arc) and bottom-up without the complement check.\n");
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "usage: %s [options] input_file\n", program);
-  fprintf(e, "Options come before the input file, which is always the last argument.\n");
-  fprintf(e, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(e, "   or: %s [options] input_file input_file ...\n", program);
+  fprintf(e, "Options come before the input files. Several files (a numbered series) are read\n");
+  fprintf(e, "in the order given; result files are named after the first.\n");
+  fprintf(e, "Inputs may be LAMMPS text dumps (-f lammps: columns id, mol when present, and\n");
+  fprintf(e, "xu yu zu, or x y z with ix iy iz, or xs ys zs), xyz frames (-f xyz), or\n");
+  fprintf(
+      e,
+      "coordinate files (-f coords, the default) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
   fprintf(e, "where N is the number of coordinate lines of the configuration.\n");
   fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
   fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
@@ -282,7 +383,18 @@ void set_default_behaviour(param_t *param) {
   param->f_arc_end = 0;
   param->f_prev_search = 0;
   param->f_max_stride = 0;
+  param->in_format = -1;
+  param->f_format = 0;
+  param->chain_len = 0;
+  param->quiet = 0;
+  param->ninputs = 0;
+  param->inputs = nullptr;
+  param->table_name[0] = '\0';
+  param->summary_name[0] = '\0';
+  param->traj_mode = 0;
+  param->report = nullptr;
   param->refine = 0;
+  param->max_crossings = 0;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -304,7 +416,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   strcpy(param->filename, name); /* fits: KNTCLI_open_input refuses longer names */
 
   parse_state state = {param, {0}, 0};
-  KNTCLI_parse(&prog, argc, argv, apply_option, &state);
+  const int first_word = KNTCLI_parse(&prog, argc, argv, apply_option, &state);
   if (param->f_arc_start && param->arc_start < 0)
     failed("Search starting point (-F) can not be negative.");
   if (param->f_arc_end && param->arc_end < 0)
@@ -312,6 +424,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   /* Named schemes replace the default set. */
   if (state.any_selected)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];
+  settle_inputs(param, argc, argv, first_word);
 }
 
 void settings2string(char *string, param_t *param) {
@@ -360,6 +473,17 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
+  if (param->traj_mode) {
+    param->report = new KNTM_report;
+    param->report->table = param->table_name[0] ? KNTRP_table_open(param->table_name) : nullptr;
+    param->report->summary = KNTRP_summary_alloc();
+    param->report->key = KNTRP_key{0, 0, 0, 1, 0};
+    param->report->summary_out = stderr;
+    if (param->summary_name[0]) {
+      param->report->summary_out = fopen(param->summary_name, "w");
+      if (!param->report->summary_out) open_failure(param->summary_name);
+    }
+  }
   initran_(&param->seed);
   KNTID_ws_var sizes;
   /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
@@ -367,6 +491,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   const long long alex_dim = 2LL * param->memlen;
   sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
   sizes.buffer_dim = 1000;
+  sizes.max_crossings = param->max_crossings;
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
@@ -408,6 +533,15 @@ void searchManagers_init(param_t *param, char *settingsString) {
 }
 
 void torvex_terminate(param_t *param) {
+  if (param->report) {
+    KNTM_report *rep = param->report;
+    KNTRP_summary_write(rep->summary_out, rep->summary);
+    if (rep->summary_out != stderr) fclose(rep->summary_out);
+    KNTRP_summary_free(rep->summary);
+    KNTRP_table_close(rep->table);
+    delete rep;
+    param->report = nullptr;
+  }
   KNTID_free_wspace(param->kntid_ws);
   param->kntid_ws = nullptr;
   if (param->fin) fclose(param->fin);
@@ -430,12 +564,27 @@ namespace {
 
 void print_separator(void) { fprintf(stderr, "--------------\n"); }
 
+/* "BU", "TD", "UNS": the result file prefix without its underscore. */
+std::string search_name(const searchManager_t *sM) {
+  std::string s = sM->fout_prefix;
+  if (!s.empty() && s.back() == '_') s.pop_back();
+  return s;
+}
+
+/* One table row (start < 0: no arc) and the arc's length in the summary. */
+void report_arc(KNTM_report *rep, const char *search, KNTid id, int start, int end, int length) {
+  if (rep->table) KNTRP_table_row(rep->table, &rep->key, id, search, start, end, length);
+  if (start >= 0) KNTRP_summary_arc(rep->summary, search, id, length);
+}
+
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
  * rings). sub_len: beads of knt_ptr that belong to the searched chain, so
  * that -d never prints the closing path of a linear sub-chain. */
 void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param, int shift,
                    int sub_len) {
   std::string line = std::to_string(cnt) + " ";
+  const std::string search = search_name(sM);
+  int arcs = 0;
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
   for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
@@ -449,6 +598,10 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
     line += "\t";
     line += knot_txt;
     line += field;
+    if (param->report) {
+      report_arc(param->report, search.c_str(), a->knot_type, start, end, length);
+      arcs++;
+    }
     if (param->print_conf) {
       print_separator();
       if (shift == 0 && sub_len == knt_ptr->len) {
@@ -466,6 +619,9 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   line += "\n";
   fputs(line.c_str(), sM->fout);
   fflush(sM->fout);
+  /* A search that found nothing still gets its row. */
+  if (param->report && arcs == 0)
+    report_arc(param->report, search.c_str(), knt_ptr->knot_type, -1, -1, -1);
 }
 
 } // namespace
@@ -488,8 +644,48 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   fflush(sM->fout);
 }
 
+void print_not_identifiable(param_t *param, const char *reason) {
+  fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n",
+          param->counter, reason);
+  if (param->report) {
+    KNTRP_summary_conf(param->report->summary, KNTid_NOT_IDENTIFIABLE);
+    if (param->report->table)
+      KNTRP_table_row(param->report->table, &param->report->key, KNTid_NOT_IDENTIFIABLE, nullptr,
+                      -1, -1, -1);
+  }
+  char knot_txt[KNTM_KNOT_TXT];
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, KNTid_NOT_IDENTIFIABLE);
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    fprintf(param->search[i].fout, "%d \t%s\n", param->counter, knot_txt);
+    fflush(param->search[i].fout);
+  }
+}
+
+int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
+  int a = 0, b = 0;
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
+  char reason[128];
+  snprintf(reason, sizeof reason,
+           "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
+  print_not_identifiable(param, reason);
+  return 1;
+}
+
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print) {
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
+    char reason[128];
+    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
+    print_not_identifiable(param, reason);
+    return;
+  }
+  if (param->report) {
+    KNTid shown = id;
+    KNTRP_summary_conf(param->report->summary, shown);
+    if (id.k_id == 0 && param->report->table)
+      KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
+  }
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     searchManager_t *sM = &param->search[i];
@@ -512,23 +708,47 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
 
 namespace {
 
+/* failed(msg) with where it happened appended in parentheses (before a
+ * final newline of msg, which is kept). */
+[[noreturn]] void fail_at(const char *msg, const std::string &where) {
+  std::string text = msg;
+  const bool newline = !text.empty() && text.back() == '\n';
+  if (newline) text.pop_back();
+  text += " (" + where + ")";
+  if (newline) text += "\n";
+  failed(text.c_str());
+}
+
+/* "configuration C of FILE, N beads, bracket S..E". */
+std::string bracket_place(const param_t *param, int cnt, int arc_len) {
+  std::string where = "configuration " + std::to_string(cnt);
+  if (param->filename[0] != '\0') where += std::string(" of ") + param->filename;
+  return where + ", " + std::to_string(arc_len) + " beads, bracket " +
+         std::to_string(param->arc_start) + ".." + std::to_string(param->arc_end);
+}
+
+[[noreturn]] void bracket_failure(const param_t *param, int cnt, int arc_len, const char *msg) {
+  fail_at(msg, bracket_place(param, cnt, arc_len));
+}
+
+/* "configuration C, file PREV": the previous-search line that is wrong. */
+[[noreturn]] void prev_search_failure(const param_t *param, int cnt, char *line) {
+  free(line);
+  fail_at("Error reading knot position input file",
+          "configuration " + std::to_string(cnt) + ", file " + param->fname_prev_search);
+}
+
 /* One line of the previous-search file: fifth and sixth tokens are the
  * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
 void read_prev_search_line(param_t *param, int cnt, int arc_len) {
   char *line = nullptr;
   size_t cap = 0;
-  if (getline(&line, &cap, param->fin_prev_search) < 0) {
-    free(line);
-    failed("Error reading knot position input file");
-  }
+  if (getline(&line, &cap, param->fin_prev_search) < 0) prev_search_failure(param, cnt, line);
   char *save = nullptr;
   char *tok = strtok_r(line, " \t", &save);
   int vals[2] = {0, 0};
   for (int k = 0; k < 7; k++) {
-    if (tok == nullptr) {
-      free(line);
-      failed("Error reading knot position input file");
-    }
+    if (tok == nullptr) prev_search_failure(param, cnt, line);
     if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
     if (k < 6) tok = strtok_r(nullptr, " \t", &save);
   }
@@ -548,12 +768,12 @@ void read_prev_search_line(param_t *param, int cnt, int arc_len) {
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
-      failed("Out of boundaries search starting point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search starting point.\n");
     if (!param->f_arc_end) param->arc_end = param->arc_start > 1 ? param->arc_start : 0;
   }
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len || param->arc_end < 0)
-      failed("Out of boundaries search ending point.\n");
+      bracket_failure(param, cnt, arc_len, "Out of boundaries search ending point.\n");
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
@@ -561,7 +781,8 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
   /* Without -F and -T the program searches the whole ring and never uses
    * these values, which may be left from a longer previous ring. */
   if (!param->f_arc_start && !param->f_arc_end) return;
-  if (param->arc_end > arc_len) failed("End of specified search region out of boundaries.");
+  if (param->arc_end > arc_len)
+    bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   /* Widening can reach one past the last bead: that bead is the last one. */
   if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
 }
@@ -570,11 +791,57 @@ void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
   if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
-    if (param->arc_end >= arc_len) failed("End of specified search region out of boundaries.");
+    if (param->arc_end >= arc_len)
+      bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
   } else {
     param->arc_end = arc_len - 1;
   }
-  if (param->arc_start < 0) failed("start of specified search region out of boundaries.");
+  if (param->arc_start < 0)
+    bracket_failure(param, cnt, arc_len, "start of specified search region out of boundaries.");
   if (param->arc_end <= param->arc_start)
-    failed("Invalid values for polymer portion to search: end <= start!");
+    bracket_failure(param, cnt, arc_len,
+                    "Invalid values for polymer portion to search: end <= start!");
+}
+/* ------------------------------------------------------------------ */
+/* Trajectory runs                                                     */
+
+namespace {
+
+KNTRP_key key_of(const KNTT_conf &c) {
+  KNTRP_key k;
+  k.frame = c.frame;
+  k.timestep = c.timestep;
+  k.has_timestep = c.has_timestep;
+  k.molecule = c.molecule;
+  k.beads = c.chain->len;
+  return k;
+}
+
+} // namespace
+
+void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
+                            KNTM_configuration_fnc one) {
+  if (!param->traj_mode) {
+    KNTarc *knt_ptr;
+    while ((knt_ptr = ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin))) {
+      brackets(param, param->counter, knt_ptr->len);
+      one(param, knt_ptr);
+      param->counter++;
+    }
+    return;
+  }
+  KNTT_reader *r = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
+                              param->chain_len);
+  KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
+  KNTT_conf c;
+  while (KNTT_next(r, &c)) {
+    KNTRP_progress_clear(progress);
+    param->report->key = key_of(c);
+    brackets(param, param->counter, c.chain->len);
+    one(param, c.chain);
+    param->counter++;
+    KNTRP_progress_update(progress, param->counter, KNTT_bytes_done(r), KNTT_bytes_total(r));
+  }
+  KNTRP_progress_free(progress);
+  KNTT_free(r);
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "KNT_arc.h"
+#include "KNT_report.h"
 
 /* The identification workspace (KNT_identify); only pointers pass here. */
 struct knot_det_workspace;
@@ -26,6 +27,7 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_FNAME_LEN 1024   /* file names hold at most 1023 characters */
 #define KNTM_SETTINGS_LEN 512 /* settings line buffer */
 #define KNTM_NSEARCH 3        /* bottom-up, top-down, unsafe bottom-up */
+#define KNTM_OPT_SUMMARY 1000 /* option code of --summary (no letter) */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -73,7 +75,29 @@ struct param_t {
   int f_arc_end;                        /* 1: -T given */
   int f_prev_search;                    /* 1: -P given */
   int f_max_stride;                     /* 1: -s given */
-  int refine; /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int max_crossings; /* -x: identification budget; 0: the default */
+  /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the
+   * input files (argv words after the options; filename is the first). */
+  int in_format; /* KNTT_format of the inputs; -1 until known */
+  int f_format;  /* 1 when -f was given */
+  int chain_len; /* -n: beads per chain; 0 when not given */
+  int quiet;     /* -q: no progress line */
+  int ninputs;
+  char **inputs;
+  char table_name[KNTM_FNAME_LEN];   /* -o; empty: no table */
+  char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
+  int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
+  struct KNTM_report *report;        /* null unless traj_mode */
+};
+
+/* What the result printers add in trajectory mode: the table (or null), the
+ * run's summary, and the configuration being processed. */
+struct KNTM_report {
+  FILE *table;
+  KNTRP_summary *summary;
+  FILE *summary_out; /* --summary file, or stderr */
+  KNTRP_key key;
 };
 
 /* Settings and command line. */
@@ -105,14 +129,37 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
 /* Writes one configuration's line in every enabled result file: for a
  * knotted identity (k_id != 0) each search runs on chain / knt_rect within
  * st_p, end_p (-2: whole chain), closing arcs with the hybrid closure, and
- * `print` writes its arcs; otherwise the unknot line (chain and knt_rect are
- * not used then). */
+ * `print` writes its arcs; a KNTID_NOT_IDENTIFIABLE identity gets
+ * print_not_identifiable with the workspace's reason and no search; otherwise
+ * the unknot line (chain and knt_rect are not used then). */
 typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print);
 
+/* A configuration without a knot type: the warning "Warning: configuration
+ * C is not identifiable (reason); reported as ??" on stderr and the line
+ * "C \t0 0\t??\t" in every enabled result file. */
+void print_not_identifiable(param_t *param, const char *reason);
+/* If two bonds of the chain (closed: a ring) meet in space, reports the
+ * configuration with print_not_identifiable and returns 1; else 0. */
+int screen_self_contact(param_t *param, KNTarc *chain, int closed);
+
+/* Every configuration of the run's input, in order: brackets(param,
+ * counter, beads), then one(param, chain) (which releases the chain), then
+ * counter + 1. The coordinate file of a plain run is read as it always was;
+ * in trajectory mode the inputs go through KNT_traj, each configuration's
+ * frame, timestep and molecule go to the table, a progress line is drawn
+ * when stderr is a terminal (unless -q), and the summary ends the run. */
+typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
+typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
+void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
+                            KNTM_configuration_fnc one);
+
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
- * consumes one line of the previous-search file. */
+ * consumes one line of the previous-search file. A bracket that does not fit
+ * ends in failed() with its message followed by " (configuration C of FILE,
+ * N beads, bracket S..E)"; a bad previous-search line with " (configuration
+ * C, file PREV)". */
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len);
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len);
 

@@ -11,6 +11,10 @@
 
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
   const int len = knt_ptr->len;
+  if (screen_self_contact(param, knt_ptr, 1)) {
+    KNTfree_arc(knt_ptr);
+    return;
+  }
   /* Room for a hull of the whole ring with its start bead repeated. */
   qhull_init(3 * len + 45);
   KNTLcentre_rotate_random(knt_ptr);
@@ -42,6 +46,10 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
 
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   const int len = knt_ptr->len;
+  if (screen_self_contact(param, knt_ptr, 0)) {
+    KNTfree_arc(knt_ptr);
+    return;
+  }
   qhull_init(3 * len + 45);
 
   /* A flat stretch (a straight or planar part of a lattice chain) has no

@@ -215,19 +215,24 @@ TEST(Alexander, WorkspaceGrowsToThePolygon) {
   }
 }
 
-// Past the largest capacity the polygon is refused with a framed message.
-TEST(AlexanderDeathTest, PolygonBeyondLargestWorkspaceFails) {
+// Past the largest capacity the polygon is not identified (no workspace of
+// that size is made), and the workspace serves the next polygon.
+TEST(Alexander, PolygonBeyondLargestWorkspaceIsOverBudget) {
   curve_pts many(ALX_MAX_DIM + 1);
   for (size_t i = 0; i < many.size(); i++)
     many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
-  EXPECT_DEATH(
-      {
-        ALX_wspace *ws = ALX_wspace_alloc(2);
-        curve_owned_table tab(many);
-        int ad[2];
-        ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
-      },
-      run_frame_regex("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n"));
+  ALX_wspace *ws = ALX_wspace_alloc(2);
+  curve_owned_table tab(many);
+  int ad[2] = {-7, -7};
+  EXPECT_EQ(ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws), ALX_OVER_BUDGET);
+  EXPECT_EQ(ad[0], 0);
+  EXPECT_EQ(ad[1], 0);
+  EXPECT_EQ(ws->matrix_dim, 8);
+  curve_owned_table trefoil(curve_rotated_std(curve_torus(2, 3, 120), 5));
+  EXPECT_EQ(ALX_alex_generict(trefoil.n, trefoil.c, 2, kT, ad, ws), ALX_OK);
+  EXPECT_EQ(ad[0], 3);
+  EXPECT_EQ(ad[1], 7);
+  ALX_free_wspace(ws);
 }
 
 // Knots with a large odd part of |Delta(-2)|: T(2,11) = 11a_367 {11, 2047}
@@ -425,4 +430,72 @@ TEST(AlexanderDeathTest, ExactDetRefusesDenseRows) {
         ALX_exact_det(a, 4, -2, ws);
       },
       run_frame_regex("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n"));
+}
+
+namespace {
+
+// Planar drawing of a trefoil: its three crossings are intersections.
+curve_pts planar_trefoil(int n) {
+  curve_pts p(n);
+  for (int i = 0; i < n; i++) {
+    const double f = 2.0 * M_PI * i / n;
+    p[i] = {std::sin(f) + 2 * std::sin(2 * f), std::cos(f) - 2 * std::cos(2 * f), 0.0};
+  }
+  return p;
+}
+
+} // namespace
+
+// What has no determinants gets none: an intersection (at any scale and
+// rotation), or more crossings than the budget, whose count is reported.
+TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
+  struct Case {
+    const char *what;
+    curve_pts pts;
+    int budget;
+    int status;
+    int crossings; /* -1: not checked */
+  };
+  const curve_pts trefoil = curve_rotated_std(curve_torus(2, 3, 120), 5);
+  const curve_pts t27 = curve_rotated_std(curve_torus(2, 7, 120), 5);
+  const Vals t27_vals = alex_vals(t27);
+  ALX_wspace *probe = ALX_wspace_alloc(100);
+  curve_owned_table t27_tab(t27);
+  int ad[2];
+  ASSERT_EQ(ALX_alex_generict(t27_tab.n, t27_tab.c, 2, kT, ad, probe), ALX_OK);
+  const int t27_crossings = probe->last_crossings;
+  ALX_free_wspace(probe);
+  ASSERT_GE(t27_crossings, 7);
+  const Case cases[] = {
+      {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_TOUCHING, -1},
+      {"planar trefoil, 1e4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4), 0,
+       ALX_TOUCHING, -1},
+      {"planar trefoil, 1e-4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 6), 1e-4),
+       0, ALX_TOUCHING, -1},
+      {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings},
+      {"budget at the count", t27, t27_crossings, ALX_OK, t27_crossings},
+      {"lattice trefoil", curve_rotated_std(curve_lattice_trefoil(1), 7), 0, ALX_OK, -1},
+      {"trefoil", trefoil, 0, ALX_OK, -1},
+  };
+  for (const Case &c : cases) {
+    ALX_wspace *ws = ALX_wspace_alloc(100);
+    ws->max_crossings = c.budget;
+    curve_owned_table tab(c.pts);
+    int v[2] = {-7, -7};
+    EXPECT_EQ(ALX_alex_generict(tab.n, tab.c, 2, kT, v, ws), c.status) << c.what;
+    if (c.crossings >= 0) {
+      EXPECT_EQ(ws->last_crossings, c.crossings) << c.what;
+    }
+    if (c.status == ALX_OK) {
+      EXPECT_GT(v[0], 0) << c.what;
+    } else {
+      EXPECT_EQ(v[0], 0) << c.what;
+      EXPECT_EQ(v[1], 0) << c.what;
+    }
+    if (c.status == ALX_OK && c.budget > 0) {
+      EXPECT_EQ(v[0], t27_vals.a);
+      EXPECT_EQ(v[1], t27_vals.b);
+    }
+    ALX_free_wspace(ws);
+  }
 }

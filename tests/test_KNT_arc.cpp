@@ -1,3 +1,4 @@
+/* KNT_arc: record defaults, coordinates, deep copies and list operations. */
 #include <gtest/gtest.h>
 
 #include <cstring>

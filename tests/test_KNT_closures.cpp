@@ -1,3 +1,4 @@
+/* KNT_closures: the cut, the fields every scheme fills, hull paths, draws, refusals. */
 #include <gtest/gtest.h>
 
 #include <array>

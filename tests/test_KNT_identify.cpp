@@ -1,3 +1,4 @@
+/* KNT_identify: naming known curves, caching, targets, knot texts and refusals. */
 #include "KNT_identify.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class IdentifyTest : public ::testing::Test {
   void SetUp() override {
     int seed = 20201;
     initran_(&seed);
-    KNTID_ws_var sizes = {100, 50};
+    KNTID_ws_var sizes = {100, 50, 0};
     ws = KNTID_wspace_init(sizes);
   }
   void TearDown() override { KNTID_free_wspace(ws); }
@@ -182,7 +183,7 @@ TEST_F(IdentifyTest, WorksWithoutBufferOrAlexanderWorkspace) {
 }
 
 TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
-  KNTID_ws_var sizes = {10, 10};
+  KNTID_ws_var sizes = {10, 10, 0};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   KNTarc empty = KNTinit();
   EXPECT_DEATH(KNTID_identify_knot(&empty, ws),

@@ -1,3 +1,4 @@
+/* KNT_io: reading rings and chains, the limits of the format, printers, messages. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,7 +76,7 @@ TEST(KNTio, ReadsRingsUntilTheEnd) {
 }
 
 TEST(KNTio, ReadsLinearChains) {
-  FILE *fp = found_stream(std::string(kLinear) + "2 extra words\n-1.5 2e-1 abc\n4 4 4\n");
+  FILE *fp = found_stream(std::string(kLinear) + "2 extra words\n-1.5 2e-1 +3.\r\n4 4 4\t\n");
   KNTarc *l = KNTIOread_linear(fp);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->arc_type, 'L');
@@ -88,7 +89,8 @@ TEST(KNTio, ReadsLinearChains) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->coord[0][0], -1.5);
   EXPECT_EQ(l->coord[0][1], 0.2);
-  EXPECT_EQ(l->coord[0][2], 0.0); /* not a number */
+  EXPECT_EQ(l->coord[0][2], 3.0);
+  EXPECT_EQ(l->coord[1][2], 4.0);
   KNTfree_arc(l);
   EXPECT_EQ(KNTIOread_linear(fp), nullptr);
   fclose(fp);
@@ -243,20 +245,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadInput{"tabs", true, "2\n0\t0\t0\n0 0 0\n",
                  "^" + run_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
-                     run_frame_regex("Jammed columns in input file") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
         BadInput{"two_columns", false, "2\n0 0\n1 1 1\n",
                  "^" + run_regex_escape("Jammed column:\n0\t0\n\t\n") +
-                     run_frame_regex("Jammed columns in input file") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
         BadInput{"blank_coordinate_line", false, "2\n\n1 1 1\n",
                  "^" + run_regex_escape("Jammed column:\n\n\t\n") +
-                     run_frame_regex("Jammed columns in input file") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
         BadInput{"no_tokens", false, "2\n1 1 1\n   ",
                  "^" + run_regex_escape("Jammed column:\n\n") +
-                     run_frame_regex("Jammed columns in input file") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 3") + "$"},
         BadInput{"trailing_blank", true, "2\n0 0 0 \n0 0 0\n",
-                 run_frame_regex("Too many columns in input file")},
+                 run_frame_regex("Too many columns in input file at line 2")},
         BadInput{"four_columns", false, "2\n0 0 0 1\n1 1 1\n",
-                 run_frame_regex("Too many columns in input file")},
+                 run_frame_regex("Too many columns in input file at line 2")},
+        BadInput{"tab_then_column", false, "2\n0 0 0\n1 1 1\t99\n",
+                 run_frame_regex("Too many columns in input file at line 3")},
+        BadInput{"decimal_commas", false, "2\n0 0 0\n2,25 0,0 0,0\n",
+                 "^" + run_regex_escape("Jammed column:\n2,25\t0,0\t0,0\n\t\n") +
+                     run_frame_regex("Jammed columns in input file at line 3") + "$"},
+        BadInput{"number_then_text", true, std::string(kSquare) + "2\n3.0abc 0 0\n3 0 0\n",
+                 run_frame_regex("Jammed columns in input file at line 8")},
+        BadInput{"word", false, "2\n0 0 0\n1 abc 1\n",
+                 run_frame_regex("Jammed columns in input file at line 3")},
+        BadInput{"hexadecimal", false, "2\n0 0 0\n0x10 0 0\n",
+                 run_frame_regex("Jammed columns in input file at line 3")},
+        BadInput{"lone_exponent", false, "2\n0 0 0\n1e 0 0\n",
+                 run_frame_regex("Jammed columns in input file at line 3")},
+        BadInput{"nul_byte", false, std::string("2\n0 0 0\n1 1\0 1\n", 14),
+                 run_frame_regex("Jammed columns in input file at line 3")},
         BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
                  run_frame_regex("failed to read line in input file")},
         BadInput{"count_far_beyond_the_file", true, "2147483647\n0 0 0\n1 0 0\n",

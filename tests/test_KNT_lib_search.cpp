@@ -50,7 +50,7 @@ class SearchTest : public ::testing::Test {
    * identified and the closure log cleared. */
   void prepare(int stride) {
     rect = search_subsample(ring, stride);
-    KNTID_ws_var v = {250, 1000};
+    KNTID_ws_var v = {250, 1000, 0};
     ws = KNTID_wspace_init(v);
     qhull_init(3 * ring->len + 45);
     KNTID_identify_knot(ring, ws);
@@ -351,7 +351,7 @@ class ScriptedSearchTest : public ::testing::Test {
     ring->knot_type = {1, {3, 7}};
     ring->flag_knot_type = 1;
     rect = search_subsample(ring, 1);
-    KNTID_ws_var v = {250, 1000};
+    KNTID_ws_var v = {250, 1000, 0};
     ws = KNTID_wspace_init(v);
     search_close_log.clear();
   }

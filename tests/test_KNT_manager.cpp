@@ -179,8 +179,8 @@ TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
     EXPECT_NE(err.find(prefix), std::string::npos) << prefix;
   for (const char *line :
        {"\t-h:\t\t ", "\t-t:\t\t ", "\t-u:\t\t ", "\t-d:\t\t ", "\t-s <max_stride>:\t ",
-        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-F <start>:\t ", "\t-T <end>:\t ",
-        "\t-P <file>:\t ", "\t-c <letter>:\t "})
+        "\t-m <mem_size>:\t ", "\t-r <seed>:\t ", "\t-x <crossings>:\t ", "\t-F <start>:\t ",
+        "\t-T <end>:\t ", "\t-P <file>:\t ", "\t-c <letter>:\t "})
     EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
   /* Two references of three lines each, naming no package or site. */
   const size_t r1 = err.find("\n[1] "), r2 = err.find("\n[2] ");
@@ -217,7 +217,33 @@ TEST_F(ManagerTest, IntegerValuesAreWholeNumbers) {
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
-  EXPECT_EXIT(parse({"-x"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-x'."));
+  EXPECT_EXIT(parse({"-y"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-y'."));
+  /* -m and -x take whole numbers in their range; the usage text follows. */
+  const struct {
+    std::vector<std::string> args;
+    const char *msg;
+  } ranged[] = {
+      {{"-m", "0"}, "Option -m takes a whole number from 1 to 5792, got \"0\"."},
+      {{"-m", "-5"}, "Option -m takes a whole number from 1 to 5792, got \"-5\"."},
+      {{"-m", "99999999999"},
+       "Option -m takes a whole number from 1 to 5792, got \"99999999999\"."},
+      {{"-m", "5793"}, "Option -m takes a whole number from 1 to 5792, got \"5793\"."},
+      {{"-m", "12k"}, "Option -m needs an integer value, not \"12k\"."},
+      {{"-x", "0"}, "Option -x takes a whole number from 1 to 46339, got \"0\"."},
+      {{"-x", "46340"}, "Option -x takes a whole number from 1 to 46339, got \"46340\"."},
+      {{"-x", ""}, "Option -x needs an integer value, not \"\"."},
+  };
+  for (const auto &c : ranged)
+    EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
+                run_regex_escape(c.msg) + "\n(.|\n)*usage: ");
+  for (const auto &c :
+       {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
+        std::make_pair(std::vector<std::string>{"-x", "7"}, 7),
+        std::make_pair(std::vector<std::string>{}, 0)}) {
+    param_t p = parse(c.first);
+    EXPECT_EQ(p.max_crossings, c.second);
+    close_streams(&p);
+  }
   EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
               run_regex_escape("Unknown option character `\\x1'."));
   EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
@@ -488,13 +514,26 @@ TEST(ManagerBrackets, RingRefusals) {
     int F, T;
     const char *msg;
   };
-  const Case cases[] = {{200, -2, "Out of boundaries search starting point.\n"},
-                        {-2, 200, "Out of boundaries search ending point.\n"},
-                        {0, 250, "Out of boundaries search ending point.\n"}};
+  const Case cases[] = {
+      {200, -2,
+       "Out of boundaries search starting point. (configuration 4, 200 beads, bracket "
+       "200..-2)\n"},
+      {-2, 200,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "-2..200)\n"},
+      {0, 250,
+       "Out of boundaries search ending point. (configuration 4, 200 beads, bracket "
+       "0..250)\n"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
-    EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg));
+    EXPECT_DEATH(set_search_brackets_ring(&p, 4, 200), failed_re(c.msg));
   }
+  /* With the input file's name. */
+  param_t p = bracket_param(200, -2);
+  strcpy(p.filename, "runs/traj.dat");
+  EXPECT_DEATH(set_search_brackets_ring(&p, 7, 150),
+               failed_re("Out of boundaries search starting point. (configuration 7 of "
+                         "runs/traj.dat, 150 beads, bracket 200..-2)\n"));
 }
 
 TEST(ManagerBrackets, RingWithoutBracketsIgnoresAStaleEnd) {
@@ -533,16 +572,22 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
 TEST(ManagerBrackets, PreviousSearchRefusals) {
   struct Case {
     const char *text;
-    const char *msg;
+    std::string msg;
   };
+  const std::string place = " (configuration 0, 200 beads, bracket ";
+  const std::string prev =
+      "Error reading knot position input file (configuration 0, file prev.dat)";
   const Case cases[] = {
-      {"0 \t3 7\t3_1\t 150 195 45 \t\n", "End of specified search region out of boundaries."},
-      {"0 3 7 3_1 40 99999999999 x\n", "End of specified search region out of boundaries."},
-      {"7\n", "Error reading knot position input file"},
-      {"7 3 7 3_1 40 80\n", "Error reading knot position input file"},
-      {"", "Error reading knot position input file"}};
+      {"0 \t3 7\t3_1\t 150 195 45 \t\n",
+       "End of specified search region out of boundaries." + place + "140..205)"},
+      {"0 3 7 3_1 40 99999999999 x\n",
+       "End of specified search region out of boundaries." + place + "30..2147483647)"},
+      {"7\n", prev},
+      {"7 3 7 3_1 40 80\n", prev},
+      {"", prev}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
+    strcpy(p.fname_prev_search, "prev.dat");
     p.f_prev_search = 1;
     p.fin_prev_search = prev_stream(c.text);
     EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg)) << c.text;
@@ -578,10 +623,18 @@ TEST(ManagerBrackets, LinearRefusals) {
     int F, T;
     const char *msg;
   };
-  const Case cases[] = {{30, 20, "Invalid values for polymer portion to search: end <= start!"},
-                        {-2, 100, "End of specified search region out of boundaries."},
-                        {-5, 50, "start of specified search region out of boundaries."},
-                        {99, -2, "Invalid values for polymer portion to search: end <= start!"}};
+  const Case cases[] = {{30, 20,
+                         "Invalid values for polymer portion to search: end <= start! "
+                         "(configuration 0, 100 beads, bracket 30..20)"},
+                        {-2, 100,
+                         "End of specified search region out of boundaries. (configuration 0, "
+                         "100 beads, bracket 0..100)"},
+                        {-5, 50,
+                         "start of specified search region out of boundaries. (configuration 0, "
+                         "100 beads, bracket -5..50)"},
+                        {99, -2,
+                         "Invalid values for polymer portion to search: end <= start! "
+                         "(configuration 0, 100 beads, bracket 99..99)"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
     EXPECT_DEATH(set_search_brackets_linear(&p, 0, 100), failed_re(c.msg));

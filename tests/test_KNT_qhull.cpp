@@ -1,3 +1,4 @@
+/* KNT_qhull: the hull service's set-up and buffer, facet distances on a cube. */
 #include <gtest/gtest.h>
 
 #include <array>

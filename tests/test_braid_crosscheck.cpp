@@ -188,7 +188,7 @@ class BraidIdentify : public ::testing::Test {
   void SetUp() override {
     int seed = 4242;
     initran_(&seed);
-    KNTID_ws_var sizes = {150, 600};
+    KNTID_ws_var sizes = {150, 600, 0};
     ws = KNTID_wspace_init(sizes);
   }
   void TearDown() override { KNTID_free_wspace(ws); }
@@ -400,7 +400,7 @@ TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
 void expect_identified_at_scale(double f, int first_seed) {
   int seed = first_seed;
   initran_(&seed);
-  KNTID_wspace *ws = KNTID_wspace_init({150, 600});
+  KNTID_wspace *ws = KNTID_wspace_init({150, 600, 0});
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);

@@ -1,3 +1,4 @@
+/* Sealvo end to end: chains closed into rings, refusals and messages. */
 #include <gtest/gtest.h>
 
 #include <array>
@@ -176,10 +177,6 @@ namespace {
  * outwards from there, one rising and one falling. */
 Pts sealvo_knotted_chain() {
   const double t0 = M_PI / 3.0, delta = 0.05;
-  auto trefoil = [](double t) {
-    return std::array<double, 3>{std::sin(t) + 2 * std::sin(2 * t),
-                                 std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
-  };
   const double u[3] = {std::cos(M_PI / 6), std::sin(M_PI / 6), 0.0}; // radial at the tip
   const double w[3] = {-u[1], u[0], 0.0};
   auto tail = [&](std::array<double, 3> q, double rise) {
@@ -195,7 +192,7 @@ Pts sealvo_knotted_chain() {
   Pts knot;
   const int nk = 100;
   for (int j = 0; j < nk; j++)
-    knot.push_back(trefoil(t0 + delta + j * (2 * M_PI - 2 * delta) / (nk - 1)));
+    knot.push_back(curve_trefoil_point(t0 + delta + j * (2 * M_PI - 2 * delta) / (nk - 1)));
   Pts head = tail(knot.front(), knot.front()[2] > 0 ? 0.05 : -0.05);
   Pts back = tail(knot.back(), knot.back()[2] > 0 ? 0.05 : -0.05);
   Pts chain(head.rbegin(), head.rend());

@@ -1,6 +1,8 @@
+/* Torvex_identify end to end: names, reproducibility, usage and input errors. */
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,11 +79,23 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   run_result r = run_identify({"-h"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-h] input_file"), std::string::npos);
+  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-x crossings] [-h] input_file"),
+            std::string::npos);
 
-  r = run_identify({"-x", input});
+  r = run_identify({"-y", input});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("usage: Torvex_identify"), std::string::npos);
+
+  for (const char *budget : {"0", "-5", "46340", "99999999999"}) {
+    r = run_identify({"-x", budget, input});
+    EXPECT_EQ(r.status, 1) << budget;
+    EXPECT_NE(r.err.find(std::string("Option -x takes a whole number from 1 to 46339, got \"") +
+                         budget + "\".\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("usage: Torvex_identify"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+  }
 
   r = run_identify({});
   EXPECT_EQ(r.status, 1);
@@ -127,3 +141,34 @@ TEST_F(IdentifyProgram, EmptyFileGivesOnlyTheHeader) {
 }
 
 } // namespace
+
+/* A planar drawing of a trefoil crosses itself and a ring over the budget
+ * is too costly: both "??" with a warning, and the run goes on. */
+TEST_F(IdentifyProgram, RingsWithoutAKnotTypeGetQuestionMarks) {
+  curve_pts planar(60);
+  for (int i = 0; i < 60; i++) {
+    const double f = 2.0 * M_PI * i / 60;
+    planar[i] = {std::sin(f) + 2 * std::sin(2 * f), std::cos(f) - 2 * std::cos(2 * f), 0.0};
+  }
+  FILE *f = fopen(input.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  curve_write_ring(f, planar);
+  curve_write_ring(f, curve_torus(2, 5, 160));
+  curve_write_ring(f, curve_circle(60));
+  fclose(f);
+  for (const char *budget : {"", "4"}) {
+    std::vector<std::string> args = {"-r", "5", input};
+    if (*budget) args.insert(args.begin(), {"-x", budget});
+    run_result r = run_identify(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {"# index Adet_1 Adet_2 knot", "0\t0 0\t??",
+                                               *budget ? "1\t0 0\t??" : "1\t5 31\t5_1",
+                                               "2\t1 1\tUN"};
+    EXPECT_EQ(run_lines(r.out), expected);
+    EXPECT_NE(r.err.find("Warning: configuration 0 is not identifiable (the bonds from beads "),
+              std::string::npos);
+    EXPECT_EQ(r.err.find("more than the budget of 4); reported as ??\n") != std::string::npos,
+              *budget != '\0')
+        << r.err;
+  }
+}

@@ -112,19 +112,22 @@ TEST_F(LinearE2E, BracketRefusals) {
   run_write(input, text);
   struct Case {
     std::vector<std::string> opts;
-    const char *msg;
+    std::string msg;
   };
+  const std::string place = " (configuration 0 of " + input + ", 100 beads, bracket ";
   const Case cases[] = {
-      {{"-F", "30", "-T", "20"}, "Invalid values for polymer portion to search: end <= start!"},
-      {{"-F", "99"}, "Invalid values for polymer portion to search: end <= start!"},
-      {{"-T", "100"}, "End of specified search region out of boundaries."},
+      {{"-F", "30", "-T", "20"},
+       "Invalid values for polymer portion to search: end <= start!" + place + "30..20)"},
+      {{"-F", "99"},
+       "Invalid values for polymer portion to search: end <= start!" + place + "99..99)"},
+      {{"-T", "100"}, "End of specified search region out of boundaries." + place + "0..100)"},
       {{"-F", "-1"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-1"}, "Search ending point (-T) can not be negative."},
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
   /* -P: the start it reads counts only with -F, the end only with -T. */
   run_write(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
@@ -135,8 +138,10 @@ TEST_F(LinearE2E, BracketRefusals) {
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101 */
   r = run({"-T", "90", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
-            std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries." + place +
+                       "0..101) ***"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
@@ -152,7 +157,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
       {ring,
        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
        "not a linear chain!\n"},
-      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file"},
+      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file at line 64"},
       {"5\n0 0 0\n1 0 0\n", "failed to read line in input file"},
   };
   for (const auto &c : cases) {
@@ -164,9 +169,9 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");
   }
-  auto r = run_program("Torvex_linear", {"-x", input});
+  auto r = run_program("Torvex_linear", {"-y", input});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Unknown option `-y'.\n"), std::string::npos);
   r = run_program("Torvex_linear", {dir + "/none.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/none.dat .\n");
@@ -195,4 +200,26 @@ TEST_F(LinearE2E, FlatChainsAreUnknotted) {
     expect_trefoil(lines[5], "2", kf - 5, kl + 5);
   }
   EXPECT_NE(r.err.find("closed_arc.len 40 -- knt_rect->len 40"), std::string::npos);
+}
+
+/* An open chain that touches itself has no knot type: "??", a warning
+ * naming it, no search; the next chain is searched as usual. */
+TEST_F(LinearE2E, ChainTouchingItselfIsReportedAndSkipped) {
+  int kf, kl;
+  curve_pts touching = mgr_arc_linear(40);
+  touching[30] = touching[12]; /* bead 30 put on bead 12 */
+  std::string text;
+  mgr_append_config(&text, touching, false);
+  mgr_append_config(&text, mgr_trefoil_linear(30, 40, &kf, &kl), false);
+  run_write(input, text);
+  auto r = run({"-r", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Warning: configuration 0 is not identifiable (the bonds from beads "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("configuration 1 is not"), std::string::npos);
+  auto lines = run_lines(result("BU_"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "0 \t0 0\t??\t");
+  expect_trefoil(lines[4], "1", kf - 5, kl + 5);
 }

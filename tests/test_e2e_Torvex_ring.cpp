@@ -1,6 +1,7 @@
 /* Torvex_ring end to end, on small generated rings. */
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -136,19 +137,23 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
 
   struct Case {
     std::vector<std::string> opts;
-    const char *msg;
+    std::string msg;
   };
   const Case cases[] = {
       /* the unknot (100 beads) comes first: bounds are checked per ring */
-      {{"-F", "100"}, "Out of boundaries search starting point.\n"},
-      {{"-T", "100"}, "Out of boundaries search ending point.\n"},
+      {{"-F", "100"},
+       "Out of boundaries search starting point. (configuration 0 of " + input +
+           ", 100 beads, bracket 100..-2)\n"},
+      {{"-T", "100"},
+       "Out of boundaries search ending point. (configuration 0 of " + input +
+           ", 100 beads, bracket -2..100)\n"},
       {{"-F", "-3"}, "Search starting point (-F) can not be negative."},
       {{"-T", "-3"}, "Search ending point (-T) can not be negative."},
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
 }
 
@@ -188,13 +193,20 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. ***"),
-            std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. "
+                       "(configuration 0 of " +
+                       input + ", 120 beads, bracket 24..121) ***"),
+            std::string::npos)
+      << r.err;
 
   run_write(dir + "/prev.dat", "0 3 7 3_1 30\n");
   r = run({"-F", "0", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file ***"), std::string::npos);
+  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file (configuration 0, "
+                       "file " +
+                       dir + "/prev.dat) ***"),
+            std::string::npos)
+      << r.err;
 
   r = run({"-P", dir + "/missing.dat"});
   EXPECT_EQ(r.status, 134);
@@ -244,14 +256,14 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   EXPECT_NE(r.err.find("usage: Torvex_ring [options] input_file\n"), std::string::npos);
 
   /* The input file is opened before the options are looked at. */
-  r = run_program("Torvex_ring", {"-x", dir + "/missing.dat"});
+  r = run_program("Torvex_ring", {"-y", dir + "/missing.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
   EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
 
-  r = run({"-x"});
+  r = run({"-y"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Unknown option `-x'.\n"), std::string::npos);
+  EXPECT_NE(r.err.find("Unknown option `-y'.\n"), std::string::npos);
   EXPECT_FALSE(run_exists(dir + "/BU__chain.dat"));
 
   /* A missing argument: the option word is the last one, so it is also the
@@ -280,8 +292,8 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
     const char *msg;
   };
   const Case cases[] = {
-      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file"},
-      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file"},
+      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file at line 65"},
+      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file at line 65"},
       {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "ERROR. first and last node do not coincide\n"},
   };
   for (const auto &c : cases) {
@@ -332,4 +344,51 @@ TEST(RingE2ELattice, LatticeTrefoilIsLocatedByEveryScheme) {
     EXPECT_EQ(tok[3], "3_1") << prefix << ": " << lines[3];
   }
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+/* A ring that crosses itself and a ring over the crossing budget get "??"
+ * with a warning naming them and no search; the run goes on. */
+TEST_F(RingE2E, RingsWithoutAKnotTypeAreReportedAndSkipped) {
+  curve_pts planar(60);
+  for (int i = 0; i < 60; i++) {
+    const double f = 2.0 * M_PI * i / 60;
+    planar[i] = {std::sin(f) + 2 * std::sin(2 * f), std::cos(f) - 2 * std::cos(2 * f), 0.0};
+  }
+  std::string text;
+  mgr_append_config(&text, planar, true);
+  mgr_append_config(&text, ring, true);
+  mgr_append_config(&text, mgr_circle_ring(100), true);
+  run_write(input, text);
+  struct Case {
+    std::vector<std::string> opts;
+    std::vector<std::string> warned; /* configuration: reason */
+    bool trefoil_found;
+  };
+  const Case cases[] = {
+      {{"-b", "-u", "-r", "3"},
+       {"configuration 0 is not identifiable (the bonds from beads "},
+       true},
+      {{"-b", "-u", "-r", "3", "-x", "2"},
+       {"configuration 0 is not identifiable (the bonds from beads ",
+        "configuration 1 is not identifiable (",
+        "crossings after simplification, more than the "
+        "budget of 2); reported as ??\n"},
+       false},
+  };
+  for (const Case &c : cases) {
+    auto r = run(c.opts);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string &w : c.warned) EXPECT_NE(r.err.find(w), std::string::npos) << w;
+    EXPECT_EQ(r.err.find("configuration 2 is not"), std::string::npos);
+    for (const char *p : {"BU_", "UNS_"}) {
+      auto lines = run_lines(result(p));
+      ASSERT_EQ(lines.size(), 6u) << p;
+      EXPECT_EQ(lines[3], "0 \t0 0\t??\t") << p;
+      if (c.trefoil_found)
+        expect_trefoil_arc(lines[4], "1");
+      else
+        EXPECT_EQ(lines[4], "1 \t0 0\t??\t") << p;
+      EXPECT_EQ(lines[5] + "\n", "2 \t1 1\tUN\t -1 -1 -1 \n") << p;
+    }
+  }
 }

@@ -1,3 +1,4 @@
+/* my_geom: products, distances, segment-triangle piercing, barycentric, eigenvector. */
 #include <gtest/gtest.h>
 
 #include <cmath>

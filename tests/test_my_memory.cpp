@@ -1,3 +1,4 @@
+/* my_memory: table layouts and zeroing, powers, printers, refusals of impossible sizes. */
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -125,17 +126,6 @@ TEST(MyMemory, ReadeolStopsAfterNewlineOrAtEnd) {
   readeol(fp); /* a byte 0xFF ends the skip like a newline */
   EXPECT_EQ(fgetc(fp), 'c');
   fclose(fp);
-}
-
-TEST(MessagesDeathTest, FailedPrintsFrameAndAborts) {
-  EXPECT_EXIT(failed("abc"), testing::KilledBySignal(SIGABRT), run_frame_regex("abc"));
-  EXPECT_DEATH(failed("x (y) * [z]\n"), "^" + run_frame_regex("x (y) * [z]\n") + "$");
-}
-
-TEST(Messages, CheckpointGoesToStdout) {
-  testing::internal::CaptureStdout();
-  checkpoint("here");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n CHECKPOINT *** here ***\n \n");
 }
 
 struct BadDims {

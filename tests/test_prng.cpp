@@ -1,3 +1,4 @@
+/* prng: the seeded table, known draws, reseeding and output ranges. */
 #include <gtest/gtest.h>
 
 #include "prng.h"

@@ -1,3 +1,4 @@
+/* Alexander polynomials of braid closures from the reduced Burau matrices. */
 #include "braid_burau.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+/* Polygons of braid closures wound around the z-axis. */
 #include "braid_polygon.h"
 
 #include <cmath>

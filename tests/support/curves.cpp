@@ -1,3 +1,4 @@
+/* Test polygons: knotted curves, random walks, rigid motions and their records. */
 #include "curves.h"
 
 #include <cmath>
@@ -5,6 +6,11 @@
 #include <random>
 
 #include "my_memory.h"
+
+std::array<double, 3> curve_trefoil_point(double t) {
+  return {std::sin(t) + 2.0 * std::sin(2.0 * t), std::cos(t) - 2.0 * std::cos(2.0 * t),
+          -std::sin(3.0 * t)};
+}
 
 curve_pts curve_torus(int p, int q, int n) {
   curve_pts pts(n);

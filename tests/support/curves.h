@@ -16,6 +16,9 @@
 
 using curve_pts = std::vector<std::array<double, 3>>;
 
+/* The point at t of the trefoil (sin t + 2 sin 2t, cos t - 2 cos 2t, -sin 3t),
+ * the knot tied into the test chains. */
+std::array<double, 3> curve_trefoil_point(double t);
 /* ((2 + cos q f) cos p f, (2 + cos q f) sin p f, -sin q f), n equal steps of f. */
 curve_pts curve_torus(int p, int q, int n);
 /* ((2 + cos 2u) cos 3u, (2 + cos 2u) sin 3u, sin 4u), n equal steps of u. */

@@ -1,3 +1,4 @@
+/* Small generated chains and their input-file text for the locator tests. */
 #include "manager_fixtures.h"
 
 #include <cmath>
@@ -6,11 +7,6 @@
 namespace {
 
 const double mgr_pi = 3.14159265358979323846;
-
-std::array<double, 3> mgr_trefoil_point(double t) {
-  return {std::sin(t) + 2.0 * std::sin(2.0 * t), std::cos(t) - 2.0 * std::cos(2.0 * t),
-          -std::sin(3.0 * t)};
-}
 
 /* Trefoil beads from A to B, opened at its highest point (largest y), so
  * the rest of the chain can leave upwards without touching the knot.
@@ -22,7 +18,7 @@ curve_pts mgr_open_trefoil(int n_knot) {
   double length = 0.0;
   for (int k = 0; k < n_knot; k++) {
     double t = t0 + eps + k * (2.0 * mgr_pi - 2.0 * eps) / (n_knot - 1);
-    pts.push_back(mgr_trefoil_point(t));
+    pts.push_back(curve_trefoil_point(t));
     if (k > 0) {
       double d = 0.0;
       for (int c = 0; c < 3; c++) d += (pts[k][c] - pts[k - 1][c]) * (pts[k][c] - pts[k - 1][c]);

@@ -1,3 +1,4 @@
+/* Running built programs without a shell, scratch files, fatal-frame regexes. */
 #include "run.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+/* Knotted rings, rectified stand-ins and logging closures for the search tests. */
 #include "search_fixtures.h"
 
 #include <cmath>
@@ -34,9 +35,8 @@ KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end) {
 namespace {
 
 void search_trefoil(double t, double *p) {
-  p[0] = sin(t) + 2.0 * sin(2.0 * t);
-  p[1] = cos(t) - 2.0 * cos(2.0 * t);
-  p[2] = -sin(3.0 * t);
+  const std::array<double, 3> q = curve_trefoil_point(t);
+  for (int k = 0; k < 3; k++) p[k] = q[k];
 }
 
 KNTarc *search_record(int n, double **c, const int *index, char type) {

@@ -1,0 +1,203 @@
+#include "KNT_report.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KNT_identify.h"
+
+namespace {
+
+const char *kHeader =
+    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n";
+
+/* The name a knot type is grouped and printed under. */
+std::string knot_name(KNTid id) {
+  char name[64];
+  KNTID_get_rolfsen(name, sizeof name, id);
+  return name;
+}
+
+/* Group key: known knots by name, the others by their determinants. */
+std::string knot_key(KNTid id) {
+  std::string name = knot_name(id);
+  if (id.k_id >= 0) return name;
+  return name + " (" + std::to_string(id.Adets[0]) + " " + std::to_string(id.Adets[1]) + ")";
+}
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void format_duration(char *out, size_t n, double s) {
+  if (!(s >= 0) || s > 1e8) {
+    snprintf(out, n, "?");
+    return;
+  }
+  long t = static_cast<long>(s + 0.5);
+  if (t >= 3600)
+    snprintf(out, n, "%ldh%02ldm", t / 3600, (t / 60) % 60);
+  else if (t >= 60)
+    snprintf(out, n, "%ldm%02lds", t / 60, t % 60);
+  else
+    snprintf(out, n, "%lds", t);
+}
+
+} // namespace
+
+FILE *KNTRP_table_open(const char *filename) {
+  FILE *out = fopen(filename, "w");
+  if (!out) {
+    printf("Could not open file %s .\n", filename);
+    fflush(stdout);
+    exit(1);
+  }
+  fputs(kHeader, out);
+  fflush(out);
+  return out;
+}
+
+void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
+                     int end, int length) {
+  fprintf(out, "%ld\t", key->frame);
+  if (key->has_timestep) fprintf(out, "%lld", key->timestep);
+  fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],
+          knot_name(id).c_str());
+  if (search) fputs(search, out);
+  if (search && start >= 0)
+    fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
+  else
+    fputs("\t\t\t\n", out);
+  fflush(out); /* rows already written survive an abort */
+}
+
+void KNTRP_table_close(FILE *out) {
+  if (out) fclose(out);
+}
+
+/* ------------------------------------------------------------------ */
+
+struct KNTRP_summary {
+  long configurations = 0;
+  std::map<std::string, long> types;
+  std::map<std::pair<std::string, std::string>, std::vector<int>> lengths;
+};
+
+KNTRP_summary *KNTRP_summary_alloc(void) { return new KNTRP_summary; }
+
+void KNTRP_summary_free(KNTRP_summary *s) { delete s; }
+
+void KNTRP_summary_conf(KNTRP_summary *s, KNTid id) {
+  s->configurations++;
+  s->types[knot_key(id)]++;
+}
+
+void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length) {
+  s->lengths[{search, knot_key(id)}].push_back(length);
+}
+
+void KNTRP_wilson95(long k, long n, double *lo, double *hi) {
+  if (n <= 0) {
+    *lo = 0.0;
+    *hi = 1.0;
+    return;
+  }
+  const double z = 1.959963984540054;
+  const double p = static_cast<double>(k) / n, z2n = z * z / n;
+  const double centre = (p + z2n / 2) / (1 + z2n);
+  const double half = z * sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
+  *lo = std::max(0.0, centre - half);
+  *hi = std::min(1.0, centre + half);
+}
+
+double KNTRP_quantile(const int *sorted, long n, double q) {
+  if (n <= 0) return NAN;
+  const double pos = q * (n - 1);
+  const long i = static_cast<long>(floor(pos));
+  if (i >= n - 1) return sorted[n - 1];
+  return sorted[i] + (pos - i) * (sorted[i + 1] - sorted[i]);
+}
+
+void KNTRP_summary_write(FILE *out, const KNTRP_summary *s) {
+  fprintf(out, "# summary\nconfigurations\t%ld\n", s->configurations);
+  std::vector<std::pair<std::string, long>> types(s->types.begin(), s->types.end());
+  std::stable_sort(types.begin(), types.end(),
+                   [](const auto &a, const auto &b) { return a.second > b.second; });
+  fprintf(out, "knot\tcount\tfraction\tci95_low\tci95_high\n");
+  for (const auto &t : types) {
+    double lo, hi;
+    KNTRP_wilson95(t.second, s->configurations, &lo, &hi);
+    fprintf(out, "%s\t%ld\t%.4f\t%.4f\t%.4f\n", t.first.c_str(), t.second,
+            static_cast<double>(t.second) / s->configurations, lo, hi);
+  }
+  if (!s->lengths.empty()) {
+    fprintf(out, "search\tknot\tarcs\tlength_q1\tlength_median\tlength_q3\n");
+    for (const auto &e : s->lengths) {
+      std::vector<int> v = e.second;
+      std::sort(v.begin(), v.end());
+      const long n = static_cast<long>(v.size());
+      fprintf(out, "%s\t%s\t%ld\t%g\t%g\t%g\n", e.first.first.c_str(), e.first.second.c_str(), n,
+              KNTRP_quantile(v.data(), n, 0.25), KNTRP_quantile(v.data(), n, 0.5),
+              KNTRP_quantile(v.data(), n, 0.75));
+    }
+  }
+  fflush(out);
+}
+
+/* ------------------------------------------------------------------ */
+
+struct KNTRP_progress {
+  bool enabled = false;
+  FILE *out = nullptr;
+  bool shown = false;
+  double started = 0;
+  double last_draw = -1;
+  std::string text;
+};
+
+KNTRP_progress *KNTRP_progress_alloc(int enabled, FILE *out) {
+  KNTRP_progress *p = new KNTRP_progress;
+  p->enabled = enabled != 0;
+  p->out = out;
+  p->started = now_seconds();
+  return p;
+}
+
+void KNTRP_progress_clear(KNTRP_progress *p) {
+  if (!p || !p->shown) return;
+  fputs("\r\033[K", p->out);
+  fflush(p->out);
+  p->shown = false;
+}
+
+void KNTRP_progress_free(KNTRP_progress *p) {
+  KNTRP_progress_clear(p);
+  delete p;
+}
+
+void KNTRP_progress_update(KNTRP_progress *p, long done, double bytes_done, double bytes_total) {
+  if (!p || !p->enabled) return;
+  const double t = now_seconds();
+  /* Recompute the text a few times a second; redraw it after every clear. */
+  if (p->last_draw < 0 || t - p->last_draw >= 0.25) {
+    p->last_draw = t;
+    const double elapsed = t - p->started;
+    const double rate = elapsed > 0 ? done / elapsed : 0.0;
+    char left[32] = "?";
+    if (bytes_done > 0 && bytes_total >= bytes_done)
+      format_duration(left, sizeof left, elapsed * (bytes_total - bytes_done) / bytes_done);
+    char line[160];
+    snprintf(line, sizeof line, "%ld configurations, %.1f/s, %s left", done, rate, left);
+    p->text = line;
+  }
+  fprintf(p->out, "\r%s\033[K", p->text.c_str());
+  fflush(p->out);
+  p->shown = true;
+}

@@ -1,0 +1,70 @@
+/* KNT_report: the results of a run as one tab-separated table, the run's
+ * summary, and a progress line for terminals.
+ *
+ * Table: a header line
+ *   frame timestep molecule beads adet1 adet2 knot search start end length
+ * (tab-separated), then one row per reported arc, flushed as it is written.
+ * Empty fields stand for "none": timestep when the input has none; search,
+ * start, end and length for a configuration without arcs (unknotted, a
+ * search that found nothing, or an identification-only run). knot is the
+ * knot's name, "??" outside the known-knot table.
+ *
+ * Summary: configurations read; per knot type its count, fraction and
+ * Wilson 95 % interval (most frequent first, ties by name); per search and
+ * knot type the number of arcs and the quartiles (linear interpolation
+ * between order statistics) of their lengths in beads. Tab-separated too.
+ *
+ * Progress: one line redrawn in place ("\r", clear to end of line) with
+ * configurations done, rate and time left from the bytes read; drawn only
+ * when enabled, and meant for a terminal.
+ *
+ * Ownership: *_alloc / *_free pairs. A table file that cannot be created
+ * ends the program with "Could not open file %s .\n" on stdout, status 1. */
+#ifndef TORVEX_KNT_REPORT_H
+#define TORVEX_KNT_REPORT_H
+
+#include <cstdio>
+
+#include "KNT_arc.h"
+
+/* Where a configuration came from. */
+struct KNTRP_key {
+  long frame;
+  long long timestep;
+  int has_timestep;
+  long molecule;
+  int beads;
+};
+
+/* Table */
+FILE *KNTRP_table_open(const char *filename); /* writes the header */
+/* One row; search null or start < 0 leaves the arc columns empty. */
+void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
+                     int end, int length);
+void KNTRP_table_close(FILE *out);
+
+/* Summary */
+typedef struct KNTRP_summary KNTRP_summary;
+KNTRP_summary *KNTRP_summary_alloc(void);
+void KNTRP_summary_free(KNTRP_summary *s);
+/* Counts one configuration of identity id. */
+void KNTRP_summary_conf(KNTRP_summary *s, KNTid id);
+/* Records one arc of the given search and identity. */
+void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length);
+void KNTRP_summary_write(FILE *out, const KNTRP_summary *s);
+/* Wilson score interval of k successes in n trials at 95 %; [0, 1] for n 0. */
+void KNTRP_wilson95(long k, long n, double *lo, double *hi);
+/* Quantile q (0..1) of sorted values by linear interpolation. */
+double KNTRP_quantile(const int *sorted, long n, double q);
+
+/* Progress line */
+typedef struct KNTRP_progress KNTRP_progress;
+KNTRP_progress *KNTRP_progress_alloc(int enabled, FILE *out);
+void KNTRP_progress_free(KNTRP_progress *p); /* clears the line */
+/* done configurations; bytes_done of bytes_total input consumed. */
+void KNTRP_progress_update(KNTRP_progress *p, long done, double bytes_done, double bytes_total);
+/* Takes the line off the screen before other output to the same stream; the
+ * next update draws it again. */
+void KNTRP_progress_clear(KNTRP_progress *p);
+
+#endif

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "KNT_identify.h"
+#include "KNT_report.h"
+#include "run.h"
+
+namespace {
+
+std::string captured(void (*write)(FILE *, void *), void *arg) {
+  char *buf = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&buf, &size);
+  write(out, arg);
+  fclose(out);
+  std::string s(buf, size);
+  free(buf);
+  return s;
+}
+
+const KNTid kTrefoil = KNTID_get_knot_from_id(1);
+const KNTid kUnknot = KNTID_get_knot_from_id(0);
+
+} // namespace
+
+TEST(KNTreport, TableRowsHaveElevenTabSeparatedFields) {
+  std::string dir = run_temp_dir("report");
+  std::string path = dir + "/t.tsv";
+  FILE *t = KNTRP_table_open(path.c_str());
+  KNTRP_key key = {3, 1500, 1, 2, 100};
+  KNTRP_table_row(t, &key, kTrefoil, "BU", 90, 10, 20);
+  key.has_timestep = 0;
+  KNTRP_table_row(t, &key, kUnknot, nullptr, -1, -1, -1);
+  KNTRP_table_row(t, &key, kTrefoil, "TD", -1, -1, -1); /* a search that found nothing */
+  KNTid odd = {-1, {51, 999}};
+  KNTRP_table_row(t, &key, odd, nullptr, 0, 0, 0);
+  KNTRP_table_close(t);
+  EXPECT_EQ(run_read(path),
+            "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n"
+            "3\t1500\t2\t100\t3\t7\t3_1\tBU\t90\t10\t20\n"
+            "3\t\t2\t100\t1\t1\tUN\t\t\t\t\n"
+            "3\t\t2\t100\t3\t7\t3_1\tTD\t\t\t\n"
+            "3\t\t2\t100\t51\t999\t??\t\t\t\t\n");
+  run_remove_dir(dir);
+}
+
+TEST(KNTreport, TableThatCannotBeCreatedEndsTheRun) {
+  EXPECT_EXIT(KNTRP_table_open("/nonexistent-dir/t.tsv"), ::testing::ExitedWithCode(1), "");
+}
+
+TEST(KNTreport, WilsonIntervals) {
+  struct {
+    long k, n;
+    double lo, hi;
+  } cases[] = {
+      {5, 10, 0.236593, 0.763407},
+      {0, 20, 0.0, 0.161125},
+      {20, 20, 0.838875, 1.0},
+      {0, 0, 0.0, 1.0},
+  };
+  for (const auto &c : cases) {
+    double lo, hi;
+    KNTRP_wilson95(c.k, c.n, &lo, &hi);
+    EXPECT_NEAR(lo, c.lo, 1e-6) << c.k << "/" << c.n;
+    EXPECT_NEAR(hi, c.hi, 1e-6) << c.k << "/" << c.n;
+  }
+}
+
+TEST(KNTreport, QuantilesInterpolateBetweenOrderStatistics) {
+  const int v[] = {10, 20, 30, 40};
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 0.25), 17.5);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 0.5), 25.0);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 4, 1.0), 40.0);
+  EXPECT_DOUBLE_EQ(KNTRP_quantile(v, 1, 0.75), 10.0);
+}
+
+TEST(KNTreport, SummaryCountsTypesAndLengths) {
+  KNTRP_summary *s = KNTRP_summary_alloc();
+  for (int i = 0; i < 3; ++i) KNTRP_summary_conf(s, kTrefoil);
+  KNTRP_summary_conf(s, kUnknot);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 40);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 20);
+  KNTRP_summary_arc(s, "BU", kTrefoil, 30);
+  std::string out = captured(
+      [](FILE *f, void *a) { KNTRP_summary_write(f, static_cast<KNTRP_summary *>(a)); }, s);
+  KNTRP_summary_free(s);
+  EXPECT_EQ(out,
+            "# summary\n"
+            "configurations\t4\n"
+            "knot\tcount\tfraction\tci95_low\tci95_high\n"
+            "3_1\t3\t0.7500\t0.3006\t0.9544\n"
+            "UN\t1\t0.2500\t0.0456\t0.6994\n"
+            "search\tknot\tarcs\tlength_q1\tlength_median\tlength_q3\n"
+            "BU\t3_1\t3\t25\t30\t35\n");
+}
+
+TEST(KNTreport, ProgressLineOnlyWhenEnabled) {
+  std::string off = captured(
+      [](FILE *f, void *) {
+        KNTRP_progress *p = KNTRP_progress_alloc(0, f);
+        KNTRP_progress_update(p, 5, 50, 100);
+        KNTRP_progress_free(p);
+      },
+      nullptr);
+  EXPECT_EQ(off, "");
+  std::string on = captured(
+      [](FILE *f, void *) {
+        KNTRP_progress *p = KNTRP_progress_alloc(1, f);
+        KNTRP_progress_update(p, 5, 50, 100);
+        KNTRP_progress_clear(p);
+        fputs("other\n", f);
+        KNTRP_progress_update(p, 6, 60, 100);
+        KNTRP_progress_free(p);
+      },
+      nullptr);
+  EXPECT_EQ(on.rfind("\r5 configurations, ", 0), 0u) << on;
+  EXPECT_NE(on.find(" left\033[K\r\033[Kother\n\r"), std::string::npos) << on;
+  EXPECT_EQ(on.substr(on.size() - 4), "\r\033[K");
+}
