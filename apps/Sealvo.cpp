@@ -8,6 +8,7 @@
 #include "KNT_closures.h"
 #include "KNT_io.h"
 #include "KNT_qhull.h"
+#include "messages.h"
 
 namespace {
 
@@ -62,11 +63,13 @@ int main(int argc, char **argv) {
     qhull_init(chain->len * 3);
     KNTarc ring = KNTCqhull_hybrid_close_subchain(chain, chain->start, chain->end);
     KNTIOprint_ring(stdout, &ring);
-    fflush(stdout); /* a later malformed configuration aborts: keep what is done */
+    /* A later malformed configuration aborts: keep what is done. */
+    check_written(stdout, "the standard output");
     KNTfree_arc(&ring);
     KNTfree_arc(chain);
     qhull_terminate();
   }
   fclose(fp);
+  check_written(stdout, "the standard output");
   return 0;
 }

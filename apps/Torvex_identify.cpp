@@ -13,6 +13,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "messages.h"
 #include "KNT_report.h"
 #include "KNT_traj.h"
 #include "prng.h"
@@ -180,7 +181,7 @@ void identify_one(KNTarc *ring, int index, KNTID_wspace *ws, FILE *table, KNTRP_
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
   printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
-  fflush(stdout); /* each configuration is on record before the next */
+  check_written(stdout, "the standard output"); /* on record before the next */
   if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
   if (summary) KNTRP_summary_conf(summary, id);
   KNTfree_arc(ring);
@@ -210,7 +211,7 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   KNTRP_progress_free(progress);
   KNTT_free(r);
   KNTRP_summary_write(sout, summary);
-  if (sout != stderr) fclose(sout);
+  if (sout != stderr) close_written(sout, args.summary);
   KNTRP_summary_free(summary);
   KNTRP_table_close(table);
 }
@@ -242,5 +243,6 @@ int main(int argc, char **argv) {
     identify_rings(fin, ws);
   KNTID_free_wspace(ws);
   fclose(fin);
+  check_written(stdout, "the standard output");
   return 0;
 }

@@ -2,7 +2,9 @@
 #include "messages.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 void failed(const char *msg) {
   fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", msg ? msg : "");
@@ -11,3 +13,25 @@ void failed(const char *msg) {
 }
 
 void checkpoint(const char *msg) { printf("\n CHECKPOINT *** %s ***\n \n", msg ? msg : ""); }
+
+namespace {
+
+[[noreturn]] void write_failed(const char *name, int err) {
+  char msg[1200];
+  snprintf(msg, sizeof msg, "could not write %s: %s", name ? name : "output",
+           err ? strerror(err) : "write error");
+  failed(msg);
+}
+
+} // namespace
+
+void check_written(FILE *fp, const char *name) {
+  errno = 0;
+  if (fflush(fp) != 0 || ferror(fp)) write_failed(name, errno);
+}
+
+void close_written(FILE *fp, const char *name) {
+  check_written(fp, name);
+  errno = 0;
+  if (fclose(fp) != 0) write_failed(name, errno);
+}

@@ -8,6 +8,14 @@
 
 [[noreturn]] void failed(const char *msg);
 
+/* Written output must not be lost quietly: flushes fp and, if that or any
+ * earlier write to it failed (a full disk, /dev/full, a closed pipe), ends in
+ * failed("could not write NAME: REASON"). close_written does the same and
+ * then closes fp, refusing a failed close too. Lines flushed before stay. */
+#include <cstdio>
+void check_written(FILE *fp, const char *name);
+void close_written(FILE *fp, const char *name);
+
 /* Writes "\n CHECKPOINT *** <msg> ***\n \n" on stdout and returns. */
 void checkpoint(const char *msg);
 

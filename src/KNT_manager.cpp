@@ -39,10 +39,19 @@ const searchManager_t BUsearch_DEFAULT = {-2,
                                           "BU_",
                                           "Bottom-up search",
                                           "",
-                                          nullptr};
-const searchManager_t TDsearch_DEFAULT = {
-    -2, -2,     0, KNTCqhull_hybrid_close_subchain, KNTL_TDloc_rect1, 'C', "TD_", "Top-down search",
-    "", nullptr};
+                                          nullptr,
+                                          ""};
+const searchManager_t TDsearch_DEFAULT = {-2,
+                                          -2,
+                                          0,
+                                          KNTCqhull_hybrid_close_subchain,
+                                          KNTL_TDloc_rect1,
+                                          'C',
+                                          "TD_",
+                                          "Top-down search",
+                                          "",
+                                          nullptr,
+                                          ""};
 const searchManager_t UNSsearch_DEFAULT = {-2,
                                            -2,
                                            0,
@@ -52,7 +61,8 @@ const searchManager_t UNSsearch_DEFAULT = {-2,
                                            "UNS_",
                                            "Bottom-up search - no check on complementary arc",
                                            "",
-                                           nullptr};
+                                           nullptr,
+                                           ""};
 
 /* ------------------------------------------------------------------ */
 /* Settings and command line                                           */
@@ -525,10 +535,11 @@ void searchManagers_init(param_t *param, char *settingsString) {
     if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
     sM->fout = fopen(name.c_str(), "w");
     if (!sM->fout) open_failure(name.c_str());
+    snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);
     fprintf(sM->fout, "# index Adet_1 Adet_2\t start end length\n");
-    fflush(sM->fout);
+    check_written(sM->fout, sM->fout_name);
   }
 }
 
@@ -536,7 +547,7 @@ void torvex_terminate(param_t *param) {
   if (param->report) {
     KNTM_report *rep = param->report;
     KNTRP_summary_write(rep->summary_out, rep->summary);
-    if (rep->summary_out != stderr) fclose(rep->summary_out);
+    if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
     KNTRP_summary_free(rep->summary);
     KNTRP_table_close(rep->table);
     delete rep;
@@ -549,7 +560,8 @@ void torvex_terminate(param_t *param) {
   if (param->f_prev_search && param->fin_prev_search) fclose(param->fin_prev_search);
   param->fin_prev_search = nullptr;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
-    if (param->search_type[i] > 0 && param->search[i].fout) fclose(param->search[i].fout);
+    if (param->search_type[i] > 0 && param->search[i].fout)
+      close_written(param->search[i].fout, param->search[i].fout_name);
     param->search[i].fout = nullptr;
   }
 }
@@ -618,7 +630,7 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   }
   line += "\n";
   fputs(line.c_str(), sM->fout);
-  fflush(sM->fout);
+  check_written(sM->fout, sM->fout_name);
   /* A search that found nothing still gets its row. */
   if (param->report && arcs == 0)
     report_arc(param->report, search.c_str(), knt_ptr->knot_type, -1, -1, -1);
@@ -641,7 +653,7 @@ void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id) {
   id.k_id = 0;
   KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, id);
   fprintf(sM->fout, "%d \t%s %d %d %d \n", cnt, knot_txt, -1, -1, -1);
-  fflush(sM->fout);
+  check_written(sM->fout, sM->fout_name);
 }
 
 void print_not_identifiable(param_t *param, const char *reason) {
@@ -658,7 +670,7 @@ void print_not_identifiable(param_t *param, const char *reason) {
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     fprintf(param->search[i].fout, "%d \t%s\n", param->counter, knot_txt);
-    fflush(param->search[i].fout);
+    check_written(param->search[i].fout, param->search[i].fout_name);
   }
 }
 

@@ -41,11 +41,12 @@ struct _SearchManager_t {
   int S;     /* max_stride when the files were opened (reference only) */
   KNTclosure_fnc ClsFnc_ptr;
   KNTlocalize_fnc LocFnc_ptr;
-  char arc_id;          /* arc_type of the arcs this search reports */
-  char fout_prefix[16]; /* result file prefix, ends in '_' */
-  char fout_expl[128];  /* one-line description */
-  char fout_hdr[512];   /* spare header text, always empty; kept for the interface */
-  FILE *fout;           /* open result file, or null */
+  char arc_id;                    /* arc_type of the arcs this search reports */
+  char fout_prefix[16];           /* result file prefix, ends in '_' */
+  char fout_expl[128];            /* one-line description */
+  char fout_hdr[512];             /* spare header text, always empty; kept for the interface */
+  FILE *fout;                     /* open result file, or null */
+  char fout_name[KNTM_FNAME_LEN]; /* its name, for write failures */
 };
 typedef struct _SearchManager_t searchManager_t;
 

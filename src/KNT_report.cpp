@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KNT_identify.h"
+#include "messages.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ FILE *KNTRP_table_open(const char *filename) {
     exit(1);
   }
   fputs(kHeader, out);
-  fflush(out);
+  check_written(out, filename);
   return out;
 }
 
@@ -75,11 +76,11 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
   else
     fputs("\t\t\t\n", out);
-  fflush(out); /* rows already written survive an abort */
+  check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }
 
 void KNTRP_table_close(FILE *out) {
-  if (out) fclose(out);
+  if (out) close_written(out, "the table file (-o)");
 }
 
 /* ------------------------------------------------------------------ */

@@ -1,6 +1,9 @@
 /* The chain programs on dumps and xyz trajectories: -f (or detection), -n,
  * -o tables, --summary, several input files, and refusals of bad input. */
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -73,6 +76,31 @@ std::vector<std::string> fields(const std::string &line) {
       f.back() += c;
   }
   return f;
+}
+
+/* Everything the program writes to a terminal (stdout and stderr both on
+ * one pseudo-terminal), run in cwd. */
+std::string run_on_tty(const std::string &program, const std::vector<std::string> &args,
+                       const std::string &cwd) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    std::string exe = run_bin(program);
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while (pid > 0 && (n = read(master, buf, sizeof buf)) > 0) out.append(buf, n);
+  int st = 0;
+  if (pid > 0) waitpid(pid, &st, 0);
+  if (master >= 0) close(master);
+  return out;
 }
 
 class Trajectory : public ::testing::Test {
@@ -246,4 +274,20 @@ TEST_F(Trajectory, OptionValuesAreChecked) {
   run_result r = run_program("Torvex_ring", {"-r", "1", "x.dat"}, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.find("# summary"), std::string::npos);
+}
+
+TEST_F(Trajectory, ProgressLineOnATerminalOnlyAndNotWithQ) {
+  const auto rings = two_rings();
+  std::string text;
+  for (int t = 0; t < 4; ++t) text += dump_snapshot(100 * t, rings);
+  put("p.lammpstrj", text);
+  const std::string shown = run_on_tty("Torvex_identify", {"-r", "1", "p.lammpstrj"}, dir);
+  EXPECT_NE(shown.find("\r1 configurations, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left\033[K"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << shown; /* taken off at the end */
+  const std::string quiet = run_on_tty("Torvex_identify", {"-q", "-r", "1", "p.lammpstrj"}, dir);
+  EXPECT_NE(quiet.find("# summary"), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find("configurations, "), std::string::npos) << quiet;
+  for (size_t i = quiet.find('\r'); i != std::string::npos; i = quiet.find('\r', i + 1))
+    EXPECT_EQ(quiet.substr(i, 2), "\r\n") << "only the terminal's line ends";
 }
