@@ -98,8 +98,8 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   answers_log = &r.answers;
   initran_(&seed);
   if (mode == 0)
-    (fresh ? new_chain_remove_beads_w_shuffle_nostride
-           : ref_chain_remove_beads_w_shuffle_nostride)(n, in, &r.len, out);
+    (fresh ? new_chain_remove_beads_w_shuffle_nostride : ref_chain_remove_beads_w_shuffle_nostride)(
+        n, in, &r.len, out);
   else if (mode == 1)
     (fresh ? new_chain_remove_beads_new : ref_chain_remove_beads_new)(n, in, &r.len, out,
                                                                       r.index.data(), stride);
