@@ -1,8 +1,10 @@
 /* KNT_simplify: displacement tests, rectification and shuffled simplification.
  *
  * Both removal loops keep the coordinate table they were given untouched and
- * work on a survivor list of row numbers: a removal shifts a few ints instead
- * of coordinate rows, and the rows are copied once at the end. */
+ * work on row numbers (the survivors as a ring in a bond tree, which the
+ * displacement tests scan; the rectification also keeps them as a list for
+ * its positions): a removal relinks a few ints instead of moving coordinate
+ * rows, and the rows are copied once at the end. */
 #include "KNT_simplify.h"
 
 #include <cmath>
