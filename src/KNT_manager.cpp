@@ -782,9 +782,8 @@ bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok) {
 
 [[noreturn]] void prev_arc_failure(const param_t *param, int cnt, int arc_len, int s, int e) {
   fail_at("Arc of the previous search does not fit the chain",
-          "configuration " + std::to_string(cnt) + ", " + std::to_string(arc_len) +
-              " beads, arc " + std::to_string(s) + ".." + std::to_string(e) + ", file " +
-              param->fname_prev_search);
+          "configuration " + std::to_string(cnt) + ", " + std::to_string(arc_len) + " beads, arc " +
+              std::to_string(s) + ".." + std::to_string(e) + ", file " + param->fname_prev_search);
 }
 
 /* One line of the previous-search file. Its first arc (fifth and sixth

@@ -77,8 +77,8 @@ struct param_t {
   int f_prev_search;                    /* 1: -P given */
   int arg_arc_start;                    /* -F/-T bracket, kept at the first configuration */
   int arg_arc_end;
-  int prev_bracket;                     /* 1: this configuration's bracket came from -P */
-  int f_max_stride;                     /* 1: -s given */
+  int prev_bracket;  /* 1: this configuration's bracket came from -P */
+  int f_max_stride;  /* 1: -s given */
   int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
   int max_crossings; /* -x: identification budget; 0: the default */
   /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the

@@ -617,16 +617,16 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
   const std::string place = " (configuration 0, 200 beads, bracket ";
   const std::string prev =
       "Error reading knot position input file (configuration 0, file prev.dat)";
-  const std::string arc = "Arc of the previous search does not fit the chain (configuration 0, "
-                          "200 beads, arc ";
-  const Case cases[] = {
-      {"0 \t3 7\t3_1\t 150 205 55 \t\n", arc + "150..205, file prev.dat)"},
-      {"0 3 7 3_1 40 99999999999 x\n", arc + "40..2147483647, file prev.dat)"},
-      {"0 3 7 3_1 -99999999999 80 x\n", arc + "-2147483648..80, file prev.dat)"},
-      {"0 \t3 7\t3_1\t 8990 9020 30 \t\n", arc + "8990..9020, file prev.dat)"},
-      {"7 3 7 3_1 40 80\n", prev},
-      {"7 3 7\n", prev},
-      {"", prev}};
+  const std::string arc =
+      "Arc of the previous search does not fit the chain (configuration 0, "
+      "200 beads, arc ";
+  const Case cases[] = {{"0 \t3 7\t3_1\t 150 205 55 \t\n", arc + "150..205, file prev.dat)"},
+                        {"0 3 7 3_1 40 99999999999 x\n", arc + "40..2147483647, file prev.dat)"},
+                        {"0 3 7 3_1 -99999999999 80 x\n", arc + "-2147483648..80, file prev.dat)"},
+                        {"0 \t3 7\t3_1\t 8990 9020 30 \t\n", arc + "8990..9020, file prev.dat)"},
+                        {"7 3 7 3_1 40 80\n", prev},
+                        {"7 3 7\n", prev},
+                        {"", prev}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     strcpy(p.fname_prev_search, "prev.dat");
