@@ -1,6 +1,7 @@
 /* Closure schemes: from an open arc of a chain to a closed loop. */
 #include "KNT_closures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,7 +190,103 @@ void out_of_hull_path(const double *S, const double *E, double *cm, double radiu
 /* Both hull-based closures; hybrid selects the minimally interfering one.
  * The sub-chain goes straight into the hull buffer and then into the
  * returned record, so a call allocates nothing but the record's arrays. */
-KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
+/* ---- ends on the hull ---------------------------------------------------- */
+
+/* Points of the sub-chain by position, without copying them. */
+struct subchain_view {
+  double **c;
+  int N, start, n;
+  const double *operator[](int i) const { return c[subchain_bead(N, start, i)]; }
+};
+
+double dot3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+/* 1 when point v of the sub-chain is a vertex of its hull by a clear
+ * margin: a direction u is found along which it stands above every other
+ * point by more than tol. u = v - x, x walking towards the point of the
+ * other points' hull nearest to v (Gilbert's iteration), a few steps. */
+bool clear_vertex(const subchain_view &P, int v, double tol) {
+  const double *p = P[v];
+  double x[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < P.n; i++)
+    if (i != v)
+      for (int k = 0; k < 3; k++) x[k] += P[i][k];
+  for (int k = 0; k < 3; k++) x[k] /= P.n - 1;
+  for (int it = 0; it < 24; it++) {
+    double u[3] = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
+    const double nu = std::sqrt(dot3(u, u));
+    if (nu <= tol) return false;
+    int arg = -1;
+    double top = -HUGE_VAL;
+    for (int i = 0; i < P.n; i++)
+      if (i != v && dot3(u, P[i]) > top) {
+        top = dot3(u, P[i]);
+        arg = i;
+      }
+    if (dot3(u, p) - top > tol * nu) return true;
+    /* x moves towards the extreme point along the segment, to the point
+     * nearest to v. */
+    const double *q = P[arg];
+    double d[3] = {q[0] - x[0], q[1] - x[1], q[2] - x[2]};
+    const double dd = dot3(d, d);
+    if (dd == 0.0) return false;
+    double t = dot3(u, d) / dd;
+    if (t <= 0.0) return false;
+    if (t > 1.0) t = 1.0;
+    for (int k = 0; k < 3; k++) x[k] += t * d[k];
+  }
+  return false;
+}
+
+/* 1 when the hull of the sub-chain would put both ends on its surface, so
+ * that qhull_dist_facet would give 0 for each and the closure would leave
+ * radially from both: the ends are clear vertices, the points are far from
+ * flat (Qhull builds their hull) and the coordinates are small enough that
+ * Qhull's rounding stays far below the 1e-7 of qhull_dist_facet. Then the
+ * closure needs no hull. Any doubt answers 0. */
+bool ends_on_hull(const subchain_view &P) {
+  if (P.n < 5) return false;
+  double maxabs = 0.0;
+  for (int i = 0; i < P.n; i++)
+    for (int k = 0; k < 3; k++) maxabs = std::max(maxabs, std::fabs(P[i][k]));
+  if (!(maxabs <= 1e4)) return false;
+  double R2 = 0.0;
+  int b = 0;
+  for (int i = 0; i < P.n; i++) {
+    double d[3] = {P[i][0] - P[0][0], P[i][1] - P[0][1], P[i][2] - P[0][2]};
+    if (dot3(d, d) > R2) {
+      R2 = dot3(d, d);
+      b = i;
+    }
+  }
+  const double R = std::sqrt(R2); /* diameter-like size */
+  if (R == 0.0) return false;
+  /* Far from flat: a tetrahedron of extreme points with height >= 1e-6 R. */
+  double ab[3], nrm[3] = {0.0, 0.0, 0.0}, best = 0.0;
+  for (int k = 0; k < 3; k++) ab[k] = (P[b][k] - P[0][k]) / R;
+  for (int i = 0; i < P.n; i++) {
+    double w[3] = {P[i][0] - P[0][0], P[i][1] - P[0][1], P[i][2] - P[0][2]}, x[3];
+    vecprod_d(ab, w, x);
+    if (dot3(x, x) > best) {
+      best = dot3(x, x);
+      for (int k = 0; k < 3; k++) nrm[k] = x[k];
+    }
+  }
+  if (best == 0.0) return false;
+  normalize_d(nrm, 3);
+  double lo = 0.0, hi = 0.0;
+  for (int i = 0; i < P.n; i++) {
+    double w[3] = {P[i][0] - P[0][0], P[i][1] - P[0][1], P[i][2] - P[0][2]};
+    const double h = dot3(w, nrm);
+    lo = std::min(lo, h);
+    hi = std::max(hi, h);
+  }
+  if (std::max(hi, -lo) < 1e-6 * R) return false;
+  const double tol = 1e-9 * R + 1e-12 * maxabs;
+  return clear_vertex(P, 0, tol) && clear_vertex(P, P.n - 1, tol);
+}
+
+KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr,
              hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
@@ -211,23 +308,28 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
   const int closed_len = checked_count(N, start, end);
   if (closed_len < 4) failed("need at lest 4 points for a convex hull!");
 
-  /* start == end has N + 1 points: grow the buffer rather than overrun it. */
-  qhull_buffer_reserve(3 * closed_len);
-  for (int i = 0; i < closed_len; i++) {
-    const double *p = ring_ptr->coord[subchain_bead(N, start, i)];
-    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = p[k];
-  }
-  build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
-                                : "KNTCqhull_close_subchain: qhull failure!\n");
-
-  double S[3], E[3], v_1[3], v_2[3], cm[3];
+  double S[3], E[3], v_1[3] = {0.0, 0.0, 0.0}, v_2[3] = {0.0, 0.0, 0.0}, cm[3];
   for (int k = 0; k < 3; k++) {
     S[k] = ring_ptr->coord[start][k];
     E[k] = ring_ptr->coord[end][k];
   }
   double dist_start_end = hybrid ? dist_d(S, E, 3) : 0.0;
-  double dist_start = qhull_dist_facet(S, v_1);
-  double dist_end = qhull_dist_facet(E, v_2);
+  double dist_start = 0.0, dist_end = 0.0;
+  /* Ends that are clear hull vertices lie on the hull (depth 0): the hull
+   * would not change the closure, so it is not built. */
+  const bool hull = use_hull || !ends_on_hull({ring_ptr->coord, N, start, closed_len});
+  if (hull) {
+    /* start == end has N + 1 points: grow the buffer rather than overrun it. */
+    qhull_buffer_reserve(3 * closed_len);
+    for (int i = 0; i < closed_len; i++) {
+      const double *p = ring_ptr->coord[subchain_bead(N, start, i)];
+      for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = p[k];
+    }
+    build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
+                                  : "KNTCqhull_close_subchain: qhull failure!\n");
+    dist_start = qhull_dist_facet(S, v_1);
+    dist_end = qhull_dist_facet(E, v_2);
+  }
   bool leave_hull = !hybrid || dist_start_end > dist_start + dist_end;
 
   const int total = closed_len + (leave_hull ? cls_points : 0);
@@ -249,7 +351,7 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
   fill_arc(&arc, total, nullptr, start, end, cm, radius,
            KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
 
-  qhull_free_mem();
+  if (hull) qhull_free_mem();
   if (qhull_local_init) qhull_terminate();
   return arc;
 }
@@ -257,11 +359,15 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid) {
 } // namespace
 
 KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return qhull_close(ring_ptr, start, end, true);
+  return qhull_close(ring_ptr, start, end, true, false);
+}
+
+KNTarc KNTCqhull_close_with_hull(KNTarc *ring_ptr, int start, int end, int hybrid) {
+  return qhull_close(ring_ptr, start, end, hybrid != 0, true);
 }
 
 KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return qhull_close(ring_ptr, start, end, false);
+  return qhull_close(ring_ptr, start, end, false, false);
 }
 
 /* ---- schemes without a hull --------------------------------------------- */

@@ -31,6 +31,11 @@ extern int stch_is_init;
 KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end);
 /* Always the out-of-hull path, len/10 points clamped to 5..15 ("Hybrid"). */
 KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end);
+/* Either hull-based closure (hybrid 1: the minimally interfering one) built
+ * from Qhull's hull in every case. The two above skip the hull when both
+ * ends are clear vertices of it, where it would leave the closure as it is;
+ * this is their reference. */
+KNTarc KNTCqhull_close_with_hull(KNTarc *ring_ptr, int start, int end, int hybrid);
 /* One extra point at stch_close_fact radii in a random direction. */
 KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */

@@ -28,8 +28,11 @@ const char *kLongLine = " Input strings are longer than 2048 bytes. Recompile me
 struct line_mark {
   long lines;
   long offset;
+  long configs; /* configurations read */
 };
 std::map<FILE *, line_mark> g_marks;
+/* Index of the configuration being read from each stream (-1 unknown). */
+std::map<FILE *, long> g_reading;
 
 /* File names for messages, with the file's identity when it was named, so
  * that a later stream at the same address is not given a stale name. */
@@ -59,12 +62,51 @@ long lines_before(FILE *fp) {
   return pos < 0 ? 0 : -1; /* a pipe seen for the first time is at its start */
 }
 
-void remember_lines(FILE *fp, long lines) {
-  if (lines < 0) {
+/* Configurations read before the next one, trusted as the line count is. */
+long configs_before(FILE *fp) {
+  long pos = ftell(fp);
+  if (pos == 0) return 0;
+  auto it = g_marks.find(fp);
+  if (it != g_marks.end()) return it->second.offset == pos ? it->second.configs : -1;
+  return pos < 0 ? 0 : -1;
+}
+
+void remember_lines(FILE *fp, long lines, long configs) {
+  if (lines < 0 || configs < 0) {
     g_marks.erase(fp);
     return;
   }
-  g_marks[fp] = line_mark{lines, ftell(fp)};
+  g_marks[fp] = line_mark{lines, ftell(fp), configs};
+}
+
+/* "file F, configuration C, line L", leaving out what is not known (lines
+ * as given, e.g. "lines 3-9"). */
+std::string place(FILE *fp, const std::string &lines) {
+  std::string where;
+  const std::string name = name_of(fp);
+  if (!name.empty()) where = "file " + name;
+  auto it = g_reading.find(fp);
+  if (it != g_reading.end() && it->second >= 0)
+    where +=
+        (where.empty() ? "" : ", ") + std::string("configuration ") + std::to_string(it->second);
+  if (!lines.empty()) where += (where.empty() ? "" : ", ") + lines;
+  return where;
+}
+
+std::string line_text(long lineno) {
+  return lineno >= 0 ? "line " + std::to_string(lineno) : std::string();
+}
+
+/* failed(msg) with " (where)" appended, before a final newline of msg. */
+[[noreturn]] void fail_at(const char *msg, const std::string &where) {
+  std::string text = msg;
+  if (!where.empty()) {
+    const bool newline = !text.empty() && text.back() == '\n';
+    if (newline) text.pop_back();
+    text += " (" + where + ")";
+    if (newline) text += "\n";
+  }
+  failed(text.c_str());
 }
 
 /* One line into *buf (kMaxLine + 1 bytes, allocated on first use), read a
@@ -87,7 +129,7 @@ ssize_t read_line(FILE *fp, char **buf, size_t *cap, long *lineno) {
     if (n >= kMaxLine) {
       free(*buf);
       *buf = nullptr;
-      failed(kLongLine);
+      fail_at(kLongLine, place(fp, *lineno >= 0 ? line_text(*lineno + 1) : ""));
     }
     if (c == '\n') break;
   }
@@ -104,7 +146,7 @@ bool is_blank(const char *s) {
 }
 
 /* Header text for a message: terminator dropped, long lines shortened. */
-void refuse_header(const char *line, long lineno, char *buf) {
+void refuse_header(FILE *fp, const char *line, long lineno, char *buf) {
   char shown[80];
   size_t len = strcspn(line, "\r\n");
   if (len > 60) {
@@ -118,7 +160,7 @@ void refuse_header(const char *line, long lineno, char *buf) {
   else
     snprintf(msg, sizeof msg, "invalid configuration header: \"%s\"", shown);
   free(buf);
-  failed(msg);
+  fail_at(msg, place(fp, ""));
 }
 
 /* The count N of a header line: the first token, a positive decimal integer
@@ -137,7 +179,7 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
     while ((n = read_line(fp, &rest, &rest_cap, lineno)) >= 0 && is_blank(rest)) {}
     free(rest);
     if (n < 0) return 0;
-    refuse_header(line, header_line, *buf);
+    refuse_header(fp, line, header_line, *buf);
   }
   const char *tok = line + strspn(line, " ");
   char *end = nullptr;
@@ -145,14 +187,14 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   long v = strtol(tok, &end, 10);
   bool ok = end != tok && errno == 0 && v > 0 && v <= INT_MAX &&
             (*end == '\0' || isspace((unsigned char)*end));
-  if (!ok) refuse_header(line, *lineno, *buf);
+  if (!ok) refuse_header(fp, line, *lineno, *buf);
   return (int)v;
 }
 
 const double kMaxCoordinate = 1e50;
 
-/* failed(msg) with " at line L" appended when the line is known. */
-[[noreturn]] void refuse_line(const char *msg, long lineno, double **pts, char *buf) {
+/* failed(msg) with " at line L" and the file and configuration appended. */
+[[noreturn]] void refuse_line(FILE *fp, const char *msg, long lineno, double **pts, char *buf) {
   char text[128];
   if (lineno >= 0)
     snprintf(text, sizeof text, "%s at line %ld", msg, lineno);
@@ -160,10 +202,10 @@ const double kMaxCoordinate = 1e50;
     snprintf(text, sizeof text, "%s", msg);
   free_d2t(pts);
   free(buf);
-  failed(text);
+  fail_at(text, place(fp, ""));
 }
 
-void refuse_coordinate(long lineno, double **pts, char *buf) {
+void refuse_coordinate(FILE *fp, long lineno, double **pts, char *buf) {
   char msg[112];
   if (lineno >= 0)
     snprintf(msg, sizeof msg,
@@ -172,7 +214,7 @@ void refuse_coordinate(long lineno, double **pts, char *buf) {
     snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude in input file");
   free_d2t(pts);
   free(buf);
-  failed(msg);
+  fail_at(msg, place(fp, ""));
 }
 
 enum token_kind { kNumber, kNotNumber, kMoreAfter };
@@ -222,32 +264,33 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
     if (read_line(fp, buf, cap, lineno) < 0) {
       free_d2t(pts);
       free(*buf);
-      failed("failed to read line in input file");
+      fail_at("failed to read line in input file",
+              place(fp, *lineno >= 0 ? line_text(*lineno + 1) : ""));
     }
     char *tok[3];
     int ntok = 0;
     char *save = nullptr;
     for (char *t = strtok_r(*buf, " ", &save); t; t = strtok_r(nullptr, " ", &save)) {
-      if (ntok == 3) refuse_line("Too many columns in input file", *lineno, pts, *buf);
+      if (ntok == 3) refuse_line(fp, "Too many columns in input file", *lineno, pts, *buf);
       tok[ntok++] = t;
     }
     if (ntok < 3) {
       report_jammed(tok, ntok);
-      refuse_line("Jammed columns in input file", *lineno, pts, *buf);
+      refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
     }
     for (int k = 0; k < 3; ++k) {
       token_kind kind = parse_coordinate(tok[k], &pts[i][k]);
-      if (kind == kMoreAfter) refuse_line("Too many columns in input file", *lineno, pts, *buf);
+      if (kind == kMoreAfter) refuse_line(fp, "Too many columns in input file", *lineno, pts, *buf);
       if (kind == kNotNumber) {
         report_jammed(tok, 3);
-        refuse_line("Jammed columns in input file", *lineno, pts, *buf);
+        refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
       }
     }
     /* nan, inf or an overflowing exponent would pass silently through every
      * geometric test and end as a plausible-looking knot type; so would
      * magnitudes whose fourth powers (in the rectification's tests) overflow. */
     for (int k = 0; k < 3; ++k)
-      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(*lineno, pts, *buf);
+      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(fp, *lineno, pts, *buf);
   }
   return pts;
 }
@@ -262,26 +305,32 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
   char *buf = nullptr;
   size_t cap = 0;
   long lineno = lines_before(fp);
+  const long config = lineno >= 0 ? configs_before(fp) : -1;
+  g_reading[fp] = config;
   int N = read_count(fp, &buf, &cap, &lineno);
   if (N == 0) {
     free(buf);
-    remember_lines(fp, lineno);
+    remember_lines(fp, lineno, config);
     return nullptr;
   }
+  const long header_line = lineno;
   double **pts = read_points(fp, N, &buf, &cap, &lineno);
   free(buf);
-  remember_lines(fp, lineno);
+  remember_lines(fp, lineno, config >= 0 ? config + 1 : -1);
 
   double d = ends_distance(pts, N);
+  const std::string lines =
+      lineno >= 0 ? "lines " + std::to_string(header_line) + "-" + std::to_string(lineno) : "";
   if (ring && d > 1.0e-6) {
     free_d2t(pts);
-    failed("ERROR. first and last node do not coincide\n");
+    fail_at("ERROR. first and last node do not coincide\n", place(fp, lines));
   }
   if (!ring && d < 1.0e-6) {
     free_d2t(pts);
-    failed(
+    fail_at(
         "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring not "
-        "a linear chain!\n");
+        "a linear chain!\n",
+        place(fp, lines));
   }
 
   KNTarc *k = KNTinit_ptr();

@@ -17,6 +17,12 @@
  * number ends in "Jammed columns in input file at line L", text after the
  * third number in "Too many columns in input file at line L". Lines are read
  * at most 2048 bytes far. All other malformed input ends in failed() too.
+ * Every such message ends with where it happened, in parentheses: the file
+ * (when named with KNTIOname_stream), the configuration index (from 0) and,
+ * where the text does not already hold it, the line or lines, e.g. "Too many
+ * columns in input file at line 17 (file r.dat, configuration 3)"; parts
+ * that are not known are left out, and a message ending in a newline keeps
+ * it after the parentheses.
  * The printers write
  * "%d\n" counts and "%lf %lf %lf\n" beads and do not flush. */
 #ifndef TORVEX_KNT_IO_H

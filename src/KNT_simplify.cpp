@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exact_geom.h"
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
@@ -48,15 +49,23 @@ inline bool same_side(const Height &u, const Height &v) {
 }
 
 /* LineFacet's parallel test is an absolute |n.bond| < 1e-12, and there it
- * answers "no crossing". That misses two real crossings: a bond lying in the
+ * answers "no crossing". That misses real crossings: a bond lying in the
  * triangle's plane (exactly coplanar beads, as on lattice chains), and any
  * crossing of a chain small enough that n.bond (a length cubed) falls below
- * the threshold. Pairs that reach that branch are decided here instead, and
- * so are pairs parallel to within 1e-12 relative: a lattice chain turned by
- * a rotation is coplanar only up to rounding, and at lengths of ten or more
- * that rounding lifts n.bond above 1e-12, where LineFacet's answer would rest
- * on rounding noise. All other pairs still go to LineFacet, so generic chains
- * see no change. */
+ * the threshold. For pairs parallel to the plane, to that threshold or to
+ * 1e-12 relative (where at lengths of ten or more LineFacet's answer rests
+ * on rounding noise), a "no" from LineFacet is checked in two ways, and
+ * becomes a crossing only if
+ * - the segment and the triangle share a point in exact arithmetic, or
+ * - the segment lies in the plane to within the rounding of the
+ *   coordinates and passes through the triangle's interior there, clear of
+ *   its edges by far more than rounding: a chain that is coplanar only up
+ *   to rounding, such as a lattice chain turned by a rotation.
+ * Both apply to triangles that are not needles (sin^2 of the angle at b at
+ * least 1e-6), and the second only where its arithmetic is sound (a
+ * triangle not small against the segment's distance from it). A needle
+ * triangle swept by a bead on a straight stretch, and a bond that grazes a
+ * triangle's edge without meeting it, keep LineFacet's answer. */
 
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
 inline void clip(double g0, double g1, double *lo, double *hi) {
@@ -73,11 +82,35 @@ inline void clip(double g0, double g1, double *lo, double *hi) {
   }
 }
 
-/* Segment p1-p2 against triangle (pa, pb, pc) with normal n = (pa-pb) x
- * (pc-pb), for the parallel pairs above (denom = n.bond). Same tolerances as
- * LineFacet: 1e-4 beyond either end of the segment, 1e-4 outside each edge. */
-int pierced_degenerate(const double *p1, const double *p2, const double *pa, const double *pb,
-                       const double *pc, const double *n, double denom) {
+/* Rounding moves a barycentric coordinate computed below by about
+ * eps * reach / (side * sin^2), with reach the segment ends' distance from
+ * pb plus the sides, side the shorter side at pb and sin that of the angle
+ * there. Sound means that stays below 1e-7, and sin^2 >= 1e-6. */
+inline bool sound(double s11, double s22, double D, double reach) {
+  const double q = D / (s11 * s22);
+  if (!(q >= 1e-6)) return false; /* NaN too */
+  const double shorter = std::sqrt(s11 < s22 ? s11 : s22);
+  return reach <= 1e8 * shorter * q;
+}
+
+/* Angle at b with sin^2 >= 1e-6: not a needle, such as the triangle swept by
+ * a bead a rounding error off a straight stretch. */
+bool well_shaped(const double *a, const double *b, const double *c) {
+  double v1[3], v2[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = a[d] - b[d];
+    v2[d] = c[d] - b[d];
+  }
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  return s11 * s22 - s12 * s12 >= 1e-6 * s11 * s22 && s11 * s22 > 0;
+}
+
+/* Segment p1-p2 against triangle (pa, pb, pc) with normal n, for a pair
+ * that LineFacet's absolute threshold alone calls parallel (denom = n.bond,
+ * above 1e-12 |n| |bond|): LineFacet's steps and tolerances, scale-free.
+ * -1 where rounding could decide the answer. */
+int pierced_small(const double *p1, const double *p2, const double *pa, const double *pb,
+                  const double *pc, const double *n, double denom) {
   double v1[3], v2[3], r1[3], r2[3], bond[3];
   for (int d = 0; d < 3; d++) {
     v1[d] = pa[d] - pb[d];
@@ -88,41 +121,58 @@ int pierced_degenerate(const double *p1, const double *p2, const double *pa, con
   }
   const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
   const double D = s11 * s22 - s12 * s12;
-  if (!(D > 0)) return 0; /* zero-area triangle: the move sweeps nothing */
-  const double nn = norm_d(n, 3), bl = norm_d(bond, 3);
+  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + std::sqrt(s11) + std::sqrt(s22);
+  /* The crossing parameter multiplies height errors by 1 / sin(bond, plane). */
+  const double tilt = std::fabs(denom) / (norm_d(n, 3) * norm_d(bond, 3));
+  if (!sound(s11, s22, D, reach / tilt)) return -1;
   const double h1 = scal_d(n, r1, 3), h2 = scal_d(n, r2, 3);
+  if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
+  double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
+  const double mu = scal_d(n, dpa, 3) / denom;
+  if (mu < -1e-4 || mu > 1.0001) return 0;
+  double x[3];
+  for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
+  double bx, by;
+  barycentric_d(x, pa, pb, pc, &bx, &by);
+  return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
+}
 
-  if (std::fabs(denom) > 1e-12 * nn * bl) {
-    /* Not parallel at the chain's own scale: LineFacet's steps, scale-free. */
-    if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
-    double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
-    const double mu = scal_d(n, dpa, 3) / denom;
-    if (mu < -1e-4 || mu > 1.0001) return 0;
-    double x[3];
-    for (int d = 0; d < 3; d++) x[d] = p1[d] + mu * bond[d];
-    double bx, by;
-    barycentric_d(x, pa, pb, pc, &bx, &by);
-    return (bx >= -1e-4 && by >= -1e-4 && bx + by <= 1.0001) ? 1 : 0;
+/* Margin, in barycentric units, by which an in-plane segment must clear
+ * the triangle's edges: far above the 1e-7 that sound() allows. */
+const double kInteriorMargin = 1e-6;
+
+/* Segment p1-p2 in the plane of triangle (pa, pb, pc), normal n = (pa-pb) x
+ * (pc-pb), up to rounding, and through its interior? */
+bool in_plane_through(const double *p1, const double *p2, const double *pa, const double *pb,
+                      const double *pc, const double *n) {
+  double v1[3], v2[3], r1[3], r2[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = pa[d] - pb[d];
+    v2[d] = pc[d] - pb[d];
+    r1[d] = p1[d] - pb[d];
+    r2[d] = p2[d] - pb[d];
   }
-
-  /* Parallel: a crossing only if the segment lies in the plane and overlaps
-   * the triangle there. The distance bound sits far above rounding. */
+  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double D = s11 * s22 - s12 * s12;
   const double l1 = std::sqrt(s11), l2 = std::sqrt(s22);
-  const double scale = 1e-9 * (nn + l1 * l2);
-  if (std::fabs(h1) > scale * (norm_d(r1, 3) + l1 + l2)) return 0;
-  if (std::fabs(h2) > scale * (norm_d(r2, 3) + l1 + l2)) return 0;
+  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + l1 + l2;
+  if (!sound(s11, s22, D, reach)) return false;
+  /* Heights (times |n|) of rounded coordinates: far above their rounding. */
+  const double off = 1e-9 * (norm_d(n, 3) + l1 * l2) * reach;
+  if (std::fabs(scal_d(n, r1, 3)) > off || std::fabs(scal_d(n, r2, 3)) > off) return false;
   double x1, y1, x2, y2;
   barycentric_d(p1, pa, pb, pc, &x1, &y1);
   barycentric_d(p2, pa, pb, pc, &x2, &y2);
-  double lo = -1e-4, hi = 1.0001;
-  clip(x1 + 1e-4, x2 + 1e-4, &lo, &hi);
-  clip(y1 + 1e-4, y2 + 1e-4, &lo, &hi);
-  clip(1.0001 - x1 - y1, 1.0001 - x2 - y2, &lo, &hi);
-  return lo <= hi ? 1 : 0;
+  const double m = kInteriorMargin;
+  double lo = 0, hi = 1;
+  clip(x1 - m, x2 - m, &lo, &hi);
+  clip(y1 - m, y2 - m, &lo, &hi);
+  clip(1 - m - x1 - y1, 1 - m - x2 - y2, &lo, &hi);
+  return lo < hi;
 }
 
 /* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
- * nrm? LineFacet, except for the parallel pairs above. n.bond equals
+ * nrm? LineFacet, with the checks above for parallel pairs. n.bond equals
  * v.h - u.h up to far less than the two height bounds, and those bounds are
  * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
  * computing n.bond as LineFacet does (same n, bond and scal_d). */
@@ -132,10 +182,17 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
   if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
-  if (std::fabs(denom) < 1e-12 ||
-      denom * denom <= 1e-24 * scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3))
-    return pierced_degenerate(p1, p2, a, b, c, nrm, denom);
-  return LineFacet(p1, p2, a, b, c, scratch);
+  const double nb2 = scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
+  const bool in_plane = denom * denom <= 1e-24 * nb2;
+  if (LineFacet(p1, p2, a, b, c, scratch)) return 1;
+  if (!(in_plane || std::fabs(denom) < 1e-12) || !well_shaped(a, b, c)) return 0;
+  if (!in_plane) {
+    const int r = pierced_small(p1, p2, a, b, c, nrm, denom);
+    if (r >= 0) return r;
+  }
+  return in_plane_through(p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
+             ? 1
+             : 0;
 }
 
 /* Box pruning. A bond whose two ends lie beyond the same face of the

@@ -2,9 +2,11 @@
  *
  * A bead may go only if sliding it to the midpoint of its neighbours sweeps
  * a triangle that no other segment of the chain pierces (the displacement
- * tests), so the knot type of the closed chain never changes. A bond lying
- * in a swept triangle's plane blocks the move when it overlaps the triangle,
- * and the answer does not depend on the length unit of the coordinates.
+ * tests), so the knot type of the closed chain never changes. The tests are
+ * LineFacet's, except that a bond parallel to a swept triangle's plane also
+ * blocks the move when it truly meets the triangle (exact arithmetic) or lies
+ * in its plane up to rounding and passes through its interior: such bonds
+ * escape LineFacet's absolute parallel threshold, at any length unit.
  *
  * - Rectification (KNTLrectify_coord*, chain_remove_beads_new/_local):
  *   random candidates, one generator draw per attempt, with a stride limit on

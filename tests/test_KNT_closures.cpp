@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -520,4 +521,61 @@ TEST(KNT_closuresDeath, PlanarSubchainReportsQhullThenFails) {
                "QH[0-9]+ [Qq]hull.*KNTCqhull_hybrid_close_subchain: qhull failure!");
   EXPECT_DEATH(KNTCqhull_close_subchain(&chain.rec, 0, 11),
                "QH[0-9]+ [Qq]hull.*KNTCqhull_close_subchain: qhull failure!");
+}
+
+/* ---- hulls skipped for ends on the hull ----------------------------------- */
+
+namespace {
+
+/* A torus knot bent by low modes and roughened, like a thermal chain. */
+Pts rough_torus(int n, unsigned seed) {
+  Pts p = curve_torus(2, 3, n);
+  for (int i = 0; i < n; i++)
+    for (int k = 0; k < 3; k++) {
+      seed = seed * 1103515245u + 12345u;
+      p[i][k] = 4.0 * p[i][k] + 0.6 * std::sin(2.0 * M_PI * i / n + k) +
+                0.3 * (((seed >> 8) & 0xFFFF) / 32768.0 - 1.0);
+    }
+  return p;
+}
+
+bool same_state(const prng_state &a, const prng_state &b) {
+  return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
+         a.ic == b.ic && a.iran1 == b.iran1;
+}
+
+} // namespace
+
+/* Every arc closes exactly as from Qhull's hull, with the same draws, on
+ * chains whose ends are mostly on the hull, mostly inside it, and on
+ * coordinates too large for the short way. */
+TEST(KNT_closures, ClosuresMatchTheHullBuiltInEveryCase) {
+  const Pts chains[] = {wiggle_ring(30), random_walk(40, 5), random_walk(40, 91),
+                        rough_torus(44, 3), curve_scaled(random_walk(30, 8), 1e4)};
+  for (const Pts &pts : chains) {
+    Chain chain(pts);
+    const int n = (int)pts.size();
+    for (int hybrid = 0; hybrid <= 1; hybrid++)
+      for (int s = 0; s < n; s++)
+        for (int e = 0; e < n; e++) {
+          if (subchain_count(n, s, e) < 5) continue;
+          seed_of(1000 + s * n + e);
+          KNTarc fast = hybrid ? KNTCqhull_hybrid_close_subchain(&chain.rec, s, e)
+                               : KNTCqhull_close_subchain(&chain.rec, s, e);
+          prng_state after_fast, after_ref;
+          prng_get_state(&after_fast);
+          seed_of(1000 + s * n + e);
+          KNTarc ref = KNTCqhull_close_with_hull(&chain.rec, s, e, hybrid);
+          prng_get_state(&after_ref);
+          ASSERT_EQ(fast.len, ref.len) << n << ": " << s << "-" << e << " hybrid " << hybrid;
+          EXPECT_TRUE(same_state(after_fast, after_ref)) << s << "-" << e;
+          for (int i = 0; i < ref.len; i++)
+            for (int k = 0; k < 3; k++)
+              ASSERT_EQ(fast.coord[i][k], ref.coord[i][k])
+                  << n << ": " << s << "-" << e << " hybrid " << hybrid << " point " << i;
+          EXPECT_EQ(fast.Rc, ref.Rc);
+          KNTfree_arc(&fast);
+          KNTfree_arc(&ref);
+        }
+  }
 }

@@ -237,88 +237,108 @@ TEST_P(KNTioDeathTest, RefusesWithItsMessage) {
   EXPECT_DEATH(read(), c.err);
 }
 
-const std::string kLong =
-    run_frame_regex(" Input strings are longer than 2048 bytes. Recompile me\n");
+/* The long-line frame with its location before the message's final newline. */
+std::string long_line(const std::string &where) {
+  return run_frame_regex(" Input strings are longer than 2048 bytes. Recompile me (" + where +
+                         ")\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, KNTioDeathTest,
     testing::Values(
         BadInput{"tabs", true, "2\n0\t0\t0\n0 0 0\n",
                  "^" + run_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
-                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2 (configuration 0)") +
+                     "$"},
         BadInput{"two_columns", false, "2\n0 0\n1 1 1\n",
                  "^" + run_regex_escape("Jammed column:\n0\t0\n\t\n") +
-                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2 (configuration 0)") +
+                     "$"},
         BadInput{"blank_coordinate_line", false, "2\n\n1 1 1\n",
                  "^" + run_regex_escape("Jammed column:\n\n\t\n") +
-                     run_frame_regex("Jammed columns in input file at line 2") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 2 (configuration 0)") +
+                     "$"},
         BadInput{"no_tokens", false, "2\n1 1 1\n   ",
                  "^" + run_regex_escape("Jammed column:\n\n") +
-                     run_frame_regex("Jammed columns in input file at line 3") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 3 (configuration 0)") +
+                     "$"},
         BadInput{"trailing_blank", true, "2\n0 0 0 \n0 0 0\n",
-                 run_frame_regex("Too many columns in input file at line 2")},
+                 run_frame_regex("Too many columns in input file at line 2 (configuration 0)")},
         BadInput{"four_columns", false, "2\n0 0 0 1\n1 1 1\n",
-                 run_frame_regex("Too many columns in input file at line 2")},
+                 run_frame_regex("Too many columns in input file at line 2 (configuration 0)")},
         BadInput{"tab_then_column", false, "2\n0 0 0\n1 1 1\t99\n",
-                 run_frame_regex("Too many columns in input file at line 3")},
+                 run_frame_regex("Too many columns in input file at line 3 (configuration 0)")},
         BadInput{"decimal_commas", false, "2\n0 0 0\n2,25 0,0 0,0\n",
                  "^" + run_regex_escape("Jammed column:\n2,25\t0,0\t0,0\n\t\n") +
-                     run_frame_regex("Jammed columns in input file at line 3") + "$"},
+                     run_frame_regex("Jammed columns in input file at line 3 (configuration 0)") +
+                     "$"},
         BadInput{"number_then_text", true, std::string(kSquare) + "2\n3.0abc 0 0\n3 0 0\n",
-                 run_frame_regex("Jammed columns in input file at line 8")},
+                 run_frame_regex("Jammed columns in input file at line 8 (configuration 1)")},
         BadInput{"word", false, "2\n0 0 0\n1 abc 1\n",
-                 run_frame_regex("Jammed columns in input file at line 3")},
+                 run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
         BadInput{"hexadecimal", false, "2\n0 0 0\n0x10 0 0\n",
-                 run_frame_regex("Jammed columns in input file at line 3")},
+                 run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
         BadInput{"lone_exponent", false, "2\n0 0 0\n1e 0 0\n",
-                 run_frame_regex("Jammed columns in input file at line 3")},
+                 run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
         BadInput{"nul_byte", false, std::string("2\n0 0 0\n1 1\0 1\n", 14),
-                 run_frame_regex("Jammed columns in input file at line 3")},
+                 run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
         BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
-                 run_frame_regex("failed to read line in input file")},
+                 run_frame_regex("failed to read line in input file (configuration 1, line 10)")},
         BadInput{"count_far_beyond_the_file", true, "2147483647\n0 0 0\n1 0 0\n",
-                 run_frame_regex("failed to read line in input file")},
+                 run_frame_regex("failed to read line in input file (configuration 0, line 4)")},
         BadInput{"nan_coordinate", false, "3\n0 0 0\n1 nan 0\n2 0 0\n",
-                 run_frame_regex(
-                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of "
+                                 "input file (configuration 0)")},
         BadInput{"infinite_coordinate", true,
                  std::string(kSquare) + "3\n0 0 -inf\n1 0 0\n0 0 -inf\n",
-                 run_frame_regex(
-                     "coordinate not finite or beyond 1e50 in magnitude at line 8 of input file")},
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 8 of "
+                                 "input file (configuration 1)")},
         BadInput{"overflowing_coordinate", false, "2\n0 0 0\n1e309 1 1\n",
-                 run_frame_regex(
-                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of "
+                                 "input file (configuration 0)")},
         BadInput{"coordinate_too_large", false, "2\n0 0 0\n1 -1.5e50 1\n",
-                 run_frame_regex(
-                     "coordinate not finite or beyond 1e50 in magnitude at line 3 of input file")},
+                 run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of "
+                                 "input file (configuration 0)")},
         BadInput{"ring_ends_apart", true, "3\n0 0 0\n1 0 0\n0 0 2e-6\n",
-                 run_frame_regex("ERROR. first and last node do not coincide\n")},
+                 run_frame_regex(
+                     "ERROR. first and last node do not coincide (configuration 0, lines 1-4)\n")},
         BadInput{"linear_ends_meet", false, "3\n0 0 0\n1 0 0\n0 5e-7 0\n",
-                 run_frame_regex("\nERROR. first and last node do coincide within 1.0e-6,\n "
-                                 "we are reading a ring not a linear chain!\n")},
+                 run_frame_regex(
+                     "\nERROR. first and last node do coincide within 1.0e-6,\n "
+                     "we are reading a ring not a linear chain! (configuration 0, lines 1-4)\n")},
         BadInput{"long_coordinate_line", false, "2\n1 2 " + std::string(2043, '0') + "\n3 3 3\n",
-                 kLong},
+                 long_line("configuration 0, line 2")},
         BadInput{"long_four_columns", false, "2\n1 2 3 " + std::string(2041, '0') + "\n3 3 3\n",
-                 kLong},
-        BadInput{"long_blank_header", true, std::string(2047, ' ') + "\n", kLong},
+                 long_line("configuration 0, line 2")},
+        BadInput{"long_blank_header", true, std::string(2047, ' ') + "\n",
+                 long_line("configuration 0, line 1")},
         BadInput{"long_blank_tail", true,
-                 std::string(kSquare) + "\n" + std::string(2047, ' ') + "\n", kLong},
-        BadInput{"long_header", true, "4" + std::string(2046, ' ') + "\n", kLong},
-        BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'), kLong},
-        BadInput{"word_header", true, "abc\n",
-                 run_frame_regex("invalid configuration header at line 1: \"abc\"")},
-        BadInput{"zero_count", true, "0\n",
-                 run_frame_regex("invalid configuration header at line 1: \"0\"")},
+                 std::string(kSquare) + "\n" + std::string(2047, ' ') + "\n",
+                 long_line("configuration 1, line 8")},
+        BadInput{"long_header", true, "4" + std::string(2046, ' ') + "\n",
+                 long_line("configuration 0, line 1")},
+        BadInput{"long_unterminated_line", false, "2\n1 1 1\n1 2 " + std::string(2044, '0'),
+                 long_line("configuration 0, line 3")},
+        BadInput{
+            "word_header", true, "abc\n",
+            run_frame_regex("invalid configuration header at line 1: \"abc\" (configuration 0)")},
+        BadInput{
+            "zero_count", true, "0\n",
+            run_frame_regex("invalid configuration header at line 1: \"0\" (configuration 0)")},
         BadInput{"negative_count", false, "-3 beads\n",
-                 run_frame_regex("invalid configuration header at line 1: \"-3 beads\"")},
-        BadInput{"fractional_count", true, "2.5\n0 0 0\n",
-                 run_frame_regex("invalid configuration header at line 1: \"2.5\"")},
+                 run_frame_regex(
+                     "invalid configuration header at line 1: \"-3 beads\" (configuration 0)")},
+        BadInput{
+            "fractional_count", true, "2.5\n0 0 0\n",
+            run_frame_regex("invalid configuration header at line 1: \"2.5\" (configuration 0)")},
         BadInput{"huge_count", true, "99999999999\n",
-                 run_frame_regex("invalid configuration header at line 1: \"99999999999\"")},
+                 run_frame_regex(
+                     "invalid configuration header at line 1: \"99999999999\" (configuration 0)")},
         BadInput{"blank_between", true, std::string(kSquare) + "\n" + kSquare,
-                 run_frame_regex("invalid configuration header at line 7: \"\"")},
-        BadInput{"bad_second_header", true, std::string(kSquare) + "x5\n",
-                 run_frame_regex("invalid configuration header at line 7: \"x5\"")}),
+                 run_frame_regex("invalid configuration header at line 7: \"\" (configuration 1)")},
+        BadInput{
+            "bad_second_header", true, std::string(kSquare) + "x5\n",
+            run_frame_regex("invalid configuration header at line 7: \"x5\" (configuration 1)")}),
     [](const testing::TestParamInfo<BadInput> &i) { return std::string(i.param.what); });
 
 TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {

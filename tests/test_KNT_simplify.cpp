@@ -12,6 +12,7 @@
 #include "Alexander.h"
 #include "KNT_arc.h"
 #include "KNT_simplify.h"
+#include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
 #include "curves.h"
@@ -153,10 +154,46 @@ TEST(Displacement, TableOfMoves) {
   }
 }
 
+// The displacement test written with plain LineFacet on every other bond.
+int simp_plain_viable(double **coord, int n, int b, double *moved) {
+  const int p = (b - 1 + n) % n, q = (b + 1) % n;
+  const double *tri[2][3] = {{coord[p], coord[b], moved}, {coord[b], moved, coord[q]}};
+  const int corner[2] = {p, q};
+  double scratch[3];
+  for (int t = 0; t < 2; t++)
+    for (int k = 0; k < n; k++) {
+      const int k2 = (k + 1) % n;
+      if (k == b || k2 == b || k == corner[t] || k2 == corner[t]) continue;
+      if (LineFacet(coord[k], coord[k2], tri[t][0], tri[t][1], tri[t][2], scratch)) return 0;
+    }
+  return 1;
+}
+
+// LineFacet misses these crossings through its absolute parallel test
+// (n.bond is exactly 0, or a length cubed below 1e-12); the test refuses them.
+TEST(Displacement, CrossingsLineFacetMisses) {
+  const struct {
+    const char *what;
+    Pts pts;
+  } cases[] = {
+      {"bond in the triangle's plane", simp_inplane_loop(0.3)},
+      {"piercing at 1e-5", curve_scaled(simp_pierced_loop(0.0), 1e-5)},
+  };
+  for (const auto &c : cases) {
+    const int n = (int)c.pts.size();
+    double **t = curve_table(c.pts);
+    double mid[3];
+    for (int d = 0; d < 3; d++) mid[d] = (t[0][d] + t[2][d]) / 2.0;
+    EXPECT_EQ(simp_plain_viable(t, n, 1, mid), 1) << c.what;
+    EXPECT_EQ(check_viable_displacement_prd(t, n, 1, mid), 0) << c.what;
+    free_d2t(t);
+  }
+}
+
 // A long bond 2e-9 above the plane of a small, fairly thin triangle at a
-// diagonal, far from the bond's ends: the full scan counts it as lying in
-// the plane (its height is within rounding tolerance at that distance) and
-// rejects the move. Skipping bonds by bounding boxes must give the same
+// diagonal, far from the bond's ends. It does not meet the triangle, and
+// that distance is far above rounding, so the answer is LineFacet's: the
+// move is allowed. Skipping bonds by bounding boxes must give the same
 // answer, at any scale.
 TEST(Displacement, BondGrazingASmallTriangleFarFromItsEnds) {
   for (double scale : {1.0, 1e-3, 1e6}) {
@@ -173,12 +210,26 @@ TEST(Displacement, BondGrazingASmallTriangleFarFromItsEnds) {
     for (int i = 0; i < 5; i++) sample[i] = 4 - i;
     double moved[3];
     for (int d = 0; d < 3; d++) moved[d] = raw_moved[d] * scale;
-    EXPECT_EQ(check_viable_displacement_prd(t, 5, 1, moved), 0) << "scale " << scale;
-    EXPECT_EQ(check_viable_displacement_sample(rev, sample.data(), 5, 1, moved), 0)
+    EXPECT_EQ(simp_plain_viable(t, 5, 1, moved), 1) << "scale " << scale;
+    EXPECT_EQ(check_viable_displacement_prd(t, 5, 1, moved), 1) << "scale " << scale;
+    EXPECT_EQ(check_viable_displacement_sample(rev, sample.data(), 5, 1, moved), 1)
         << "scale " << scale;
     free_d2t(rev);
     free_d2t(t);
   }
+}
+
+// A trefoil whose beads first..last are replaced by the exactly straight
+// stretch a + k step between the two: beads on it sit a rounding error off
+// the line through their neighbours and sweep needle triangles.
+Pts simp_straight_stretch(const Pts &knot, int first, int last) {
+  Pts pts = knot;
+  const int m = last - first;
+  double step[3];
+  for (int d = 0; d < 3; d++) step[d] = (knot[last][d] - knot[first][d]) / m;
+  for (int k = 1; k < m; k++)
+    for (int d = 0; d < 3; d++) pts[first + k][d] = knot[first][d] + k * step[d];
+  return pts;
 }
 
 // ---------------------------------------------------------------- shuffled simplification
@@ -287,7 +338,8 @@ TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
 
 // The shuffled simplification written out on vectors of rows, tested through
 // the row-table variant of the displacement test.
-int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord) {
+int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord,
+                     int (*viable)(double **, int, int, double *) = check_viable_displacement_prd) {
   std::vector<double *> rows(oldcoord, oldcoord + oldlen);
   std::vector<int> order(oldlen);
   for (int i = 0; i < oldlen; i++) order[i] = i;
@@ -299,7 +351,7 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord) {
       const int i = order[k], p = (i - 1 + len) % len, q = (i + 1) % len;
       double mid[3];
       for (int d = 0; d < 3; d++) mid[d] = (rows[p][d] + rows[q][d]) / 2.0;
-      if (!check_viable_displacement_prd(rows.data(), len, i, mid)) {
+      if (!viable(rows.data(), len, i, mid)) {
         k++;
         continue;
       }
@@ -332,6 +384,39 @@ TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
       ASSERT_EQ(simp_ref_shuffle(n, in, ref), len) << n << " beads, seed " << seed;
       EXPECT_TRUE(simp_same_state(after, simp_state())) << n << " beads, seed " << seed;
       for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i]));
+    }
+    free_d2t(in);
+    free_d2t(out);
+    free_d2t(ref);
+  }
+}
+
+// On chains with straight stretches every displacement test, and so the
+// whole shuffled simplification, gives plain LineFacet's answers.
+TEST(ShuffleNostride, StraightStretchesGiveLineFacetsAnswers) {
+  const Pts knot = curve_scaled(curve_torus(2, 3, 120), 10.0);
+  const Pts shapes[] = {simp_straight_stretch(knot, 0, 12),
+                        curve_rotated(simp_straight_stretch(knot, 0, 12), 3),
+                        simp_straight_stretch(simp_straight_stretch(knot, 50, 62), 90, 100)};
+  for (const Pts &pts : shapes) {
+    const int n = (int)pts.size();
+    double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
+    ASSERT_EQ(simp_adets(in, n), (std::array<int, 2>{3, 7}));
+    for (int b = 0; b < n; b++) {
+      double mid[3];
+      for (int d = 0; d < 3; d++) mid[d] = (in[(b + n - 1) % n][d] + in[(b + 1) % n][d]) / 2.0;
+      EXPECT_EQ(check_viable_displacement_prd(in, n, b, mid), simp_plain_viable(in, n, b, mid))
+          << "bead " << b;
+    }
+    for (int seed : {1, 5, 4242}) {
+      int s = seed, len = 0;
+      initran_(&s);
+      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
+      s = seed;
+      initran_(&s);
+      ASSERT_EQ(simp_ref_shuffle(n, in, ref, simp_plain_viable), len) << "seed " << seed;
+      for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i]));
+      EXPECT_EQ(simp_adets(out, len), (std::array<int, 2>{3, 7})) << "seed " << seed;
     }
     free_d2t(in);
     free_d2t(out);

@@ -167,20 +167,24 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   mgr_append_config(&ring, mgr_circle_ring(30), true);
   struct Case {
     std::string bad;
-    const char *msg;
+    std::string msg;
   };
+  /* The good chain takes lines 1-61; the message names file, configuration and line. */
+  const std::string place = " (file " + input + ", configuration 1, ";
+  const std::string conf = " (file " + input + ", configuration 1)";
   const Case cases[] = {
       {ring,
        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
-       "not a linear chain!\n"},
-      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file at line 64"},
-      {"5\n0 0 0\n1 0 0\n", "failed to read line in input file"},
+       "not a linear chain!" +
+           place + "lines 62-93)\n"},
+      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file at line 64" + conf},
+      {"5\n0 0 0\n1 0 0\n", "failed to read line in input file" + place + "line 65)"},
   };
   for (const auto &c : cases) {
     run_write(input, good + c.bad);
     auto r = run({"-r", "1"});
     EXPECT_EQ(r.status, 134);
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
     auto lines = run_lines(result("BU_"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3] + "\n", "0 \t1 1\tUN\t -1 -1 -1 \n");

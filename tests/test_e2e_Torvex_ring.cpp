@@ -277,18 +277,22 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   mgr_append_config(&good, mgr_circle_ring(60), true);
   struct Case {
     std::string bad;
-    const char *msg;
+    std::string msg;
   };
+  /* The good ring takes lines 1-62; the message names file, configuration and line. */
+  const std::string place = " (file " + input + ", configuration 1, ";
+  const std::string conf = " (file " + input + ", configuration 1)";
   const Case cases[] = {
-      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file at line 65"},
-      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file at line 65"},
-      {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n", "ERROR. first and last node do not coincide\n"},
+      {"3\n0 0 0\n1 1\n0 0 0\n", "Jammed columns in input file at line 65" + conf},
+      {"3\n0 0 0\n1 1 1 1\n0 0 0\n", "Too many columns in input file at line 65" + conf},
+      {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n",
+       "ERROR. first and last node do not coincide" + place + "lines 63-67)\n"},
   };
   for (const auto &c : cases) {
     run_write(input, good + c.bad);
     auto r = run({"-b", "-u", "-r", "1"});
     EXPECT_EQ(r.status, 134) << c.msg;
-    EXPECT_NE(r.err.find(std::string("FAILED *** ") + c.msg + " ***"), std::string::npos);
+    EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
     for (const char *p : {"BU_", "UNS_"}) {
       auto lines = run_lines(result(p));
       ASSERT_EQ(lines.size(), 4u) << p;
