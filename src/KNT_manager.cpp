@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <libgen.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -537,6 +538,16 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
+    /* Opening the result file would empty the previous search being read. */
+    struct stat prev, res;
+    if (param->fin_prev_search && fstat(fileno(param->fin_prev_search), &prev) == 0 &&
+        stat(name.c_str(), &res) == 0 && prev.st_dev == res.st_dev && prev.st_ino == res.st_ino) {
+      printf("Could not open file %s : it is the -P file, which it would overwrite; give a copy "
+             "with -P.\n",
+             name.c_str());
+      fflush(stdout);
+      exit(1);
+    }
     sM->fout = fopen(name.c_str(), "w");
     if (!sM->fout) open_failure(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());

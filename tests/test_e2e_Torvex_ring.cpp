@@ -421,3 +421,13 @@ TEST_F(RingE2E, ResultFileServesAsPreviousSearchUnchanged) {
     expect_trefoil_arc(lines[6], "3");
   }
 }
+
+/* The result file named with -P would be emptied before it is read. */
+TEST_F(RingE2E, PreviousSearchFileIsNotOverwritten) {
+  ASSERT_EQ(run({"-r", "4"}).status, 0);
+  const std::string before = result("BU_");
+  auto r = run({"-P", dir + "/BU__chain.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("it is the -P file"), std::string::npos) << r.out;
+  EXPECT_EQ(result("BU_"), before);
+}
