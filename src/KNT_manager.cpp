@@ -542,9 +542,10 @@ void searchManagers_init(param_t *param, char *settingsString) {
     struct stat prev, res;
     if (param->fin_prev_search && fstat(fileno(param->fin_prev_search), &prev) == 0 &&
         stat(name.c_str(), &res) == 0 && prev.st_dev == res.st_dev && prev.st_ino == res.st_ino) {
-      printf("Could not open file %s : it is the -P file, which it would overwrite; give a copy "
-             "with -P.\n",
-             name.c_str());
+      printf(
+          "Could not open file %s : it is the -P file, which it would overwrite; give a copy "
+          "with -P.\n",
+          name.c_str());
       fflush(stdout);
       exit(1);
     }
