@@ -226,6 +226,7 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
   for (int i = 1; i < param->ninputs; i++) fclose(KNTCLI_open_input(param->inputs[i]));
   if (param->ninputs > 1) {
     if (param->fin) fclose(param->fin);
+    param->fin = nullptr;
     param->fin = KNTCLI_open_input(param->inputs[0]);
     strcpy(param->filename, param->inputs[0]);
   }
