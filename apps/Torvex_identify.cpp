@@ -16,7 +16,10 @@
 #include "messages.h"
 #include "KNT_report.h"
 #include "KNT_traj.h"
+#include "KNT_workers.h"
 #include "prng.h"
+
+#include <string>
 
 namespace {
 
@@ -26,6 +29,10 @@ const int kSummaryCode = 1000; /* --summary has no letter */
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+    {'j', nullptr, KNTCLI_INT, "workers",
+     "run on this many worker processes (0: one per available core); each ring gets its own "
+     "random stream from the seed and its index, so the output does not depend on the number "
+     "of workers."},
     {'x', nullptr, KNTCLI_INT, "crossings",
      "identification budget: a ring whose simplified projection has more crossings is reported "
      "as ?? with a warning (default 12000, 1 to 46339)."},
@@ -44,7 +51,7 @@ const KNTCLI_option kOptions[] = {
      "write the run's summary into file instead of the standard error stream."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
-const int kPlainOptions = 3; /* -r, -x, -h: those of a plain coordinate run */
+const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
@@ -82,7 +89,8 @@ void print_usage(FILE *out, const char *program) {
 struct identify_args {
   std::vector<const char *> inputs;
   int seed;
-  int format; /* KNTT_format, -1 until known */
+  int workers; /* -j: -1 not given */
+  int format;  /* KNTT_format, -1 until known */
   bool f_format;
   int chain_len;
   bool quiet;
@@ -97,6 +105,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
   switch (code) {
     case 'r':
       args->seed = num;
+      break;
+    case 'j':
+      args->workers = KNTW_workers_or_exit(num);
       break;
     case 'x':
       if (num < 1 || num > ALX_MAX_DIM - 1) {
@@ -144,6 +155,7 @@ identify_args parse_command_line(int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
   args.seed = KNTCLI_default_seed();
+  args.workers = -1;
   args.format = -1;
   args.f_format = false;
   args.chain_len = 0;
@@ -161,9 +173,10 @@ identify_args parse_command_line(int argc, char **argv) {
   return args;
 }
 
-/* Writes the line of one configuration; with a report, its row too. */
-void identify_one(KNTarc *ring, int index, KNTID_wspace *ws, FILE *table, KNTRP_summary *summary,
-                  const KNTRP_key *key) {
+/* Writes the line of one configuration; with a report, its row too and its
+ * summary entry (as text to events, in a worker process). */
+void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *table,
+                  KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
   int a = 0, b = 0;
   KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
@@ -176,19 +189,81 @@ void identify_one(KNTarc *ring, int index, KNTID_wspace *ws, FILE *table, KNTRP_
     KNTID_not_identifiable_reason(reason, sizeof reason, ws);
   }
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
-    fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n", index,
+    fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
-  printf("%d\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
-  check_written(stdout, "the standard output"); /* on record before the next */
+  fprintf(out, "%ld\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
+  check_written(out, "the standard output"); /* on record before the next */
   if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
   if (summary) KNTRP_summary_conf(summary, id);
+  if (events) KNTRP_summary_conf_line(events, id);
   KNTfree_arc(ring);
 }
 
+/* -j: every ring from its own stream, on worker processes. */
+struct identify_job {
+  FILE *fin;         /* plain coordinate file, or */
+  KNTT_reader *traj; /* trajectory input */
+  KNTID_wspace *ws;
+  int seed;
+  bool table;
+  KNTRP_summary *summary;
+};
+
+bool read_job(void *ctx, long, std::string *rec) {
+  identify_job *job = static_cast<identify_job *>(ctx);
+  KNTarc *ring;
+  KNTRP_key key = {0, 0, 0, 1, 0};
+  if (job->traj) {
+    KNTT_conf c;
+    if (!KNTT_next(job->traj, &c)) return false;
+    ring = c.chain;
+    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+  } else if (!(ring = KNTIOread_ring(job->fin))) {
+    return false;
+  }
+  for (long long v : {(long long)key.frame, key.timestep, (long long)key.has_timestep,
+                      (long long)key.molecule, (long long)key.beads})
+    KNTW_put_int(rec, v);
+  KNTW_put_arc(rec, ring);
+  KNTfree_arc(ring);
+  return true;
+}
+
+void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
+  identify_job *job = static_cast<identify_job *>(ctx);
+  size_t pos = 0;
+  KNTRP_key key;
+  key.frame = (long)KNTW_get_int(rec, &pos);
+  key.timestep = KNTW_get_int(rec, &pos);
+  key.has_timestep = (int)KNTW_get_int(rec, &pos);
+  key.molecule = (long)KNTW_get_int(rec, &pos);
+  key.beads = (int)KNTW_get_int(rec, &pos);
+  KNTarc *ring = KNTW_get_arc(rec, &pos);
+  int s = prng_stream_seed(job->seed, index);
+  initran_(&s);
+  FILE *table = job->table ? outs[1] : nullptr;
+  FILE *events = job->traj ? outs[job->table ? 2 : 1] : nullptr;
+  identify_one(outs[0], ring, index, job->ws, table, nullptr, events, &key);
+}
+
+void consume_job(void *ctx, int, const std::string &text) {
+  KNTRP_summary_replay(static_cast<identify_job *>(ctx)->summary, text.c_str());
+}
+
+void identify_on_workers(const identify_args &args, identify_job *job, FILE *table) {
+  std::vector<FILE *> sinks = {stdout};
+  if (table) sinks.push_back(table);
+  if (job->traj) sinks.push_back(nullptr); /* summary entries */
+  KNTW_task task{job,          read_job,    compute_job,      (int)sinks.size(),
+                 sinks.data(), consume_job, "Torvex_identify"};
+  KNTW_run(&task, args.workers, nullptr);
+}
+
 /* Dumps, xyz frames, several files or table output: through KNT_traj, with
- * the table, a progress line on a terminal and the summary at the end. */
+ * the table, a progress line on a terminal (not with -j) and the summary at
+ * the end. */
 void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   FILE *table = args.table ? KNTRP_table_open(args.table) : nullptr;
   FILE *sout = stderr;
@@ -199,16 +274,21 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);
-  KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
   printf("# index Adet_1 Adet_2 knot\n");
-  KNTT_conf c;
-  for (int index = 0; KNTT_next(r, &c); index++) {
-    KNTRP_progress_clear(progress);
-    const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
-    identify_one(c.chain, index, ws, table, summary, &key);
-    KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
+  if (args.workers >= 0) {
+    identify_job job{nullptr, r, ws, args.seed, table != nullptr, summary};
+    identify_on_workers(args, &job, table);
+  } else {
+    KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
+    KNTT_conf c;
+    for (int index = 0; KNTT_next(r, &c); index++) {
+      KNTRP_progress_clear(progress);
+      const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+      identify_one(stdout, c.chain, index, ws, table, summary, nullptr, &key);
+      KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
+    }
+    KNTRP_progress_free(progress);
   }
-  KNTRP_progress_free(progress);
   KNTT_free(r);
   KNTRP_summary_write(sout, summary);
   if (sout != stderr) close_written(sout, args.summary);
@@ -216,11 +296,16 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   KNTRP_table_close(table);
 }
 
-void identify_rings(FILE *fin, KNTID_wspace *ws) {
+void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
   printf("# index Adet_1 Adet_2 knot\n");
+  if (args.workers >= 0) {
+    identify_job job{fin, nullptr, ws, args.seed, false, nullptr};
+    identify_on_workers(args, &job, nullptr);
+    return;
+  }
   KNTarc *ring;
   for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
-    identify_one(ring, index, ws, nullptr, nullptr, nullptr);
+    identify_one(stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -229,10 +314,19 @@ int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
   for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
+  /* Opening the table or summary for writing would wipe an input. */
+  for (const char *out : {args.table, args.summary})
+    if (out && KNTT_names_input(args.inputs.data(), (int)args.inputs.size(), out)) {
+      fprintf(stderr, "Output file %s is one of the input files.\n", out);
+      exit(1);
+    }
   if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
   const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
                           args.table || args.summary || args.inputs.size() > 1;
-  fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
+  if (args.workers >= 0)
+    fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.seed, KNTW_STREAMS_TEXT);
+  else
+    fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
   initran_(&args.seed);
 
   KNTID_ws_var sizes = {2 * kMemlen, 1000, args.max_crossings};
@@ -240,7 +334,7 @@ int main(int argc, char **argv) {
   if (trajectory)
     identify_trajectory(args, ws);
   else
-    identify_rings(fin, ws);
+    identify_rings(args, fin, ws);
   KNTID_free_wspace(ws);
   fclose(fin);
   check_written(stdout, "the standard output");

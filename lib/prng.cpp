@@ -82,6 +82,15 @@ int ranint_(int n) {
   return (int)((float)n * u);
 }
 
+int prng_stream_seed(int run_seed, long long index) {
+  uint64_t z = ((uint64_t)(uint32_t)run_seed << 32) | (uint64_t)(uint32_t)index;
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return (int)(uint32_t)(z >> 32);
+}
+
 void prng_get_state(prng_state *out) {
   memcpy(out->iran, iran, sizeof iran);
   out->kounter = kounter;

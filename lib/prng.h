@@ -15,6 +15,12 @@ double ran1double_(void); /* [0, 1), two draws */
 double ran2double_(void); /* [-1, 1), two draws */
 int ranint_(int n);       /* [0, n-1], 1 <= n <= 2^24 */
 
+/* Seed of configuration `index`'s own stream in a run seeded with run_seed:
+ * the splitmix64 finaliser of (run_seed as unsigned 32 bits) << 32 | (index
+ * mod 2^32), whose upper 32 bits, read as an int, are the seed (initran_
+ * takes every 32-bit value). A fixed function: stored results rely on it. */
+int prng_stream_seed(int run_seed, long long index);
+
 /* Read-only view of the generator state, for tests and diagnostics. */
 struct prng_state {
   uint32_t iran[43];

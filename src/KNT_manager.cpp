@@ -20,6 +20,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_workers.h"
 #include "KNT_traj.h"
 #include "KNT_refine.h"
 #include "messages.h"
@@ -141,6 +142,10 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
       {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
        "write the run's summary into file instead of the standard error stream."},
+      {'j', nullptr, KNTCLI_INT, "workers",
+       "run on this many worker processes (0: one per available core); each configuration "
+       "gets its own random stream from the seed and its index, so the result files do not "
+       "depend on the number of workers."},
       {'e', nullptr, KNTCLI_FLAG, nullptr,
        "refine every reported arc to bead resolution on the unrectified chain: its ends move "
        "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
@@ -230,6 +235,12 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
     param->fin = KNTCLI_open_input(param->inputs[0]);
     strcpy(param->filename, param->inputs[0]);
   }
+  /* Opening the table or summary for writing would wipe an input. */
+  for (const char *out : {param->table_name, param->summary_name})
+    if (out[0] && KNTT_names_input(param->inputs, param->ninputs, out)) {
+      fprintf(stderr, "Output file %s is one of the input files.\n", out);
+      exit(1);
+    }
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
   param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
                      param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
@@ -304,6 +315,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     case 'P':
       open_prev_search(param, text);
+      break;
+    case 'j':
+      param->workers = KNTW_workers_or_exit(num);
       break;
     default:
       break;
@@ -407,6 +421,7 @@ void set_default_behaviour(param_t *param) {
   param->traj_mode = 0;
   param->report = nullptr;
   param->refine = 0;
+  param->workers = -1;
   param->max_crossings = 0;
   param->arg_arc_start = KNTM_NOT_CAPTURED;
   param->arg_arc_end = KNTM_NOT_CAPTURED;
@@ -467,6 +482,11 @@ void settings2string(char *string, param_t *param) {
   const size_t used = strlen(string);
   if (param->refine && used > 0 && string[used - 1] == '\n')
     snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
+  /* Not the number of workers: the line must not depend on it. */
+  const size_t len = strlen(string);
+  if (param->workers >= 0 && len > 0 && string[len - 1] == '\n')
+    snprintf(string + len - 1, KNTM_SETTINGS_LEN - (len - 1), " \tstreams: %s\n",
+             KNTW_STREAMS_TEXT);
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -494,6 +514,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
     param->report->table = param->table_name[0] ? KNTRP_table_open(param->table_name) : nullptr;
     param->report->summary = KNTRP_summary_alloc();
     param->report->key = KNTRP_key{0, 0, 0, 1, 0};
+    param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
       param->report->summary_out = fopen(param->summary_name, "w");
@@ -603,7 +624,11 @@ std::string search_name(const searchManager_t *sM) {
 /* One table row (start < 0: no arc) and the arc's length in the summary. */
 void report_arc(KNTM_report *rep, const char *search, KNTid id, int start, int end, int length) {
   if (rep->table) KNTRP_table_row(rep->table, &rep->key, id, search, start, end, length);
-  if (start >= 0) KNTRP_summary_arc(rep->summary, search, id, length);
+  if (start < 0) return;
+  if (rep->events)
+    KNTRP_summary_arc_line(rep->events, search, id, length);
+  else
+    KNTRP_summary_arc(rep->summary, search, id, length);
 }
 
 /* shift: bead offset of the searched sub-chain in the whole chain (0 for
@@ -677,7 +702,10 @@ void print_not_identifiable(param_t *param, const char *reason) {
   fprintf(stderr, "Warning: configuration %d is not identifiable (%s); reported as ??\n",
           param->counter, reason);
   if (param->report) {
-    KNTRP_summary_conf(param->report->summary, KNTid_NOT_IDENTIFIABLE);
+    if (param->report->events)
+      KNTRP_summary_conf_line(param->report->events, KNTid_NOT_IDENTIFIABLE);
+    else
+      KNTRP_summary_conf(param->report->summary, KNTid_NOT_IDENTIFIABLE);
     if (param->report->table)
       KNTRP_table_row(param->report->table, &param->report->key, KNTid_NOT_IDENTIFIABLE, nullptr,
                       -1, -1, -1);
@@ -711,7 +739,10 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
   }
   if (param->report) {
     KNTid shown = id;
-    KNTRP_summary_conf(param->report->summary, shown);
+    if (param->report->events)
+      KNTRP_summary_conf_line(param->report->events, shown);
+    else
+      KNTRP_summary_conf(param->report->summary, shown);
     if (id.k_id == 0 && param->report->table)
       KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
   }
@@ -900,8 +931,106 @@ KNTRP_key key_of(const KNTT_conf &c) {
 
 } // namespace
 
+namespace {
+
+/* -j: what the reader and the workers of KNT_workers share. */
+struct worker_run {
+  param_t *param;
+  int ring;
+  KNTM_brackets_fnc brackets;
+  KNTM_configuration_fnc one;
+  KNTT_reader *traj;         /* trajectory mode, else null */
+  std::vector<int> searches; /* enabled searches, in output order */
+  bool table;                /* output after the searches' files */
+};
+
+/* Reader process: the chain, its frame and the brackets in force for it,
+ * which depend on the configurations before it (-P) and so are set here. */
+bool read_for_workers(void *ctx, long index, std::string *rec) {
+  worker_run *w = static_cast<worker_run *>(ctx);
+  param_t *param = w->param;
+  KNTarc *chain;
+  KNTRP_key key = {0, 0, 0, 1, 0};
+  if (w->traj) {
+    KNTT_conf c;
+    if (!KNTT_next(w->traj, &c)) return false;
+    chain = c.chain;
+    key = key_of(c);
+  } else {
+    chain = w->ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin);
+    if (!chain) return false;
+  }
+  param->counter = (int)index;
+  w->brackets(param, param->counter, chain->len);
+  for (long long v :
+       {(long long)param->arc_start, (long long)param->arc_end, (long long)key.frame, key.timestep,
+        (long long)key.has_timestep, (long long)key.molecule, (long long)key.beads})
+    KNTW_put_int(rec, v);
+  KNTW_put_arc(rec, chain);
+  KNTfree_arc(chain);
+  return true;
+}
+
+void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **outs) {
+  worker_run *w = static_cast<worker_run *>(ctx);
+  param_t *param = w->param;
+  size_t pos = 0;
+  param->arc_start = (int)KNTW_get_int(rec, &pos);
+  param->arc_end = (int)KNTW_get_int(rec, &pos);
+  KNTRP_key key;
+  key.frame = (long)KNTW_get_int(rec, &pos);
+  key.timestep = KNTW_get_int(rec, &pos);
+  key.has_timestep = (int)KNTW_get_int(rec, &pos);
+  key.molecule = (long)KNTW_get_int(rec, &pos);
+  key.beads = (int)KNTW_get_int(rec, &pos);
+  KNTarc *chain = KNTW_get_arc(rec, &pos);
+  param->counter = (int)index;
+  size_t k = 0;
+  for (int i : w->searches) param->search[i].fout = outs[k++];
+  if (param->report) {
+    param->report->key = key;
+    param->report->table = w->table ? outs[k++] : nullptr;
+    param->report->events = outs[k];
+  }
+  w->one(param, chain);
+}
+
+/* The summary entries of a configuration, in this process. */
+void consume_for_workers(void *ctx, int, const std::string &text) {
+  worker_run *w = static_cast<worker_run *>(ctx);
+  KNTRP_summary_replay(w->param->report->summary, text.c_str());
+}
+
+void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
+                    KNTM_configuration_fnc one) {
+  worker_run w{param, ring, brackets, one, nullptr, {}, false};
+  std::vector<FILE *> sinks;
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    w.searches.push_back(i);
+    sinks.push_back(param->search[i].fout);
+  }
+  if (param->traj_mode) {
+    w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
+                        param->chain_len);
+    w.table = param->report->table != nullptr;
+    if (w.table) sinks.push_back(param->report->table);
+    sinks.push_back(nullptr); /* summary entries */
+  }
+  KNTW_task task{&w,           read_for_workers,    compute_for_workers,          (int)sinks.size(),
+                 sinks.data(), consume_for_workers, program_invocation_short_name};
+  KNTW_run(&task, param->workers, nullptr);
+  if (w.traj) KNTT_free(w.traj);
+}
+
+} // namespace
+
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one) {
+  if (param->workers >= 0) {
+    run_on_workers(param, ring, brackets, one);
+    return;
+  }
   if (!param->traj_mode) {
     KNTarc *knt_ptr;
     while ((knt_ptr = ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin))) {

@@ -93,6 +93,7 @@ struct param_t {
   char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
   int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
   struct KNTM_report *report;        /* null unless traj_mode */
+  int workers; /* -j: -1 not given (one stream, this process); else the count */
 };
 
 /* What the result printers add in trajectory mode: the table (or null), the
@@ -102,6 +103,7 @@ struct KNTM_report {
   KNTRP_summary *summary;
   FILE *summary_out; /* --summary file, or stderr */
   KNTRP_key key;
+  FILE *events; /* in a worker process: summary entries go here as text */
 };
 
 /* Settings and command line. */
@@ -153,7 +155,10 @@ int screen_self_contact(param_t *param, KNTarc *chain, int closed);
  * counter + 1. The coordinate file of a plain run is read as it always was;
  * in trajectory mode the inputs go through KNT_traj, each configuration's
  * frame, timestep and molecule go to the table, a progress line is drawn
- * when stderr is a terminal (unless -q), and the summary ends the run. */
+ * when stderr is a terminal (unless -q), and the summary ends the run.
+ * With -j (workers >= 0) the configurations run on worker processes
+ * (KNT_workers), each from its own random stream, with the same output in
+ * the same order; no progress line is drawn then. */
 typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
 typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,

@@ -58,7 +58,10 @@ struct refiner {
     }
   }
   /* Shrinks, then lets each end step out by up to gap beads so that the
-   * other end can pass where it was stuck; keeps any shorter arc found. */
+   * other end can pass where it was stuck; keeps any shorter arc found.
+   * After the other end has moved in by k beads, the stepped-out end jumps
+   * back to where the arc is one bead shorter than before and shrinks from
+   * there, instead of walking back bead by bead. */
   void refine(int &s, int &e, int gap) {
     if (!good(s, e)) return;
     shrink(s, e, true);
@@ -66,16 +69,24 @@ struct refiner {
       improved = false;
       for (int side = 0; side < 2 && !improved; side++)
         for (int d = 1; d <= gap && !improved; d++) {
-          if (bonds(s, e) + d >= N) break;
+          const int len = bonds(s, e);
+          if (len + d >= N) break;
           int s2 = side == 0 ? wrap(s - d) : s;
           int e2 = side == 0 ? e : wrap(e + d);
-          if (!good(s2, e2)) continue;
-          shrink(s2, e2, side == 1);
-          if (bonds(s2, e2) < bonds(s, e)) {
-            s = s2;
-            e = e2;
-            improved = true;
+          if (side == 0 ? !pull_end(s2, e2) : !pull_start(s2, e2)) continue;
+          const int k = len + d - bonds(s2, e2); /* how far the other end moved */
+          if (k <= d) {
+            const int back = d - k + 1;
+            const int s3 = side == 0 ? wrap(s2 + back) : s2;
+            const int e3 = side == 0 ? e2 : wrap(e2 - back);
+            if (!good(s3, e3)) continue;
+            s2 = s3;
+            e2 = e3;
           }
+          shrink(s2, e2, side == 1);
+          s = s2;
+          e = e2;
+          improved = true;
         }
     }
   }

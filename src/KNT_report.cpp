@@ -104,6 +104,30 @@ void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int lengt
   s->lengths[{search, knot_key(id)}].push_back(length);
 }
 
+void KNTRP_summary_conf_line(FILE *out, KNTid id) {
+  fprintf(out, "C %d %d %d\n", id.k_id, id.Adets[0], id.Adets[1]);
+}
+
+void KNTRP_summary_arc_line(FILE *out, const char *search, KNTid id, int length) {
+  fprintf(out, "A %s %d %d %d %d\n", search, id.k_id, id.Adets[0], id.Adets[1], length);
+}
+
+void KNTRP_summary_replay(KNTRP_summary *s, const char *text) {
+  while (*text) {
+    const char *eol = strchr(text, '\n');
+    std::string line(text, eol ? (size_t)(eol - text) : strlen(text));
+    text = eol ? eol + 1 : text + line.size();
+    KNTid id;
+    char search[32];
+    int length;
+    if (sscanf(line.c_str(), "C %d %d %d", &id.k_id, &id.Adets[0], &id.Adets[1]) == 3)
+      KNTRP_summary_conf(s, id);
+    else if (sscanf(line.c_str(), "A %31s %d %d %d %d", search, &id.k_id, &id.Adets[0],
+                    &id.Adets[1], &length) == 5)
+      KNTRP_summary_arc(s, search, id, length);
+  }
+}
+
 void KNTRP_wilson95(long k, long n, double *lo, double *hi) {
   if (n <= 0) {
     *lo = 0.0;

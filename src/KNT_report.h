@@ -52,6 +52,12 @@ void KNTRP_summary_conf(KNTRP_summary *s, KNTid id);
 /* Records one arc of the given search and identity. */
 void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length);
 void KNTRP_summary_write(FILE *out, const KNTRP_summary *s);
+/* The same two entries as text lines ("C k a1 a2", "A search k a1 a2 len"),
+ * for configurations computed in another process, and their replay into s
+ * (in the order written: the summary is then the one made in place). */
+void KNTRP_summary_conf_line(FILE *out, KNTid id);
+void KNTRP_summary_arc_line(FILE *out, const char *search, KNTid id, int length);
+void KNTRP_summary_replay(KNTRP_summary *s, const char *text);
 /* Wilson score interval of k successes in n trials at 95 %; [0, 1] for n 0. */
 void KNTRP_wilson95(long k, long n, double *lo, double *hi);
 /* Quantile q (0..1) of sorted values by linear interpolation. */

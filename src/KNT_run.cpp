@@ -8,8 +8,20 @@
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
 #include "KNT_simplify.h"
+#include "prng.h"
+
+namespace {
+
+void seed_configuration(const param_t *param) {
+  if (param->workers < 0) return;
+  int s = prng_stream_seed(param->seed, param->counter);
+  initran_(&s);
+}
+
+} // namespace
 
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
+  seed_configuration(param);
   const int len = knt_ptr->len;
   if (screen_self_contact(param, knt_ptr, 1)) {
     KNTfree_arc(knt_ptr);
@@ -45,6 +57,7 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
 }
 
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
+  seed_configuration(param);
   const int len = knt_ptr->len;
   if (screen_self_contact(param, knt_ptr, 0)) {
     KNTfree_arc(knt_ptr);

@@ -20,4 +20,7 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
  * simplified along the chain's own beads, identified and searched there. */
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
 
+/* With -j (param->workers >= 0) both start from the configuration's own
+ * stream: the generator is seeded with prng_stream_seed(seed, counter). */
+
 #endif

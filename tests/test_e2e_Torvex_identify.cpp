@@ -79,8 +79,9 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   run_result r = run_identify({"-h"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-x crossings] [-h] input_file"),
-            std::string::npos);
+  EXPECT_NE(
+      r.err.find("usage: Torvex_identify [-r seed] [-j workers] [-x crossings] [-h] input_file"),
+      std::string::npos);
 
   r = run_identify({"-y", input});
   EXPECT_EQ(r.status, 1);

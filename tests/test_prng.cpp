@@ -101,3 +101,11 @@ TEST(Prng, RanintIsASinglePrecisionProduct) {
     }
   }
 }
+
+/* The per-configuration seeds are part of stored results: fixed values. */
+TEST(Prng, StreamSeedsAreFixed) {
+  EXPECT_EQ(prng_stream_seed(7, 0), -1126545792);
+  EXPECT_EQ(prng_stream_seed(7, 1), 440314428);
+  EXPECT_EQ(prng_stream_seed(-1, 5), 1628834995);
+  EXPECT_NE(prng_stream_seed(7, 1), prng_stream_seed(8, 1));
+}

@@ -1,0 +1,279 @@
+/* -j: several worker processes give the output of one, configuration by
+ * configuration, and stop cleanly on bad input, dead workers and signals. */
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager_fixtures.h"
+#include "run.h"
+
+namespace {
+
+/* Knotted and unknotted rings of a few sizes, in a fixed order. */
+std::string rings_text(int n, int variant = 0) {
+  std::string text;
+  int first, last;
+  for (int i = 0; i < n; i++) {
+    int k = (i + variant) % 3;
+    if (k == 0) mgr_append_config(&text, mgr_circle_ring(70 + 3 * variant), true);
+    if (k == 1) mgr_append_config(&text, mgr_trefoil_ring(30, 50 + variant, &first, &last), true);
+    if (k == 2) mgr_append_config(&text, mgr_trefoil_ring(28, 60, &first, &last), true);
+  }
+  return text;
+}
+
+std::string chains_text(int n) {
+  std::string text;
+  int first, last;
+  for (int i = 0; i < n; i++) {
+    if (i % 2)
+      mgr_append_config(&text, mgr_arc_linear(80), false);
+    else
+      mgr_append_config(&text, mgr_trefoil_linear(20, 30, &first, &last), false);
+  }
+  return text;
+}
+
+/* The settings line's date, wherever it stands. */
+std::string strip_dates(const std::string &text) {
+  static const std::regex date("#[0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+ -- ");
+  return std::regex_replace(text, date, "#-- ");
+}
+
+struct outcome {
+  int status;
+  std::string out, err;
+  std::vector<std::string> files; /* result files, dates stripped */
+};
+
+const char *kPrefixes[] = {"BU_", "TD_", "UNS_"};
+
+outcome run_in(const std::string &dir, const std::string &program, std::vector<std::string> opts,
+               const std::string &input) {
+  for (const char *p : kPrefixes) std::remove((dir + "/" + p + "_" + input).c_str());
+  std::remove((dir + "/table.tsv").c_str());
+  opts.push_back(input);
+  run_result r = run_program(program, opts, dir);
+  outcome o{r.status, r.out, strip_dates(r.err), {}};
+  for (const char *p : kPrefixes)
+    o.files.push_back(strip_dates(run_read(dir + "/" + p + "_" + input)));
+  return o;
+}
+
+void expect_same(const outcome &a, const outcome &b, const std::string &what) {
+  EXPECT_EQ(a.status, b.status) << what;
+  EXPECT_EQ(a.out, b.out) << what;
+  EXPECT_EQ(a.err, b.err) << what;
+  for (size_t k = 0; k < a.files.size(); k++) EXPECT_EQ(a.files[k], b.files[k]) << what << " " << k;
+}
+
+/* Data lines (not '#') of a result text by their configuration index. */
+std::vector<std::string> data_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (const auto &l : run_lines(text))
+    if (!l.empty() && l[0] != '#') lines.push_back(l);
+  return lines;
+}
+
+class Workers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = run_temp_dir("workers");
+    run_write(dir + "/rings.dat", rings_text(5));
+    run_write(dir + "/chains.dat", chains_text(5));
+  }
+  void TearDown() override { run_remove_dir(dir); }
+  std::string dir;
+};
+
+TEST_F(Workers, OutputDoesNotDependOnTheNumberOfWorkers) {
+  /* A previous-search file for -P: brackets then differ per configuration. */
+  run_in(dir, "Torvex_ring", {"-b", "-r", "3"}, "rings.dat");
+  std::rename((dir + "/BU__rings.dat").c_str(), (dir + "/prev.txt").c_str());
+  struct Case {
+    const char *program;
+    std::vector<std::string> opts;
+    const char *input;
+  };
+  const Case cases[] = {
+      {"Torvex_ring", {"-b", "-t", "-r", "7"}, "rings.dat"},
+      {"Torvex_ring", {"-b", "-r", "7", "-F", "5", "-T", "60", "-P", "prev.txt"}, "rings.dat"},
+      /* -o: trajectory mode, with its table and summary. */
+      {"Torvex_linear", {"-b", "-t", "-r", "11", "-o", "table.tsv"}, "chains.dat"},
+      {"Torvex_identify", {"-r", "5"}, "rings.dat"},
+      {"Torvex_identify", {"-r", "5", "-o", "table.tsv"}, "rings.dat"},
+  };
+  for (const auto &c : cases) {
+    auto with = [&](const char *n) {
+      std::vector<std::string> o = c.opts;
+      o.insert(o.begin(), {"-j", n});
+      return run_in(dir, c.program, o, c.input);
+    };
+    outcome one = with("1");
+    ASSERT_EQ(one.status, 0) << c.program << one.err;
+    EXPECT_NE((one.out + one.files[0]).find("3_1"), std::string::npos) << c.program;
+    const bool said = one.err.find(" \tstreams: per-configuration\n") != std::string::npos ||
+                      one.err.find("seed: 5 (per-configuration streams)\n") != std::string::npos;
+    EXPECT_TRUE(said) << one.err;
+    for (const char *n : {"2", "5"}) expect_same(one, with(n), std::string(c.program) + " -j " + n);
+  }
+}
+
+/* Configuration i's line depends on the seed, the options and the
+ * configuration alone: replacing every other configuration leaves it. */
+TEST_F(Workers, LineOfAConfigurationIgnoresTheOthers) {
+  std::string a, b;
+  for (int i = 0; i < 6; i++) {
+    std::string same = rings_text(1, i % 3);
+    a += same;
+    b += i % 2 ? rings_text(1, 1 + i) : same;
+  }
+  run_write(dir + "/a.dat", a);
+  run_write(dir + "/b.dat", b);
+  outcome oa = run_in(dir, "Torvex_ring", {"-j", "2", "-b", "-t", "-r", "9"}, "a.dat");
+  outcome ob = run_in(dir, "Torvex_ring", {"-j", "3", "-b", "-t", "-r", "9"}, "b.dat");
+  for (size_t k = 0; k < 2; k++) {
+    auto la = data_lines(oa.files[k]), lb = data_lines(ob.files[k]);
+    ASSERT_EQ(la.size(), 6u);
+    ASSERT_EQ(lb.size(), 6u);
+    for (int i = 0; i < 6; i += 2) EXPECT_EQ(la[i], lb[i]) << "configuration " << i;
+  }
+  /* Without -j the single stream runs on: the same file gives other draws. */
+  outcome plain = run_in(dir, "Torvex_identify", {"-r", "9"}, "a.dat");
+  EXPECT_EQ(plain.err.find("per-configuration"), std::string::npos);
+}
+
+/* The failed() frame at the end of a run's stderr. */
+std::string last_frame(const std::string &err) {
+  size_t at = err.rfind("Error. \n FAILED *** ");
+  return at == std::string::npos ? "" : err.substr(at);
+}
+
+TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
+  std::string text = rings_text(3) + "3\n0 0 0\n1 1\n0 0 0\n" + rings_text(3);
+  run_write(dir + "/bad.dat", text);
+  outcome plain = run_in(dir, "Torvex_ring", {"-b", "-u", "-r", "2"}, "bad.dat");
+  outcome one = run_in(dir, "Torvex_ring", {"-j", "1", "-b", "-u", "-r", "2"}, "bad.dat");
+  ASSERT_EQ(plain.status, 134);
+  const std::string frame = last_frame(plain.err);
+  EXPECT_NE(frame.find("Jammed columns in input file"), std::string::npos) << plain.err;
+  for (const char *n : {"1", "3"}) {
+    outcome o = run_in(dir, "Torvex_ring", {"-j", n, "-b", "-u", "-r", "2"}, "bad.dat");
+    EXPECT_EQ(o.status, 134);
+    EXPECT_EQ(last_frame(o.err), frame);
+    ASSERT_GE(o.err.size(), frame.size());
+    EXPECT_EQ(o.err.substr(o.err.size() - frame.size()), frame);
+    expect_same(one, o, std::string("-j ") + n);
+    for (size_t k : {0u, 2u}) {
+      auto lines = data_lines(o.files[k]);
+      ASSERT_EQ(lines.size(), 3u);
+      for (int i = 0; i < 3; i++) EXPECT_EQ(run_tokens(lines[i])[0], std::to_string(i));
+      EXPECT_EQ(data_lines(plain.files[k]).size(), 3u);
+    }
+  }
+}
+
+TEST_F(Workers, BadWorkerCountsAreRefused) {
+  for (const char *program : {"Torvex_ring", "Torvex_identify"}) {
+    for (const char *v : {"-1", "99999"}) {
+      run_result r = run_program(program, {"-j", v, dir + "/rings.dat"});
+      EXPECT_EQ(r.status, 1) << v;
+      EXPECT_EQ(r.err, "Option -j requires a number of workers (0: one per available core).\n");
+    }
+    run_result r = run_program(program, {"-j", "x", dir + "/rings.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Option -j needs an integer value"), std::string::npos) << r.err;
+  }
+}
+
+/* ---- a run stopped from outside ---------------------------------------- */
+
+pid_t start(const std::string &program, const std::vector<std::string> &args,
+            const std::string &err_path) {
+  std::string exe = run_bin(program);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fe = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fo = open("/dev/null", O_WRONLY);
+    dup2(fo, 1);
+    dup2(fe, 2);
+    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+/* Live (not zombie) children of pid, once there are at least n of them. */
+std::vector<pid_t> live_children(pid_t pid, size_t n) {
+  for (int tries = 0; tries < 400; tries++) {
+    std::vector<pid_t> kids;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t k;
+    while (in >> k) {
+      std::ifstream st("/proc/" + std::to_string(k) + "/stat");
+      std::string s((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+      size_t p = s.rfind(')');
+      if (p != std::string::npos && p + 2 < s.size() && s[p + 2] != 'Z') kids.push_back(k);
+    }
+    if (kids.size() >= n) return kids;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {};
+}
+
+int wait_status(pid_t pid) {
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+/* Every data line complete and numbered 0, 1, ... */
+void expect_complete_prefix(const std::string &text) {
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  auto lines = data_lines(text);
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(run_tokens(lines[i])[0], std::to_string(i));
+}
+
+TEST_F(Workers, DeadWorkerOrSignalStopsWithAMessage) {
+  run_write(dir + "/long.dat", rings_text(30));
+  const std::string err = dir + "/err.txt";
+  {
+    pid_t pid = start("Torvex_ring", {"-j", "2", "-b", "-t", "-r", "1", dir + "/long.dat"}, err);
+    std::vector<pid_t> kids = live_children(pid, 3); /* the reader and two workers */
+    ASSERT_EQ(kids.size(), 3u);
+    kill(*std::max_element(kids.begin(), kids.end()), SIGKILL);
+    EXPECT_EQ(wait_status(pid), 1);
+    EXPECT_NE(run_read(err).find("before finishing it; the output holds configurations 0 to"),
+              std::string::npos)
+        << run_read(err);
+    expect_complete_prefix(run_read(dir + "/BU__long.dat"));
+    expect_complete_prefix(run_read(dir + "/TD__long.dat"));
+  }
+  for (int sig : {SIGTERM, SIGINT}) {
+    pid_t pid = start("Torvex_ring", {"-j", "3", "-b", "-r", "1", dir + "/long.dat"}, err);
+    ASSERT_EQ(live_children(pid, 4).size(), 4u);
+    kill(pid, sig);
+    EXPECT_EQ(wait_status(pid), 128 + sig);
+    EXPECT_NE(run_read(err).find("Torvex_ring: stopped by signal " + std::to_string(sig)),
+              std::string::npos)
+        << run_read(err);
+    expect_complete_prefix(run_read(dir + "/BU__long.dat"));
+  }
+}
+
+} // namespace
