@@ -1005,20 +1005,32 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
                     KNTM_configuration_fnc one) {
   worker_run w{param, ring, brackets, one, nullptr, {}, false};
   std::vector<FILE *> sinks;
+  std::vector<const char *> names;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     w.searches.push_back(i);
     sinks.push_back(param->search[i].fout);
+    names.push_back(param->search[i].fout_name);
   }
   if (param->traj_mode) {
     w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                         param->chain_len);
     w.table = param->report->table != nullptr;
-    if (w.table) sinks.push_back(param->report->table);
+    if (w.table) {
+      sinks.push_back(param->report->table);
+      names.push_back(param->table_name);
+    }
     sinks.push_back(nullptr); /* summary entries */
+    names.push_back(nullptr);
   }
-  KNTW_task task{&w,           read_for_workers,    compute_for_workers,          (int)sinks.size(),
-                 sinks.data(), consume_for_workers, program_invocation_short_name};
+  KNTW_task task{&w,
+                 read_for_workers,
+                 compute_for_workers,
+                 (int)sinks.size(),
+                 sinks.data(),
+                 consume_for_workers,
+                 program_invocation_short_name,
+                 names.data()};
   KNTW_run(&task, param->workers, nullptr);
   if (w.traj) KNTT_free(w.traj);
 }

@@ -43,6 +43,7 @@ struct KNTW_task {
   /* This process, in configuration order: output k whose sink is null. */
   void (*consume)(void *ctx, int k, const std::string &text);
   const char *program; /* name for messages */
+  const char *const *sink_names; /* names of the sinks for write failures, or null */
 };
 
 /* Workers that are not child processes (ranks of a message-passing run):
