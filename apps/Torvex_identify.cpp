@@ -263,8 +263,8 @@ void identify_on_workers(const identify_args &args, identify_job *job, FILE *tab
     sinks.push_back(nullptr); /* summary entries */
     names.push_back(nullptr);
   }
-  KNTW_task task{job,         read_job,         compute_job, (int)sinks.size(), sinks.data(),
-                 consume_job, "Torvex_identify", names.data()};
+  KNTW_task task{job,          read_job,    compute_job,       (int)sinks.size(),
+                 sinks.data(), consume_job, "Torvex_identify", names.data()};
   KNTW_run(&task, args.workers, nullptr);
 }
 

@@ -1023,14 +1023,9 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
     sinks.push_back(nullptr); /* summary entries */
     names.push_back(nullptr);
   }
-  KNTW_task task{&w,
-                 read_for_workers,
-                 compute_for_workers,
-                 (int)sinks.size(),
-                 sinks.data(),
-                 consume_for_workers,
-                 program_invocation_short_name,
-                 names.data()};
+  KNTW_task task{
+      &w,           read_for_workers,    compute_for_workers,           (int)sinks.size(),
+      sinks.data(), consume_for_workers, program_invocation_short_name, names.data()};
   KNTW_run(&task, param->workers, nullptr);
   if (w.traj) KNTT_free(w.traj);
 }

@@ -391,8 +391,8 @@ class writer {
             fprintf(stderr, "%s: could not write %s: %s (results of configuration %ld).\n",
                     task_->program, task_->sink_names[k], strerror(err), it->first);
           else
-            fprintf(stderr, "%s: cannot write the results of configuration %ld.\n",
-                    task_->program, it->first);
+            fprintf(stderr, "%s: cannot write the results of configuration %ld.\n", task_->program,
+                    it->first);
           end_children();
           exit(1);
         }
