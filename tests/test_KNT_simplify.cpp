@@ -369,8 +369,10 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord,
 }
 
 TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
-  const Pts shapes[] = {curve_torus(2, 3, 120), curve_torus(2, 5, 90), curve_circle(30, 10.0),
-                        curve_rounded_lattice_trefoil()};
+  // Random walks fold back on themselves: many refusals, deep pruning trees.
+  const Pts shapes[] = {curve_torus(2, 3, 120),     curve_torus(2, 5, 90),
+                        curve_circle(30, 10.0),     curve_rounded_lattice_trefoil(),
+                        curve_random_walk(301, 11), curve_random_walk(150, 12)};
   for (const Pts &pts : shapes) {
     const int n = (int)pts.size();
     double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
