@@ -53,7 +53,7 @@ def wilson95(k, n):
     d = 1 + z * z / n
     c = (p + z * z / (2 * n)) / d
     h = z * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / d
-    return max(0.0, c - h), min(1.0, c + h)
+    return (0.0 if k == 0 else max(0.0, c - h)), (1.0 if k == n else min(1.0, c + h))
 
 
 def knot_order(counts):
@@ -179,7 +179,8 @@ def plot_types(confs, order, col, prefix):
     fig, ax = plt.subplots(figsize=SIZES["types"])
     fr = [counts[k] / n if n else 0 for k in order]
     ci = [wilson95(counts[k], n) for k in order]
-    err = [[f - c[0] for f, c in zip(fr, ci)], [c[1] - f for f, c in zip(fr, ci)]]
+    # Rounding can put an interval end a hair inside its fraction (k = 0 or k = n).
+    err = [[max(0.0, f - c[0]) for f, c in zip(fr, ci)], [max(0.0, c[1] - f) for f, c in zip(fr, ci)]]
     ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order])
     for i, k in enumerate(order):
         ax.text(i, ci[i][1] + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)

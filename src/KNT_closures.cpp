@@ -92,21 +92,64 @@ void open_hull_streams(void) {
   if (!qh_err_stream) qh_err_stream = open_memstream(&qh_err_text, &qh_err_size);
 }
 
-/* Builds the hull of the n points in qhull_buffer; fails with msg (after
- * Qhull's own report) when Qhull does. */
-void build_hull(int n, const char *msg) {
+/* Qhull's verdicts that the points have no full-dimensional hull: flat or
+ * collinear input (singular), or a hull too thin for its precision checks. */
+bool flat_verdict(int exitcode) {
+  return exitcode == qh_ERRsingular || exitcode == qh_ERRprec || exitcode == qh_ERRtopology ||
+         exitcode == qh_ERRwide;
+}
+
+/* Builds the hull of the n points in qhull_buffer. Returns false, printing
+ * nothing, when Qhull finds the points flat; any other failure ends in
+ * failed(msg) after Qhull's own report. */
+bool build_hull(int n, const char *msg) {
   open_hull_streams();
   FILE *err = qh_err_stream ? qh_err_stream : stderr;
   if (qh_err_stream) fseek(qh_err_stream, 0, SEEK_SET);
   int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
-  if (exitcode != 0) {
-    if (qh_err_stream) {
-      fflush(qh_err_stream);
-      long written = ftell(qh_err_stream);
-      if (written > 0) fwrite(qh_err_text, 1, (size_t)written, stderr);
-    }
-    failed(msg);
+  if (exitcode == 0) return true;
+  if (flat_verdict(exitcode)) return false;
+  if (qh_err_stream) {
+    fflush(qh_err_stream);
+    long written = ftell(qh_err_stream);
+    if (written > 0) fwrite(qh_err_text, 1, (size_t)written, stderr);
   }
+  failed(msg);
+  return false;
+}
+
+/* 1 when the n points of the sub-chain all coincide: Qhull has no verdict
+ * for them (it stops on an internal check), and they span no plane. */
+template <class Points>
+bool all_coincide(const Points &P, int n) {
+  for (int i = 1; i < n; i++)
+    if (P[i][0] != P[0][0] || P[i][1] != P[0][1] || P[i][2] != P[0][2]) return false;
+  return true;
+}
+
+/* Unit normal of the least-variance plane of the n points about cm (for
+ * collinear points one perpendicular of their line), its sign fixed by its
+ * largest component. */
+template <class Points>
+void best_plane_normal(const Points &P, int n, const double *cm, double *nrm) {
+  double cov[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (int i = 0; i < n; i++) {
+    const double d[3] = {P[i][0] - cm[0], P[i][1] - cm[1], P[i][2] - cm[2]};
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) cov[a][b] += d[a] * d[b];
+  }
+  double top = 0.0;
+  for (int a = 0; a < 3; a++)
+    for (int b = 0; b < 3; b++) top = std::max(top, std::fabs(cov[a][b]));
+  if (top > 0)
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) cov[a][b] /= top;
+  sym3_smallest_eigenvector(cov, nrm);
+  int k = 0;
+  for (int j = 1; j < 3; j++)
+    if (std::fabs(nrm[j]) > std::fabs(nrm[k])) k = j;
+  if (nrm[k] < 0)
+    for (int j = 0; j < 3; j++) nrm[j] = -nrm[j];
 }
 
 /* ---- closing path ------------------------------------------------------- */
@@ -317,39 +360,58 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
   double dist_start = 0.0, dist_end = 0.0;
   /* Ends that are clear hull vertices lie on the hull (depth 0): the hull
    * would not change the closure, so it is not built. */
-  const bool hull = use_hull || !ends_on_hull({ring_ptr->coord, N, start, closed_len});
+  const subchain_view P = {ring_ptr->coord, N, start, closed_len};
+  const bool hull = use_hull || !ends_on_hull(P);
+  /* Points without a full-dimensional hull, in Qhull's verdict or all at
+   * one place, are flat: both ends count as on the hull (depth 0) and leave
+   * along the normal of the points' best plane, to the same side. */
+  bool flat = false, one_place = false;
   if (hull) {
-    /* start == end has N + 1 points: grow the buffer rather than overrun it. */
-    qhull_buffer_reserve(3 * closed_len);
-    for (int i = 0; i < closed_len; i++) {
-      const double *p = ring_ptr->coord[subchain_bead(N, start, i)];
-      for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = p[k];
+    one_place = all_coincide(P, closed_len);
+    flat = one_place;
+    if (!flat) {
+      /* start == end has N + 1 points: grow the buffer rather than overrun it. */
+      qhull_buffer_reserve(3 * closed_len);
+      for (int i = 0; i < closed_len; i++)
+        for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = P[i][k];
+      flat = !build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
+                                            : "KNTCqhull_close_subchain: qhull failure!\n");
     }
-    build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
-                                  : "KNTCqhull_close_subchain: qhull failure!\n");
-    dist_start = qhull_dist_facet(S, v_1);
-    dist_end = qhull_dist_facet(E, v_2);
+    if (!flat) {
+      dist_start = qhull_dist_facet(S, v_1);
+      dist_end = qhull_dist_facet(E, v_2);
+    }
   }
-  bool leave_hull = !hybrid || dist_start_end > dist_start + dist_end;
+  /* Points at one place span no sphere to leave to: the loop closes on them. */
+  bool leave_hull = (!hybrid || dist_start_end > dist_start + dist_end) && !one_place;
 
   const int total = closed_len + (leave_hull ? cls_points : 0);
   KNTadd_coord(total, nullptr, nullptr, &arc);
   copy_subchain(N, ring_ptr->coord, start, closed_len, arc.coord);
   center_of_mass(closed_len, arc.coord, cm);
   double radius = find_radius(closed_len, arc.coord, cm);
-  /* An end on the hull leaves radially; so does one for which no face was
-   * found (zero direction), which would otherwise never reach the sphere. */
-  if (std::fabs(dist_start) < 1e-7 || norm_d(v_1, 3) == 0.0) {
-    for (int k = 0; k < 3; k++) v_1[k] = S[k] - cm[k];
-    normalize_d(v_1, 3);
-  }
-  if (std::fabs(dist_end) < 1e-7 || norm_d(v_2, 3) == 0.0) {
-    for (int k = 0; k < 3; k++) v_2[k] = E[k] - cm[k];
-    normalize_d(v_2, 3);
+  if (flat) {
+    best_plane_normal(P, closed_len, cm, v_1);
+    for (int k = 0; k < 3; k++) v_2[k] = v_1[k];
+  } else {
+    /* An end on the hull leaves radially; so does one for which no face was
+     * found (zero direction), which would otherwise never reach the sphere. */
+    if (std::fabs(dist_start) < 1e-7 || norm_d(v_1, 3) == 0.0) {
+      for (int k = 0; k < 3; k++) v_1[k] = S[k] - cm[k];
+      normalize_d(v_1, 3);
+    }
+    if (std::fabs(dist_end) < 1e-7 || norm_d(v_2, 3) == 0.0) {
+      for (int k = 0; k < 3; k++) v_2[k] = E[k] - cm[k];
+      normalize_d(v_2, 3);
+    }
   }
   if (leave_hull) out_of_hull_path(S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
   fill_arc(&arc, total, nullptr, start, end, cm, radius,
            KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
+  if (flat) {
+    arc.ch_vol = 0.0; /* the mark KNTCclosed_flat reads */
+    arc.flag_ch_vol = 1;
+  }
 
   if (hull) qhull_free_mem();
   if (qhull_local_init) qhull_terminate();
@@ -357,6 +419,10 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
 }
 
 } // namespace
+
+int KNTCclosed_flat(const KNTarc *arc) {
+  return arc && arc->flag_ch_vol == 1 && arc->ch_vol == 0.0 ? 1 : 0;
+}
 
 KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end) {
   return qhull_close(ring_ptr, start, end, true, false);

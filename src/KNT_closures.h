@@ -11,7 +11,18 @@
  * The hull-based schemes use the hull service (KNT_qhull), initialising it
  * for their own duration when they find it down, and leave it as found.
  * Random draws come from the process-wide generator (prng). Every refusal
- * ends in failed(). */
+ * ends in failed().
+ *
+ * Flat sub-chains: when Qhull reports that the points have no
+ * full-dimensional hull (flat, collinear; its singular or precision error
+ * classes) or all points coincide, the hull-based schemes print nothing and
+ * close the loop all the same: both ends leave along the normal of the
+ * points' least-variance plane (for collinear points a fixed perpendicular
+ * of their line), to the same side, out to the sphere of 3 radii, and are
+ * joined over it as the out-of-hull path joins them (the hybrid one bridges
+ * instead when the ends coincide; points all at one place close on
+ * themselves). Such a loop has ch_vol = 0 set (flag_ch_vol 1), which
+ * KNTCclosed_flat reports. */
 #ifndef TORVEX_KNT_CLOSURES_H
 #define TORVEX_KNT_CLOSURES_H
 
@@ -36,6 +47,8 @@ KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end);
  * ends are clear vertices of it, where it would leave the closure as it is;
  * this is their reference. */
 KNTarc KNTCqhull_close_with_hull(KNTarc *ring_ptr, int start, int end, int hybrid);
+/* 1 when arc is a loop that a hull-based scheme closed from flat points. */
+int KNTCclosed_flat(const KNTarc *arc);
 /* One extra point at stch_close_fact radii in a random direction. */
 KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -219,14 +220,27 @@ void refuse_coordinate(FILE *fp, long lineno, double **pts, char *buf) {
 
 enum token_kind { kNumber, kNotNumber, kMoreAfter };
 
+/* strtod's reading of the number at the start of tok: its end, and the value
+ * in *value. from_chars rounds correctly as strtod does and is several times
+ * faster; where it stops before white space or the end, or reports a range
+ * error, strtod decides (signs, leading blanks, exotic forms). */
+const char *number_end(const char *tok, double *value) {
+  const char *last = tok + strlen(tok);
+  const std::from_chars_result r = std::from_chars(tok, last, *value);
+  if (r.ec == std::errc() && r.ptr != tok && (r.ptr == last || isspace((unsigned char)*r.ptr)))
+    return r.ptr;
+  char *end = nullptr;
+  *value = strtod(tok, &end);
+  return end;
+}
+
 /* A coordinate token must be a decimal number and nothing else, up to
  * trailing white space (the line terminator). strtod alone would read
  * "2,25" as 2 and "3.0abc" as 3, and take hexadecimal too. */
 token_kind parse_coordinate(const char *tok, double *value) {
   const char *p = tok + (*tok == '+' || *tok == '-');
   if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return kNotNumber;
-  char *end = nullptr;
-  *value = strtod(tok, &end);
+  const char *end = number_end(tok, value);
   if (end == tok) return kNotNumber;
   const char *rest = end;
   while (*rest && isspace((unsigned char)*rest)) ++rest;

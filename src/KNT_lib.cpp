@@ -42,6 +42,16 @@ void fail_alloc(long long n, const char *message) {
   failed(text);
 }
 
+/* The N x N knot-type cache of a chain, refused before it is filled when
+ * the machine cannot hold it. */
+void add_cache(KNTarc *knt_ptr) {
+  if (knt_ptr->kntmatrix != nullptr) return;
+  const long long n = (long long)knt_ptr->len * knt_ptr->len;
+  if (!KNTLarray_fits(n, (long long)sizeof(short)))
+    fail_alloc(n, "In function KNTadd_matrix (knot types of every arc of the chain)");
+  KNTadd_matrix(knt_ptr);
+}
+
 /* Zeroed records from calloc, so a large array only costs touched pages.
  * An array larger than the machine is refused before it is touched. */
 KNTarc *calloc_arcs(long long n, const char *message) {
@@ -378,6 +388,13 @@ void check_chain(const KNTarc *k, const char *msg) {
   if (k == nullptr || k->is_init != 1 || k->flag_len != 1 || k->coord == nullptr) failed(msg);
 }
 
+/* Knot type of a loop that close_subchain returned. Points that Qhull
+ * finds flat, though thicker than KNTL_FLAT_TOL, are an arc as flat as
+ * those the searches leave unclosed: unknotted, and not identified. */
+KNTid closed_knot_type(KNTarc *loop, KNTID_wspace *ws) {
+  return KNTCclosed_flat(loop) ? KNTid_UNKNOT : KNTID_identify_knot(loop, ws);
+}
+
 /* Validation, hull service, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
 bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
@@ -402,7 +419,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
     S->qhull_local_init = 1;
   }
 
-  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  add_cache(knt_ptr);
 
   const int *idx = knt_rect->index;
   KNTid KID;
@@ -412,7 +429,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
     KID = KNTid_UNKNOT; /* a flat bracket holds no knot */
   else {
     KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
-    KID = KNTID_identify_knot(&tmp, ws);
+    KID = closed_knot_type(&tmp, ws);
     KNTfree_arc(&tmp);
   }
   S->k_id = KID.k_id == -1 ? -4 : KID.k_id;
@@ -453,7 +470,7 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
     *arc_KID = KNTid_UNKNOT;
   else {
     *arc = close_subchain(knt_ptr, r_start, r_end);
-    *arc_KID = KNTID_identify_knot(arc, ws);
+    *arc_KID = closed_knot_type(arc, ws);
   }
   short E = (short)arc_KID->k_id;
   knt_ptr->kntmatrix[r_start][r_end] = E;
@@ -468,7 +485,7 @@ short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
     *cmp_arc = close_subchain(knt_ptr, r_end, r_start);
-    C = (short)KNTID_identify_knot(cmp_arc, ws).k_id;
+    C = (short)closed_knot_type(cmp_arc, ws).k_id;
   } else
     C = 0;
   knt_ptr->kntmatrix[r_end][r_start] = C;
@@ -545,7 +562,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
 short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                         KNTID_wspace *ws) {
-  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  add_cache(knt_ptr);
   const short E = knt_ptr->kntmatrix[r_start][r_end];
   if (E != -2) return E;
   const int N = knt_ptr->len;

@@ -232,6 +232,12 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
     param->fin = KNTCLI_open_input(param->inputs[0]);
     strcpy(param->filename, param->inputs[0]);
   }
+  /* Opening the table or summary for writing would wipe an input. */
+  for (const char *out : {param->table_name, param->summary_name})
+    if (out[0] && KNTT_names_input(param->inputs, param->ninputs, out)) {
+      fprintf(stderr, "Output file %s is one of the input files.\n", out);
+      exit(1);
+    }
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
   param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
                      param->table_name[0] || param->summary_name[0] || param->ninputs > 1;

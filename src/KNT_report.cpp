@@ -138,8 +138,9 @@ void KNTRP_wilson95(long k, long n, double *lo, double *hi) {
   const double p = static_cast<double>(k) / n, z2n = z * z / n;
   const double centre = (p + z2n / 2) / (1 + z2n);
   const double half = z * sqrt(p * (1 - p) / n + z2n / (4.0 * n)) / (1 + z2n);
-  *lo = std::max(0.0, centre - half);
-  *hi = std::min(1.0, centre + half);
+  /* At k = 0 and k = n the ends are exactly 0 and 1; rounding would miss them. */
+  *lo = k == 0 ? 0.0 : std::max(0.0, centre - half);
+  *hi = k == n ? 1.0 : std::min(1.0, centre + half);
 }
 
 double KNTRP_quantile(const int *sorted, long n, double q) {

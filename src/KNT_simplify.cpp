@@ -1,14 +1,21 @@
 /* KNT_simplify: displacement tests, rectification and shuffled simplification.
  *
  * Both removal loops keep the coordinate table they were given untouched and
- * work on a survivor list of row numbers: a removal shifts a few ints instead
- * of coordinate rows, and the rows are copied once at the end. */
+ * work on row numbers (the survivors as a ring in a bond tree, which the
+ * displacement tests scan; the rectification also keeps them as a list for
+ * its positions): a removal relinks a few ints instead of moving coordinate
+ * rows, and the rows are copied once at the end. */
 #include "KNT_simplify.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "exact_geom.h"
 #include "messages.h"
@@ -293,113 +300,25 @@ int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, cons
   return 0;
 }
 
-/* Blocks of consecutive input rows, for chains held as a survivor list
- * (increasing row numbers, so each block's survivors are consecutive chain
- * positions). Block j keeps its survivor count and the box of the bonds that
- * start at its survivors (their ends included); groups of kGroup blocks keep
- * the union of their blocks' boxes. A removal marks the two blocks whose
- * bonds it changes (and their groups), and boxes are rebuilt at the next
- * scan. */
-const int kBlockShift = 4;
-const int kGroup = 4;
-
-struct Blocks {
-  int count, groups;
-  int *beads, *stale;   /* per block */
-  int *gbeads, *gstale; /* per group */
-  double **box, **gbox; /* lo[3], hi[3] */
+/* The frame of triangle (a, b, c) for the displacement tests: sides from b,
+ * normal, and the scale the height bounds use. */
+struct Frame {
+  double v1[3], v2[3], nrm[3], nrm_scale;
 };
 
-Blocks *blocks_new(int rows) {
-  Blocks *bl = (Blocks *)std::malloc(sizeof(Blocks));
-  if (!bl) failed("KNT_simplify: out of memory\n");
-  bl->count = ((rows > 0 ? rows : 1) + (1 << kBlockShift) - 1) >> kBlockShift;
-  bl->groups = (bl->count + kGroup - 1) / kGroup;
-  bl->beads = i1t(2 * bl->count + 2 * bl->groups);
-  bl->stale = bl->beads + bl->count;
-  bl->gbeads = bl->stale + bl->count;
-  bl->gstale = bl->gbeads + bl->groups;
-  bl->box = d2t(bl->count, 6);
-  bl->gbox = d2t(bl->groups, 6);
-  for (int g = 0; g < bl->groups; g++) bl->gbeads[g] = 0, bl->gstale[g] = 1;
-  for (int j = 0; j < bl->count; j++) {
-    const int lo = j << kBlockShift, hi = (j + 1) << kBlockShift;
-    bl->beads[j] = (hi < rows ? hi : rows) - lo;
-    bl->stale[j] = 1;
-    bl->gbeads[j / kGroup] += bl->beads[j];
-  }
-  return bl;
-}
-
-void blocks_free(Blocks *bl) {
-  free_d2t(bl->gbox);
-  free_d2t(bl->box);
-  free_i1t(bl->beads);
-  std::free(bl);
-}
-
-void blocks_touch(Blocks *bl, int row) {
-  const int j = row >> kBlockShift;
-  bl->stale[j] = 1;
-  bl->gstale[j / kGroup] = 1;
-}
-
-/* Survivor at chain position b (of len) is about to go. */
-void blocks_remove(Blocks *bl, const int *surv, int len, int b) {
-  const int j = surv[b] >> kBlockShift;
-  bl->beads[j]--;
-  bl->gbeads[j / kGroup]--;
-  blocks_touch(bl, surv[b]);
-  blocks_touch(bl, surv[(b - 1 + len) % len]);
-}
-
-/* Box of chain positions k .. k+m (the last one closing at n). */
-template <class Rows>
-void span_box(const Rows &row, int n, int k, int m, double *bb) {
-  const double *x = row(k);
-  for (int d = 0; d < 3; d++) bb[d] = bb[3 + d] = x[d];
-  for (int i = 1; i <= m; i++) {
-    x = row(k + i == n ? 0 : k + i);
-    for (int d = 0; d < 3; d++) {
-      if (x[d] < bb[d]) bb[d] = x[d];
-      if (x[d] > bb[3 + d]) bb[3 + d] = x[d];
-    }
-  }
-}
-
-/* Group g starts at chain position k: rebuild its stale block boxes and the
- * union of them. */
-template <class Rows>
-void group_refresh(Blocks *bl, int g, const Rows &row, int n, int k) {
-  double *gb = bl->gbox[g];
-  bool any = false;
-  const int last = (g + 1) * kGroup < bl->count ? (g + 1) * kGroup : bl->count;
-  for (int j = g * kGroup; j < last; j++) {
-    const int m = bl->beads[j];
-    if (!m) continue;
-    double *bb = bl->box[j];
-    if (bl->stale[j]) span_box(row, n, k, m, bb);
-    bl->stale[j] = 0;
-    for (int d = 0; d < 3; d++) {
-      if (!any || bb[d] < gb[d]) gb[d] = bb[d];
-      if (!any || bb[3 + d] > gb[3 + d]) gb[3 + d] = bb[3 + d];
-    }
-    any = true;
-    k += m;
-  }
-  bl->gstale[g] = 0;
-}
-
-/* Can no bond inside box bb cross? Each such bond's length along an axis is
- * at most the box's extent, so a box beyond a face of the pruning box by
- * 2e-3 of its own extent along that axis puts every bond beyond that face
- * as beyond requires. */
-inline bool box_clear(const double *bb, const Box &box) {
+inline Frame frame(const double *a, const double *b, const double *c) {
+  Frame f;
+  double l1 = 0, l2 = 0, ln = 0;
   for (int d = 0; d < 3; d++) {
-    const double w = 2e-3 * (bb[3 + d] - bb[d]);
-    if (bb[3 + d] + w < box.lo[d] || bb[d] - w > box.hi[d]) return true;
+    f.v1[d] = a[d] - b[d];
+    f.v2[d] = c[d] - b[d];
+    l1 += std::fabs(f.v1[d]);
+    l2 += std::fabs(f.v2[d]);
   }
-  return false;
+  vecprod_d(f.v1, f.v2, f.nrm);
+  for (int d = 0; d < 3; d++) ln += std::fabs(f.nrm[d]);
+  f.nrm_scale = ln + l1 * l2;
+  return f;
 }
 
 /* One scan of the closed chain against triangle (a, b, c); segments touching
@@ -410,66 +329,304 @@ inline bool box_clear(const double *bb, const Box &box) {
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
 int pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-            const double *c, double coord_bound, Blocks *blocks) {
-  double v1[3], v2[3], nrm[3];
-  double l1 = 0, l2 = 0, ln = 0;
-  for (int d = 0; d < 3; d++) {
-    v1[d] = a[d] - b[d];
-    v2[d] = c[d] - b[d];
-    l1 += std::fabs(v1[d]);
-    l2 += std::fabs(v2[d]);
-  }
-  vecprod_d(v1, v2, nrm);
-  for (int d = 0; d < 3; d++) ln += std::fabs(nrm[d]);
-  const double nrm_scale = ln + l1 * l2;
+            const double *c, double coord_bound) {
+  const Frame f = frame(a, b, c);
+  const Box box = prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
+  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, f.nrm, f.nrm_scale, box);
 
-  const Box box = prune_box(a, b, c, v1, v2, nrm, nrm_scale, coord_bound);
-  if (box.on) {
-    if (!blocks) return pierced_range(row, n, 0, n, s1, s2, a, b, c, nrm, nrm_scale, box);
-    int k = 0;
-    for (int g = 0; g < blocks->groups; g++) {
-      const int gm = blocks->gbeads[g];
-      if (!gm) continue;
-      if (blocks->gstale[g]) group_refresh(blocks, g, row, n, k);
-      if (box_clear(blocks->gbox[g], box)) {
-        k += gm;
-        continue;
-      }
-      const int last = (g + 1) * kGroup < blocks->count ? (g + 1) * kGroup : blocks->count;
-      for (int j = g * kGroup; j < last; j++) {
-        const int m = blocks->beads[j];
-        if (!m) continue;
-        if (!box_clear(blocks->box[j], box) &&
-            pierced_range(row, n, k, k + m, s1, s2, a, b, c, nrm, nrm_scale, box))
-          return 1;
-        k += m;
-      }
-    }
-    return 0;
-  }
-
-  const Height first = height(nrm, nrm_scale, b, row(0));
+  const Height first = height(f.nrm, f.nrm_scale, b, row(0));
   Height cur = first;
   for (int k = 0; k < n; k++) {
     const int k2 = (k + 1 == n) ? 0 : k + 1;
-    const Height next = k2 ? height(nrm, nrm_scale, b, row(k2)) : first;
+    const Height next = k2 ? height(f.nrm, f.nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, nrm, cur, next))
+    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, f.nrm, cur, next))
       return 1;
     cur = next;
   }
   return 0;
 }
 
+/* Bond tree for the removal loops: the survivors of an input table as a
+ * ring of row numbers, and a tree of fan-out 4 over the rows. Its leaves are
+ * the bonds: row r holds the bond from survivor r to the next survivor
+ * (nothing for a removed row) as the box of its ends, widened along each
+ * axis by 2e-3 of the bond's extent there: exactly the two values beyond
+ * compares, so a leaf clear of the pruning box is a bond that beyond skips.
+ * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
+ * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
+ * hi[d][j] at 12 + 4d + j; a child's box is the union of its own four, so
+ * a child clear of the pruning box holds only bonds that beyond skips, and
+ * a scan that skips it tests exactly the bonds pierced_range tests. A
+ * removal changes two leaves and their paths to the root. */
+const int kFan = 4, kNode = 24;
+
+/* Why a move was refused: the neighbours it had and the bond that crossed. */
+struct Refusal {
+  int prev, next, bond, bond_next;
+};
+
+struct BondTree {
+  double **coord;
+  int rows;
+  std::vector<int> next, prev;           /* -1 once removed */
+  std::vector<Refusal> refused;          /* per row; bond -1: none */
+  std::vector<std::vector<double>> node; /* per level, kNode doubles per node */
+};
+
+inline void slot_set(std::vector<double> &lev, int i, const double *lo, const double *hi) {
+  double *nd = &lev[kNode * (size_t)(i / kFan)];
+  const int j = i % kFan;
+  for (int d = 0; d < 3; d++) {
+    nd[4 * d + j] = lo[d];
+    nd[12 + 4 * d + j] = hi[d];
+  }
+}
+
+void tree_leaf(BondTree &t, int r) {
+  double lo[3], hi[3];
+  if (r >= t.rows || t.next[r] < 0) {
+    for (int d = 0; d < 3; d++) lo[d] = HUGE_VAL, hi[d] = -HUGE_VAL;
+  } else {
+    const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+    for (int d = 0; d < 3; d++) {
+      const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
+      const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
+      lo[d] = bottom - w;
+      hi[d] = top + w;
+    }
+  }
+  slot_set(t.node[0], r, lo, hi);
+}
+
+/* Entry k of level l + 1 from node k of level l. */
+void tree_join(BondTree &t, int l, int k) {
+  const double *nd = &t.node[l][kNode * (size_t)k];
+  double lo[3], hi[3];
+  for (int d = 0; d < 3; d++) {
+#if defined(__SSE2__)
+    /* Boxes are finite or empty here (the tree is not read otherwise). */
+    __m128d m = _mm_min_pd(_mm_loadu_pd(nd + 4 * d), _mm_loadu_pd(nd + 4 * d + 2));
+    __m128d M = _mm_max_pd(_mm_loadu_pd(nd + 12 + 4 * d), _mm_loadu_pd(nd + 14 + 4 * d));
+    lo[d] = _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
+    hi[d] = _mm_cvtsd_f64(_mm_max_sd(M, _mm_unpackhi_pd(M, M)));
+#else
+    lo[d] = nd[4 * d];
+    hi[d] = nd[12 + 4 * d];
+    for (int j = 1; j < kFan; j++) {
+      if (nd[4 * d + j] < lo[d]) lo[d] = nd[4 * d + j];
+      if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
+    }
+#endif
+  }
+  slot_set(t.node[l + 1], k, lo, hi);
+}
+
+void tree_init(BondTree &t, double **coord, int rows) {
+  t.coord = coord;
+  t.rows = rows;
+  t.next.assign(rows, -1);
+  t.prev.assign(rows, -1);
+  t.refused.assign(rows, Refusal{-1, -1, -1, -1});
+  for (int r = 0; r < rows; r++) {
+    t.next[r] = r + 1 == rows ? 0 : r + 1;
+    t.prev[r] = r == 0 ? rows - 1 : r - 1;
+  }
+  t.node.clear();
+  int count = rows;
+  do {
+    count = (count + kFan - 1) / kFan;
+    t.node.emplace_back(kNode * (size_t)count);
+  } while (count > 1);
+  for (int r = 0; r < kFan * (int)(t.node[0].size() / kNode); r++) tree_leaf(t, r);
+  for (size_t l = 0; l + 1 < t.node.size(); l++) {
+    const int below = (int)(t.node[l].size() / kNode);
+    const int slots = kFan * (int)(t.node[l + 1].size() / kNode);
+    for (int k = 0; k < slots; k++) {
+      if (k < below) {
+        tree_join(t, (int)l, k);
+      } else {
+        const double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL},
+                     hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        slot_set(t.node[l + 1], k, lo, hi);
+      }
+    }
+  }
+}
+
+/* Entries above rows r and s, each shared node once. */
+void tree_up(BondTree &t, int r, int s) {
+  for (size_t l = 0; l + 1 < t.node.size(); l++) {
+    r /= kFan;
+    s /= kFan;
+    tree_join(t, (int)l, r);
+    if (s != r) tree_join(t, (int)l, s);
+  }
+}
+
+void tree_remove(BondTree &t, int r) {
+  const int p = t.prev[r], q = t.next[r];
+  t.next[p] = q;
+  t.prev[q] = p;
+  t.next[r] = t.prev[r] = -1;
+  tree_leaf(t, r);
+  tree_leaf(t, p);
+  tree_up(t, r, p);
+}
+
+/* Bit j set: child j of node nd is not clear of the box. The vector form
+ * makes the same comparisons, two children at a time. */
+inline unsigned node_mask(const double *nd, const Box &box) {
+#if defined(__SSE2__)
+  unsigned clear = 0;
+  for (int h = 0; h < kFan; h += 2) {
+    __m128d c = _mm_cmplt_pd(_mm_loadu_pd(nd + 12 + h), _mm_set1_pd(box.lo[0]));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + h), _mm_set1_pd(box.hi[0])));
+    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 16 + h), _mm_set1_pd(box.lo[1])));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 4 + h), _mm_set1_pd(box.hi[1])));
+    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 20 + h), _mm_set1_pd(box.lo[2])));
+    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 8 + h), _mm_set1_pd(box.hi[2])));
+    clear |= (unsigned)_mm_movemask_pd(c) << h;
+  }
+  return ~clear & ((1u << kFan) - 1);
+#else
+  unsigned m = 0;
+  for (int j = 0; j < kFan; j++) {
+    const bool clear = (nd[12 + j] < box.lo[0]) | (nd[j] > box.hi[0]) | (nd[16 + j] < box.lo[1]) |
+                       (nd[4 + j] > box.hi[1]) | (nd[20 + j] < box.lo[2]) | (nd[8 + j] > box.hi[2]);
+    m |= (unsigned)!clear << j;
+  }
+  return m;
+#endif
+}
+
+/* One displacement test's triangle (a, b, c) with own rows s1, s2. */
+struct Sweep {
+  const double *a, *b, *c;
+  int s1, s2;
+  Frame f;
+  Box box;
+};
+
+Sweep sweep(const double *a, const double *b, const double *c, int s1, int s2, double coord_bound) {
+  Sweep w{a, b, c, s1, s2, frame(a, b, c), Box{}};
+  w.box = prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
+  return w;
+}
+
+/* Does bond r -> r2 (rows) cross the sweep's triangle? */
+inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
+  if (r == w.s1 || r == w.s2 || r2 == w.s1 || r2 == w.s2) return false;
+  const double *p1 = t.coord[r], *p2 = t.coord[r2];
+  const Height u = height(w.f.nrm, w.f.nrm_scale, w.b, p1);
+  const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
+  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
+}
+
+/* Pruned scan of the tree for one sweep: the row of a crossing bond, or -1. */
+int tree_scan(const BondTree &t, const Sweep &w) {
+  int stack[2 * 64], top = 0;
+  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = 0;
+  while (top) {
+    const int k = stack[--top], l = stack[--top];
+    unsigned m = node_mask(&t.node[l][kNode * (size_t)k], w.box);
+    for (; m; m &= m - 1) {
+      const int c = kFan * k + __builtin_ctz(m);
+      if (l) {
+        stack[top++] = l - 1;
+        stack[top++] = c;
+      } else if (bond_crosses(t, w, c, t.next[c])) {
+        return c;
+      }
+    }
+  }
+  return -1;
+}
+
+/* Unpruned scan of the whole ring, from row `from`; as tree_scan. */
+int ring_pierced(const BondTree &t, int from, const Sweep &w) {
+  int r = from;
+  do {
+    const int r2 = t.next[r];
+    if (bond_crosses(t, w, r, r2)) return r;
+    r = r2;
+  } while (r != from);
+  return -1;
+}
+
+int sweep_scan(const BondTree &t, int from, const Sweep &w) {
+  return w.box.on ? tree_scan(t, w) : ring_pierced(t, from, w);
+}
+
+/* Can survivor row r move to `moved`? The two triangles swept by the move
+ * share one walk of the tree, over the union of their pruning boxes; every
+ * leaf reached is then checked against each box as pierced_range checks it.
+ * The tests have no side effects, so answering both at once gives the
+ * answer of testing them one after the other. */
+int tree_viable(const BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
+  const int p = t.prev[r], q = t.next[r];
+  const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
+  const Sweep w1 = sweep(P, B, moved, r, p, coord_bound);
+  const Sweep w2 = sweep(B, moved, Q, r, q, coord_bound);
+  if (!w1.box.on || !w2.box.on) {
+    *blocker = sweep_scan(t, r, w1);
+    if (*blocker < 0) *blocker = sweep_scan(t, r, w2);
+    return *blocker < 0;
+  }
+  Box both;
+  for (int d = 0; d < 3; d++) {
+    both.lo[d] = w1.box.lo[d] < w2.box.lo[d] ? w1.box.lo[d] : w2.box.lo[d];
+    both.hi[d] = w1.box.hi[d] > w2.box.hi[d] ? w1.box.hi[d] : w2.box.hi[d];
+  }
+  int stack[2 * 64], top = 0;
+  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = 0;
+  while (top) {
+    const int k = stack[--top], l = stack[--top];
+    const double *nd = &t.node[l][kNode * (size_t)k];
+    if (l) {
+      unsigned m = node_mask(nd, both);
+      for (; m; m &= m - 1) {
+        stack[top++] = l - 1;
+        stack[top++] = kFan * k + __builtin_ctz(m);
+      }
+      continue;
+    }
+    const unsigned m1 = node_mask(nd, w1.box), m2 = node_mask(nd, w2.box);
+    for (unsigned m = m1 | m2; m; m &= m - 1) {
+      const int j = __builtin_ctz(m), c = kFan * k + j;
+      if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
+          ((m2 >> j & 1u) && bond_crosses(t, w2, c, t.next[c]))) {
+        *blocker = c;
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+/* Can survivor row r move to `moved`, the midpoint of its neighbours? A
+ * refused move whose neighbours and crossing bond are all still there would
+ * repeat the same tests on the same numbers: refused again, without them. */
+int tree_try(BondTree &t, int r, const double *moved, double coord_bound) {
+  Refusal &f = t.refused[r];
+  if (f.bond >= 0 && f.prev == t.prev[r] && f.next == t.next[r] && t.next[f.bond] == f.bond_next)
+    return 0;
+  int blocker = -1;
+  if (tree_viable(t, r, moved, coord_bound, &blocker)) return 1;
+  f = Refusal{t.prev[r], t.next[r], blocker, t.next[blocker]};
+  return 0;
+}
+
 template <class Rows>
-int viable(const Rows &row, int n, int b, const double *moved, double coord_bound,
-           Blocks *blocks = nullptr) {
+int viable(const Rows &row, int n, int b, const double *moved, double coord_bound) {
   if (n <= 0) return 1;
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (pierced(row, n, b, p, P, B, moved, coord_bound, blocks)) return 0;
-  if (pierced(row, n, b, q, B, moved, Q, coord_bound, blocks)) return 0;
+  if (pierced(row, n, b, p, P, B, moved, coord_bound)) return 0;
+  if (pierced(row, n, b, q, B, moved, Q, coord_bound)) return 0;
   return 1;
 }
 
@@ -491,6 +648,41 @@ double coordinate_bound(const Rows &row, int n, const double *moved) {
 
 inline void midpoint(const double *a, const double *b, double *m) {
   for (int d = 0; d < 3; d++) m[d] = (a[d] + b[d]) / 2.0;
+}
+
+/* Chains whose coordinates all lie below kTinyBound in magnitude are tested
+ * on a copy scaled by a power of two to order 1: the tests take products
+ * of up to four lengths, which would underflow there (below about 1e-80 no
+ * move would ever be refused). Scaling by a power of two is exact, so the
+ * answers are those for the same chain at order 1; chains above the bound
+ * are tested on their own coordinates as they are. */
+const double kTinyBound = 0x1p-200;
+
+/* Exponent e with bound * 2^e in [1, 2), or 0 when no scaling applies. */
+int tiny_exponent(double bound) {
+  if (!(bound > 0.0 && bound < kTinyBound)) return 0; /* zero and NaN too */
+  return -std::ilogb(bound);
+}
+
+/* Rows r(0..n-1) scaled by 2^e into a new table (free_d2t). */
+template <class Rows>
+double **scaled_rows(const Rows &row, int n, int e) {
+  double **t = d2t(n > 0 ? n : 1, 3);
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < 3; d++) t[i][d] = std::ldexp(row(i)[d], e);
+  return t;
+}
+
+/* The displacement test of a tiny chain, on its scaled copy. */
+template <class Rows>
+int viable_scaled(const Rows &row, int n, int b, const double *moved, int e) {
+  double **t = scaled_rows(row, n, e);
+  double m[3];
+  for (int d = 0; d < 3; d++) m[d] = std::ldexp(moved[d], e);
+  const RowsDirect scaled{t};
+  const int r = viable(scaled, n, b, m, coordinate_bound(scaled, n, m));
+  free_d2t(t);
+  return r;
 }
 
 /* Largest allowed stride S for a chain or window of L beads. */
@@ -527,8 +719,14 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
   int len = oldlen;
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
-  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = blocks_new(oldlen);
+  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  /* Tests read work (oldcoord, or its scaled copy); results copy oldcoord. */
+  const int e = tiny_exponent(bound);
+  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
+  double **work = scaled ? scaled : oldcoord;
+  if (scaled) bound = std::ldexp(bound, e);
+  BondTree tree;
+  tree_init(tree, work, oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -548,10 +746,10 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
       long long gap = (long long)map[q] - map[p];
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
-      midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
-      if (!viable(RowsSampled{oldcoord, pos}, len, b, mid, bound, blocks)) continue;
+      midpoint(work[pos[p]], work[pos[q]], mid);
+      if (!tree_try(tree, pos[b], mid, bound)) continue;
 
-      blocks_remove(blocks, pos, len, b);
+      tree_remove(tree, pos[b]);
 
       std::memmove(pos + b, pos + b + 1, sizeof(int) * (size_t)(len - 1 - b));
       std::memmove(map + b, map + b + 1, sizeof(int) * (size_t)(len - 1 - b));
@@ -572,7 +770,7 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
-  blocks_free(blocks);
+  if (scaled) free_d2t(scaled);
   free_i1t(pos);
 }
 
@@ -615,15 +813,19 @@ void copy_chain(double **coord, int len, double **coordnew) {
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate) {
   const RowsDirect rows{coord};
-  return viable(rows, nsteps, bead_moved, moved_bead_coordinate,
-                coordinate_bound(rows, nsteps, moved_bead_coordinate));
+  const double bound = coordinate_bound(rows, nsteps, moved_bead_coordinate);
+  const int e = tiny_exponent(bound);
+  if (e) return viable_scaled(rows, nsteps, bead_moved, moved_bead_coordinate, e);
+  return viable(rows, nsteps, bead_moved, moved_bead_coordinate, bound);
 }
 
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
                                      double *moved_bead_coordinate) {
   const RowsSampled rows{coord, sample};
-  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
-                coordinate_bound(rows, n_sample, moved_bead_coordinate));
+  const double bound = coordinate_bound(rows, n_sample, moved_bead_coordinate);
+  const int e = tiny_exponent(bound);
+  if (e) return viable_scaled(rows, n_sample, idx_bead_moved, moved_bead_coordinate, e);
+  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate, bound);
 }
 
 void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
@@ -705,14 +907,19 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     *newlen = oldlen < 0 ? 0 : oldlen;
     return;
   }
-  /* One block per call: survivor list, then order list. */
-  int *surv = i1t(2 * oldlen);
-  int *order = surv + oldlen;
-  for (int i = 0; i < oldlen; i++) surv[i] = order[i] = i;
+  /* The order list holds rows: a removal only moves its last entry into
+   * the freed slot, and each row's chain position follows from the ring. */
+  std::vector<int> order(oldlen);
+  for (int i = 0; i < oldlen; i++) order[i] = i;
   int len = oldlen;
   double mid[3];
-  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  Blocks *blocks = blocks_new(oldlen);
+  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  const int e = tiny_exponent(bound);
+  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
+  double **work = scaled ? scaled : oldcoord;
+  if (scaled) bound = std::ldexp(bound, e);
+  BondTree tree;
+  tree_init(tree, work, oldlen);
 
   for (;;) {
     *newlen = len;
@@ -725,26 +932,23 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     }
     int k = 0;
     while (len > 4 && k < len) {
-      const int i = order[k];
-      const int p = (i - 1 + len) % len;
-      const int q = (i + 1) % len;
-      midpoint(oldcoord[surv[p]], oldcoord[surv[q]], mid);
-      if (!viable(RowsSampled{oldcoord, surv}, len, i, mid, bound, blocks)) {
+      const int r = order[k];
+      midpoint(work[tree.prev[r]], work[tree.next[r]], mid);
+      if (!tree_try(tree, r, mid, bound)) {
         k++;
         continue;
       }
-      blocks_remove(blocks, surv, len, i);
-      for (int m = 0; m < len; m++)
-        if (order[m] > i) order[m]--;
-      std::memmove(surv + i, surv + i + 1, sizeof(int) * (size_t)(len - 1 - i));
+      tree_remove(tree, r);
       order[k] = order[len - 1];
       len--;
     }
     if (len == *newlen) break;
   }
 
-  for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[surv[i]], 3 * sizeof(double));
+  /* Survivors in row order; rows only move down, as the table may be coord. */
+  int out = 0;
+  for (int r = 0; r < oldlen; r++)
+    if (tree.next[r] >= 0) std::memmove(coord[out++], oldcoord[r], 3 * sizeof(double));
   *newlen = len;
-  blocks_free(blocks);
-  free_i1t(surv);
+  if (scaled) free_d2t(scaled);
 }

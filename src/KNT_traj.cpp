@@ -574,6 +574,16 @@ KNTT_format KNTT_detect(const char *filename) {
   return KNTT_COORDS;
 }
 
+int KNTT_names_input(const char *const *files, int nfiles, const char *name) {
+  struct stat out;
+  if (stat(name, &out) != 0) return 0; /* not there yet: cannot be an input */
+  for (int i = 0; i < nfiles; ++i) {
+    struct stat in;
+    if (stat(files[i], &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return 1;
+  }
+  return 0;
+}
+
 KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, int ring,
                         int chain_len) {
   KNTT_reader *r = new KNTT_reader;

@@ -54,6 +54,10 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt);
  * the coordinate format. failed() when the file cannot be opened. */
 KNTT_format KNTT_detect(const char *filename);
 
+/* 1 when name is one of files[0 .. nfiles-1] (same device and inode), so
+ * that an output file can be kept from overwriting an input. */
+int KNTT_names_input(const char *const *files, int nfiles, const char *name);
+
 /* Reads files[0 .. nfiles-1] in turn (copied; kept open one at a time).
  * ring: rings (else linear chains). chain_len: beads per chain when the
  * format does not say (0: one chain per frame). failed() when a file cannot

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -513,14 +514,63 @@ TEST(KNT_closuresDeath, Refusals) {
   }
 }
 
-TEST(KNT_closuresDeath, PlanarSubchainReportsQhullThenFails) {
-  Pts flat;
-  for (int i = 0; i < 12; i++) flat.push_back({std::cos(0.5 * i) * i, std::sin(0.5 * i) * i, 2.0});
-  Chain chain(flat);
-  EXPECT_DEATH(KNTCqhull_hybrid_close_subchain(&chain.rec, 0, 11),
-               "QH[0-9]+ [Qq]hull.*KNTCqhull_hybrid_close_subchain: qhull failure!");
-  EXPECT_DEATH(KNTCqhull_close_subchain(&chain.rec, 0, 11),
-               "QH[0-9]+ [Qq]hull.*KNTCqhull_close_subchain: qhull failure!");
+/* Sub-chains without a full-dimensional hull close all the same, silently:
+ * both ends leave to the same side of the points' plane. */
+TEST(KNT_closures, FlatSubchainsCloseSilently) {
+  Pts spiral, line, corner, one_place, repeats;
+  for (int i = 0; i < 12; i++) {
+    spiral.push_back({std::cos(0.5 * i) * i, std::sin(0.5 * i) * i, 2.0});
+    line.push_back({1.0 + 0.5 * i, 1.0 - 0.25 * i, 0.125 * i});
+    const double a = i < 6 ? i : 5, b = i < 6 ? 0 : i - 5; /* two stretches */
+    corner.push_back({std::round((0.3 * a + 0.1 * b) * 1e10) / 1e10,
+                      std::round((0.7 * a - 0.4 * b) * 1e10) / 1e10,
+                      std::round((0.2 * a + 0.9 * b) * 1e10) / 1e10});
+    one_place.push_back({1.5, -2.0, 0.25});
+    repeats.push_back({1.0 + (i / 3), 2.0 + (i / 3), 3.0});
+  }
+  const struct {
+    const char *what;
+    Pts pts;
+    bool one_side; /* closing points all on one side of the plane z = 2 */
+  } cases[] = {{"planar spiral", spiral, true},
+               {"straight line", line, false},
+               {"two stretches at a corner", corner, false},
+               {"all at one place", one_place, false},
+               {"collinear with repeated beads", repeats, false}};
+  const struct {
+    const char *name;
+    std::function<KNTarc(KNTarc *, int, int)> fn;
+  } schemes[] = {{"hybrid", KNTCqhull_hybrid_close_subchain},
+                 {"out of hull", KNTCqhull_close_subchain},
+                 {"hybrid with hull",
+                  [](KNTarc *r, int s, int e) { return KNTCqhull_close_with_hull(r, s, e, 1); }}};
+  for (const auto &c : cases)
+    for (const auto &s : schemes) {
+      SCOPED_TRACE(std::string(c.what) + ", " + s.name);
+      Chain chain(c.pts);
+      const int n = (int)c.pts.size();
+      testing::internal::CaptureStderr();
+      KNTarc arc = s.fn(&chain.rec, 0, n - 1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(KNTCclosed_flat(&arc), 1);
+      ASSERT_GE(arc.len, n);
+      expect_subchain(arc, chain.rec, 0, n);
+      for (int i = 0; i < arc.len; i++)
+        for (int k = 0; k < 3; k++) EXPECT_TRUE(std::isfinite(arc.coord[i][k])) << i;
+      if (c.one_side) {
+        ASSERT_GT(arc.len, n);
+        const double side = arc.coord[n][2] - 2.0;
+        EXPECT_NE(side, 0.0);
+        for (int i = n; i < arc.len; i++) EXPECT_GT((arc.coord[i][2] - 2.0) * side, 0.0) << i;
+      }
+      EXPECT_EQ(qhull_is_init, 0); /* left as found */
+      KNTfree_arc(&arc);
+    }
+  /* A hull that Qhull builds is not marked. */
+  Chain ring(wiggle_ring(30));
+  KNTarc arc = KNTCqhull_close_with_hull(&ring.rec, 2, 20, 1);
+  EXPECT_EQ(KNTCclosed_flat(&arc), 0);
+  KNTfree_arc(&arc);
 }
 
 /* ---- hulls skipped for ends on the hull ----------------------------------- */

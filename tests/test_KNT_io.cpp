@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "KNT_io.h"
@@ -93,6 +94,45 @@ TEST(KNTio, ReadsLinearChains) {
   EXPECT_EQ(l->coord[1][2], 4.0);
   KNTfree_arc(l);
   EXPECT_EQ(KNTIOread_linear(fp), nullptr);
+  fclose(fp);
+}
+
+/* Every notation a file may hold reads as the C library's strtod reads it,
+ * to the last bit (subnormals, long mantissas, halfway cases, signs). */
+TEST(KNTio, CoordinatesReadAsStrtodReadsThem) {
+  const char *tokens[] = {"0.1",
+                          "-2.5e-3",
+                          "+7.25",
+                          ".5",
+                          "5.",
+                          "1E5",
+                          "-0",
+                          "0.30000000000000004",
+                          "123456789012345678901234567890",
+                          "9007199254740993",
+                          "2.2250738585072011e-308",
+                          "4.9406564584124654e-324",
+                          "1e-320",
+                          "-1.7976931348623157e49",
+                          "3.14159265358979323846264338327950288",
+                          "1.00000000000000011102230246251565404236316680908203125",
+                          "6.0221e23",
+                          "0.000000000000000000000000000000000000001"};
+  const int n = sizeof tokens / sizeof *tokens;
+  std::string text = std::to_string(n + 1) + "\n";
+  for (int i = 0; i < n; ++i)
+    text += std::string(tokens[i]) + " " + tokens[(i + 1) % n] + " " + tokens[(i + 2) % n] +
+            (i % 2 ? "\t\n" : "\r\n");
+  text += "99 99 99\n";
+  FILE *fp = found_stream(text);
+  KNTarc *l = KNTIOread_linear(fp);
+  ASSERT_NE(l, nullptr);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      const double want = strtod(tokens[(i + k) % n], nullptr);
+      EXPECT_EQ(std::memcmp(&l->coord[i][k], &want, sizeof want), 0) << tokens[(i + k) % n];
+    }
+  KNTfree_arc(l);
   fclose(fp);
 }
 

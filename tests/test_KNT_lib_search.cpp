@@ -509,10 +509,14 @@ TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure) {
   EXPECT_TRUE(results(ring, 'S').empty());
 }
 
-TEST_F(LatticeSearchTest, AFlatArcStillStopsTheClosureItself) {
-  /* The closure keeps refusing flat arcs; the searches just never ask. */
+TEST_F(LatticeSearchTest, AFlatArcStillClosesWhenAsked) {
+  /* The searches never ask; the closure, asked, closes it without a word. */
   make(1, 2);
   ASSERT_TRUE(KNTLsubchain_is_flat(ring, 7, 12));
-  EXPECT_DEATH(KNTCqhull_hybrid_close_subchain(ring, 7, 12),
-               "KNTCqhull_hybrid_close_subchain: qhull failure!");
+  testing::internal::CaptureStderr();
+  KNTarc loop = KNTCqhull_hybrid_close_subchain(ring, 7, 12);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(KNTCclosed_flat(&loop), 1);
+  EXPECT_GE(loop.len, 6);
+  KNTfree_arc(&loop);
 }

@@ -218,3 +218,29 @@ TEST_F(SealvoRun, KnottedOpenChainKeepsItsKnot) {
   EXPECT_EQ(l[0], "# index Adet_1 Adet_2 knot");
   EXPECT_EQ(l[1].substr(l[1].find('\t')), "\t3 7\t3_1") << l[1];
 }
+
+/* Straight and planar open chains have no full-dimensional hull: each is
+ * still closed into a ring, silently. */
+TEST_F(SealvoRun, StraightAndPlanarChainsAreClosed) {
+  Pts straight, planar;
+  for (int i = 0; i < 20; i++) {
+    straight.push_back({0.1 + 0.7 * i, -2.0 + 0.3 * i, 1.0 + 0.45 * i});
+    planar.push_back({std::cos(0.5 * i) * i, std::sin(0.5 * i) * i, 2.0});
+  }
+  put("flat.txt", sealvo_text(straight) + sealvo_text(planar));
+  run_result r = run_program("Sealvo", {"flat.txt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto rings = sealvo_configs(r.out);
+  ASSERT_EQ(rings.size(), 2u);
+  const Pts *chains[] = {&straight, &planar};
+  for (int c = 0; c < 2; c++) {
+    std::vector<std::string> in = run_lines(sealvo_text(*chains[c]));
+    ASSERT_GT(rings[c].size(), chains[c]->size() + 1) << c; // closing points were added
+    for (size_t i = 0; i < chains[c]->size(); i++) EXPECT_EQ(rings[c][i], in[i + 1]);
+    EXPECT_EQ(rings[c].back(), rings[c].front());
+    for (const std::string &line : rings[c])
+      for (const std::string &w : run_tokens(line))
+        EXPECT_TRUE(std::isfinite(std::stod(w))) << line;
+  }
+}

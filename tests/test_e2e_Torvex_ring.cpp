@@ -1,6 +1,7 @@
 /* Torvex_ring end to end, on small generated rings. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -395,4 +396,54 @@ TEST_F(RingE2E, RingsWithoutAKnotTypeAreReportedAndSkipped) {
       EXPECT_EQ(lines[5] + "\n", "2 \t1 1\tUN\t -1 -1 -1 \n") << p;
     }
   }
+}
+
+namespace {
+
+/* Closed polygon through the corners, each edge cut into equal steps of
+ * about `step`: straight stretches of exactly collinear beads (up to the 10
+ * decimals written), meeting at corners. */
+curve_pts ring_of_stretches(const curve_pts &corners, double step) {
+  curve_pts p;
+  const size_t n = corners.size();
+  for (size_t i = 0; i < n; i++) {
+    const auto &a = corners[i], &b = corners[(i + 1) % n];
+    const double L = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                               (b[2] - a[2]) * (b[2] - a[2]));
+    const int m = std::max(1, (int)std::lround(L / step));
+    for (int k = 0; k < m; k++)
+      p.push_back({a[0] + (b[0] - a[0]) * k / m, a[1] + (b[1] - a[1]) * k / m,
+                   a[2] + (b[2] - a[2]) * k / m});
+  }
+  return p;
+}
+
+} // namespace
+
+/* A coarse trefoil of 12 edges and an unknotted 12-gon, both cut into beads
+ * 1.5 apart: sub-chains of two stretches at a corner are flat in Qhull's
+ * judgement while just too thick for the searches' flatness test. */
+TEST(RingE2EStretches, RingsOfStraightStretchesAreSearchedToTheEnd) {
+  curve_pts knot, loop;
+  for (int k = 0; k < 12; k++) {
+    const double t = 2 * M_PI * k / 12 + 0.1, u = 2 * M_PI * k / 12;
+    knot.push_back({2.5 * (std::sin(t) + 2 * std::sin(2 * t)),
+                    2.5 * (std::cos(t) - 2 * std::cos(2 * t)), -2.5 * std::sin(3 * t)});
+    loop.push_back({8 * std::cos(u), 8 * std::sin(u), 3 * std::sin(2 * u)});
+  }
+  const std::string dir = run_temp_dir("stretches");
+  run_write(dir + "/poly.dat", curve_config_text(ring_of_stretches(knot, 1.5), true, 10) +
+                                   curve_config_text(ring_of_stretches(loop, 1.5), true, 10));
+  const run_result r = run_program("Torvex_ring", {"-r", "1", "-b", "-t", "-u", "poly.dat"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("QH"), std::string::npos) << r.err;
+  for (const char *prefix : {"BU", "TD", "UNS"}) {
+    const std::vector<std::string> l = run_lines(run_read(dir + "/" + prefix + "__poly.dat"));
+    ASSERT_EQ(l.size(), 5u) << prefix;
+    const auto tok = run_tokens(l[3]);
+    ASSERT_GE(tok.size(), 7u) << l[3];
+    EXPECT_EQ(tok[3], "3_1") << prefix << ": " << l[3];
+    EXPECT_EQ(l[4] + "\n", std::string("1 \t1 1\tUN\t -1 -1 -1 \n")) << prefix;
+  }
+  run_remove_dir(dir);
 }

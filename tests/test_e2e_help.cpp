@@ -73,6 +73,11 @@ TEST_P(HelpText, DashHAnywherePrintsTheHelpAndEndsWithZero) {
 
 TEST_P(HelpText, EveryAcceptedOptionHasItsHelpLine) {
   if (!GetParam().probe) GTEST_SKIP() << "no options besides -h";
+#ifdef __SANITIZE_ADDRESS__
+  /* Some 50 program starts: a check of the option tables, which the
+   * optimised build makes; sanitized starts cost half a second each. */
+  GTEST_SKIP() << "option probe runs in the optimised build";
+#endif
   const std::string name = GetParam().name;
   const run_result help = run_program(name, {"-h"}, dir);
   ASSERT_EQ(help.status, 0);
@@ -93,3 +98,52 @@ INSTANTIATE_TEST_SUITE_P(Programs, HelpText, ::testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program> &p) {
                            return std::string(p.param.name);
                          });
+
+/* Arguments every chain program refuses, with the usage text where the value
+ * is not a whole number, and no result file written. */
+TEST(ArgumentRefusals, ValuesThatAreNotWholeNumbersAndUnopenableInputs) {
+  const std::string dir = run_temp_dir("args");
+  const std::string input = dir + "/in.dat";
+  run_write(input, "");
+  struct Case {
+    const char *program;
+    std::vector<std::string> args;
+    std::string err; /* start of stderr, or "" */
+    std::string out; /* whole stdout */
+  };
+  const std::string open_dir = "Could not open file " + dir + " .\n";
+  const std::vector<Case> cases = {
+      {"Torvex_ring",
+       {"-r", "abc", input},
+       "Option -r needs an integer value, not \"abc\".\n \n",
+       ""},
+      {"Torvex_ring", {"-s", "abc", input}, "Option -s needs an integer value, not \"abc\".\n", ""},
+      {"Torvex_ring", {"-F", "abc", input}, "Option -F needs an integer value, not \"abc\".\n", ""},
+      {"Torvex_ring", {"-T", "12x", input}, "Option -T needs an integer value, not \"12x\".\n", ""},
+      {"Torvex_ring", {"-m", "1e3", input}, "Option -m needs an integer value, not \"1e3\".\n", ""},
+      {"Torvex_linear", {"-r", "", input}, "Option -r needs an integer value, not \"\".\n", ""},
+      {"Torvex_linear",
+       {"-F", "5.5", input},
+       "Option -F needs an integer value, not \"5.5\".\n",
+       ""},
+      {"Torvex_identify",
+       {"-r", "abc", input},
+       "Option -r needs an integer value, not \"abc\".\nusage: Torvex_identify",
+       ""},
+      {"Torvex_ring", {dir}, "", open_dir},
+      {"Torvex_linear", {dir}, "", open_dir},
+      {"Torvex_identify", {dir}, "", open_dir},
+      {"Sealvo", {dir}, "", open_dir},
+  };
+  for (const Case &c : cases) {
+    const run_result r = run_program(c.program, c.args, dir);
+    EXPECT_EQ(r.status, 1) << c.program << " " << c.args[0];
+    EXPECT_EQ(r.out, c.out) << c.program << " " << c.args[0];
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << c.program << "\n" << r.err;
+      EXPECT_NE(r.err.find(std::string("usage: ") + c.program + " "), std::string::npos);
+    }
+    EXPECT_FALSE(run_exists(dir + "/BU__in.dat")) << c.program;
+  }
+  run_remove_dir(dir);
+}

@@ -91,6 +91,11 @@ class Readme : public ::testing::Test {
 } // namespace
 
 TEST_F(Readme, EveryShBlockRunsAsWritten) {
+#ifdef __SANITIZE_ADDRESS__
+  /* The commands' own behaviour is tested elsewhere under the sanitizers;
+   * whether they run as written is the optimised build's check. */
+  GTEST_SKIP() << "README commands run in the optimised build";
+#endif
   const std::string readme = run_read(std::string(TORVEX_SOURCE_DIR) + "/README.md");
   const std::vector<Block> blocks = sh_blocks(readme);
   ASSERT_GE(blocks.size(), 5u) << "no ```sh blocks found in README.md";

@@ -270,6 +270,15 @@ TEST_F(Trajectory, OptionValuesAreChecked) {
       EXPECT_EQ(r.status, 1) << prog;
       EXPECT_NE(r.err.find(c.err), std::string::npos) << prog << ": " << r.err;
     }
+  /* A table or summary that would overwrite an input is refused, the input kept. */
+  for (const char *prog : {"Torvex_ring", "Torvex_identify"})
+    for (const char *opt : {"-o", "--summary"}) {
+      run_result r = run_program(prog, {opt, "./x.dat", "x.dat"}, dir);
+      EXPECT_EQ(r.status, 1) << prog << " " << opt;
+      EXPECT_NE(r.err.find("Output file ./x.dat is one of the input files.\n"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(run_read(dir + "/x.dat"), "4\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n");
+    }
   /* A plain coordinate run writes no summary. */
   run_result r = run_program("Torvex_ring", {"-r", "1", "x.dat"}, dir);
   EXPECT_EQ(r.status, 0);

@@ -49,11 +49,16 @@ def main():
             root = ET.parse(svg).getroot()
             assert root.tag == "{http://www.w3.org/2000/svg}svg", svg + ": not an SVG"
             assert root.get("width") == "%dpt" % (size[0] * 72 // 100), root.get("width")
-        # The default prefix is the table's name without its extension.
-        out = subprocess.run([sys.executable, os.path.join(src, "scripts", "plot_knots.py"), table],
+        # One knot type in every configuration (its interval ends at exactly 1),
+        # drawn under the default prefix: the table's name without its extension.
+        one = os.path.join(d, "one.tsv")
+        with open(one, "w") as f:
+            f.write(HEADER + "".join("%d\t\t1\t80\t3\t7\t3_1\tBU\t1\t40\t39\n" % i
+                                     for i in range(30)))
+        out = subprocess.run([sys.executable, os.path.join(src, "scripts", "plot_knots.py"), one],
                              capture_output=True, text=True)
         assert out.returncode == 0, out.stderr
-        assert os.path.exists(os.path.join(d, "knots_types.png"))
+        assert png_size(os.path.join(d, "one_types.png")) == SIZES["types"]
         # A file that is not a table is refused with its name.
         bad = os.path.join(d, "bad.tsv")
         with open(bad, "w") as f:

@@ -1,0 +1,152 @@
+/* Runs the removal loops of two builds of KNT_simplify (ref_* and new_*) on
+ * the same generated chains and seeds and compares every displacement-test
+ * answer, the rectified chains, index maps, window lengths and the next
+ * random draw. Built and run by run.sh.
+ * usage: compare [CASES]   exit status 1 on any difference */
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "my_memory.h"
+#include "prng.h"
+
+namespace {
+std::vector<int> *answers_log = nullptr;
+}
+
+int trace_answer(int a) {
+  if (answers_log) answers_log->push_back(a);
+  return a;
+}
+
+#define DECLARE(P)                                                                              \
+  void P##chain_remove_beads_new(int, double **, int *, double **, int *, int);                 \
+  int P##chain_remove_beads_local(int, double **, int, int, int *, double **, int *, int, int); \
+  void P##chain_remove_beads_w_shuffle_nostride(int, double **, int *, double **);              \
+  int P##check_viable_displacement_prd(double **, int, int, double *);
+DECLARE(ref_)
+DECLARE(new_)
+
+namespace {
+
+enum Kind { kGauss, kLattice, kStraight, kKnot, kFlat, kScaled, kKinds };
+
+/* kind: Gaussian walk, lattice walk, unit steps with straight stretches,
+ * jittered trefoil, walk with z ~ 1e-13, Gaussian walk scaled by 2^-60 .. 2^60. */
+double **make_chain(int kind, int n, std::mt19937 &g) {
+  std::normal_distribution<double> N(0, 1);
+  std::uniform_real_distribution<double> U(-1, 1);
+  double **c = d2t(n, 3);
+  double x[3] = {0, 0, 0}, keep[3] = {1, 0, 0};
+  const double scale = kind == kScaled ? std::ldexp(1.0, (int)(g() % 120) - 60) : 1.0;
+  for (int i = 0; i < n; i++) {
+    for (int d = 0; d < 3; d++) c[i][d] = x[d] * scale;
+    double s[3] = {0, 0, 0};
+    if (kind == kGauss || kind == kScaled) {
+      for (int d = 0; d < 3; d++) s[d] = N(g);
+    } else if (kind == kLattice) {
+      const int a = (int)(g() % 6);
+      s[a / 2] = a % 2 ? 1 : -1;
+    } else if (kind == kStraight) {
+      if (i % 13 >= 6) {
+        double l = 0;
+        for (int d = 0; d < 3; d++) l += (keep[d] = N(g)) * keep[d];
+        for (int d = 0; d < 3; d++) keep[d] /= std::sqrt(l);
+      }
+      for (int d = 0; d < 3; d++) s[d] = keep[d];
+    } else if (kind == kKnot) {
+      const double t = 2 * M_PI * (i + 1) / n, r = 2 + std::cos(3 * t);
+      const double y[3] = {r * std::cos(2 * t), r * std::sin(2 * t), -std::sin(3 * t)};
+      for (int d = 0; d < 3; d++) s[d] = y[d] + 0.01 * U(g) - x[d];
+    } else {
+      s[0] = N(g), s[1] = N(g), s[2] = 1e-13 * N(g);
+    }
+    for (int d = 0; d < 3; d++) x[d] += s[d];
+  }
+  if (g() % 3 == 0) { /* turned: coplanar only up to rounding */
+    const double a = U(g) * M_PI, b = U(g) * M_PI;
+    for (int i = 0; i < n; i++) {
+      const double X = c[i][0], Y = c[i][1], Z = c[i][2];
+      const double X1 = std::cos(a) * X - std::sin(a) * Y, Y1 = std::sin(a) * X + std::cos(a) * Y;
+      c[i][0] = X1;
+      c[i][1] = std::cos(b) * Y1 - std::sin(b) * Z;
+      c[i][2] = std::sin(b) * Y1 + std::cos(b) * Z;
+    }
+  }
+  return c;
+}
+
+struct Run {
+  std::vector<int> answers, index;
+  std::vector<double> rows;
+  int len = 0, window = 0, next_draw = 0;
+  bool operator==(const Run &o) const {
+    return answers == o.answers && index == o.index && rows == o.rows && len == o.len &&
+           window == o.window && next_draw == o.next_draw;
+  }
+};
+
+/* mode 0 shuffled, 1 whole-chain rectification, 2 window rectification. */
+Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int stride, int seed) {
+  Run r;
+  r.index.resize(n);
+  for (int i = 0; i < n; i++) r.index[i] = i;
+  double **out = d2t(n, 3);
+  answers_log = &r.answers;
+  initran_(&seed);
+  if (mode == 0)
+    (fresh ? new_chain_remove_beads_w_shuffle_nostride : ref_chain_remove_beads_w_shuffle_nostride)(
+        n, in, &r.len, out);
+  else if (mode == 1)
+    (fresh ? new_chain_remove_beads_new : ref_chain_remove_beads_new)(n, in, &r.len, out,
+                                                                      r.index.data(), stride);
+  else
+    r.window = (fresh ? new_chain_remove_beads_local : ref_chain_remove_beads_local)(
+        n, in, st, en, &r.len, out, r.index.data(), -2, stride);
+  r.next_draw = ranint_(1 << 20);
+  answers_log = nullptr;
+  for (int i = 0; i < r.len; i++) r.rows.insert(r.rows.end(), out[i], out[i] + 3);
+  free_d2t(out);
+  return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const int cases = argc > 1 ? std::atoi(argv[1]) : 2000;
+  std::mt19937 g(424242);
+  long answers = 0, differ = 0;
+  for (int cs = 0; cs < cases; cs++) {
+    const int kind = (int)(g() % kKinds);
+    const int n = 5 + (int)(g() % (cs % 10 == 0 ? 1500 : 300));
+    double **in = make_chain(kind, n, g);
+    const int mode = (int)(g() % 3), stride = (int)(g() % 6) - 1;
+    const int st = (int)(g() % n);
+    int en = (int)(g() % n);
+    if (en == st) en = (st + 1) % n;
+    const int seed = (int)(g() % 100000) + 1;
+    const Run a = run_once(false, mode, in, n, st, en, stride, seed);
+    const Run b = run_once(true, mode, in, n, st, en, stride, seed);
+    bool same = a == b;
+    for (int t = 0; t < 20; t++) { /* the single tests on the input chain */
+      const int k = (int)(g() % n), p = (k + n - 1) % n, q = (k + 1) % n;
+      double m[3];
+      for (int d = 0; d < 3; d++) m[d] = (in[p][d] + in[q][d]) / 2;
+      same = same && ref_check_viable_displacement_prd(in, n, k, m) ==
+                         new_check_viable_displacement_prd(in, n, k, m);
+      answers++;
+    }
+    answers += (long)a.answers.size();
+    if (!same) {
+      differ++;
+      std::printf("differs: case %d kind %d beads %d mode %d\n", cs, kind, n, mode);
+    }
+    free_d2t(in);
+  }
+  std::printf("chains %d, displacement tests compared %ld, chains that differ %ld\n", cases,
+              answers, differ);
+  return differ != 0;
+}
