@@ -10,8 +10,9 @@
 #   LIMIT_S: a run is stopped after this many seconds (default 300) and
 #   shown as ">LIMIT"; the growth fit leaves it out
 #   SIZES: sizes of the growth table (default "300 1000 3000 10000")
-# Every run uses seed 7, one core; the result files of both builds are
-# compared and any difference is reported.
+# Every run uses seed 7, one core; times are CPU seconds (user + system).
+# The result files of both builds are compared and any difference is
+# reported.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 before="$(cd "$1" && pwd)"
@@ -37,8 +38,9 @@ measure() {
     > "$d/stdout" 2> "$d/stderr")
   local rc=$?
   local secs kb
-  secs="$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
-            for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$d/time.txt")"
+  # CPU seconds (user + system): steadier than the wall clock on a shared machine
+  secs="$(awk -F': ' '/User time \(seconds\)/ { s += $2 } /System time \(seconds\)/ { s += $2 }
+            END { print s }' "$d/time.txt")"
   kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$d/time.txt")"
   if grep -q "exit status 124" "$d/time.txt" || [ "$rc" = 124 ]; then secs=">$limit"; fi
   if [ "$rc" != 0 ] && [ "$rc" != 124 ]; then secs="fail($rc)"; fi
@@ -71,7 +73,7 @@ row() {
             printf "%-34s %5d %10s %10s %7s %9s %9s  %s\n", n, c, per(sb), per(sa), sp, mb, ma, s }'
 }
 
-echo "== seconds per configuration and peak memory (MB), before -> after (limit ${limit} s)"
+echo "== CPU seconds per configuration and peak memory (MB), before -> after (limit ${limit} s)"
 printf "%-34s %5s %10s %10s %7s %9s %9s  %s\n" configuration confs s_before s_after speedup \
   MB_before MB_after results
 gen loose 300 5 7 "$work/loose300.dat" "$work/loose300_lin.dat"
@@ -100,7 +102,7 @@ row "long 10000 -t -F 0 -T 683" 1 Torvex_ring -t -F 0 -T 683 -r 7 "$work/long100
 row "long 10000 -b -F 0 -T 2000" 1 Torvex_ring -b -F 0 -T 2000 -r 7 "$work/long10000.dat"
 
 echo
-echo "== cost growth: seconds per configuration (one configuration per size)"
+echo "== cost growth: CPU seconds per configuration (one configuration per size)"
 declare -A T
 for n in $sizes; do
   gen tight "$n" 1 7 "$work/g_tight$n.dat"

@@ -42,6 +42,16 @@ void fail_alloc(long long n, const char *message) {
   failed(text);
 }
 
+/* The N x N knot-type cache of a chain, refused before it is filled when
+ * the machine cannot hold it. */
+void add_cache(KNTarc *knt_ptr) {
+  if (knt_ptr->kntmatrix != nullptr) return;
+  const long long n = (long long)knt_ptr->len * knt_ptr->len;
+  if (!KNTLarray_fits(n, (long long)sizeof(short)))
+    fail_alloc(n, "In function KNTadd_matrix (knot types of every arc of the chain)");
+  KNTadd_matrix(knt_ptr);
+}
+
 /* Zeroed records from calloc, so a large array only costs touched pages.
  * An array larger than the machine is refused before it is touched. */
 KNTarc *calloc_arcs(long long n, const char *message) {
@@ -409,7 +419,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
     S->qhull_local_init = 1;
   }
 
-  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  add_cache(knt_ptr);
 
   const int *idx = knt_rect->index;
   KNTid KID;
@@ -552,7 +562,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
 short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                         KNTID_wspace *ws) {
-  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
+  add_cache(knt_ptr);
   const short E = knt_ptr->kntmatrix[r_start][r_end];
   if (E != -2) return E;
   const int N = knt_ptr->len;

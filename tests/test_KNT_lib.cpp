@@ -464,3 +464,12 @@ TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains) {
                run_frame_regex("KNTLsubchain_is_flat. chain is not correctly initialized!\n"));
   KNTfree_arc(k);
 }
+
+TEST(KNTLibArraysDeath, KnotTypeCacheLargerThanTheMachineIsRefused) {
+  /* 3e6 beads: 9e12 cached types, refused before anything is allocated. */
+  KNTarc chain = KNTarc_DEFAULT;
+  chain.len = 3000000;
+  chain.flag_len = 1;
+  EXPECT_DEATH(KNTLarc_knot_type(&chain, 0, 10, KNTCbridge_close_subchain, nullptr),
+               "Failed to alloc arcs_array of size: 9000000000000.\nIn function KNTadd_matrix");
+}
