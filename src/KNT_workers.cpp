@@ -236,8 +236,8 @@ struct result {
 struct stop_reason {
   long index = -1;
   std::string err;
-  int status = 0; /* waitpid status */
-  bool remote_status = false;
+  int status = 0;      /* waitpid status */
+  bool reader = false; /* the reader failed, not a worker */
 };
 
 /* A cluster's rank-0 side seen as a set of remote workers 0 .. count-1
@@ -310,12 +310,12 @@ class writer {
 
   bool stopping() const { return stop_.index >= 0; }
 
-  void fail_at(long index, const std::string &err, int status, bool remote_status = false) {
+  void fail_at(long index, const std::string &err, int status, bool reader = false) {
     if (stopping() && stop_.index <= index) return;
     stop_.index = index;
     stop_.err = err;
     stop_.status = status;
-    stop_.remote_status = remote_status;
+    stop_.reader = reader;
   }
 
   int reap(pid_t pid) {
@@ -333,7 +333,7 @@ class writer {
       reader_done_ = true;
       int status = reap(reader_.pid);
       reader_.pid = -1;
-      fail_at(next_job_, peek_err_file(reader_.err), status);
+      fail_at(next_job_, peek_err_file(reader_.err), status, true);
       return false;
     }
     if (index == kEndOfInput) {
@@ -379,7 +379,7 @@ class writer {
       get_text(frame, &pos, &err);
       s->dead = true;
       s->busy = false;
-      fail_at(s->index, s->reader_err + err, (int)status, true);
+      fail_at(s->index, s->reader_err + err, (int)status);
       return;
     }
     result r;
@@ -558,9 +558,9 @@ class writer {
     if (WIFSIGNALED(st) && WTERMSIG(st) == SIGABRT) abort(); /* as failed() */
     if (WIFEXITED(st) && WEXITSTATUS(st) != 0) exit(WEXITSTATUS(st));
     fprintf(stderr,
-            "%s: the worker computing configuration %ld ended (%s) before finishing it; the "
-            "output holds configurations 0 to %ld, each complete.\n",
-            task_->program, stop_.index,
+            "%s: the %s configuration %ld ended (%s) before finishing it; the output holds "
+            "configurations 0 to %ld, each complete.\n",
+            task_->program, stop_.reader ? "reader reading" : "worker computing", stop_.index,
             WIFSIGNALED(st) ? strsignal(WTERMSIG(st)) : "without its result", stop_.index - 1);
     exit(1);
   }
