@@ -254,10 +254,17 @@ void consume_job(void *ctx, int, const std::string &text) {
 
 void identify_on_workers(const identify_args &args, identify_job *job, FILE *table) {
   std::vector<FILE *> sinks = {stdout};
-  if (table) sinks.push_back(table);
-  if (job->traj) sinks.push_back(nullptr); /* summary entries */
-  KNTW_task task{job,          read_job,    compute_job,      (int)sinks.size(),
-                 sinks.data(), consume_job, "Torvex_identify"};
+  std::vector<const char *> names = {"the standard output"};
+  if (table) {
+    sinks.push_back(table);
+    names.push_back(args.table);
+  }
+  if (job->traj) {
+    sinks.push_back(nullptr); /* summary entries */
+    names.push_back(nullptr);
+  }
+  KNTW_task task{job,          read_job,    compute_job,       (int)sinks.size(),
+                 sinks.data(), consume_job, "Torvex_identify", names.data()};
   KNTW_run(&task, args.workers, nullptr);
 }
 

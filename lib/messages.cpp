@@ -6,9 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef TORVEX_FUZZ_FAILED
+/* Fuzz builds only: a refusal returns to the fuzz target instead of ending
+ * the process, so one process can try millions of inputs. */
+jmp_buf *torvex_fuzz_jump = nullptr;
+#endif
+
 void failed(const char *msg) {
   fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", msg ? msg : "");
   fflush(stderr);
+#ifdef TORVEX_FUZZ_FAILED
+  if (torvex_fuzz_jump) longjmp(*torvex_fuzz_jump, 1);
+#endif
   abort();
 }
 

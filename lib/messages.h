@@ -8,6 +8,12 @@
 
 [[noreturn]] void failed(const char *msg);
 
+#ifdef TORVEX_FUZZ_FAILED
+/* Fuzz builds: while set, failed() jumps here after its message. */
+#include <csetjmp>
+extern jmp_buf *torvex_fuzz_jump;
+#endif
+
 /* Written output must not be lost quietly: flushes fp and, if that or any
  * earlier write to it failed (a full disk, /dev/full, a closed pipe), ends in
  * failed("could not write NAME: REASON"). close_written does the same and

@@ -12,6 +12,12 @@ ctest --test-dir "$TORVEX_ROOT/build" --output-on-failure -j "$TORVEX_JOBS"
 torvex_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVEX_SANITIZE=ON
 ctest --test-dir "$TORVEX_ROOT/build-asan" --output-on-failure -j "$TORVEX_JOBS"
 
+# The fuzz targets, a few seconds each over their corpus (seeds and the
+# regression inputs of earlier findings), when clang is there.
+if command -v clang++ >/dev/null 2>&1; then
+  "$TORVEX_ROOT/scripts/fuzz.sh" 3
+fi
+
 if command -v clang-format >/dev/null 2>&1; then
   "$TORVEX_ROOT/scripts/format.sh" --check
 fi

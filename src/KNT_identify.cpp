@@ -1,6 +1,8 @@
 /* Knot identification: simplify, two Alexander determinants, table lookup, names. */
 #include "KNT_identify.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,6 +57,24 @@ int lookup_knot(const KNTid *table, const KNTid &k) {
 
 } // namespace
 
+namespace {
+
+/* The crossing tests of the determinants take products of coordinates,
+ * which underflow for loops far below 1e-100: a loop whose coordinates all
+ * lie below 2^-200 in magnitude is measured scaled by a power of two to
+ * order 1, which is exact and leaves its knot as it is. */
+void scale_up_tiny(double **c, int n) {
+  double m = 0.0;
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < 3; d++) m = std::fmax(m, std::fabs(c[i][d]));
+  if (!(m > 0.0 && m < 0x1p-200)) return;
+  const int e = -std::ilogb(m);
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < 3; d++) c[i][d] = std::ldexp(c[i][d], e);
+}
+
+} // namespace
+
 KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   if (knt_ptr == nullptr || knt_ptr->is_init != 1 || knt_ptr->flag_len != 1 ||
       knt_ptr->coord == nullptr)
@@ -86,6 +106,7 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
     ALX_wspace *tmp_alx = nullptr;
     if (alx == nullptr) alx = tmp_alx = ALX_wspace_alloc(len);
     alx->max_crossings = kid_ws->max_crossings;
+    scale_up_tiny(simp_coord, N_simp_coord);
     const int status = ALX_alex_generict(N_simp_coord, simp_coord, 2, t, result.Adets, alx);
     kid_ws->last_status = status;
     kid_ws->last_crossings = alx->last_crossings;

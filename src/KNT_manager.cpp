@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <libgen.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +31,7 @@
 #define KNTM_KNOT_TXT 128
 /* -m sizes a workspace of capacity 8 x memlen, which stops growing at ALX_MAX_DIM. */
 #define KNTM_MAX_MEMLEN (ALX_MAX_DIM / 8)
+#define KNTM_NOT_CAPTURED INT_MIN
 
 const searchManager_t BUsearch_DEFAULT = {-2,
                                           -2,
@@ -229,6 +231,7 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
   for (int i = 1; i < param->ninputs; i++) fclose(KNTCLI_open_input(param->inputs[i]));
   if (param->ninputs > 1) {
     if (param->fin) fclose(param->fin);
+    param->fin = nullptr;
     param->fin = KNTCLI_open_input(param->inputs[0]);
     strcpy(param->filename, param->inputs[0]);
   }
@@ -420,6 +423,9 @@ void set_default_behaviour(param_t *param) {
   param->refine = 0;
   param->workers = -1;
   param->max_crossings = 0;
+  param->arg_arc_start = KNTM_NOT_CAPTURED;
+  param->arg_arc_end = KNTM_NOT_CAPTURED;
+  param->prev_bracket = 0;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -554,6 +560,17 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
+    /* Opening the result file would empty the previous search being read. */
+    struct stat prev, res;
+    if (param->fin_prev_search && fstat(fileno(param->fin_prev_search), &prev) == 0 &&
+        stat(name.c_str(), &res) == 0 && prev.st_dev == res.st_dev && prev.st_ino == res.st_ino) {
+      printf(
+          "Could not open file %s : it is the -P file, which it would overwrite; give a copy "
+          "with -P.\n",
+          name.c_str());
+      fflush(stdout);
+      exit(1);
+    }
     sM->fout = fopen(name.c_str(), "w");
     if (!sM->fout) open_failure(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
@@ -776,39 +793,96 @@ std::string bracket_place(const param_t *param, int cnt, int arc_len) {
 
 /* "configuration C, file PREV": the previous-search line that is wrong. */
 [[noreturn]] void prev_search_failure(const param_t *param, int cnt, char *line) {
-  free(line);
+  if (line) free(line);
   fail_at("Error reading knot position input file",
           "configuration " + std::to_string(cnt) + ", file " + param->fname_prev_search);
 }
 
-/* One line of the previous-search file: fifth and sixth tokens are the
- * previous arc's ends, a seventh must follow. Widened by arc_len / 20. */
-void read_prev_search_line(param_t *param, int cnt, int arc_len) {
-  char *line = nullptr;
-  size_t cap = 0;
-  if (getline(&line, &cap, param->fin_prev_search) < 0) prev_search_failure(param, cnt, line);
-  char *save = nullptr;
-  char *tok = strtok_r(line, " \t", &save);
-  int vals[2] = {0, 0};
-  for (int k = 0; k < 7; k++) {
-    if (tok == nullptr) prev_search_failure(param, cnt, line);
-    if (k == 4 || k == 5) vals[k - 4] = KNTCLI_leading_int(tok);
-    if (k < 6) tok = strtok_r(nullptr, " \t", &save);
+/* The first tokens of the next line of the previous-search file (blanks
+ * and tabs separate them); the rest of a long line is skipped unread, so a
+ * line without an end costs no memory. False at the end of the file. */
+bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok) {
+  const size_t kKeep = 4096;
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = getc(fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() < kKeep) line += static_cast<char>(c);
   }
-  free(line);
-  /* Widened in a wider type: saturated tokens must not overflow. */
-  const long long w = arc_len / 20;
-  long long start = (long long)vals[0] - w;
-  long long end = (long long)vals[1] + w;
-  if (start < 0) start = 0;
-  param->arc_start = (int)start;
-  param->arc_end = end > INT_MAX ? INT_MAX : (int)end;
+  if (!any) return false;
+  tok->clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') j++;
+    if (j > i) tok->push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return true;
+}
+
+[[noreturn]] void prev_arc_failure(const param_t *param, int cnt, int arc_len, int s, int e) {
+  fail_at("Arc of the previous search does not fit the chain",
+          "configuration " + std::to_string(cnt) + ", " + std::to_string(arc_len) + " beads, arc " +
+              std::to_string(s) + ".." + std::to_string(e) + ", file " + param->fname_prev_search);
+}
+
+/* One line of the previous-search file. Its first arc (fifth and sixth
+ * tokens, a seventh must follow) widened by arc_len / 20 and kept within
+ * the chain becomes the bracket (prev_bracket 1); the index alone, the index
+ * with a knot and no arc, and an unknot line (-1 -1) leave it alone. */
+void read_prev_search_line(param_t *param, int cnt, int arc_len, bool ring) {
+  std::vector<std::string> tok;
+  if (!prev_search_tokens(param->fin_prev_search, &tok)) prev_search_failure(param, cnt, nullptr);
+  param->prev_bracket = 0;
+  const size_t n = tok.size();
+  if (n == 1 || n == 4) {
+    fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
+    return;
+  }
+  if (n < 7) prev_search_failure(param, cnt, nullptr);
+  const int s = KNTCLI_leading_int(tok[4].c_str()), e = KNTCLI_leading_int(tok[5].c_str());
+  if (s == -1 && e == -1) {
+    fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
+    return;
+  }
+  /* A ring's arc may end on bead arc_len, which is bead 0 again. */
+  const int last = ring ? arc_len : arc_len - 1;
+  if (s < 0 || s > last || e < 0 || e > last || (!ring && e <= s))
+    prev_arc_failure(param, cnt, arc_len, s, e);
+  const int w = arc_len / 20;
+  param->arc_start = s - w < 0 ? 0 : s - w;
+  param->arc_end = e + w > arc_len - 1 ? arc_len - 1 : e + w;
+  if (ring && param->arc_start >= arc_len) param->arc_start = arc_len - 1;
+  param->prev_bracket = 1;
   fprintf(stderr, "CONF %d. search brackets: %d %d\n", cnt, param->arc_start, param->arc_end);
+}
+
+/* The bracket of -F/-T (as they stand at the first configuration), for every
+ * configuration: -P must not leave one configuration's bracket to the next. */
+void restore_option_bracket(param_t *param) {
+  if (param->arg_arc_start == KNTM_NOT_CAPTURED) {
+    param->arg_arc_start = param->arc_start;
+    param->arg_arc_end = param->arc_end;
+  }
+  param->arc_start = param->arg_arc_start;
+  param->arc_end = param->arg_arc_end;
+  param->prev_bracket = 0;
 }
 
 } // namespace
 
+int bracket_given(const param_t *param) {
+  return param->f_arc_start || param->f_arc_end || param->prev_bracket;
+}
+
+/* -F and -T are checked against every configuration as given; a bracket
+ * from -P replaces them for the configurations whose line has an arc. */
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
+  restore_option_bracket(param);
   if (param->f_arc_start) {
     if (param->arc_start >= arc_len || param->arc_start < 0)
       bracket_failure(param, cnt, arc_len, "Out of boundaries search starting point.\n");
@@ -820,18 +894,13 @@ void set_search_brackets_ring(param_t *param, int cnt, int arc_len) {
     if (!param->f_arc_start)
       param->arc_start = param->arc_end + 1 < arc_len ? param->arc_end + 1 : 0;
   }
-  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
-  /* Without -F and -T the program searches the whole ring and never uses
-   * these values, which may be left from a longer previous ring. */
-  if (!param->f_arc_start && !param->f_arc_end) return;
-  if (param->arc_end > arc_len)
-    bracket_failure(param, cnt, arc_len, "End of specified search region out of boundaries.");
-  /* Widening can reach one past the last bead: that bead is the last one. */
-  if (param->arc_end == arc_len) param->arc_end = arc_len - 1;
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len, true);
 }
 
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len) {
-  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len);
+  restore_option_bracket(param);
+  if (param->f_prev_search) read_prev_search_line(param, cnt, arc_len, false);
+  if (param->prev_bracket) return; /* checked against the chain when read */
   if (!param->f_arc_start) param->arc_start = 0;
   if (param->f_arc_end) {
     if (param->arc_end >= arc_len)
@@ -936,20 +1005,27 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
                     KNTM_configuration_fnc one) {
   worker_run w{param, ring, brackets, one, nullptr, {}, false};
   std::vector<FILE *> sinks;
+  std::vector<const char *> names;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     w.searches.push_back(i);
     sinks.push_back(param->search[i].fout);
+    names.push_back(param->search[i].fout_name);
   }
   if (param->traj_mode) {
     w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                         param->chain_len);
     w.table = param->report->table != nullptr;
-    if (w.table) sinks.push_back(param->report->table);
+    if (w.table) {
+      sinks.push_back(param->report->table);
+      names.push_back(param->table_name);
+    }
     sinks.push_back(nullptr); /* summary entries */
+    names.push_back(nullptr);
   }
-  KNTW_task task{&w,           read_for_workers,    compute_for_workers,          (int)sinks.size(),
-                 sinks.data(), consume_for_workers, program_invocation_short_name};
+  KNTW_task task{
+      &w,           read_for_workers,    compute_for_workers,           (int)sinks.size(),
+      sinks.data(), consume_for_workers, program_invocation_short_name, names.data()};
   KNTW_run(&task, param->workers, nullptr);
   if (w.traj) KNTT_free(w.traj);
 }

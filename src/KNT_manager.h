@@ -75,7 +75,10 @@ struct param_t {
   int f_arc_start;                      /* 1: -F given */
   int f_arc_end;                        /* 1: -T given */
   int f_prev_search;                    /* 1: -P given */
-  int f_max_stride;                     /* 1: -s given */
+  int arg_arc_start;                    /* -F/-T bracket, kept at the first configuration */
+  int arg_arc_end;
+  int prev_bracket;  /* 1: this configuration's bracket came from -P */
+  int f_max_stride;  /* 1: -s given */
   int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
   int max_crossings; /* -x: identification budget; 0: the default */
   /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the
@@ -162,11 +165,18 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
                             KNTM_configuration_fnc one);
 
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
- * consumes one line of the previous-search file. A bracket that does not fit
+ * consumes one line of the previous-search file. With -P, a line's first arc
+ * (fifth and sixth tokens), widened by arc_len / 20 on each side and kept
+ * within the chain, is the configuration's bracket in both programs, with or
+ * without -F/-T; a line without an arc (the index alone, an unknot line with
+ * -1 -1, a "??" line) gives no bracket, and then -F/-T or the whole chain
+ * apply. A line whose arc lies outside its configuration is refused.  A bracket that does not fit
  * ends in failed() with its message followed by " (configuration C of FILE,
  * N beads, bracket S..E)"; a bad previous-search line with " (configuration
  * C, file PREV)". */
 void set_search_brackets_ring(param_t *param, int cnt, int arc_len);
 void set_search_brackets_linear(param_t *param, int cnt, int arc_len);
+/* 1 when the current configuration has a bracket (-F, -T or from -P). */
+int bracket_given(const param_t *param);
 
 #endif

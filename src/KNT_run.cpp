@@ -31,7 +31,7 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
   qhull_init(3 * len + 45);
   KNTLcentre_rotate_random(knt_ptr);
 
-  const bool bracketed = param->f_arc_start || param->f_arc_end;
+  const bool bracketed = bracket_given(param);
   if (!bracketed) {
     param->arc_start = 0;
     param->arc_end = len - 1;

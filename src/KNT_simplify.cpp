@@ -650,6 +650,41 @@ inline void midpoint(const double *a, const double *b, double *m) {
   for (int d = 0; d < 3; d++) m[d] = (a[d] + b[d]) / 2.0;
 }
 
+/* Chains whose coordinates all lie below kTinyBound in magnitude are tested
+ * on a copy scaled by a power of two to order 1: the tests take products
+ * of up to four lengths, which would underflow there (below about 1e-80 no
+ * move would ever be refused). Scaling by a power of two is exact, so the
+ * answers are those for the same chain at order 1; chains above the bound
+ * are tested on their own coordinates as they are. */
+const double kTinyBound = 0x1p-200;
+
+/* Exponent e with bound * 2^e in [1, 2), or 0 when no scaling applies. */
+int tiny_exponent(double bound) {
+  if (!(bound > 0.0 && bound < kTinyBound)) return 0; /* zero and NaN too */
+  return -std::ilogb(bound);
+}
+
+/* Rows r(0..n-1) scaled by 2^e into a new table (free_d2t). */
+template <class Rows>
+double **scaled_rows(const Rows &row, int n, int e) {
+  double **t = d2t(n > 0 ? n : 1, 3);
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < 3; d++) t[i][d] = std::ldexp(row(i)[d], e);
+  return t;
+}
+
+/* The displacement test of a tiny chain, on its scaled copy. */
+template <class Rows>
+int viable_scaled(const Rows &row, int n, int b, const double *moved, int e) {
+  double **t = scaled_rows(row, n, e);
+  double m[3];
+  for (int d = 0; d < 3; d++) m[d] = std::ldexp(moved[d], e);
+  const RowsDirect scaled{t};
+  const int r = viable(scaled, n, b, m, coordinate_bound(scaled, n, m));
+  free_d2t(t);
+  return r;
+}
+
 /* Largest allowed stride S for a chain or window of L beads. */
 long long stride_limit(int max_stride, int L) {
   if (max_stride < 0 || max_stride > L) return 4LL * L;
@@ -684,9 +719,14 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
   int len = oldlen;
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
-  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  /* Tests read work (oldcoord, or its scaled copy); results copy oldcoord. */
+  const int e = tiny_exponent(bound);
+  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
+  double **work = scaled ? scaled : oldcoord;
+  if (scaled) bound = std::ldexp(bound, e);
   BondTree tree;
-  tree_init(tree, oldcoord, oldlen);
+  tree_init(tree, work, oldlen);
 
   for (bool done = false; !done;) {
     const int at_start = len;
@@ -706,7 +746,7 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
       long long gap = (long long)map[q] - map[p];
       if (gap <= 0) gap += oldlen;
       if (std::llabs(gap) > stride) continue;
-      midpoint(oldcoord[pos[p]], oldcoord[pos[q]], mid);
+      midpoint(work[pos[p]], work[pos[q]], mid);
       if (!tree_try(tree, pos[b], mid, bound)) continue;
 
       tree_remove(tree, pos[b]);
@@ -730,6 +770,7 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
+  if (scaled) free_d2t(scaled);
   free_i1t(pos);
 }
 
@@ -772,15 +813,19 @@ void copy_chain(double **coord, int len, double **coordnew) {
 int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
                                   double *moved_bead_coordinate) {
   const RowsDirect rows{coord};
-  return viable(rows, nsteps, bead_moved, moved_bead_coordinate,
-                coordinate_bound(rows, nsteps, moved_bead_coordinate));
+  const double bound = coordinate_bound(rows, nsteps, moved_bead_coordinate);
+  const int e = tiny_exponent(bound);
+  if (e) return viable_scaled(rows, nsteps, bead_moved, moved_bead_coordinate, e);
+  return viable(rows, nsteps, bead_moved, moved_bead_coordinate, bound);
 }
 
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
                                      double *moved_bead_coordinate) {
   const RowsSampled rows{coord, sample};
-  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate,
-                coordinate_bound(rows, n_sample, moved_bead_coordinate));
+  const double bound = coordinate_bound(rows, n_sample, moved_bead_coordinate);
+  const int e = tiny_exponent(bound);
+  if (e) return viable_scaled(rows, n_sample, idx_bead_moved, moved_bead_coordinate, e);
+  return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate, bound);
 }
 
 void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
@@ -868,9 +913,13 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int i = 0; i < oldlen; i++) order[i] = i;
   int len = oldlen;
   double mid[3];
-  const double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
+  const int e = tiny_exponent(bound);
+  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
+  double **work = scaled ? scaled : oldcoord;
+  if (scaled) bound = std::ldexp(bound, e);
   BondTree tree;
-  tree_init(tree, oldcoord, oldlen);
+  tree_init(tree, work, oldlen);
 
   for (;;) {
     *newlen = len;
@@ -884,7 +933,7 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
     int k = 0;
     while (len > 4 && k < len) {
       const int r = order[k];
-      midpoint(oldcoord[tree.prev[r]], oldcoord[tree.next[r]], mid);
+      midpoint(work[tree.prev[r]], work[tree.next[r]], mid);
       if (!tree_try(tree, r, mid, bound)) {
         k++;
         continue;
@@ -901,4 +950,5 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int r = 0; r < oldlen; r++)
     if (tree.next[r] >= 0) std::memmove(coord[out++], oldcoord[r], 3 * sizeof(double));
   *newlen = len;
+  if (scaled) free_d2t(scaled);
 }

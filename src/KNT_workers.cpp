@@ -386,8 +386,13 @@ class writer {
         if (fwrite(it->second.outs[k].data(), 1, it->second.outs[k].size(), f) !=
                 it->second.outs[k].size() ||
             fflush(f) != 0) {
-          fprintf(stderr, "%s: cannot write the results of configuration %ld.\n", task_->program,
-                  it->first);
+          const int err = errno;
+          if (task_->sink_names && task_->sink_names[k])
+            fprintf(stderr, "%s: could not write %s: %s (results of configuration %ld).\n",
+                    task_->program, task_->sink_names[k], strerror(err), it->first);
+          else
+            fprintf(stderr, "%s: cannot write the results of configuration %ld.\n", task_->program,
+                    it->first);
           end_children();
           exit(1);
         }

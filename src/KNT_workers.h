@@ -42,7 +42,8 @@ struct KNTW_task {
   FILE **sinks; /* where output k goes, in this process; null: to consume */
   /* This process, in configuration order: output k whose sink is null. */
   void (*consume)(void *ctx, int k, const std::string &text);
-  const char *program; /* name for messages */
+  const char *program;           /* name for messages */
+  const char *const *sink_names; /* names of the sinks for write failures, or null */
 };
 
 /* Workers that are not child processes (ranks of a message-passing run):

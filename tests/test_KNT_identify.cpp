@@ -198,3 +198,19 @@ TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
 }
 
 } // namespace
+
+/* Far below any physical unit the products in the tests underflow; such
+ * loops are measured at order 1, exactly, and keep their names. */
+TEST_F(IdentifyTest, TinyLoopsKeepTheirKnot) {
+  const struct {
+    curve_pts pts;
+    const char *name;
+  } cases[] = {{curve_torus(2, 3, 120), "3_1"}, {curve_figure_eight(150), "4_1"}};
+  for (const auto &c : cases)
+    for (double f : {1e-85, 1e-200, 1e-300}) {
+      const KNTid id = identify(curve_scaled(c.pts, f));
+      char name[64];
+      KNTID_get_rolfsen(name, sizeof name, id);
+      EXPECT_STREQ(name, c.name) << "scale " << f;
+    }
+}

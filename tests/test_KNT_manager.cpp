@@ -552,9 +552,10 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
   };
   const Case cases[] = {{"0 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
                         {"0 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
-                        {"0 \t1 1\tUN\t -1 -1 -1 \n", 0, 9},
                         {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}, /* 200 -> 199 */
-                        {"0 3 7 3_1 -99999999999 80 x\n", 0, 90}};    /* saturated, no overflow */
+                        {"0 \t3 7\t3_1\t 150 195 45 \t\n", 140, 199},
+                        {"0 \t3 7\t3_1\t 190 10 20 \t\n", 180, 20}, /* across bead 0 */
+                        {"0 3 7 3_1 40 80 x\n", 30, 90}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     p.f_prev_search = 1;
@@ -569,6 +570,45 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
   }
 }
 
+/* Lines without an arc leave the configuration to -F/-T or the whole ring. */
+TEST(ManagerBrackets, PreviousLinesWithoutAnArc) {
+  for (const char *line : {"0 \t1 1\tUN\t -1 -1 -1 \n", "7 \n", "3 \t0 0\t??\t\n"}) {
+    for (int F : {-2, 10}) {
+      param_t p = bracket_param(F, F == -2 ? -2 : 60);
+      p.f_prev_search = 1;
+      p.fin_prev_search = prev_stream(line);
+      testing::internal::CaptureStderr();
+      set_search_brackets_ring(&p, 3, 200);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(p.arc_start, F) << line;
+      EXPECT_EQ(p.arc_end, F == -2 ? -2 : 60) << line;
+      EXPECT_EQ(bracket_given(&p), F == -2 ? 0 : 1) << line;
+      EXPECT_NE(err.find("CONF 3. no arc in the previous search\n"), std::string::npos);
+      fclose(p.fin_prev_search);
+    }
+  }
+}
+
+/* -F is checked against each ring as given, not against the bracket -P
+ * gave the ring before: 100 beads with an arc near its end, then 40. */
+TEST(ManagerBrackets, PreviousBracketIsPerConfiguration) {
+  param_t p = bracket_param(0, -2);
+  p.f_prev_search = 1;
+  p.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 60 90 30 \t\n1 \n2 \t3 7\t3_1\t 10 30 20 \t\n");
+  testing::internal::CaptureStderr();
+  set_search_brackets_ring(&p, 0, 100);
+  EXPECT_EQ(p.arc_start, 55);
+  EXPECT_EQ(p.arc_end, 95);
+  set_search_brackets_ring(&p, 1, 40);
+  EXPECT_EQ(p.arc_start, 0); /* -F 0 alone: the whole ring from bead 0 */
+  EXPECT_EQ(p.arc_end, 0);
+  set_search_brackets_ring(&p, 2, 40);
+  EXPECT_EQ(p.arc_start, 8);
+  EXPECT_EQ(p.arc_end, 32);
+  testing::internal::GetCapturedStderr();
+  fclose(p.fin_prev_search);
+}
+
 TEST(ManagerBrackets, PreviousSearchRefusals) {
   struct Case {
     const char *text;
@@ -577,14 +617,16 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
   const std::string place = " (configuration 0, 200 beads, bracket ";
   const std::string prev =
       "Error reading knot position input file (configuration 0, file prev.dat)";
-  const Case cases[] = {
-      {"0 \t3 7\t3_1\t 150 195 45 \t\n",
-       "End of specified search region out of boundaries." + place + "140..205)"},
-      {"0 3 7 3_1 40 99999999999 x\n",
-       "End of specified search region out of boundaries." + place + "30..2147483647)"},
-      {"7\n", prev},
-      {"7 3 7 3_1 40 80\n", prev},
-      {"", prev}};
+  const std::string arc =
+      "Arc of the previous search does not fit the chain (configuration 0, "
+      "200 beads, arc ";
+  const Case cases[] = {{"0 \t3 7\t3_1\t 150 205 55 \t\n", arc + "150..205, file prev.dat)"},
+                        {"0 3 7 3_1 40 99999999999 x\n", arc + "40..2147483647, file prev.dat)"},
+                        {"0 3 7 3_1 -99999999999 80 x\n", arc + "-2147483648..80, file prev.dat)"},
+                        {"0 \t3 7\t3_1\t 8990 9020 30 \t\n", arc + "8990..9020, file prev.dat)"},
+                        {"7 3 7 3_1 40 80\n", prev},
+                        {"7 3 7\n", prev},
+                        {"", prev}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     strcpy(p.fname_prev_search, "prev.dat");
@@ -606,16 +648,34 @@ TEST(ManagerBrackets, LinearBrackets) {
     EXPECT_EQ(p.arc_start, c.start);
     EXPECT_EQ(p.arc_end, c.end);
   }
-  /* A -P start is kept only with -F, an end only with -T. */
-  param_t p = bracket_param(-2, 150);
-  p.f_prev_search = 1;
-  p.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 40 80 40 \t\n");
-  testing::internal::CaptureStderr();
-  set_search_brackets_linear(&p, 0, 200);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(p.arc_start, 0);
-  EXPECT_EQ(p.arc_end, 90);
-  fclose(p.fin_prev_search);
+  /* A -P arc is the bracket, widened and kept within the chain, with or
+   * without -F/-T; without an arc -F/-T or the whole chain apply. */
+  for (int T : {-2, 150}) {
+    param_t p = bracket_param(-2, T);
+    p.f_prev_search = 1;
+    p.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 40 80 40 \t\n1 \t3 7\t3_1\t 150 195 45 \n2 \n");
+    testing::internal::CaptureStderr();
+    set_search_brackets_linear(&p, 0, 200);
+    EXPECT_EQ(p.arc_start, 30);
+    EXPECT_EQ(p.arc_end, 90);
+    set_search_brackets_linear(&p, 1, 200);
+    EXPECT_EQ(p.arc_start, 140);
+    EXPECT_EQ(p.arc_end, 199);
+    set_search_brackets_linear(&p, 2, 200);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.arc_start, 0);
+    EXPECT_EQ(p.arc_end, T == -2 ? 199 : 150);
+    fclose(p.fin_prev_search);
+  }
+  /* A linear arc must run forwards inside the chain. */
+  param_t q = bracket_param(-2, -2);
+  strcpy(q.fname_prev_search, "prev.dat");
+  q.f_prev_search = 1;
+  q.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 80 40 40 \t\n");
+  EXPECT_DEATH(set_search_brackets_linear(&q, 0, 200),
+               failed_re("Arc of the previous search does not fit the chain (configuration 0, "
+                         "200 beads, arc 80..40, file prev.dat)"));
+  fclose(q.fin_prev_search);
 }
 
 TEST(ManagerBrackets, LinearRefusals) {

@@ -115,7 +115,9 @@ TEST_F(RefineTest, ArcsFromEveryStrideMeetOnTheKnot) {
         EXPECT_LT(ring_offset(a.s, c.knot_start, kBeads), ring_offset(a.e, c.knot_start, kBeads));
         const short k = type(a.s, a.e);
         EXPECT_GT(k, 0);
-        if (c.complement) EXPECT_EQ(type(a.e, a.s), 0);
+        if (c.complement) {
+          EXPECT_EQ(type(a.e, a.s), 0);
+        }
         const bool in_start = type(a.s + 1, a.e) == k && (!c.complement || type(a.e, a.s + 1) == 0);
         const bool in_end = type(a.s, a.e - 1) == k && (!c.complement || type(a.e - 1, a.s) == 0);
         EXPECT_FALSE(in_start);

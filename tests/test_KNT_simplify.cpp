@@ -853,3 +853,60 @@ INSTANTIATE_TEST_SUITE_P(Scales, LatticeTrefoil,
                                            LatticeCase{1e-7, false}, LatticeCase{30.0, true}));
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- tiny chains
+
+// A chain below 2^-200 is tested on a copy scaled by a power of two to order
+// 1: the same removals and draws as that copy, its own coordinates kept.
+TEST(TinyChains, SimplifyAsTheirScaledCopyDoes) {
+  const Pts knot = curve_scaled(curve_torus(2, 3, 120), 0.5); // |coordinates| < 2, max >= 1
+  const int n = (int)knot.size();
+  for (double f : {0x1p-300, 0x1p-700, 0x1p-1000}) {
+    const Pts tiny = curve_scaled(knot, f);
+    double **in = curve_table(knot), **tin = curve_table(tiny);
+    double **out = d2t(n, 3), **tout = d2t(n, 3);
+    for (int seed : {3, 11}) {
+      int s = seed, len = 0, tlen = 0;
+      initran_(&s);
+      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
+      const prng_state after = simp_state();
+      s = seed;
+      initran_(&s);
+      chain_remove_beads_w_shuffle_nostride(n, tin, &tlen, tout);
+      EXPECT_TRUE(simp_same_state(after, simp_state())) << f;
+      ASSERT_EQ(tlen, len) << f;
+      for (int i = 0; i < len; i++)
+        for (int d = 0; d < 3; d++) EXPECT_EQ(tout[i][d], out[i][d] * f) << f;
+      EXPECT_EQ(simp_adets(out, len), (std::array<int, 2>{3, 7}));
+
+      std::vector<int> map(n), tmap(n);
+      for (int i = 0; i < n; i++) map[i] = tmap[i] = i;
+      s = seed;
+      initran_(&s);
+      chain_remove_beads_new(n, in, &len, out, map.data(), -1);
+      s = seed;
+      initran_(&s);
+      chain_remove_beads_new(n, tin, &tlen, tout, tmap.data(), -1);
+      ASSERT_EQ(tlen, len) << f;
+      EXPECT_EQ(tmap, map) << f;
+    }
+    for (int b = 0; b < n; b += 7) {
+      double mid[3], tmid[3];
+      for (int d = 0; d < 3; d++) {
+        mid[d] = (in[(b + n - 1) % n][d] + in[(b + 1) % n][d]) / 2.0;
+        tmid[d] = mid[d] * f;
+      }
+      EXPECT_EQ(check_viable_displacement_prd(tin, n, b, tmid),
+                check_viable_displacement_prd(in, n, b, mid))
+          << "bead " << b;
+    }
+    free_d2t(in);
+    free_d2t(tin);
+    free_d2t(out);
+    free_d2t(tout);
+  }
+}
+
+} // namespace

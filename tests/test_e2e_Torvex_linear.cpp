@@ -129,17 +129,33 @@ TEST_F(LinearE2E, BracketRefusals) {
     EXPECT_EQ(r.status, 134) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
-  /* -P: the start it reads counts only with -F, the end only with -T. */
+  /* -P: the arc it reads is the bracket, widened and kept within the chain,
+   * with or without -F/-T; an arc outside the chain is refused. */
   run_write(dir + "/prev.dat", "#h1\n#h2\n#h3\n0 \t3 7\t3_1\t 40 60 20 \t\n");
-  auto r = run({"-T", "90", "-P", dir + "/prev.dat"});
+  for (const std::vector<std::string> &opts :
+       {std::vector<std::string>{"-T", "90"}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = opts;
+    args.insert(args.end(), {"-P", dir + "/prev.dat"});
+    auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("CONF 0. search brackets: 35 65\n"), std::string::npos);
+    /* Beads 35..65 and the closing path, not the whole chain of 100. */
+    const size_t at = r.err.find("closed_arc.len ");
+    ASSERT_NE(at, std::string::npos);
+    const int closed = std::atoi(r.err.c_str() + at + 15);
+    EXPECT_GE(closed, 31) << r.err;
+    EXPECT_LT(closed, 80) << r.err;
+  }
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101: the last bead */
+  auto r = run({"-P", dir + "/prev.dat"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("CONF 0. search brackets: 35 65\n"), std::string::npos);
-  EXPECT_NE(r.err.find("closed_arc.len "), std::string::npos);
-  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 40 96 56 \t\n"); /* end 101 */
+  EXPECT_NE(r.err.find("CONF 0. search brackets: 35 99\n"), std::string::npos);
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 8990 9020 30 \t\n");
   r = run({"-T", "90", "-P", dir + "/prev.dat"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries." + place +
-                       "0..101) ***"),
+  EXPECT_NE(r.err.find("FAILED *** Arc of the previous search does not fit the chain "
+                       "(configuration 0, 100 beads, arc 8990..9020, file " +
+                       dir + "/prev.dat) ***"),
             std::string::npos)
       << r.err;
 }

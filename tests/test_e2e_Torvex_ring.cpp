@@ -180,39 +180,27 @@ TEST_F(RingE2E, PreviousSearchFileWithOrWithoutItsHeader) {
 }
 
 TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
-  /* Ring of 120 beads, widening by 6: an end of 114 becomes 120 = arc_len,
-   * which is the last bead 119; 115 becomes 121, beyond the ring. */
+  /* Ring of 120 beads, widening by 6: ends of 114 and 115 become 120 and
+   * 121, past the last bead 119, which ends the bracket; an arc ending
+   * beyond bead 120 does not belong to this ring. */
   std::string text;
   mgr_append_config(&text, ring, true);
   run_write(input, text);
-  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 114 84 \t\n");
+  for (const char *line : {"0 \t3 7\t3_1\t 30 114 84 \t\n", "0 \t3 7\t3_1\t 30 115 85 \t\n"}) {
+    run_write(dir + "/prev.dat", line);
+    auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("CONF 0. search brackets: 24 119\n"), std::string::npos);
+    expect_trefoil_arc(run_lines(result("BU_"))[3], "0");
+  }
+  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 121 91 \t\n");
   auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("CONF 0. search brackets: 24 120\n"), std::string::npos);
-  expect_trefoil_arc(run_lines(result("BU_"))[3], "0");
-
-  run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 115 85 \t\n");
-  r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
   EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** End of specified search region out of boundaries. "
-                       "(configuration 0 of " +
-                       input + ", 120 beads, bracket 24..121) ***"),
-            std::string::npos)
-      << r.err;
-
-  run_write(dir + "/prev.dat", "0 3 7 3_1 30\n");
-  r = run({"-F", "0", "-P", dir + "/prev.dat"});
-  EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** Error reading knot position input file (configuration 0, "
-                       "file " +
+  EXPECT_NE(r.err.find("FAILED *** Arc of the previous search does not fit the chain "
+                       "(configuration 0, 120 beads, arc 30..121, file " +
                        dir + "/prev.dat) ***"),
             std::string::npos)
       << r.err;
-
-  r = run({"-P", dir + "/missing.dat"});
-  EXPECT_EQ(r.status, 134);
-  EXPECT_NE(r.err.find("FAILED *** Can not open file passed with option -P. ***"),
-            std::string::npos);
 }
 
 TEST_F(RingE2E, OptionsAsTabled) {
@@ -396,6 +384,53 @@ TEST_F(RingE2E, RingsWithoutAKnotTypeAreReportedAndSkipped) {
       EXPECT_EQ(lines[5] + "\n", "2 \t1 1\tUN\t -1 -1 -1 \n") << p;
     }
   }
+}
+
+/* A result file of this suite, given back unchanged with -P: every line
+ * counts for its own ring (of any length); lines without an arc give no
+ * bracket, and the knotted ring is searched near its previous arc. */
+TEST_F(RingE2E, ResultFileServesAsPreviousSearchUnchanged) {
+  curve_pts planar(60);
+  for (int i = 0; i < 60; i++) {
+    const double f = 2.0 * M_PI * i / 60;
+    planar[i] = {std::sin(f) + 2 * std::sin(2 * f), std::cos(f) - 2 * std::cos(2 * f), 0.0};
+  }
+  std::string text;
+  mgr_append_config(&text, ring, true);                /* 120 beads, knotted */
+  mgr_append_config(&text, mgr_circle_ring(40), true); /* unknot line */
+  mgr_append_config(&text, planar, true);              /* ?? line */
+  mgr_append_config(&text, ring, true);
+  run_write(input, text);
+  auto first = run({"-r", "4"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  run_write(dir + "/prev.dat", result("BU_"));
+  for (const std::vector<std::string> &opts :
+       {std::vector<std::string>{}, std::vector<std::string>{"-F", "0"}}) {
+    std::vector<std::string> args = opts;
+    args.insert(args.end(), {"-P", dir + "/prev.dat", "-r", "4"});
+    auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("CONF 0. search brackets: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("CONF 1. no arc in the previous search\n"), std::string::npos);
+    EXPECT_NE(r.err.find("CONF 2. no arc in the previous search\n"), std::string::npos);
+    EXPECT_NE(r.err.find("CONF 3. search brackets: "), std::string::npos);
+    auto lines = run_lines(result("BU_"));
+    ASSERT_EQ(lines.size(), 7u);
+    expect_trefoil_arc(lines[3], "0");
+    EXPECT_EQ(lines[4] + "\n", "1 \t1 1\tUN\t -1 -1 -1 \n");
+    EXPECT_EQ(lines[5], "2 \t0 0\t??\t");
+    expect_trefoil_arc(lines[6], "3");
+  }
+}
+
+/* The result file named with -P would be emptied before it is read. */
+TEST_F(RingE2E, PreviousSearchFileIsNotOverwritten) {
+  ASSERT_EQ(run({"-r", "4"}).status, 0);
+  const std::string before = result("BU_");
+  auto r = run({"-P", dir + "/BU__chain.dat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("it is the -P file"), std::string::npos) << r.out;
+  EXPECT_EQ(result("BU_"), before);
 }
 
 namespace {

@@ -34,6 +34,7 @@ class WriteFailure : public ::testing::Test {
     return {WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w), "", run_read(err)};
   }
   void full(const std::string &name) const {
+    unlink((dir + "/" + name).c_str()); /* a result file of an earlier case */
     ASSERT_EQ(symlink("/dev/full", (dir + "/" + name).c_str()), 0);
   }
 
@@ -55,6 +56,11 @@ TEST_F(WriteFailure, EveryProgramNamesWhatItCouldNotWrite) {
        "could not write ./BU__rings.dat: No space left on device"},
       {"second result file", "UNS__rings.dat", bin + "Torvex_ring -b -u -r 1 rings.dat",
        "could not write ./UNS__rings.dat: No space left on device"},
+      {"ring result file, workers", "BU__rings.dat", bin + "Torvex_ring -j 2 -r 1 rings.dat",
+       "could not write ./BU__rings.dat: No space left on device"},
+      {"identify to /dev/full, workers", "",
+       bin + "Torvex_identify -j 2 -r 1 rings.dat > /dev/full",
+       "could not write the standard output: No space left on device"},
       {"linear result file", "BU__chains.dat", bin + "Torvex_linear -r 1 chains.dat",
        "could not write ./BU__chains.dat: No space left on device"},
       {"identify to /dev/full", "", bin + "Torvex_identify -r 1 rings.dat > /dev/full",

@@ -1,0 +1,46 @@
+/* Shared by the fuzz targets: run a piece of library code so that a refusal
+ * (failed(), and exit() where it is wrapped) returns here instead of ending
+ * the process. Whatever the refused call had allocated is not released. */
+#ifndef TORVEX_FUZZ_SUPPORT_H
+#define TORVEX_FUZZ_SUPPORT_H
+
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "messages.h"
+
+/* Calls f(); returns false when it was refused. */
+template <class F>
+bool fuzz_guarded(F f) {
+  static jmp_buf where;
+  torvex_fuzz_jump = &where;
+  if (setjmp(where) != 0) {
+    torvex_fuzz_jump = nullptr;
+    return false;
+  }
+  f();
+  torvex_fuzz_jump = nullptr;
+  return true;
+}
+
+/* A scratch file of this process holding the bytes; its name. */
+inline std::string fuzz_scratch_file(const char *tag, const unsigned char *data, size_t size) {
+  static char dir[64] = "";
+  if (!dir[0]) snprintf(dir, sizeof dir, "/tmp/torvex_fuzz_%d", static_cast<int>(getpid()));
+  std::string cmd = std::string("mkdir -p ") + dir;
+  static bool made = false;
+  if (!made) made = system(cmd.c_str()) == 0;
+  std::string name = std::string(dir) + "/" + tag;
+  FILE *f = fopen(name.c_str(), "wb");
+  if (f) {
+    fwrite(data, 1, size, f);
+    fclose(f);
+  }
+  return name;
+}
+
+#endif
