@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string name = fuzz_scratch_file("traj", data + 1, size - 1);
   const char *files[1] = {name.c_str()};
   KNTT_reader *r = nullptr;
-  const bool done = fuzz_guarded([&] {
+  fuzz_guarded([&] {
     r = KNTT_alloc(files, 1, fmt, ring, chain_len);
     KNTT_conf c;
     while (KNTT_next(r, &c)) KNTfree_arc(c.chain);
   });
-  if (done && r) KNTT_free(r);
+  if (r) KNTT_free(r); /* also after a refusal: it holds the open file */
   return 0;
 }

@@ -19,6 +19,10 @@
 
 namespace {
 
+/* Longest line of a dump or xyz file (a dump line of a few hundred columns
+ * fits many times over). */
+const size_t kMaxTrajLine = 1 << 20;
+
 const double kMaxCoordinate = 1e50; /* as KNT_io: beyond it the geometry overflows */
 const double kRepeatTol = 1.0e-6;
 const int kMaxWarnings = 20;
@@ -177,11 +181,20 @@ struct KNTT_reader {
       out.swap(pending);
       return true;
     }
-    ssize_t n = getline(&buf, &cap, fp);
-    if (n < 0) return false;
+    /* At most kMaxTrajLine bytes are taken before a line is refused, so
+     * input without line ends (a device, a binary file) costs no memory. */
+    out.clear();
+    int c;
+    bool any = false;
+    while ((c = getc_unlocked(fp)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (out.size() >= kMaxTrajLine) fail(lineno + 1, "line longer than %zu bytes", kMaxTrajLine);
+      out += static_cast<char>(c);
+    }
+    if (!any) return false;
     ++lineno;
-    while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) --n;
-    out.assign(buf, n);
+    while (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
   }
   void unread(const std::string &s) {

@@ -89,6 +89,27 @@ bool help_asked(int argc, char **argv) {
   return false;
 }
 
+// std::getline with a bound: a line of more than a mebibyte (no dump line
+// comes near it) fails the stream instead of growing without end on input
+// that has no line ends.
+std::istream &read_line(std::istream &in, std::string &line) {
+  const size_t kMaxLine = 1 << 20;
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = in.get()) != EOF) {
+    any = true;
+    if (c == '\n') return in;
+    if (line.size() >= kMaxLine) {
+      in.setstate(std::ios::failbit);
+      return in;
+    }
+    line += static_cast<char>(c);
+  }
+  if (any) in.clear(in.rdstate() & ~std::ios::failbit); /* a last line without '\n' */
+  return in;
+}
+
 // Whole-string decimal integer in [lo, INT_MAX]; atoi would turn typing
 // mistakes into 0 and a silent empty run.
 bool parse_int(const char *text, long lo, const char *what, int &value) {
@@ -169,34 +190,34 @@ std::string read_header(std::istream &in, const Settings &s, Box &box, long long
   long long timestep = 0;
   bool flat = true;
 
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   in >> timestep;
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << "time " << static_cast<long long>(static_cast<double>(timestep) * s.dt)
             << " (TIMESTEP " << timestep << " x dt " << s.dt << ")\n"
             << line << "\n";
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   in >> Ntot;
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << "Ntot " << Ntot << "\n" << line << "\n";
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   box.Lx = read_bounds(in, "Lx ");
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   flat = flat && tilt_is_zero(line);
   box.Ly = read_bounds(in, "Ly ");
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   flat = flat && tilt_is_zero(line);
   box.Lz = read_bounds(in, "Lz ");
   std::cout << line << "\n";
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   flat = flat && tilt_is_zero(line);
-  std::getline(in, line);
+  read_line(in, line);
   std::cout << line << "\n";
   if (!in || Ntot < 0) return "has an incomplete or malformed header";
   if (!flat)
@@ -225,7 +246,7 @@ bool read_atoms(std::istream &in, const std::string &name, long long Ntot, const
   std::string line;
   store.seen.assign(store.seen.size(), false);
   for (long long a = 0; a < Ntot; a++) {
-    if (!std::getline(in, line)) {
+    if (!read_line(in, line)) {
       std::cerr << "Error: file " << name << " ends after " << a << " of " << Ntot
                 << " atoms (atom section truncated)\n";
       return false;
