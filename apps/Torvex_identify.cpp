@@ -155,7 +155,7 @@ identify_args parse_command_line(int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
   args.seed = KNTCLI_default_seed();
-  args.workers = -1;
+  args.workers = KNTW_default_workers();
   args.format = -1;
   args.f_format = false;
   args.chain_len = 0;
@@ -265,16 +265,16 @@ void identify_on_workers(const identify_args &args, identify_job *job, FILE *tab
   }
   KNTW_task task{job,          read_job,    compute_job,       (int)sinks.size(),
                  sinks.data(), consume_job, "Torvex_identify", names.data()};
-  KNTW_run(&task, args.workers, nullptr);
+  KNTW_run(&task, args.workers);
 }
 
 /* Dumps, xyz frames, several files or table output: through KNT_traj, with
  * the table, a progress line on a terminal (not with -j) and the summary at
  * the end. */
 void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
-  FILE *table = args.table ? KNTRP_table_open(args.table) : nullptr;
+  FILE *table = args.table ? KNTRP_table_open(KNTW_output_name(args.table)) : nullptr;
   FILE *sout = stderr;
-  if (args.summary && !(sout = fopen(args.summary, "w"))) {
+  if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w"))) {
     printf("Could not open file %s .\n", args.summary);
     exit(1);
   }

@@ -421,7 +421,7 @@ void set_default_behaviour(param_t *param) {
   param->traj_mode = 0;
   param->report = nullptr;
   param->refine = 0;
-  param->workers = -1;
+  param->workers = KNTW_default_workers();
   param->max_crossings = 0;
   param->arg_arc_start = KNTM_NOT_CAPTURED;
   param->arg_arc_end = KNTM_NOT_CAPTURED;
@@ -511,13 +511,14 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   searchManagers_init(param, settings);
   if (param->traj_mode) {
     param->report = new KNTM_report;
-    param->report->table = param->table_name[0] ? KNTRP_table_open(param->table_name) : nullptr;
+    param->report->table =
+        param->table_name[0] ? KNTRP_table_open(KNTW_output_name(param->table_name)) : nullptr;
     param->report->summary = KNTRP_summary_alloc();
     param->report->key = KNTRP_key{0, 0, 0, 1, 0};
     param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
-      param->report->summary_out = fopen(param->summary_name, "w");
+      param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
       if (!param->report->summary_out) open_failure(param->summary_name);
     }
   }
@@ -571,7 +572,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
       fflush(stdout);
       exit(1);
     }
-    sM->fout = fopen(name.c_str(), "w");
+    sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
     if (!sM->fout) open_failure(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
@@ -1026,7 +1027,7 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
   KNTW_task task{
       &w,           read_for_workers,    compute_for_workers,           (int)sinks.size(),
       sinks.data(), consume_for_workers, program_invocation_short_name, names.data()};
-  KNTW_run(&task, param->workers, nullptr);
+  KNTW_run(&task, param->workers);
   if (w.traj) KNTT_free(w.traj);
 }
 

@@ -227,11 +227,23 @@ struct Box {
   double lo[3], hi[3];
 };
 
+/* scal_d(a, b, 3) and vecprod_d, inline: the same operations in the same
+ * order, so the same doubles, without a call per product in the hot path. */
+inline double dot3(const double *a, const double *b) {
+  return 0.0 + a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void cross3(const double *a, const double *b, double *c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 /* coord_bound: an upper bound on |coordinate| of every bead and point. */
 inline Box prune_box(const double *a, const double *b, const double *c, const double *v1,
                      const double *v2, const double *nrm, double nrm_scale, double coord_bound) {
   Box box;
-  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
+  const double s11 = dot3(v1, v1), s22 = dot3(v2, v2), s12 = dot3(v1, v2);
   const double D = s11 * s22 - s12 * s12;
   const double q = D / (s11 * s22), shorter = s11 < s22 ? s11 : s22;
   box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * coord_bound * coord_bound;
@@ -246,7 +258,7 @@ inline Box prune_box(const double *a, const double *b, const double *c, const do
   /* The height tolerance of a bond nearly parallel to the plane grows with
    * its distance from b, up to about 1e-10 * nrm_scale / |n| * 6 * coord_bound
    * off the plane; the fixed part of the margin covers it with room to spare. */
-  const double ratio = nrm_scale / std::sqrt(scal_d(nrm, nrm, 3));
+  const double ratio = nrm_scale / std::sqrt(dot3(nrm, nrm));
   const double margin = 2e-3 * wide + 1e-8 * coord_bound * (1.0 + ratio);
   for (int d = 0; d < 3; d++) {
     box.lo[d] -= margin;
@@ -315,7 +327,7 @@ inline Frame frame(const double *a, const double *b, const double *c) {
     l1 += std::fabs(f.v1[d]);
     l2 += std::fabs(f.v2[d]);
   }
-  vecprod_d(f.v1, f.v2, f.nrm);
+  cross3(f.v1, f.v2, f.nrm);
   for (int d = 0; d < 3; d++) ln += std::fabs(f.nrm[d]);
   f.nrm_scale = ln + l1 * l2;
   return f;

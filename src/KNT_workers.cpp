@@ -240,6 +240,21 @@ struct stop_reason {
   bool remote_status = false;
 };
 
+/* A cluster's rank-0 side seen as a set of remote workers 0 .. count-1
+ * (rank r + 1). */
+struct remote_set {
+  const KNTW_cluster *cl;
+  int count;
+  void send(int r, const std::string &frame) const { cl->send(r + 1, frame); }
+  bool poll(int *r, std::string *frame) const {
+    int rank;
+    if (!cl->poll(&rank, frame)) return false;
+    *r = rank - 1;
+    return true;
+  }
+  void stop() const { cl->stop(); }
+};
+
 struct slot {
   bool remote = false;
   int rank = -1; /* remote worker number */
@@ -252,7 +267,7 @@ struct slot {
 
 class writer {
  public:
-  writer(const KNTW_task *task, const KNTW_remote *remote) : task_(task), remote_(remote) {}
+  writer(const KNTW_task *task, const KNTW_cluster *cl) : task_(task), cl_(cl) {}
 
   void run(int local) {
     reader_ = spawn([this](int in, int out) {
@@ -263,6 +278,11 @@ class writer {
       slot s;
       s.proc = spawn([this](int in, int out) { worker_body(task_, in, out); });
       slots_.push_back(s);
+    }
+    /* The message-passing library starts after every fork. */
+    if (cl_) {
+      remote_store_ = remote_set{cl_, cl_->start() - 1};
+      remote_ = &remote_store_;
     }
     if (remote_)
       for (int r = 0; r < remote_->count; r++) {
@@ -278,7 +298,9 @@ class writer {
 
  private:
   const KNTW_task *task_;
-  const KNTW_remote *remote_;
+  const KNTW_cluster *cl_;
+  remote_set remote_store_{nullptr, 0};
+  const remote_set *remote_ = nullptr;
   child reader_;
   bool reader_done_ = false;
   std::vector<slot> slots_;
@@ -329,7 +351,7 @@ class writer {
     s->reader_err = rerr;
     next_job_++;
     if (s->remote) {
-      remote_->send(remote_->ctx, s->rank, job);
+      remote_->send(s->rank, job);
     } else if (!send_frame(s->proc.to, job)) {
       worker_died(s);
     }
@@ -459,14 +481,33 @@ class writer {
       if (remote_) {
         int r;
         std::string frame;
-        while (remote_->poll(remote_->ctx, &r, &frame))
+        while (remote_->poll(&r, &frame))
           for (slot &s : slots_)
             if (s.remote && s.rank == r) take_result(&s, frame);
       }
     }
   }
 
-  void end_children() {
+  /* Remote workers finish the job in hand before the ranks end: a rank
+   * cannot end while its answer is unread. */
+  void drain_remote() {
+    for (;;) {
+      bool busy = false;
+      for (const slot &s : slots_) busy = busy || (s.remote && s.busy);
+      if (!busy) return;
+      int r;
+      std::string frame;
+      if (!remote_->poll(&r, &frame)) {
+        usleep(2000);
+        continue;
+      }
+      for (slot &s : slots_)
+        if (s.remote && s.rank == r) s.busy = false;
+    }
+  }
+
+  /* interrupted: the ranks are left to the launcher, which ends them. */
+  void end_children(bool interrupted = false) {
     for (slot &s : slots_) {
       if (s.remote || s.proc.pid < 0) continue;
       kill(s.proc.pid, SIGKILL);
@@ -478,12 +519,15 @@ class writer {
       reap(reader_.pid);
       reader_.pid = -1;
     }
-    if (remote_) remote_->stop(remote_->ctx);
+    if (remote_ && !interrupted) {
+      drain_remote();
+      remote_->stop();
+    }
   }
 
   [[noreturn]] void interrupted() {
     const int sig = g_stop_signal;
-    end_children();
+    end_children(true);
     fprintf(stderr,
             "%s: stopped by signal %d (%s); the output holds configurations 0 to %ld, each "
             "complete.\n",
@@ -504,7 +548,7 @@ class writer {
       }
       if (reader_.pid > 0) reap(reader_.pid);
       reader_.pid = -1;
-      if (remote_) remote_->stop(remote_->ctx);
+      if (remote_) remote_->stop();
       return;
     }
     end_children();
@@ -542,27 +586,18 @@ int KNTW_workers_or_exit(int value) {
   return value == 0 ? KNTW_cores() : value;
 }
 
-void KNTW_run(const KNTW_task *task, int local, const KNTW_remote *remote) {
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN); /* a dead worker's pipe is seen as such */
-  writer w(task, remote);
-  w.run(local);
-}
+namespace {
 
-void KNTW_serve(const KNTW_task *task, bool (*recv)(void *ctx, std::string *frame),
-                void (*reply)(void *ctx, const std::string &frame), void *ctx) {
+/* A rank other than 0: one child worker fed with the jobs of rank 0. */
+void serve(const KNTW_task *task, const KNTW_cluster *cl) {
   signal(SIGPIPE, SIG_IGN);
   child c = spawn([task](int in, int out) { worker_body(task, in, out); });
+  cl->start();
   std::string job, frame;
   bool alive = true;
-  while (recv(ctx, &job)) {
+  while (cl->recv(&job)) {
     if (alive && send_frame(c.to, job) && recv_frame(c.from, &frame)) {
-      reply(ctx, frame);
+      cl->reply(frame);
       continue;
     }
     /* The child died on this job: report how, with what it wrote. */
@@ -574,12 +609,44 @@ void KNTW_serve(const KNTW_task *task, bool (*recv)(void *ctx, std::string *fram
     put_u64(&frame, kEndOfInput);
     put_u64(&frame, (uint64_t)status);
     put_text(&frame, peek_err_file(c.err));
-    reply(ctx, frame);
+    cl->reply(frame);
   }
   if (alive) {
     close(c.to);
     while (waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {}
   }
+  cl->stop();
+}
+
+} // namespace
+
+/* Programs without a message-passing library: no cluster. */
+__attribute__((weak)) const KNTW_cluster *KNTW_get_cluster(void) { return nullptr; }
+
+bool KNTW_writes_output(void) {
+  const KNTW_cluster *cl = KNTW_get_cluster();
+  return !cl || cl->rank == 0;
+}
+
+const char *KNTW_output_name(const char *name) { return KNTW_writes_output() ? name : "/dev/null"; }
+
+int KNTW_default_workers(void) { return KNTW_get_cluster() ? 1 : -1; }
+
+void KNTW_run(const KNTW_task *task, int local) {
+  const KNTW_cluster *cl = KNTW_get_cluster();
+  if (cl && cl->rank != 0) {
+    serve(task, cl);
+    return;
+  }
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN); /* a dead worker's pipe is seen as such */
+  writer w(task, cl);
+  w.run(local);
 }
 
 /* ---- records ------------------------------------------------------------ */
@@ -611,7 +678,7 @@ KNTarc *KNTW_get_arc(const std::string &rec, size_t *pos) {
   memcpy(&head, rec.data() + *pos, sizeof head);
   *pos += sizeof head;
   const size_t need = (size_t)head.len * (24 + sizeof(int));
-  if (head.len <= 0 || rec.size() - *pos < need) failed("workers: damaged record");
+  if (head.len < 0 || rec.size() - *pos < need) failed("workers: damaged record");
   KNTarc *arc = KNTinit_ptr();
   const short is_alloc = arc->is_alloc;
   *arc = head;

@@ -16,8 +16,7 @@
  * SIGINT / SIGTERM to this process, end with a message on stderr (status 1,
  * or 128 + signal). No output of an unfinished configuration is written.
  *
- * A remote transport (MPI ranks) can stand in for some of the workers:
- * KNTW_remote below. */
+ * In a message-passing run the other ranks' workers join in (KNTW_cluster). */
 #ifndef TORVEX_KNT_WORKERS_H
 #define TORVEX_KNT_WORKERS_H
 
@@ -46,18 +45,32 @@ struct KNTW_task {
   const char *const *sink_names; /* names of the sinks for write failures, or null */
 };
 
-/* Workers that are not child processes (ranks of a message-passing run):
- * send hands a job frame to remote worker r; poll returns without waiting
- * whether a result frame arrived and from which worker; stop tells every
- * remote worker to end. Frames are the ones KNTW_serve consumes and
- * produces. */
-struct KNTW_remote {
-  void *ctx;
-  int count;
-  void (*send)(void *ctx, int r, const std::string &frame);
-  bool (*poll)(void *ctx, int *r, std::string *frame);
-  void (*stop)(void *ctx);
+/* The ranks of a message-passing run. The *_mpi programs link in a
+ * definition of KNTW_get_cluster (KNT_mpi); the others have none (null).
+ * rank comes from the launcher's environment, since files are opened before
+ * the message-passing library starts: start runs after this rank's child
+ * processes are forked and returns the number of ranks; stop ends the
+ * library (rank 0 first tells every other rank to end). Rank 0 sends job
+ * frames with send and takes result frames with poll (without waiting);
+ * the other ranks take jobs with recv (false: the run is over) and answer
+ * with reply. */
+struct KNTW_cluster {
+  int rank;
+  int (*start)(void);
+  void (*stop)(void);
+  void (*send)(int rank, const std::string &frame);
+  bool (*poll)(int *rank, std::string *frame);
+  bool (*recv)(std::string *frame);
+  void (*reply)(const std::string &frame);
 };
+const KNTW_cluster *KNTW_get_cluster(void);
+/* False on ranks other than 0, which must not create or write output:
+ * KNTW_output_name gives them /dev/null for every output file name. */
+bool KNTW_writes_output(void);
+const char *KNTW_output_name(const char *name);
+/* The -j value in force without -j: -1 (one stream, no workers), or 1 in
+ * the message-passing programs, which always use per-configuration streams. */
+int KNTW_default_workers(void);
 
 /* Number of workers for the -j value: 0 becomes one per available core; a
  * value outside 0 .. KNTW_MAX_WORKERS ends the program with KNTW_BAD_WORKERS
@@ -65,16 +78,12 @@ struct KNTW_remote {
 int KNTW_workers_or_exit(int value);
 int KNTW_cores(void);
 
-/* Runs every configuration on `local` child workers plus the remote ones
- * (remote may be null), returns when all output is written; faults end the
- * process as described above. */
-void KNTW_run(const KNTW_task *task, int local, const KNTW_remote *remote);
-
-/* The remote side: a local child worker of `task` fed with the job frames
- * that recv returns (false: the run is over); each result frame goes back
- * through reply. */
-void KNTW_serve(const KNTW_task *task, bool (*recv)(void *ctx, std::string *frame),
-                void (*reply)(void *ctx, const std::string &frame), void *ctx);
+/* Runs every configuration on `local` child workers (plus one worker on
+ * each other rank of a message-passing run), returns when all output is
+ * written; faults end the process as described above. On a rank other than
+ * 0 it serves jobs on one child worker until rank 0 ends the run, and
+ * returns then. */
+void KNTW_run(const KNTW_task *task, int local);
 
 /* Packing a chain record as read (coordinates bit for bit) and integers. */
 void KNTW_put_arc(std::string *rec, const KNTarc *arc);

@@ -15,41 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "manager_fixtures.h"
 #include "run.h"
+#include "workers_fixtures.h"
 
 namespace {
-
-/* Knotted and unknotted rings of a few sizes, in a fixed order. */
-std::string rings_text(int n, int variant = 0) {
-  std::string text;
-  int first, last;
-  for (int i = 0; i < n; i++) {
-    int k = (i + variant) % 3;
-    if (k == 0) mgr_append_config(&text, mgr_circle_ring(70 + 3 * variant), true);
-    if (k == 1) mgr_append_config(&text, mgr_trefoil_ring(30, 50 + variant, &first, &last), true);
-    if (k == 2) mgr_append_config(&text, mgr_trefoil_ring(28, 60, &first, &last), true);
-  }
-  return text;
-}
-
-std::string chains_text(int n) {
-  std::string text;
-  int first, last;
-  for (int i = 0; i < n; i++) {
-    if (i % 2)
-      mgr_append_config(&text, mgr_arc_linear(80), false);
-    else
-      mgr_append_config(&text, mgr_trefoil_linear(20, 30, &first, &last), false);
-  }
-  return text;
-}
-
-/* The settings line's date, wherever it stands. */
-std::string strip_dates(const std::string &text) {
-  static const std::regex date("#[0-9]+-[0-9]+-[0-9]+ [0-9]+:[0-9]+:[0-9]+ -- ");
-  return std::regex_replace(text, date, "#-- ");
-}
 
 struct outcome {
   int status;
@@ -65,9 +34,9 @@ outcome run_in(const std::string &dir, const std::string &program, std::vector<s
   std::remove((dir + "/table.tsv").c_str());
   opts.push_back(input);
   run_result r = run_program(program, opts, dir);
-  outcome o{r.status, r.out, strip_dates(r.err), {}};
+  outcome o{r.status, r.out, wk_strip_dates(r.err), {}};
   for (const char *p : kPrefixes)
-    o.files.push_back(strip_dates(run_read(dir + "/" + p + "_" + input)));
+    o.files.push_back(wk_strip_dates(run_read(dir + "/" + p + "_" + input)));
   return o;
 }
 
@@ -78,20 +47,12 @@ void expect_same(const outcome &a, const outcome &b, const std::string &what) {
   for (size_t k = 0; k < a.files.size(); k++) EXPECT_EQ(a.files[k], b.files[k]) << what << " " << k;
 }
 
-/* Data lines (not '#') of a result text by their configuration index. */
-std::vector<std::string> data_lines(const std::string &text) {
-  std::vector<std::string> lines;
-  for (const auto &l : run_lines(text))
-    if (!l.empty() && l[0] != '#') lines.push_back(l);
-  return lines;
-}
-
 class Workers : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = run_temp_dir("workers");
-    run_write(dir + "/rings.dat", rings_text(5));
-    run_write(dir + "/chains.dat", chains_text(5));
+    run_write(dir + "/rings.dat", wk_rings_text(5));
+    run_write(dir + "/chains.dat", wk_chains_text(5));
   }
   void TearDown() override { run_remove_dir(dir); }
   std::string dir;
@@ -135,16 +96,16 @@ TEST_F(Workers, OutputDoesNotDependOnTheNumberOfWorkers) {
 TEST_F(Workers, LineOfAConfigurationIgnoresTheOthers) {
   std::string a, b;
   for (int i = 0; i < 6; i++) {
-    std::string same = rings_text(1, i % 3);
+    std::string same = wk_rings_text(1, i % 3);
     a += same;
-    b += i % 2 ? rings_text(1, 1 + i) : same;
+    b += i % 2 ? wk_rings_text(1, 1 + i) : same;
   }
   run_write(dir + "/a.dat", a);
   run_write(dir + "/b.dat", b);
   outcome oa = run_in(dir, "Torvex_ring", {"-j", "2", "-b", "-t", "-r", "9"}, "a.dat");
   outcome ob = run_in(dir, "Torvex_ring", {"-j", "3", "-b", "-t", "-r", "9"}, "b.dat");
   for (size_t k = 0; k < 2; k++) {
-    auto la = data_lines(oa.files[k]), lb = data_lines(ob.files[k]);
+    auto la = wk_data_lines(oa.files[k]), lb = wk_data_lines(ob.files[k]);
     ASSERT_EQ(la.size(), 6u);
     ASSERT_EQ(lb.size(), 6u);
     for (int i = 0; i < 6; i += 2) EXPECT_EQ(la[i], lb[i]) << "configuration " << i;
@@ -154,32 +115,26 @@ TEST_F(Workers, LineOfAConfigurationIgnoresTheOthers) {
   EXPECT_EQ(plain.err.find("per-configuration"), std::string::npos);
 }
 
-/* The failed() frame at the end of a run's stderr. */
-std::string last_frame(const std::string &err) {
-  size_t at = err.rfind("Error. \n FAILED *** ");
-  return at == std::string::npos ? "" : err.substr(at);
-}
-
 TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
-  std::string text = rings_text(3) + "3\n0 0 0\n1 1\n0 0 0\n" + rings_text(3);
+  std::string text = wk_rings_text(3) + kWkBadConfig + wk_rings_text(3);
   run_write(dir + "/bad.dat", text);
   outcome plain = run_in(dir, "Torvex_ring", {"-b", "-u", "-r", "2"}, "bad.dat");
   outcome one = run_in(dir, "Torvex_ring", {"-j", "1", "-b", "-u", "-r", "2"}, "bad.dat");
   ASSERT_EQ(plain.status, 134);
-  const std::string frame = last_frame(plain.err);
+  const std::string frame = wk_last_frame(plain.err);
   EXPECT_NE(frame.find("Jammed columns in input file"), std::string::npos) << plain.err;
   for (const char *n : {"1", "3"}) {
     outcome o = run_in(dir, "Torvex_ring", {"-j", n, "-b", "-u", "-r", "2"}, "bad.dat");
     EXPECT_EQ(o.status, 134);
-    EXPECT_EQ(last_frame(o.err), frame);
+    EXPECT_EQ(wk_last_frame(o.err), frame);
     ASSERT_GE(o.err.size(), frame.size());
     EXPECT_EQ(o.err.substr(o.err.size() - frame.size()), frame);
     expect_same(one, o, std::string("-j ") + n);
     for (size_t k : {0u, 2u}) {
-      auto lines = data_lines(o.files[k]);
+      auto lines = wk_data_lines(o.files[k]);
       ASSERT_EQ(lines.size(), 3u);
       for (int i = 0; i < 3; i++) EXPECT_EQ(run_tokens(lines[i])[0], std::to_string(i));
-      EXPECT_EQ(data_lines(plain.files[k]).size(), 3u);
+      EXPECT_EQ(wk_data_lines(plain.files[k]).size(), 3u);
     }
   }
 }
@@ -245,12 +200,12 @@ int wait_status(pid_t pid) {
 void expect_complete_prefix(const std::string &text) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
-  auto lines = data_lines(text);
+  auto lines = wk_data_lines(text);
   for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(run_tokens(lines[i])[0], std::to_string(i));
 }
 
 TEST_F(Workers, DeadWorkerOrSignalStopsWithAMessage) {
-  run_write(dir + "/long.dat", rings_text(30));
+  run_write(dir + "/long.dat", wk_rings_text(30));
   const std::string err = dir + "/err.txt";
   {
     pid_t pid = start("Torvex_ring", {"-j", "2", "-b", "-t", "-r", "1", dir + "/long.dat"}, err);
