@@ -247,8 +247,9 @@ double dot3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1]
 /* 1 when point v of the sub-chain is a vertex of its hull by a clear
  * margin: a direction u is found along which it stands above every other
  * point by more than tol. u = v - x, x walking towards the point of the
- * other points' hull nearest to v (Gilbert's iteration), a few steps. */
-bool clear_vertex(const subchain_view &P, int v, double tol) {
+ * other points' hull nearest to v (Gilbert's iteration), a few steps;
+ * size is the scale of the points. */
+bool clear_vertex(const subchain_view &P, int v, double tol, double size) {
   const double *p = P[v];
   double x[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < P.n; i++)
@@ -258,14 +259,18 @@ bool clear_vertex(const subchain_view &P, int v, double tol) {
   for (int it = 0; it < 24; it++) {
     double u[3] = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
     const double nu = std::sqrt(dot3(u, u));
-    if (nu <= tol) return false;
+    /* Within a thousandth of the size of the others' hull: not clear, or
+     * not worth proving so. */
+    if (nu <= tol || nu < 1e-3 * size) return false;
     int arg = -1;
     double top = -HUGE_VAL;
-    for (int i = 0; i < P.n; i++)
-      if (i != v && dot3(u, P[i]) > top) {
-        top = dot3(u, P[i]);
+    for (int i = 0; i < P.n; i++) {
+      const double h = dot3(u, P[i]);
+      if (i != v && h > top) {
+        top = h;
         arg = i;
       }
+    }
     if (dot3(u, p) - top > tol * nu) return true;
     /* x moves towards the extreme point along the segment, to the point
      * nearest to v. */
@@ -326,7 +331,7 @@ bool ends_on_hull(const subchain_view &P) {
   }
   if (std::max(hi, -lo) < 1e-6 * R) return false;
   const double tol = 1e-9 * R + 1e-12 * maxabs;
-  return clear_vertex(P, 0, tol) && clear_vertex(P, P.n - 1, tol);
+  return clear_vertex(P, 0, tol, R) && clear_vertex(P, P.n - 1, tol, R);
 }
 
 KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {
