@@ -49,4 +49,5 @@ for t in "${targets[@]}"; do
     status=1
   fi
 done
+rm -rf /tmp/torvex_fuzz_* 2>/dev/null || true # the targets' scratch files
 exit "$status"
