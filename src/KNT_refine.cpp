@@ -51,10 +51,10 @@ struct refiner {
   /* Both ends inward until neither moves; start_first picks the order. */
   void shrink(int &s, int &e, bool start_first) {
     for (bool moved = true; moved;) {
-      if (start_first)
-        moved = pull_start(s, e) | pull_end(s, e);
-      else
-        moved = pull_end(s, e) | pull_start(s, e);
+      /* Both ends are tried every round, so no short-circuit here. */
+      const bool first = start_first ? pull_start(s, e) : pull_end(s, e);
+      const bool second = start_first ? pull_end(s, e) : pull_start(s, e);
+      moved = first || second;
     }
   }
   /* Shrinks, then lets each end step out by up to gap beads so that the

@@ -458,6 +458,9 @@ class writer {
         bool idle = false;
         for (const slot &s : slots_) idle = idle || !s.dead;
         if (!idle) return;
+        /* The window was full when jobs were handed out and writing has
+         * just emptied it: hand out again, never wait with nothing out. */
+        continue;
       }
       fds.clear();
       who.clear();

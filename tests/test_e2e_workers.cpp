@@ -231,4 +231,29 @@ TEST_F(Workers, DeadWorkerOrSignalStopsWithAMessage) {
   }
 }
 
+/* Many quick configurations fill the window of finished results while
+ * every worker is idle: the run must go on to the end, not wait forever. */
+TEST_F(Workers, ManyQuickConfigurationsRunToTheEnd) {
+  std::string text;
+  for (int i = 0; i < 400; i++) text += "4\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n";
+  run_write(dir + "/tiny.dat", text);
+  const std::string err = dir + "/err.txt";
+  for (const char *n : {"2", "3"}) {
+    pid_t pid = start("Torvex_ring", {"-j", n, "-r", "1", dir + "/tiny.dat"}, err);
+    int st = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 600 && !ended; tries++) {
+      ended = waitpid(pid, &st, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+    ASSERT_TRUE(ended) << "-j " << n << " did not finish";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << run_read(err);
+    EXPECT_EQ(wk_data_lines(run_read(dir + "/BU__tiny.dat")).size(), 400u);
+  }
+}
+
 } // namespace
