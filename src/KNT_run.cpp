@@ -1,13 +1,16 @@
 /* KNT_run: one configuration of the ring and linear locators. */
 #include "KNT_run.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
 #include "KNT_simplify.h"
+#include "messages.h"
 #include "prng.h"
 
 namespace {
@@ -18,11 +21,33 @@ void seed_configuration(const param_t *param) {
   initran_(&s);
 }
 
+/* Below this extent the closures' squared distances and hull tolerances
+ * underflow, so the searches would report a knot without an arc. */
+const double kSmallestExtent = 1e-150;
+
+/* Refuses a chain whose beads all lie within kSmallestExtent of bead 0
+ * (but not all on it): identification alone works there, the searches not. */
+void refuse_tiny_chain(const param_t *param, const KNTarc *chain) {
+  double extent = 0.0;
+  for (int i = 1; i < chain->len; i++)
+    for (int d = 0; d < 3; d++)
+      extent = std::fmax(extent, std::fabs(chain->coord[i][d] - chain->coord[0][d]));
+  if (extent == 0.0 || extent >= kSmallestExtent) return;
+  std::string msg =
+      "Chain too small for the knot searches: its beads lie within 1e-150 of each "
+      "other; scale its coordinates up (configuration " +
+      std::to_string(param->counter);
+  if (param->filename[0] != '\0') msg += std::string(" of ") + param->filename;
+  msg += ")";
+  failed(msg.c_str());
+}
+
 } // namespace
 
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
   seed_configuration(param);
   const int len = knt_ptr->len;
+  refuse_tiny_chain(param, knt_ptr);
   if (screen_self_contact(param, knt_ptr, 1)) {
     KNTfree_arc(knt_ptr);
     return;
@@ -59,6 +84,7 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   seed_configuration(param);
   const int len = knt_ptr->len;
+  refuse_tiny_chain(param, knt_ptr);
   if (screen_self_contact(param, knt_ptr, 0)) {
     KNTfree_arc(knt_ptr);
     return;

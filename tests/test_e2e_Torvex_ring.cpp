@@ -482,3 +482,38 @@ TEST(RingE2EStretches, RingsOfStraightStretchesAreSearchedToTheEnd) {
   }
   run_remove_dir(dir);
 }
+
+/* Scaled down far enough, a ring's closures underflow: the searches still
+ * work at 1e-140 and refuse the ring, naming it, at 1e-180. (Open chains
+ * that small are refused by the reader already: their ends lie within
+ * 1e-6.) */
+TEST(TinyChains, SearchesWorkOrRefuseClearly) {
+  int first = 0, last = 0;
+  const curve_pts ring = mgr_trefoil_ring(40, 80, &first, &last);
+  const std::string dir = run_temp_dir("tiny");
+  for (const double scale : {1e-140, 1e-180}) {
+    SCOPED_TRACE(scale);
+    std::string text = std::to_string(ring.size() + 1) + "\n";
+    char line[128];
+    for (size_t i = 0; i <= ring.size(); i++) {
+      const auto &p = ring[i % ring.size()];
+      snprintf(line, sizeof line, "%.17g %.17g %.17g\n", p[0] * scale, p[1] * scale, p[2] * scale);
+      text += line;
+    }
+    const std::string in = dir + "/tiny.dat";
+    run_write(in, text);
+    run_result r = run_program("Torvex_ring", {"-b", "-r", "3", in});
+    if (scale > 1e-150) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::vector<std::string> lines = run_lines(run_read(dir + "/BU__tiny.dat"));
+      ASSERT_EQ(lines.size(), 4u);
+      ASSERT_GE(run_tokens(lines[3]).size(), 7u) << lines[3];
+      EXPECT_EQ(run_tokens(lines[3])[3], "3_1") << lines[3];
+    } else {
+      EXPECT_EQ(r.status, 134);
+      EXPECT_NE(r.err.find("Chain too small for the knot searches"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("configuration 0 of " + in), std::string::npos) << r.err;
+    }
+  }
+  run_remove_dir(dir);
+}
