@@ -556,12 +556,19 @@ int tree_scan(const BondTree &t, const Sweep &w) {
   return -1;
 }
 
-/* Unpruned scan of the whole ring, from row `from`; as tree_scan. */
+/* Unpruned scan of the whole ring, from row `from`; as tree_scan, with
+ * each bead's height computed once for its two bonds. */
 int ring_pierced(const BondTree &t, int from, const Sweep &w) {
   int r = from;
+  Height u = height(w.f.nrm, w.f.nrm_scale, w.b, t.coord[r]);
   do {
     const int r2 = t.next[r];
-    if (bond_crosses(t, w, r, r2)) return r;
+    const double *p1 = t.coord[r], *p2 = t.coord[r2];
+    const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
+    if (!same_side(u, v) && r != w.s1 && r != w.s2 && r2 != w.s1 && r2 != w.s2 &&
+        crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v))
+      return r;
+    u = v;
     r = r2;
   } while (r != from);
   return -1;
