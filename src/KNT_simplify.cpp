@@ -556,26 +556,36 @@ int tree_scan(const BondTree &t, const Sweep &w) {
   return -1;
 }
 
-/* Unpruned scan of the whole ring, from row `from`; as tree_scan, with
- * each bead's height computed once for its two bonds. */
-int ring_pierced(const BondTree &t, int from, const Sweep &w) {
+/* Unpruned scan of the whole ring, from row `from`; as tree_scan. Each
+ * bead's height is computed once for its two bonds. With every coordinate
+ * at most coord_bound in magnitude, no height tolerance exceeds `clear`, so
+ * two heights beyond it on one side settle same_side without the
+ * tolerances; the others get them computed as height() does. */
+int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound) {
+  const double *nrm = w.f.nrm, *b = w.b;
+  const double clear = 1e-10 * w.f.nrm_scale * (6.0 * coord_bound) * 1.000001;
   int r = from;
-  Height u = height(w.f.nrm, w.f.nrm_scale, w.b, t.coord[r]);
+  const double *p1 = t.coord[r];
+  double hu = nrm[0] * (p1[0] - b[0]) + nrm[1] * (p1[1] - b[1]) + nrm[2] * (p1[2] - b[2]);
   do {
     const int r2 = t.next[r];
-    const double *p1 = t.coord[r], *p2 = t.coord[r2];
-    const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
-    if (!same_side(u, v) && r != w.s1 && r != w.s2 && r2 != w.s1 && r2 != w.s2 &&
-        crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v))
-      return r;
-    u = v;
+    const double *p2 = t.coord[r2];
+    const double hv = nrm[0] * (p2[0] - b[0]) + nrm[1] * (p2[1] - b[1]) + nrm[2] * (p2[2] - b[2]);
+    if (!((hu > clear && hv > clear) || (hu < -clear && hv < -clear)) && r != w.s1 &&
+        r != w.s2 && r2 != w.s1 && r2 != w.s2) {
+      const Height u = height(nrm, w.f.nrm_scale, b, p1);
+      const Height v = height(nrm, w.f.nrm_scale, b, p2);
+      if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, nrm, u, v)) return r;
+    }
+    hu = hv;
+    p1 = p2;
     r = r2;
   } while (r != from);
   return -1;
 }
 
-int sweep_scan(const BondTree &t, int from, const Sweep &w) {
-  return w.box.on ? tree_scan(t, w) : ring_pierced(t, from, w);
+int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) {
+  return w.box.on ? tree_scan(t, w) : ring_pierced(t, from, w, coord_bound);
 }
 
 /* Can survivor row r move to `moved`? The two triangles swept by the move
@@ -589,8 +599,8 @@ int tree_viable(const BondTree &t, int r, const double *moved, double coord_boun
   const Sweep w1 = sweep(P, B, moved, r, p, coord_bound);
   const Sweep w2 = sweep(B, moved, Q, r, q, coord_bound);
   if (!w1.box.on || !w2.box.on) {
-    *blocker = sweep_scan(t, r, w1);
-    if (*blocker < 0) *blocker = sweep_scan(t, r, w2);
+    *blocker = sweep_scan(t, r, w1, coord_bound);
+    if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
     return *blocker < 0;
   }
   Box both;
