@@ -180,7 +180,9 @@ void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *t
   int a = 0, b = 0;
   KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
-  if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
+  if (ring->len < 3) {
+    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", ring->len);
+  } else if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
     snprintf(reason, sizeof reason,
              "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
   } else {

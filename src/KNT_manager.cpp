@@ -722,8 +722,14 @@ void print_not_identifiable(param_t *param, const char *reason) {
 
 int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
   int a = 0, b = 0;
-  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
   char reason[128];
+  if (closed && chain->len < 3) {
+    /* No polygon, so no knot type: not even the unknot. */
+    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", chain->len);
+    print_not_identifiable(param, reason);
+    return 1;
+  }
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
   snprintf(reason, sizeof reason,
            "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
   print_not_identifiable(param, reason);
