@@ -571,8 +571,8 @@ int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound
     const int r2 = t.next[r];
     const double *p2 = t.coord[r2];
     const double hv = nrm[0] * (p2[0] - b[0]) + nrm[1] * (p2[1] - b[1]) + nrm[2] * (p2[2] - b[2]);
-    if (!((hu > clear && hv > clear) || (hu < -clear && hv < -clear)) && r != w.s1 &&
-        r != w.s2 && r2 != w.s1 && r2 != w.s2) {
+    if (!((hu > clear && hv > clear) || (hu < -clear && hv < -clear)) && r != w.s1 && r != w.s2 &&
+        r2 != w.s1 && r2 != w.s2) {
       const Height u = height(nrm, w.f.nrm_scale, b, p1);
       const Height v = height(nrm, w.f.nrm_scale, b, p2);
       if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, nrm, u, v)) return r;
