@@ -70,7 +70,8 @@ const char *scan_int(const char *text, int *value) {
 std::string resolved_path(const char *name) {
   const std::string s = name;
   const size_t slash = s.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : s.substr(0, slash));
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : s.substr(0, slash));
   const std::string base = slash == std::string::npos ? s : s.substr(slash + 1);
   char *real = realpath(dir.c_str(), nullptr);
   if (real == nullptr) return s;

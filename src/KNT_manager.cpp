@@ -562,7 +562,6 @@ void refuse_clashing_outputs(const param_t *param) {
 
 } // namespace
 
-
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
