@@ -29,11 +29,11 @@ const int kSummaryCode = 1000; /* --summary has no letter */
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
-    {'j', nullptr, KNTCLI_INT, "workers",
+    {'j', nullptr, KNTCLI_RANGED, "workers",
      "run on this many worker processes (0: one per available core); each ring gets its own "
      "random stream from the seed and its index, so the output does not depend on the number "
      "of workers."},
-    {'x', nullptr, KNTCLI_INT, "crossings",
+    {'x', nullptr, KNTCLI_RANGED, "crossings",
      "identification budget: a ring whose simplified projection has more crossings is reported "
      "as ?? with a warning (default 12000, 1 to 46339)."},
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
@@ -180,7 +180,9 @@ void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *t
   int a = 0, b = 0;
   KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
-  if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
+  if (ring->len < 3) {
+    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", ring->len);
+  } else if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
     snprintf(reason, sizeof reason,
              "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
   } else {

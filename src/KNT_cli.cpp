@@ -27,22 +27,38 @@ const KNTCLI_option *find_option(const KNTCLI_program *prog, int code) {
 }
 
 /* Digits after an optional sign; returns the end of the number, or null
- * when the text does not start with one. */
-const char *scan_int(const char *text, int *value) {
+ * when the text does not start with one. The value saturates to the int
+ * range; *in_range tells whether it had to. */
+const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
   const char *p = text;
   if (*p == '+' || *p == '-') p++;
   if (!isdigit((unsigned char)*p)) return nullptr;
   char *end = nullptr;
   errno = 0;
-  long v = strtol(text, &end, 10);
-  if (v > INT_MAX) v = INT_MAX;
-  if (v < INT_MIN) v = INT_MIN;
+  long long v = strtoll(text, &end, 10);
+  const bool fits = errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+  if (in_range) *in_range = fits;
+  if (!fits) v = (*text == '-') ? INT_MIN : INT_MAX;
   *value = (int)v;
   return end;
 }
 
 [[noreturn]] void refuse_value(const KNTCLI_program *prog, const KNTCLI_option *opt,
                                const char *text) {
+  int v = 0;
+  bool fits = true;
+  const char *end = scan_int(text, &v, &fits);
+  if (end != nullptr && *end == '\0' && !fits) {
+    /* A number, but not one that an int holds: say so, not "not an integer". */
+    if (opt->code < 256)
+      fprintf(stderr, "Option -%c value %s is outside %d..%d.\n", opt->code, text, INT_MIN,
+              INT_MAX);
+    else
+      fprintf(stderr, "Option --%s value %s is outside %d..%d.\n", opt->name, text, INT_MIN,
+              INT_MAX);
+    prog->help(stderr, prog->name);
+    exit(1);
+  }
   if (opt->code < 256)
     fprintf(stderr, "Option -%c needs an integer value, not \"%s\".\n", opt->code, text);
   else
@@ -125,6 +141,10 @@ int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply
     }
     int num = 0;
     if (opt->kind == KNTCLI_INT && !KNTCLI_int(optarg, &num)) refuse_value(prog, opt, optarg);
+    if (opt->kind == KNTCLI_RANGED) {
+      const char *end = scan_int(optarg, &num);
+      if (end == nullptr || *end != '\0') refuse_value(prog, opt, optarg);
+    }
     apply(ctx, opt->code, opt->kind == KNTCLI_FLAG ? nullptr : optarg, num);
   }
   return optind;
@@ -155,8 +175,9 @@ void KNTCLI_print_synopsis(FILE *out, const KNTCLI_option *opts, int nopts) {
 
 bool KNTCLI_int(const char *text, int *value) {
   int v = 0;
-  const char *end = scan_int(text, &v);
-  if (end == nullptr || *end != '\0') return false;
+  bool fits = true;
+  const char *end = scan_int(text, &v, &fits);
+  if (end == nullptr || *end != '\0' || !fits) return false;
   *value = v;
   return true;
 }

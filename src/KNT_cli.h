@@ -22,7 +22,10 @@
 
 #define KNTCLI_FNAME_MAX 1023 /* longest input or result file name accepted */
 
-enum KNTCLI_kind { KNTCLI_FLAG, KNTCLI_INT, KNTCLI_TEXT };
+/* KNTCLI_INT: a whole number within the int range. KNTCLI_RANGED: a whole
+ * number that the program checks against a range of its own (its message
+ * names that range), so the parser passes it on saturated. */
+enum KNTCLI_kind { KNTCLI_FLAG, KNTCLI_INT, KNTCLI_TEXT, KNTCLI_RANGED };
 
 struct KNTCLI_option {
   int code;         /* option letter; 256 or more for an option with a long name only */
@@ -64,7 +67,8 @@ void KNTCLI_print_options(FILE *out, const KNTCLI_option *opts, int nopts);
 /* " [-X arg]" for every option, in table order (for a one-line synopsis). */
 void KNTCLI_print_synopsis(FILE *out, const KNTCLI_option *opts, int nopts);
 
-/* Whole-text decimal integer, saturated to the int range; false otherwise. */
+/* Whole-text decimal integer within the int range; false otherwise (a
+ * seed of 2^31 must not quietly run as 2^31 - 1). */
 bool KNTCLI_int(const char *text, int *value);
 /* Leading decimal integer of text (optional sign, then digits), saturated;
  * 0 when the text does not start with one. For tokens read from files. */

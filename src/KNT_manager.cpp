@@ -108,12 +108,12 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'s', nullptr, KNTCLI_INT, "max_stride",
        "maximum stride for rectification. Default is 2% of the chain length (length / 50). "
        "Negative values set the stride to unlimited."},
-      {'m', nullptr, KNTCLI_INT, "mem_size",
+      {'m', nullptr, KNTCLI_RANGED, "mem_size",
        "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
        "identification memory. Default 1000, at most 5792."},
       {'r', nullptr, KNTCLI_INT, "seed",
        "set the pseudo random number generator's seed. Default: use time()+getpid()."},
-      {'x', nullptr, KNTCLI_INT, "crossings",
+      {'x', nullptr, KNTCLI_RANGED, "crossings",
        "identification budget: a configuration whose simplified projection has more crossings "
        "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
       {'F', nullptr, KNTCLI_INT, "start",
@@ -142,7 +142,7 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
       {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
        "write the run's summary into file instead of the standard error stream."},
-      {'j', nullptr, KNTCLI_INT, "workers",
+      {'j', nullptr, KNTCLI_RANGED, "workers",
        "run on this many worker processes (0: one per available core); each configuration "
        "gets its own random stream from the seed and its index, so the result files do not "
        "depend on the number of workers."},
@@ -754,8 +754,14 @@ void print_not_identifiable(param_t *param, const char *reason) {
 
 int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
   int a = 0, b = 0;
-  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
   char reason[128];
+  if (closed && chain->len < 3) {
+    /* No polygon, so no knot type: not even the unknot. */
+    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", chain->len);
+    print_not_identifiable(param, reason);
+    return 1;
+  }
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
   snprintf(reason, sizeof reason,
            "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
   print_not_identifiable(param, reason);

@@ -119,7 +119,7 @@ TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
                         {"50", 50, 2},
                         {"-1", -1, 2},
                         {"+8", 8, 2},
-                        {"99999999999", 2147483647, 134217727}};
+                        {"2147483647", 2147483647, 134217727}};
   for (const auto &c : cases) {
     param_t p = parse({"-s", c.s});
     EXPECT_EQ(p.max_stride, c.max_stride) << c.s;

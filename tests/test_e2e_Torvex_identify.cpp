@@ -105,10 +105,17 @@ TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   r = run_identify({"-r"});
   EXPECT_EQ(r.status, 1);
 
-  /* -r takes a whole integer as the locators do, saturated; others are refused. */
-  r = run_identify({"-r", "99999999999", input});
+  /* -r takes a whole integer as the locators do; one beyond the int range
+   * is refused, since clamping would make distinct seeds the same run. */
+  r = run_identify({"-r", "2147483647", input});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("seed: 2147483647"), std::string::npos);
+  r = run_identify({"-r", "2147483648", input});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("Option -r value 2147483648 is outside -2147483648..2147483647.\nusage: "
+                       "Torvex_identify"),
+            0u)
+      << r.err;
   r = run_identify({"-r", "x12", input});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find("Option -r needs an integer value, not \"x12\".\nusage: Torvex_identify"),

@@ -517,3 +517,29 @@ TEST(TinyChains, SearchesWorkOrRefuseClearly) {
   }
   run_remove_dir(dir);
 }
+
+/* Rings of fewer than three beads are no polygon: reported as not
+ * identifiable (??) by the ring program and the identifier alike, and the
+ * run goes on to the next ring. */
+TEST(DegenerateRings, FewerThanThreeBeadsAreNotIdentifiable) {
+  const std::string dir = run_temp_dir("degenerate");
+  const std::string in = dir + "/d.dat";
+  for (const char *text : {"1\n0 0 0\n", "2\n0 0 0\n0 0 0\n", "3\n0 0 0\n1 0 0\n0 0 0\n"}) {
+    SCOPED_TRACE(text);
+    std::string all = text;
+    mgr_append_config(&all, mgr_circle_ring(20), true);
+    run_write(in, all);
+    run_result ring = run_program("Torvex_ring", {"-r", "1", in});
+    ASSERT_EQ(ring.status, 0) << ring.err;
+    EXPECT_NE(ring.err.find("configuration 0 is not identifiable (a ring of "), std::string::npos)
+        << ring.err;
+    const std::vector<std::string> lines = run_lines(run_read(dir + "/BU__d.dat"));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "0 \t0 0\t??\t");
+    EXPECT_EQ(run_tokens(lines[4])[3], "UN");
+    run_result id = run_program("Torvex_identify", {"-r", "1", in});
+    ASSERT_EQ(id.status, 0) << id.err;
+    EXPECT_NE(id.out.find("0\t0 0\t??\n1\t1 1\tUN\n"), std::string::npos) << id.out;
+  }
+  run_remove_dir(dir);
+}
