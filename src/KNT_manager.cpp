@@ -869,6 +869,17 @@ bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok) {
               std::to_string(s) + ".." + std::to_string(e) + ", file " + param->fname_prev_search);
 }
 
+/* Sign and digits only, saturated to the int range (so a far-off arc end
+ * is named as not fitting the chain). */
+bool whole_number(const std::string &t, int *value) {
+  size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); i++)
+    if (!isdigit((unsigned char)t[i])) return false;
+  *value = KNTCLI_leading_int(t.c_str());
+  return true;
+}
+
 /* Printable text only: a binary file must not pass for a result file. */
 bool printable_tokens(const std::vector<std::string> &tok) {
   for (const std::string &t : tok)
@@ -889,14 +900,14 @@ void read_prev_search_line(param_t *param, int cnt, int arc_len, bool ring) {
   param->prev_bracket = 0;
   const size_t n = tok.size();
   int index = 0;
-  if (n == 0 || !printable_tokens(tok) || !KNTCLI_int(tok[0].c_str(), &index) || index != cnt)
+  if (n == 0 || !printable_tokens(tok) || !whole_number(tok[0], &index) || index != cnt)
     prev_search_failure(param, cnt, nullptr);
   if (n == 1 || n == 4) {
     fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
     return;
   }
   int s = 0, e = 0;
-  if (n < 7 || !KNTCLI_int(tok[4].c_str(), &s) || !KNTCLI_int(tok[5].c_str(), &e))
+  if (n < 7 || !whole_number(tok[4], &s) || !whole_number(tok[5], &e))
     prev_search_failure(param, cnt, nullptr);
   if (s == -1 && e == -1) {
     fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
