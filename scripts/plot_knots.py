@@ -37,11 +37,16 @@ COLUMNS = ["frame", "timestep", "molecule", "beads", "adet1", "adet2", "knot",
 
 
 def read_table(path):
-    with open(path, newline="") as f:
-        rows = list(csv.DictReader(f, delimiter="\t"))
-        missing = [c for c in COLUMNS if rows and c not in rows[0]]
+    try:
+        with open(path, newline="") as f:
+            rows = list(csv.DictReader(f, delimiter="\t"))
+    except (OSError, UnicodeDecodeError, csv.Error) as e:
+        sys.exit("%s: cannot read the table (%s)" % (path, e))
+    missing = [c for c in COLUMNS if rows and c not in rows[0]]
     if missing:
         sys.exit("%s: not a Torvex table (missing columns %s)" % (path, " ".join(missing)))
+    if not rows:
+        sys.exit("%s: the table has no rows: nothing to draw" % path)
     return rows
 
 

@@ -66,6 +66,18 @@ def main():
         out = subprocess.run([sys.executable, os.path.join(src, "scripts", "plot_knots.py"), bad],
                              capture_output=True, text=True)
         assert out.returncode != 0 and "bad.tsv: not a Torvex table" in out.stderr, out.stderr
+        # Missing, binary and empty tables: a message naming the file, no traceback.
+        with open(os.path.join(d, "binary.tsv"), "wb") as f:
+            f.write(bytes(range(128, 256)))
+        with open(os.path.join(d, "empty.tsv"), "w") as f:
+            f.write(HEADER)
+        for name, says in (("missing.tsv", "cannot read the table"),
+                           ("binary.tsv", "cannot read the table"),
+                           ("empty.tsv", "the table has no rows")):
+            out = subprocess.run([sys.executable, os.path.join(src, "scripts", "plot_knots.py"),
+                                  os.path.join(d, name)], capture_output=True, text=True)
+            assert out.returncode == 1 and name + ": " + says in out.stderr, out.stderr
+            assert "Traceback" not in out.stderr, out.stderr
     print("plot_knots: all pictures valid")
 
 
