@@ -329,6 +329,10 @@ int main(int argc, char **argv) {
       fprintf(stderr, "Output file %s is one of the input files.\n", out);
       exit(1);
     }
+  if (args.table && args.summary && KNTCLI_same_file(args.table, args.summary)) {
+    fprintf(stderr, "Output file %s is given both to -o and to --summary.\n", args.table);
+    exit(1);
+  }
   if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
   const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
                           args.table || args.summary || args.inputs.size() > 1;

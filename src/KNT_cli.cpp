@@ -81,6 +81,22 @@ const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
   exit(1);
 }
 
+/* The name with its directory resolved (links, "..", "."), for a file that
+ * may not exist yet; the name as given when the directory cannot be. */
+std::string resolved_path(const char *name) {
+  const std::string s = name;
+  const size_t slash = s.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : s.substr(0, slash));
+  const std::string base = slash == std::string::npos ? s : s.substr(slash + 1);
+  char *real = realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return s;
+  std::string path = real;
+  free(real);
+  if (path != "/") path += "/";
+  return path + base;
+}
+
 } // namespace
 
 const char *KNTCLI_program_name(const char *argv0) {
@@ -192,4 +208,13 @@ FILE *KNTCLI_open_input(const char *name) {
   }
   KNTIOname_stream(fp, name);
   return fp;
+}
+
+bool KNTCLI_same_file(const char *a, const char *b) {
+  struct stat sa, sb;
+  const bool has_a = stat(a, &sa) == 0, has_b = stat(b, &sb) == 0;
+  if (has_a && has_b)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && S_ISREG(sa.st_mode);
+  if (has_a || has_b) return false;
+  return resolved_path(a) == resolved_path(b);
 }

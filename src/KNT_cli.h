@@ -82,4 +82,10 @@ int KNTCLI_default_seed(void);
  * The name is handed to the coordinate readers for their messages. */
 FILE *KNTCLI_open_input(const char *name);
 
+/* Whether writing to both names would reach one regular file: the same
+ * device and inode when both exist, else the same path once the directory
+ * part is resolved (names not created yet). A device or pipe named twice
+ * does not count: writing there twice loses nothing. */
+bool KNTCLI_same_file(const char *a, const char *b);
+
 #endif

@@ -502,10 +502,71 @@ void settings2stderr(char *string, param_t *param) {
 /* ------------------------------------------------------------------ */
 /* Run start-up, shut-down and result files                            */
 
+namespace {
+
+/* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
+ * may modify their argument, so each gets its own copy. */
+std::string result_file_name(const char *filename, const char *prefix) {
+  char dcopy[KNTM_FNAME_LEN];
+  char bcopy[KNTM_FNAME_LEN];
+  snprintf(dcopy, sizeof dcopy, "%s", filename);
+  snprintf(bcopy, sizeof bcopy, "%s", filename);
+  std::string name = dirname(dcopy);
+  name += "/";
+  name += prefix;
+  name += "_";
+  name += basename(bcopy);
+  return name;
+}
+
+/* Opening the result file would empty the previous search being read. */
+void refuse_overwriting_prev(const param_t *param, const std::string &name) {
+  if (!param->fin_prev_search || !KNTCLI_same_file(name.c_str(), param->fname_prev_search)) return;
+  printf(
+      "Could not open file %s : it is the -P file, which it would overwrite; give a copy "
+      "with -P.\n",
+      name.c_str());
+  fflush(stdout);
+  exit(1);
+}
+
+[[noreturn]] void refuse_output(const char *fmt, const char *name) {
+  fprintf(stderr, fmt, name);
+  exit(1);
+}
+
+/* Before anything is opened for writing: no result file, table or summary
+ * may be an input or the -P file, nor two of them one file. */
+void refuse_clashing_outputs(const param_t *param) {
+  std::vector<std::string> results;
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (param->search_type[i] > 0)
+      results.push_back(result_file_name(param->filename, param->search[i].fout_prefix));
+  const char *prev = param->fin_prev_search ? param->fname_prev_search : nullptr;
+  for (const std::string &name : results) {
+    refuse_overwriting_prev(param, name);
+    if (KNTT_names_input(param->inputs, param->ninputs, name.c_str()))
+      refuse_output("Result file %s is one of the input files.\n", name.c_str());
+  }
+  for (const char *out : {param->table_name, param->summary_name}) {
+    if (!out[0]) continue;
+    if (prev && KNTCLI_same_file(out, prev)) refuse_output("Output file %s is the -P file.\n", out);
+    for (const std::string &name : results)
+      if (KNTCLI_same_file(out, name.c_str()))
+        refuse_output("Output file %s is one of the result files.\n", out);
+  }
+  if (param->table_name[0] && param->summary_name[0] &&
+      KNTCLI_same_file(param->table_name, param->summary_name))
+    refuse_output("Output file %s is given both to -o and to --summary.\n", param->table_name);
+}
+
+} // namespace
+
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
   read_command_line(param, argc, argv);
+  refuse_clashing_outputs(param);
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
@@ -533,25 +594,6 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   param->kntid_ws = KNTID_wspace_init(sizes);
 }
 
-namespace {
-
-/* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
- * may modify their argument, so each gets its own copy. */
-std::string result_file_name(const char *filename, const char *prefix) {
-  char dcopy[KNTM_FNAME_LEN];
-  char bcopy[KNTM_FNAME_LEN];
-  snprintf(dcopy, sizeof dcopy, "%s", filename);
-  snprintf(bcopy, sizeof bcopy, "%s", filename);
-  std::string name = dirname(dcopy);
-  name += "/";
-  name += prefix;
-  name += "_";
-  name += basename(bcopy);
-  return name;
-}
-
-} // namespace
-
 void searchManagers_init(param_t *param, char *settingsString) {
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
@@ -561,17 +603,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
-    /* Opening the result file would empty the previous search being read. */
-    struct stat prev, res;
-    if (param->fin_prev_search && fstat(fileno(param->fin_prev_search), &prev) == 0 &&
-        stat(name.c_str(), &res) == 0 && prev.st_dev == res.st_dev && prev.st_ino == res.st_ino) {
-      printf(
-          "Could not open file %s : it is the -P file, which it would overwrite; give a copy "
-          "with -P.\n",
-          name.c_str());
-      fflush(stdout);
-      exit(1);
-    }
+    refuse_overwriting_prev(param, name);
     sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
     if (!sM->fout) open_failure(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
@@ -837,21 +869,46 @@ bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok) {
               std::to_string(s) + ".." + std::to_string(e) + ", file " + param->fname_prev_search);
 }
 
-/* One line of the previous-search file. Its first arc (fifth and sixth
- * tokens, a seventh must follow) widened by arc_len / 20 and kept within
- * the chain becomes the bracket (prev_bracket 1); the index alone, the index
- * with a knot and no arc, and an unknot line (-1 -1) leave it alone. */
+/* Sign and digits only, saturated to the int range (so a far-off arc end
+ * is named as not fitting the chain). */
+bool whole_number(const std::string &t, int *value) {
+  size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); i++)
+    if (!isdigit((unsigned char)t[i])) return false;
+  *value = KNTCLI_leading_int(t.c_str());
+  return true;
+}
+
+/* Printable text only: a binary file must not pass for a result file. */
+bool printable_tokens(const std::vector<std::string> &tok) {
+  for (const std::string &t : tok)
+    for (char ch : t)
+      if ((unsigned char)ch < 0x21 || (unsigned char)ch > 0x7e) return false;
+  return true;
+}
+
+/* One line of the previous-search file, which starts with the index of the
+ * configuration it belongs to, as result files do. Its first arc (fifth and
+ * sixth tokens, whole numbers; a seventh must follow) widened by arc_len / 20
+ * and kept within the chain becomes the bracket (prev_bracket 1); the index
+ * alone, the index with a knot and no arc, and an unknot line (-1 -1) leave
+ * it alone. */
 void read_prev_search_line(param_t *param, int cnt, int arc_len, bool ring) {
   std::vector<std::string> tok;
   if (!prev_search_tokens(param->fin_prev_search, &tok)) prev_search_failure(param, cnt, nullptr);
   param->prev_bracket = 0;
   const size_t n = tok.size();
+  int index = 0;
+  if (n == 0 || !printable_tokens(tok) || !whole_number(tok[0], &index) || index != cnt)
+    prev_search_failure(param, cnt, nullptr);
   if (n == 1 || n == 4) {
     fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
     return;
   }
-  if (n < 7) prev_search_failure(param, cnt, nullptr);
-  const int s = KNTCLI_leading_int(tok[4].c_str()), e = KNTCLI_leading_int(tok[5].c_str());
+  int s = 0, e = 0;
+  if (n < 7 || !whole_number(tok[4], &s) || !whole_number(tok[5], &e))
+    prev_search_failure(param, cnt, nullptr);
   if (s == -1 && e == -1) {
     fprintf(stderr, "CONF %d. no arc in the previous search\n", cnt);
     return;

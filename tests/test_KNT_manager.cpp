@@ -489,7 +489,7 @@ param_t bracket_param(int F, int T) {
 }
 FILE *prev_stream(const std::string &text) {
   FILE *f = tmpfile();
-  fputs(text.c_str(), f);
+  fwrite(text.data(), 1, text.size(), f);
   rewind(f);
   return f;
 }
@@ -550,12 +550,12 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
     const char *line;
     int start, end;
   };
-  const Case cases[] = {{"0 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
-                        {"0 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
-                        {"0 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}, /* 200 -> 199 */
-                        {"0 \t3 7\t3_1\t 150 195 45 \t\n", 140, 199},
-                        {"0 \t3 7\t3_1\t 190 10 20 \t\n", 180, 20}, /* across bead 0 */
-                        {"0 3 7 3_1 40 80 x\n", 30, 90}};
+  const Case cases[] = {{"3 \t3 7\t3_1\t 40 80 40 \t\n", 30, 90},
+                        {"3 \t3 7\t3_1\t 5 80 75 \t\n", 0, 90},
+                        {"3 \t3 7\t3_1\t 150 190 40 \t\n", 140, 199}, /* 200 -> 199 */
+                        {"3 \t3 7\t3_1\t 150 195 45 \t\n", 140, 199},
+                        {"3 \t3 7\t3_1\t 190 10 20 \t\n", 180, 20}, /* across bead 0 */
+                        {"3 3 7 3_1 40 80 x\n", 30, 90}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     p.f_prev_search = 1;
@@ -572,7 +572,7 @@ TEST(ManagerBrackets, RingPreviousSearchWidensAndClipsTheEnd) {
 
 /* Lines without an arc leave the configuration to -F/-T or the whole ring. */
 TEST(ManagerBrackets, PreviousLinesWithoutAnArc) {
-  for (const char *line : {"0 \t1 1\tUN\t -1 -1 -1 \n", "7 \n", "3 \t0 0\t??\t\n"}) {
+  for (const char *line : {"3 \t1 1\tUN\t -1 -1 -1 \n", "3 \n", "3 \t0 0\t??\t\n"}) {
     for (int F : {-2, 10}) {
       param_t p = bracket_param(F, F == -2 ? -2 : 60);
       p.f_prev_search = 1;
@@ -611,7 +611,7 @@ TEST(ManagerBrackets, PreviousBracketIsPerConfiguration) {
 
 TEST(ManagerBrackets, PreviousSearchRefusals) {
   struct Case {
-    const char *text;
+    std::string text;
     std::string msg;
   };
   const std::string place = " (configuration 0, 200 beads, bracket ";
@@ -626,7 +626,19 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
                         {"0 \t3 7\t3_1\t 8990 9020 30 \t\n", arc + "8990..9020, file prev.dat)"},
                         {"7 3 7 3_1 40 80\n", prev},
                         {"7 3 7\n", prev},
-                        {"", prev}};
+                        {"", prev},
+                        /* the line of another configuration, or no index */
+                        {"7 \t3 7\t3_1\t 40 80 40 \t\n", prev},
+                        {"1 \n", prev},
+                        {"x 3 7 3_1 40 80 40\n", prev},
+                        /* arc ends that are not whole numbers */
+                        {"0 3 7 3_1 abc 80 40\n", prev},
+                        {"0 3 7 3_1 50xyz 80 30\n", prev},
+                        {"0 3 7 3_1 40 80.5 40\n", prev},
+                        /* binary bytes */
+                        {std::string("0 3 7 3_1 40\0 80 40\n", 20), prev},
+                        {"0 3 7 3_1 40 80 \x01\n", prev},
+                        {"0 3 7 \xff\xfe 40 80 40\n", prev}};
   for (const auto &c : cases) {
     param_t p = bracket_param(0, 199);
     strcpy(p.fname_prev_search, "prev.dat");

@@ -248,7 +248,7 @@ TEST_F(DumpToRings, NothingConvertedIsAFailure) {
     EXPECT_NE(r.out.find(std::string("file ") + prefix + "0 is not there\n"), std::string::npos);
     EXPECT_EQ(r.err, std::string("Error: nothing converted: the first file of the series, ") +
                          prefix + "0, is not there\n");
-    EXPECT_EQ(output(), "");
+    EXPECT_FALSE(run_exists(path("KN_rings.xyz"))) << "an empty output is left behind";
   }
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -337,8 +338,10 @@ bool convert_file(std::istream &in, const std::string &name, const Settings &s, 
   return true;
 }
 
+const int kNothingConverted = 2;
+
 // Converts every file in turn; a missing file ends the series (status 0),
-// unless it is the first one: then nothing was converted (status 1).
+// unless it is the first one: then nothing was converted.
 int convert(const Settings &s, Store &store, std::ofstream &out, const std::string &outname) {
   for (int k = 0; k < s.Kmax; k++) {
     const std::string name = input_name(s, k);
@@ -349,7 +352,7 @@ int convert(const Settings &s, Store &store, std::ofstream &out, const std::stri
       if (k > 0) return 0;
       std::cerr << "Error: nothing converted: the first file of the series, " << name
                 << ", is not there\n";
-      return 1;
+      return kNothingConverted;
     }
     if (!convert_file(in, name, s, store, out, outname)) return 1;
   }
@@ -391,6 +394,10 @@ int main(int argc, char **argv) {
   }
   int status = convert(s, store, out, outname);
   out.close(); // keeps the rings of every file converted before a stop
+  if (status == kNothingConverted) {
+    std::remove(outname.c_str()); // an empty output would pass for a result
+    return 1;
+  }
   if (out.fail() && status == 0) {
     std::cerr << "Could not write file " << outname << " .\n";
     status = 1;
