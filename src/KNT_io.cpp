@@ -146,20 +146,33 @@ bool is_blank(const char *s) {
   return true;
 }
 
-/* Header text for a message: terminator dropped, long lines shortened. */
+/* Header text for a message: terminator dropped, long lines shortened, bytes
+ * that are not printable shown as \xNN (binary input must not reach the
+ * terminal raw). */
 void refuse_header(FILE *fp, const char *line, long lineno, char *buf) {
-  char shown[80];
-  size_t len = strcspn(line, "\r\n");
-  if (len > 60) {
-    snprintf(shown, sizeof shown, "%.60s...", line);
-  } else {
-    snprintf(shown, sizeof shown, "%.*s", (int)len, line);
+  std::string shown;
+  const size_t len = strcspn(line, "\r\n");
+  for (size_t i = 0; i < len && i < 60; i++) {
+    const unsigned char ch = (unsigned char)line[i];
+    if (isprint(ch)) {
+      shown += (char)ch;
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", ch);
+      shown += hex;
+    }
   }
-  char msg[160];
+  if (len > 60) shown += "...";
+  /* A dump read as a coordinate file (through a pipe, where nothing is
+   * detected): say what to do. */
+  const char *hint =
+      strncmp(line, "ITEM:", 5) == 0 ? "; a LAMMPS dump? read it with -f lammps" : "";
+  char msg[512];
   if (lineno >= 0)
-    snprintf(msg, sizeof msg, "invalid configuration header at line %ld: \"%s\"", lineno, shown);
+    snprintf(msg, sizeof msg, "invalid configuration header at line %ld: \"%s\"%s", lineno,
+             shown.c_str(), hint);
   else
-    snprintf(msg, sizeof msg, "invalid configuration header: \"%s\"", shown);
+    snprintf(msg, sizeof msg, "invalid configuration header: \"%s\"%s", shown.c_str(), hint);
   free(buf);
   fail_at(msg, place(fp, ""));
 }

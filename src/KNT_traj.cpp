@@ -578,9 +578,14 @@ KNTT_format KNTT_detect(const char *filename) {
   if (got > 0 && starts_with(trim(lines[0]), "ITEM:")) return KNTT_LAMMPS;
   long long n;
   if (got == 3 && parse_ll(trim(lines[0]), &n) && n > 0) {
-    std::vector<std::string> t = split(lines[2]);
+    std::vector<std::string> t = split(lines[2]), c = split(lines[1]);
     double x;
-    bool xyz = t.size() >= 4 && !parse_num(t[0], &x);
+    /* The second line of a coordinate file is a bead; of xyz, a comment. So a
+     * numeric element (LAMMPS writes atom types there) is xyz too, unless the
+     * second line reads as a bead. */
+    bool bead = c.size() == 3;
+    for (size_t k = 0; bead && k < 3; ++k) bead = parse_num(c[k], &x);
+    bool xyz = t.size() >= 4 && (!parse_num(t[0], &x) || !bead);
     for (size_t k = 1; xyz && k < 4; ++k) xyz = parse_num(t[k], &x);
     if (xyz) return KNTT_XYZ;
   }

@@ -50,7 +50,8 @@ typedef struct KNTT_reader KNTT_reader;
 /* "lammps", "xyz" or "coords" into *fmt; returns 0 for any other name. */
 int KNTT_parse_format(const char *name, KNTT_format *fmt);
 /* The format of a file from its first lines: "ITEM:" starts a dump; a count
- * line alone, then a comment, then "element x y z" is xyz; anything else is
+ * line alone, then a comment, then "element x y z" is xyz (a numeric element,
+ * as LAMMPS writes, too, when the second line is not a bead); anything else is
  * the coordinate format. failed() when the file cannot be opened. */
 KNTT_format KNTT_detect(const char *filename);
 

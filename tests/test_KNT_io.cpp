@@ -376,6 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid configuration header at line 1: \"99999999999\" (configuration 0)")},
         BadInput{"blank_between", true, std::string(kSquare) + "\n" + kSquare,
                  run_frame_regex("invalid configuration header at line 7: \"\" (configuration 1)")},
+        BadInput{"dump_header", true, "ITEM: TIMESTEP\n0\n",
+                 run_frame_regex("invalid configuration header at line 1: \"ITEM: TIMESTEP\"; a "
+                                 "LAMMPS dump? read it with -f lammps (configuration 0)")},
+        BadInput{
+            "binary_header", true, "\x01\x1b[31m\n",
+            run_frame_regex(
+                "invalid configuration header at line 1: \"\\x01\\x1b[31m\" (configuration 0)")},
         BadInput{
             "bad_second_header", true, std::string(kSquare) + "x5\n",
             run_frame_regex("invalid configuration header at line 7: \"x5\" (configuration 1)")}),

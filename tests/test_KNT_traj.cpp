@@ -263,6 +263,8 @@ TEST(KNTtraj, DetectsTheFormatFromTheFirstLines) {
       {"ITEM: TIMESTEP\n0\n", KNTT_LAMMPS},
       {"3\ncomment\nC 0 0 0\nC 1 0 0\nC 2 0 0\n", KNTT_XYZ},
       {"3\n\nAr 0 0 0 1 2\n", KNTT_XYZ},
+      {"3\n Atoms. Timestep: 0\n1 0 0 0\n1 1 0 0\n1 2 0 0\n", KNTT_XYZ}, /* LAMMPS dump xyz */
+      {"3\n0 0 0\n1 1 0 0\n", KNTT_COORDS},
       {"4\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n", KNTT_COORDS},
       {"3 beads\n0 0 0\n1 0 0\n2 0 0\n", KNTT_COORDS},
       {"2\n0\t0\t0\n1 0 0 7\n", KNTT_COORDS}, /* broken coordinates stay with their reader */
