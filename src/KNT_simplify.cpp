@@ -739,6 +739,30 @@ struct Window {
   int seg_len; /* beads from the first one up to, not including, the end bead */
 };
 
+/* The rows the removal loops test on: the chain's own, or for a tiny chain
+ * its copy scaled by a power of two (released with this struct), with the
+ * coordinate bound that goes with them. Results always copy the chain's own
+ * rows. */
+struct TestRows {
+  double **scaled = nullptr;
+  double **work;
+  double bound;
+  TestRows(double **rows, int n) {
+    bound = coordinate_bound(RowsDirect{rows}, n, rows[0]);
+    const int e = tiny_exponent(bound);
+    if (e) {
+      scaled = scaled_rows(RowsDirect{rows}, n, e);
+      bound = std::ldexp(bound, e);
+    }
+    work = scaled ? scaled : rows;
+  }
+  ~TestRows() {
+    if (scaled) free_d2t(scaled);
+  }
+  TestRows(const TestRows &) = delete;
+  TestRows &operator=(const TestRows &) = delete;
+};
+
 /* The stride-limited removal passes shared by chain_remove_beads_new and
  * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
 void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
@@ -748,12 +772,9 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
   int len = oldlen;
   double mid[3];
   /* Midpoints of two rows stay within the rows' bound. */
-  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  /* Tests read work (oldcoord, or its scaled copy); results copy oldcoord. */
-  const int e = tiny_exponent(bound);
-  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
-  double **work = scaled ? scaled : oldcoord;
-  if (scaled) bound = std::ldexp(bound, e);
+  const TestRows test(oldcoord, oldlen);
+  double **work = test.work;
+  const double bound = test.bound;
   BondTree tree;
   tree_init(tree, work, oldlen);
 
@@ -799,7 +820,6 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
 
   for (int i = 0; i < len; i++) std::memmove(coord[i], oldcoord[pos[i]], 3 * sizeof(double));
   *newlen = len;
-  if (scaled) free_d2t(scaled);
   free_i1t(pos);
 }
 
@@ -942,11 +962,9 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int i = 0; i < oldlen; i++) order[i] = i;
   int len = oldlen;
   double mid[3];
-  double bound = coordinate_bound(RowsDirect{oldcoord}, oldlen, oldcoord[0]);
-  const int e = tiny_exponent(bound);
-  double **scaled = e ? scaled_rows(RowsDirect{oldcoord}, oldlen, e) : nullptr;
-  double **work = scaled ? scaled : oldcoord;
-  if (scaled) bound = std::ldexp(bound, e);
+  const TestRows test(oldcoord, oldlen);
+  double **work = test.work;
+  const double bound = test.bound;
   BondTree tree;
   tree_init(tree, work, oldlen);
 
@@ -979,5 +997,4 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (int r = 0; r < oldlen; r++)
     if (tree.next[r] >= 0) std::memmove(coord[out++], oldcoord[r], 3 * sizeof(double));
   *newlen = len;
-  if (scaled) free_d2t(scaled);
 }

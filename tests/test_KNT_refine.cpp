@@ -45,7 +45,7 @@ class RefineTest : public ::testing::Test {
     initran_(&seed);
     ring = search_knotted_ring(n, knot_start, knot_beads);
     rect = search_subsample(ring, stride);
-    KNTID_ws_var v = {250, 1000};
+    KNTID_ws_var v = {250, 1000, 0};
     ws = KNTID_wspace_init(v);
     qhull_init(3 * ring->len + 45);
     KNTID_identify_knot(ring, ws);
