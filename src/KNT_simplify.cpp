@@ -203,25 +203,37 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
 }
 
 /* Box pruning. A bond whose two ends lie beyond the same face of the
- * triangle's box, widened by a margin, cannot make crosses return 1:
- * LineFacet (and the parallel test) accepts only a point of the bond's line
- * within 1e-4 of its length beyond either end, whose height over the plane
- * is a rounding error (~1e-15 of the coordinates' size plus 1e-12 of the
- * bond's length) and whose barycentric coordinates lie within 1e-4 outside
- * the edges, up to rounding. Those rounding errors are at most of order
- * eps |x - b| / (|side| sin^3 angle) in barycentric units, so the bounds hold
- * only for triangles that are neither too thin nor tiny against the
- * coordinates: here sin^2 of the angle at b at least 1e-6 and the shorter
- * side times sin^3 at least 1e-8 of the largest coordinate, which keeps that
- * error below 1e-6. The margin, 2e-3 of the box's widest side plus 1e-8 of
- * the largest coordinate times (1 + nrm_scale / |n|), and 2e-3 of the bond's
- * length along the face's axis, cover all of that many times over, including
- * the same-side tolerance that sends a nearly parallel bond to the
- * degenerate test. Other triangles (a bead moved
- * by a rounding error, as on straight lattice stretches) are scanned in
- * full. The scan only asks whether any bond crosses and has no side
- * effects, so skipping bonds that cannot cross leaves its answer unchanged.
- * Zero, NaN or overflowing sizes make the guard false as well. */
+ * triangle's box, widened by a margin, cannot make crosses return 1. The
+ * margin is 2e-3 of the box's widest side plus 1e-8 of the largest
+ * coordinate times (1 + nrm_scale / |n|), and the bond's ends must clear the
+ * face by 2e-3 of its length along the face's axis. Why that suffices:
+ * - LineFacet accepts only a point p = p1 + mu (p2 - p1) with mu within
+ *   1e-4 of [0, 1], so p lies beyond the face too, by more than the margin
+ *   less the rounding of p (a few eps of the coordinates).
+ * - mu may be far off for a bond nearly parallel to the plane, but p's
+ *   height over the plane is still a rounding error: some tens of eps of
+ *   the largest coordinate. Projecting p onto the plane moves it that
+ *   little, so the projection stays outside the box by about 1.4e-3 of its
+ *   widest side plus 1e-8 of the coordinates, while the points LineFacet
+ *   accepts (barycentric coordinates within 1e-4 outside the edges) lie
+ *   within 6e-4 of that side from the box. In barycentric units p is
+ *   therefore outside the accepted region by at least 4e-4, and by a third
+ *   of |p - b| / L beyond 3 L (L the longer side at b).
+ * - The barycentric coordinates are computed from differences of the given
+ *   doubles (p - b, a - b, c - b: each rounded relative to its own size),
+ *   so their error is at most some tens of eps |p - b| / (s sin^3), with s
+ *   the shorter side at b and the angle there: relative to the distance
+ *   from b, whatever the coordinates' size. The guard, sin^2 >= 1e-6 and
+ *   s sin^3 >= 1e-8 L, keeps it some 1e5 times below the gap above, near
+ *   the triangle and far from it.
+ * - The checks for parallel pairs settle only what they can prove: exact
+ *   meeting (the segment misses the box, so no) or in-plane crossings
+ *   through the interior with sound arithmetic.
+ * Other triangles (a needle, or a bead moved by a rounding error on a
+ * straight stretch) are scanned in full. The scan only asks whether any
+ * bond crosses and has no side effects, so skipping bonds that cannot cross
+ * leaves its answer unchanged. Zero, NaN or overflowing sizes make the guard
+ * false as well. */
 struct Box {
   bool on;
   double lo[3], hi[3];
@@ -246,7 +258,9 @@ inline Box prune_box(const double *a, const double *b, const double *c, const do
   const double s11 = dot3(v1, v1), s22 = dot3(v2, v2), s12 = dot3(v1, v2);
   const double D = s11 * s22 - s12 * s12;
   const double q = D / (s11 * s22), shorter = s11 < s22 ? s11 : s22;
-  box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * coord_bound * coord_bound;
+  const double longer = s11 < s22 ? s22 : s11;
+  /* squared: s^2 sin^6 >= 1e-16 L^2 */
+  box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * longer;
   double wide = 0;
   for (int d = 0; d < 3; d++) {
     /* NaN anywhere already made D NaN and box.on false */

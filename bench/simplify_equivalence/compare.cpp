@@ -32,20 +32,24 @@ DECLARE(new_)
 
 namespace {
 
-enum Kind { kGauss, kLattice, kStraight, kKnot, kFlat, kScaled, kKinds };
+enum Kind { kGauss, kLattice, kStraight, kKnot, kFlat, kScaled, kFar, kLoop, kKinds };
 
 /* kind: Gaussian walk, lattice walk, unit steps with straight stretches,
- * jittered trefoil, walk with z ~ 1e-13, Gaussian walk scaled by 2^-60 .. 2^60. */
+ * jittered trefoil, walk with z ~ 1e-13, Gaussian walk scaled by 2^-60 .. 2^60,
+ * Gaussian walk moved 1e2 .. 1e9 away from the origin (triangles small against
+ * the coordinates), a big smooth loop with a jittered trefoil in it. */
 double **make_chain(int kind, int n, std::mt19937 &g) {
   std::normal_distribution<double> N(0, 1);
   std::uniform_real_distribution<double> U(-1, 1);
   double **c = d2t(n, 3);
   double x[3] = {0, 0, 0}, keep[3] = {1, 0, 0};
   const double scale = kind == kScaled ? std::ldexp(1.0, (int)(g() % 120) - 60) : 1.0;
+  const double far = kind == kFar ? std::pow(10.0, 2 + 7 * (U(g) + 1) / 2) : 0.0;
+  const double radius = 0.15 * n;
   for (int i = 0; i < n; i++) {
-    for (int d = 0; d < 3; d++) c[i][d] = x[d] * scale;
+    for (int d = 0; d < 3; d++) c[i][d] = x[d] * scale + far * (d + 1);
     double s[3] = {0, 0, 0};
-    if (kind == kGauss || kind == kScaled) {
+    if (kind == kGauss || kind == kScaled || kind == kFar) {
       for (int d = 0; d < 3; d++) s[d] = N(g);
     } else if (kind == kLattice) {
       const int a = (int)(g() % 6);
@@ -60,6 +64,16 @@ double **make_chain(int kind, int n, std::mt19937 &g) {
     } else if (kind == kKnot) {
       const double t = 2 * M_PI * (i + 1) / n, r = 2 + std::cos(3 * t);
       const double y[3] = {r * std::cos(2 * t), r * std::sin(2 * t), -std::sin(3 * t)};
+      for (int d = 0; d < 3; d++) s[d] = y[d] + 0.01 * U(g) - x[d];
+    } else if (kind == kLoop) {
+      const double t = 2 * M_PI * (i + 1) / n;
+      double y[3] = {radius * std::cos(t), radius * std::sin(t), 0.02 * radius * std::sin(2 * t)};
+      if (i > n / 2 && i < n / 2 + n / 5) { /* trefoil of n/5 beads on the loop */
+        const double u = 2 * M_PI * (i - n / 2) / (n / 5), r = 2 + std::cos(3 * u);
+        y[0] += 0.02 * n * r * std::cos(2 * u) / 3;
+        y[1] += 0.02 * n * r * std::sin(2 * u) / 3;
+        y[2] -= 0.02 * n * std::sin(3 * u) / 3;
+      }
       for (int d = 0; d < 3; d++) s[d] = y[d] + 0.01 * U(g) - x[d];
     } else {
       s[0] = N(g), s[1] = N(g), s[2] = 1e-13 * N(g);
