@@ -205,31 +205,34 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
 /* Box pruning. A bond whose two ends lie beyond the same face of the
  * triangle's box, widened by a margin, cannot make crosses return 1. The
  * margin is 2e-3 of the box's widest side plus 1e-8 of the largest
- * coordinate times (1 + nrm_scale / |n|), and the bond's ends must clear the
- * face by 2e-3 of its length along the face's axis. Why that suffices:
+ * coordinate times (1 + nrm_scale / |n|), plus 1e-11 L / t for thin
+ * triangles (below), and the bond's ends must clear the face by 2e-3 of its
+ * length along the face's axis. Here L and s are the longer and shorter
+ * sides at b, sin that of the angle there, and t = s sin^3 / L. Why:
  * - LineFacet accepts only a point p = p1 + mu (p2 - p1) with mu within
  *   1e-4 of [0, 1], so p lies beyond the face too, by more than the margin
  *   less the rounding of p (a few eps of the coordinates).
  * - mu may be far off for a bond nearly parallel to the plane, but p's
  *   height over the plane is still a rounding error: some tens of eps of
- *   the largest coordinate. Projecting p onto the plane moves it that
- *   little, so the projection stays outside the box by about 1.4e-3 of its
- *   widest side plus 1e-8 of the coordinates, while the points LineFacet
- *   accepts (barycentric coordinates within 1e-4 outside the edges) lie
- *   within 6e-4 of that side from the box. In barycentric units p is
- *   therefore outside the accepted region by at least 4e-4, and by a third
- *   of |p - b| / L beyond 3 L (L the longer side at b).
+ *   the largest coordinate (and the computed normal is off by about
+ *   eps / sin). Projecting p onto the plane moves it that little, so the
+ *   projection stays outside the box by the margin less 6e-4 of its widest
+ *   side, while the points LineFacet accepts (barycentric coordinates
+ *   within 1e-4 outside the edges) lie within those 6e-4 of the box. In
+ *   barycentric units p is therefore outside the accepted region by at
+ *   least 4e-4, and by 1e-11 / 2t for thin triangles, and by a third of
+ *   |p - b| / L beyond 3 L.
  * - The barycentric coordinates are computed from differences of the given
  *   doubles (p - b, a - b, c - b: each rounded relative to its own size),
- *   so their error is at most some tens of eps |p - b| / (s sin^3), with s
- *   the shorter side at b and the angle there: relative to the distance
- *   from b, whatever the coordinates' size. The guard, sin^2 >= 1e-6 and
- *   s sin^3 >= 1e-8 L, keeps it some 1e5 times below the gap above, near
- *   the triangle and far from it.
+ *   so their error is at most some tens of eps (|p - b| + L) / (s sin^3):
+ *   relative to the distance from b, whatever the coordinates' size. For
+ *   t >= 1e-8 that stays hundreds of times below the gap above, near the
+ *   triangle and far from it; for 1e-12 <= t < 1e-8 (needles: a bead
+ *   nearly on the line of its neighbours) the extra margin keeps it so.
  * - The checks for parallel pairs settle only what they can prove: exact
  *   meeting (the segment misses the box, so no) or in-plane crossings
  *   through the interior with sound arithmetic.
- * Other triangles (a needle, or a bead moved by a rounding error on a
+ * Thinner triangles (t < 1e-12: a bead moved by a rounding error on a
  * straight stretch) are scanned in full. The scan only asks whether any
  * bond crosses and has no side effects, so skipping bonds that cannot cross
  * leaves its answer unchanged. Zero, NaN or overflowing sizes make the guard
@@ -259,8 +262,8 @@ inline Box prune_box(const double *a, const double *b, const double *c, const do
   const double D = s11 * s22 - s12 * s12;
   const double q = D / (s11 * s22), shorter = s11 < s22 ? s11 : s22;
   const double longer = s11 < s22 ? s22 : s11;
-  /* squared: s^2 sin^6 >= 1e-16 L^2 */
-  box.on = D > 0 && q >= 1e-6 && shorter * q * q * q >= 1e-16 * longer;
+  const double t2 = shorter * q * q * q / longer; /* t^2 = s^2 sin^6 / L^2 */
+  box.on = D > 0 && t2 >= 1e-24;
   double wide = 0;
   for (int d = 0; d < 3; d++) {
     /* NaN anywhere already made D NaN and box.on false */
@@ -273,7 +276,8 @@ inline Box prune_box(const double *a, const double *b, const double *c, const do
    * its distance from b, up to about 1e-10 * nrm_scale / |n| * 6 * coord_bound
    * off the plane; the fixed part of the margin covers it with room to spare. */
   const double ratio = nrm_scale / std::sqrt(dot3(nrm, nrm));
-  const double margin = 2e-3 * wide + 1e-8 * coord_bound * (1.0 + ratio);
+  const double thin = t2 < 1e-16 ? 1e-11 * std::sqrt(longer / t2) : 0.0;
+  const double margin = 2e-3 * wide + 1e-8 * coord_bound * (1.0 + ratio) + thin;
   for (int d = 0; d < 3; d++) {
     box.lo[d] -= margin;
     box.hi[d] += margin;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,98 @@ TEST(Displacement, BondGrazingASmallTriangleFarFromItsEnds) {
     free_d2t(rev);
     free_d2t(t);
   }
+}
+
+// A short bond crossing the plane of the first swept triangle (P, B, mid)
+// just past corner P, inside LineFacet's tolerance band (barycentric
+// 1.00005 along B -> P), so beyond the triangle's bounding box: the move is
+// refused, also where the boxes prune (any margin below 5e-5 of the side
+// would lose it), for a fat and a needle triangle, near the origin and far
+// from it, at several sizes.
+TEST(Displacement, BondInLineFacetsToleranceBandPastACorner) {
+  const struct {
+    const char *what;
+    double B[3], P[3], Q[3];
+  } shapes[] = {{"fat", {0, 0, 0}, {1, 0, 0}, {-0.2, 0.6, 0}},
+                {"needle", {0.3, 1e-4, 0}, {1, 0, 0}, {-1, 0, 0}}};
+  for (const auto &sh : shapes)
+    for (double offset : {0.0, 1e6})
+      for (double scale : {1.0, 1e-3, 1e3}) {
+        /* a small needle's n.bond falls below LineFacet's absolute 1e-12 */
+        if (sh.what[0] == 'n' && scale < 1) continue;
+        double **t = d2t(5, 3);
+        for (int d = 0; d < 3; d++) {
+          t[0][d] = offset + scale * sh.P[d];
+          t[1][d] = offset + scale * sh.B[d];
+          t[2][d] = offset + scale * sh.Q[d];
+        }
+        double mid[3], x[3];
+        for (int d = 0; d < 3; d++) {
+          mid[d] = (t[0][d] + t[2][d]) / 2.0;
+          x[d] = t[1][d] + 1.00005 * (t[0][d] - t[1][d]);
+        }
+        for (int d = 0; d < 3; d++) t[3][d] = t[4][d] = x[d];
+        t[3][2] -= 0.05 * scale;
+        t[4][2] += 0.05 * scale;
+        const std::string what = std::string(sh.what) + " offset " + std::to_string(offset) +
+                                 " scale " + std::to_string(scale);
+        EXPECT_EQ(simp_plain_viable(t, 5, 1, mid), 0) << what;
+        EXPECT_EQ(check_viable_displacement_prd(t, 5, 1, mid), 0) << what;
+        free_d2t(t);
+      }
+}
+
+// Thin triangles (a bead 1e-6 .. 1e-1 of a bond off the line of its
+// neighbours), near the origin and up to 1e8 away from it, with bonds
+// through and near them: skipping bonds by bounding boxes never hides a
+// crossing LineFacet finds. (The checks for parallel pairs may refuse more.)
+TEST(Displacement, ThinTrianglesAnywhereGiveLineFacetsAnswers) {
+  std::mt19937 g(2024);
+  std::uniform_real_distribution<double> U(0, 1);
+  std::normal_distribution<double> N(0, 1);
+  const int bonds = 2, n = 3 + 2 * bonds;
+  double **t = d2t(n, 3);
+  int refused = 0;
+  for (int trial = 0; trial < 20000; trial++) {
+    const double far = trial % 2 ? 0.0 : std::pow(10.0, 8 * U(g));
+    const double len = std::pow(10.0, 4 * U(g) - 2), bend = std::pow(10.0, -6 + 5 * U(g));
+    double dir[3], off[3];
+    for (int d = 0; d < 3; d++) dir[d] = N(g), off[d] = N(g);
+    normalize_d(dir, 3);
+    const double along = scal_d(off, dir, 3);
+    for (int d = 0; d < 3; d++) off[d] -= along * dir[d];
+    normalize_d(off, 3);
+    const double at = 0.1 + 0.8 * U(g), stretch = 1 + U(g);
+    for (int d = 0; d < 3; d++) {
+      t[0][d] = far * (d + 1) + N(g);
+      t[2][d] = t[0][d] + len * stretch * dir[d];
+      t[1][d] = t[0][d] + at * (t[2][d] - t[0][d]) + bend * len * off[d];
+    }
+    double mid[3];
+    for (int d = 0; d < 3; d++) mid[d] = (t[0][d] + t[2][d]) / 2.0;
+    for (int k = 0; k < bonds; k++) { /* through a point near one of the two triangles */
+      const double *corner = U(g) < 0.5 ? t[0] : t[2];
+      const double u = U(g), v = U(g) * (1 - u);
+      const double spread = std::pow(10.0, 3 - 9 * U(g)) * bend * len;
+      const double s = U(g) < 0.5 ? std::floor(2 * U(g)) : U(g); /* often a bond's end */
+      double x[3], w[3];
+      for (int d = 0; d < 3; d++) w[d] = N(g);
+      normalize_d(w, 3);
+      const double wl = len * (0.1 + U(g));
+      for (int d = 0; d < 3; d++) {
+        x[d] = corner[d] + u * (t[1][d] - corner[d]) + v * (mid[d] - corner[d]) + spread * N(g);
+        t[3 + 2 * k][d] = x[d] - s * wl * w[d];
+        t[4 + 2 * k][d] = x[d] + (1 - s) * wl * w[d];
+      }
+    }
+    const int plain = simp_plain_viable(t, n, 1, mid);
+    refused += !plain;
+    if (!plain) {
+      ASSERT_EQ(check_viable_displacement_prd(t, n, 1, mid), 0) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(refused, 5000); /* the bonds do cross often */
+  free_d2t(t);
 }
 
 // A trefoil whose beads first..last are replaced by the exactly straight

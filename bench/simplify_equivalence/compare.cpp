@@ -32,12 +32,14 @@ DECLARE(new_)
 
 namespace {
 
-enum Kind { kGauss, kLattice, kStraight, kKnot, kFlat, kScaled, kFar, kLoop, kKinds };
+enum Kind { kGauss, kLattice, kStraight, kKnot, kFlat, kScaled, kFar, kLoop, kNeedle, kKinds };
 
 /* kind: Gaussian walk, lattice walk, unit steps with straight stretches,
  * jittered trefoil, walk with z ~ 1e-13, Gaussian walk scaled by 2^-60 .. 2^60,
  * Gaussian walk moved 1e2 .. 1e9 away from the origin (triangles small against
- * the coordinates), a big smooth loop with a jittered trefoil in it. */
+ * the coordinates), a big smooth loop with a jittered trefoil in it, a
+ * compact walk of nearly straight stretches (beads 1e-7 .. 1e-2 off the
+ * line of their neighbours: thin triangles). */
 double **make_chain(int kind, int n, std::mt19937 &g) {
   std::normal_distribution<double> N(0, 1);
   std::uniform_real_distribution<double> U(-1, 1);
@@ -46,6 +48,7 @@ double **make_chain(int kind, int n, std::mt19937 &g) {
   const double scale = kind == kScaled ? std::ldexp(1.0, (int)(g() % 120) - 60) : 1.0;
   const double far = kind == kFar ? std::pow(10.0, 2 + 7 * (U(g) + 1) / 2) : 0.0;
   const double radius = 0.15 * n;
+  const double bend = std::pow(10.0, -7 + 5 * (U(g) + 1) / 2);
   for (int i = 0; i < n; i++) {
     for (int d = 0; d < 3; d++) c[i][d] = x[d] * scale + far * (d + 1);
     double s[3] = {0, 0, 0};
@@ -65,6 +68,13 @@ double **make_chain(int kind, int n, std::mt19937 &g) {
       const double t = 2 * M_PI * (i + 1) / n, r = 2 + std::cos(3 * t);
       const double y[3] = {r * std::cos(2 * t), r * std::sin(2 * t), -std::sin(3 * t)};
       for (int d = 0; d < 3; d++) s[d] = y[d] + 0.01 * U(g) - x[d];
+    } else if (kind == kNeedle) {
+      if (i % 8 == 0) { /* a new stretch, turned back towards the start */
+        double l = 0;
+        for (int d = 0; d < 3; d++) l += (keep[d] = N(g) - 0.05 * x[d]) * keep[d];
+        for (int d = 0; d < 3; d++) keep[d] /= std::sqrt(l);
+      }
+      for (int d = 0; d < 3; d++) s[d] = 0.3 * keep[d] + bend * N(g);
     } else if (kind == kLoop) {
       const double t = 2 * M_PI * (i + 1) / n;
       double y[3] = {radius * std::cos(t), radius * std::sin(t), 0.02 * radius * std::sin(2 * t)};
