@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 extern "C" {
 #include "libqhull/qhull_a.h"
@@ -27,8 +30,28 @@ int qhull_buffer_dim = 0;
 
 } // namespace
 
+namespace {
+
+/* Qhull allocates its buffers for every hull and frees them after it. By
+ * default the C library gives such blocks back to the system each time
+ * and takes them again at the next hull, one page fault per page; keep
+ * them in the process instead. Large arrays are still mapped and unmapped
+ * as before. */
+void keep_freed_blocks(void) {
+#if defined(__GLIBC__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+}
+
+} // namespace
+
 void qhull_init(int qhull_buffer_dim_req) {
   if (qhull_is_init) return;
+  keep_freed_blocks();
   qhull_ismalloc = 0;
   snprintf(qhull_flags, sizeof qhull_flags, "%s", "qhull Qt Fa");
   qhull_buffer = d1t(qhull_buffer_dim_req);
