@@ -137,6 +137,53 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   return r;
 }
 
+/* Single moves of a bead 1e-6 .. 1e-1 of a bond off the line of its
+ * neighbours (fat to needle-thin swept triangles), near the origin or up to
+ * 1e8 from it, with two bonds through or near the triangles, often ending
+ * just at them. Returns the number of moves whose answers differ. */
+long thin_moves(long moves, std::mt19937 &g) {
+  std::normal_distribution<double> N(0, 1);
+  std::uniform_real_distribution<double> U(0, 1);
+  const int bonds = 2, n = 3 + 2 * bonds;
+  double **t = d2t(n, 3);
+  long differ = 0;
+  for (long mv = 0; mv < moves; mv++) {
+    const double far = mv % 2 ? 0.0 : std::pow(10.0, 8 * U(g));
+    const double len = std::pow(10.0, 4 * U(g) - 2), bend = std::pow(10.0, -6 + 5 * U(g));
+    double dir[3], off[3], l = 0, along = 0;
+    for (int d = 0; d < 3; d++) l += (dir[d] = N(g)) * dir[d];
+    for (int d = 0; d < 3; d++) dir[d] /= std::sqrt(l), along += (off[d] = N(g)) * dir[d];
+    l = 0;
+    for (int d = 0; d < 3; d++) l += (off[d] -= along * dir[d]) * off[d];
+    const double at = 0.1 + 0.8 * U(g), stretch = 1 + U(g);
+    for (int d = 0; d < 3; d++) {
+      t[0][d] = far * (d + 1) + N(g);
+      t[2][d] = t[0][d] + len * stretch * dir[d];
+      t[1][d] = t[0][d] + at * (t[2][d] - t[0][d]) + bend * len * off[d] / std::sqrt(l);
+    }
+    double mid[3];
+    for (int d = 0; d < 3; d++) mid[d] = (t[0][d] + t[2][d]) / 2.0;
+    for (int k = 0; k < bonds; k++) {
+      const double *corner = U(g) < 0.5 ? t[0] : t[2];
+      const double u = U(g), v = U(g) * (1 - u);
+      const double spread = std::pow(10.0, 3 - 9 * U(g)) * bend * len;
+      const double s = U(g) < 0.5 ? std::floor(2 * U(g)) : U(g);
+      double x[3], w[3], wl = 0;
+      for (int d = 0; d < 3; d++) wl += (w[d] = N(g)) * w[d];
+      wl = len * (0.1 + U(g)) / std::sqrt(wl);
+      for (int d = 0; d < 3; d++) {
+        x[d] = corner[d] + u * (t[1][d] - corner[d]) + v * (mid[d] - corner[d]) + spread * N(g);
+        t[3 + 2 * k][d] = x[d] - s * wl * w[d];
+        t[4 + 2 * k][d] = x[d] + (1 - s) * wl * w[d];
+      }
+    }
+    differ += ref_check_viable_displacement_prd(t, n, 1, mid) !=
+              new_check_viable_displacement_prd(t, n, 1, mid);
+  }
+  free_d2t(t);
+  return differ;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -172,5 +219,7 @@ int main(int argc, char **argv) {
   }
   std::printf("chains %d, displacement tests compared %ld, chains that differ %ld\n", cases,
               answers, differ);
-  return differ != 0;
+  const long moves = 100L * cases, thin = thin_moves(moves, g);
+  std::printf("thin-triangle moves %ld, answers that differ %ld\n", moves, thin);
+  return differ != 0 || thin != 0;
 }

@@ -2,7 +2,9 @@
 # Compares the removal loops of src/KNT_simplify.cpp with those of a reference
 # commit: every displacement-test answer, the rectified chains, index maps
 # and the next random draw, on generated chains (random and lattice walks,
-# straight stretches, knots, nearly flat and rescaled chains).
+# straight stretches, knots, nearly flat, rescaled and far-off chains, a big
+# loop, nearly straight walks), then single moves that sweep fat to
+# needle-thin triangles with bonds through and near them (100 per chain).
 #
 # usage: bench/simplify_equivalence/run.sh REF [CASES]
 #        REF: a commit of this repository (e.g. main); CASES default 2000
