@@ -244,24 +244,100 @@ struct subchain_view {
 
 double dot3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+/* Point nearest to the origin of the simplex with corners c[0..k-1] (at
+ * most four, relative to the point tested): every face of it is tried, and
+ * the nearest whose weights are all positive wins. The corners it does not
+ * need are dropped (c, id and k updated). false if no face is usable
+ * (degenerate or NaN). */
+bool nearest_on_simplex(double c[4][3], int id[4], int *k, double *x) {
+  double best = HUGE_VAL, bx[3] = {0.0, 0.0, 0.0};
+  int best_mask = 0;
+  for (int mask = 1; mask < (1 << *k); mask++) {
+    int f[4], m = 0;
+    for (int j = 0; j < *k; j++)
+      if (mask >> j & 1) f[m++] = j;
+    /* x = c0 + sum_j l_j (c_j - c0), with the Gram system of the sides */
+    double e[3][3], G[3][3], b[3], l[3] = {0.0, 0.0, 0.0};
+    const double *c0 = c[f[0]];
+    for (int j = 1; j < m; j++)
+      for (int d = 0; d < 3; d++) e[j - 1][d] = c[f[j]][d] - c0[d];
+    for (int a = 0; a < m - 1; a++) {
+      b[a] = -dot3(c0, e[a]);
+      for (int bb = 0; bb < m - 1; bb++) G[a][bb] = dot3(e[a], e[bb]);
+    }
+    if (m == 2) {
+      if (!(G[0][0] > 0.0)) continue;
+      l[0] = b[0] / G[0][0];
+    } else if (m == 3) {
+      const double det = G[0][0] * G[1][1] - G[0][1] * G[1][0];
+      if (!(det > 1e-12 * G[0][0] * G[1][1])) continue;
+      l[0] = (b[0] * G[1][1] - G[0][1] * b[1]) / det;
+      l[1] = (G[0][0] * b[1] - b[0] * G[1][0]) / det;
+    } else if (m == 4) {
+      const double det = G[0][0] * (G[1][1] * G[2][2] - G[1][2] * G[2][1]) -
+                         G[0][1] * (G[1][0] * G[2][2] - G[1][2] * G[2][0]) +
+                         G[0][2] * (G[1][0] * G[2][1] - G[1][1] * G[2][0]);
+      if (!(det > 1e-12 * G[0][0] * G[1][1] * G[2][2])) continue;
+      for (int col = 0; col < 3; col++) {
+        double A[3][3];
+        for (int r = 0; r < 3; r++)
+          for (int cc = 0; cc < 3; cc++) A[r][cc] = cc == col ? b[r] : G[r][cc];
+        l[col] = (A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
+                  A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+                  A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0])) /
+                 det;
+      }
+    }
+    double w0 = 1.0, y[3] = {c0[0], c0[1], c0[2]};
+    bool inside = true;
+    for (int j = 0; j < m - 1; j++) {
+      inside = inside && l[j] > 0.0;
+      w0 -= l[j];
+      for (int d = 0; d < 3; d++) y[d] += l[j] * e[j][d];
+    }
+    if (!inside || !(m == 1 || w0 > 0.0)) continue;
+    const double yy = dot3(y, y);
+    if (yy < best) {
+      best = yy;
+      best_mask = mask;
+      for (int d = 0; d < 3; d++) bx[d] = y[d];
+    }
+  }
+  if (!best_mask) return false;
+  int kept = 0;
+  for (int j = 0; j < *k; j++)
+    if (best_mask >> j & 1) {
+      for (int d = 0; d < 3; d++) c[kept][d] = c[j][d];
+      id[kept++] = id[j];
+    }
+  *k = kept;
+  for (int d = 0; d < 3; d++) x[d] = bx[d];
+  return true;
+}
+
 /* 1 when point v of the sub-chain is a vertex of its hull by a clear
  * margin: a direction u is found along which it stands above every other
- * point by more than tol. u = v - x, x walking towards the point of the
- * other points' hull nearest to v (Gilbert's iteration), a few steps;
- * size is the scale of the points. */
-bool clear_vertex(const subchain_view &P, int v, double tol, double size) {
+ * point by more than tol. u = v - x, with x the point nearest to v of a
+ * simplex of the other points that grows by the point extreme along u and
+ * shrinks to the face nearest to v (as in distance algorithms for convex
+ * bodies), until u proves v clear, x comes within tol of v (v is not
+ * clear) or x stops getting nearer. Only the final test decides; the
+ * search just finds the direction. */
+bool clear_vertex(const subchain_view &P, int v, double tol) {
   const double *p = P[v];
-  double x[3] = {0.0, 0.0, 0.0};
+  double x[3] = {0.0, 0.0, 0.0}; /* relative to p */
   for (int i = 0; i < P.n; i++)
     if (i != v)
       for (int k = 0; k < 3; k++) x[k] += P[i][k];
-  for (int k = 0; k < 3; k++) x[k] /= P.n - 1;
-  for (int it = 0; it < 24; it++) {
-    double u[3] = {p[0] - x[0], p[1] - x[1], p[2] - x[2]};
+  for (int k = 0; k < 3; k++) x[k] = x[k] / (P.n - 1) - p[k];
+  double corner[4][3];
+  int id[4], k = 0;
+  double last = HUGE_VAL;
+  for (int it = 0; it < 32; it++) {
+    const double u[3] = {-x[0], -x[1], -x[2]};
     const double nu = std::sqrt(dot3(u, u));
-    /* Within a thousandth of the size of the others' hull: not clear, or
-     * not worth proving so. */
-    if (nu <= tol || nu < 1e-3 * size) return false;
+    if (!(nu > tol) || !(nu < last)) return false; /* NaN too */
+    if (k) last = nu * (1.0 - 1e-9); /* the centroid is no corner */
     int arg = -1;
     double top = -HUGE_VAL;
     for (int i = 0; i < P.n; i++) {
@@ -272,16 +348,12 @@ bool clear_vertex(const subchain_view &P, int v, double tol, double size) {
       }
     }
     if (dot3(u, p) - top > tol * nu) return true;
-    /* x moves towards the extreme point along the segment, to the point
-     * nearest to v. */
-    const double *q = P[arg];
-    double d[3] = {q[0] - x[0], q[1] - x[1], q[2] - x[2]};
-    const double dd = dot3(d, d);
-    if (dd == 0.0) return false;
-    double t = dot3(u, d) / dd;
-    if (t <= 0.0) return false;
-    if (t > 1.0) t = 1.0;
-    for (int k = 0; k < 3; k++) x[k] += t * d[k];
+    for (int j = 0; j < k; j++)
+      if (id[j] == arg) return false; /* nothing nearer to add */
+    if (k == 4 || arg < 0) return false;
+    for (int d = 0; d < 3; d++) corner[k][d] = P[arg][d] - p[d];
+    id[k++] = arg;
+    if (!nearest_on_simplex(corner, id, &k, x)) return false;
   }
   return false;
 }
@@ -331,7 +403,7 @@ bool ends_on_hull(const subchain_view &P) {
   }
   if (std::max(hi, -lo) < 1e-6 * R) return false;
   const double tol = 1e-9 * R + 1e-12 * maxabs;
-  return clear_vertex(P, 0, tol, R) && clear_vertex(P, P.n - 1, tol, R);
+  return clear_vertex(P, 0, tol) && clear_vertex(P, P.n - 1, tol);
 }
 
 KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {

@@ -589,6 +589,17 @@ Pts rough_torus(int n, unsigned seed) {
   return p;
 }
 
+/* A big, nearly flat loop of short bonds: an arc's end stands out of the
+ * hull of the others by less than a thousandth of the loop's size. */
+Pts big_loop(int n) {
+  Pts p(n);
+  for (int i = 0; i < n; i++) {
+    const double t = 2.0 * M_PI * i / n;
+    p[i] = {30.0 * std::cos(t), 30.0 * std::sin(t), 0.5 * std::sin(3.0 * t)};
+  }
+  return p;
+}
+
 bool same_state(const prng_state &a, const prng_state &b) {
   return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
          a.ic == b.ic && a.iran1 == b.iran1;
@@ -597,16 +608,17 @@ bool same_state(const prng_state &a, const prng_state &b) {
 } // namespace
 
 /* Every arc closes exactly as from Qhull's hull, with the same draws, on
- * chains whose ends are mostly on the hull, mostly inside it, and on
- * coordinates too large for the short way. */
+ * chains whose ends are mostly on the hull, mostly inside it, barely on it,
+ * and on coordinates too large for the short way. */
 TEST(KNT_closures, ClosuresMatchTheHullBuiltInEveryCase) {
-  const Pts chains[] = {wiggle_ring(30), random_walk(40, 5), random_walk(40, 91),
-                        rough_torus(44, 3), curve_scaled(random_walk(30, 8), 1e4)};
+  const Pts chains[] = {wiggle_ring(30),     random_walk(40, 5), random_walk(40, 91),
+                        rough_torus(44, 3),  big_loop(100),
+                        curve_scaled(random_walk(30, 8), 1e4)};
   for (const Pts &pts : chains) {
     Chain chain(pts);
-    const int n = (int)pts.size();
+    const int n = (int)pts.size(), step = n > 60 ? 7 : 1; /* starts of the big loop: a sample */
     for (int hybrid = 0; hybrid <= 1; hybrid++)
-      for (int s = 0; s < n; s++)
+      for (int s = 0; s < n; s += step)
         for (int e = 0; e < n; e++) {
           if (subchain_count(n, s, e) < 5) continue;
           seed_of(1000 + s * n + e);
