@@ -385,10 +385,11 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
  * compares, so a leaf clear of the pruning box is a bond that beyond skips.
  * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
  * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
- * hi[d][j] at 12 + 4d + j; a child's box is the union of its own four, so
- * a child clear of the pruning box holds only bonds that beyond skips, and
- * a scan that skips it tests exactly the bonds pierced_range tests. A
- * removal changes two leaves and their paths to the root. */
+ * hi[d][j] at 12 + 4d + j; a child's box holds its own four (the union
+ * when built, possibly more after removals), so a child clear of the
+ * pruning box holds only bonds that beyond skips, and a scan that skips it
+ * tests exactly the bonds pierced_range tests. A removal changes two
+ * leaves and widens the entries above one of them where needed. */
 const int kFan = 4, kNode = 24;
 
 /* Why a move was refused: the neighbours it had and the bond that crossed. */
@@ -484,16 +485,28 @@ void tree_init(BondTree &t, double **coord, int rows) {
   }
 }
 
-/* Entries above rows r and s, each shared node once. */
-void tree_up(BondTree &t, int r, int s) {
-  for (size_t l = 0; l + 1 < t.node.size(); l++) {
+
+/* Widens the entries above row r until they hold box [lo, hi]; an entry
+ * that already holds it leaves everything above it as it is. */
+void tree_grow(BondTree &t, int r, const double *lo, const double *hi) {
+  for (size_t l = 1; l < t.node.size(); l++) {
     r /= kFan;
-    s /= kFan;
-    tree_join(t, (int)l, r);
-    if (s != r) tree_join(t, (int)l, s);
+    double *nd = &t.node[l][kNode * (size_t)(r / kFan)];
+    const int j = r % kFan;
+    bool held = true;
+    for (int d = 0; d < 3; d++) {
+      double &a = nd[4 * d + j], &b = nd[12 + 4 * d + j];
+      if (lo[d] < a) a = lo[d], held = false;
+      if (hi[d] > b) b = hi[d], held = false;
+    }
+    if (held) return;
   }
 }
 
+/* A removal empties row r's bond and gives p the bond to q. Entries above
+ * the rows are only widened (to hold p's new bond), never narrowed: an
+ * entry may still hold the box of bonds gone since, which costs a visit
+ * but skips nothing a scan must test. */
 void tree_remove(BondTree &t, int r) {
   const int p = t.prev[r], q = t.next[r];
   t.next[p] = q;
@@ -501,7 +514,10 @@ void tree_remove(BondTree &t, int r) {
   t.next[r] = t.prev[r] = -1;
   tree_leaf(t, r);
   tree_leaf(t, p);
-  tree_up(t, r, p);
+  const double *nd = &t.node[0][kNode * (size_t)(p / kFan)];
+  const int j = p % kFan;
+  const double lo[3] = {nd[j], nd[4 + j], nd[8 + j]}, hi[3] = {nd[12 + j], nd[16 + j], nd[20 + j]};
+  tree_grow(t, p, lo, hi);
 }
 
 /* Bit j set: child j of node nd is not clear of the box. The vector form
