@@ -337,7 +337,8 @@ bool clear_vertex(const subchain_view &P, int v, double tol) {
     const double u[3] = {-x[0], -x[1], -x[2]};
     const double nu = std::sqrt(dot3(u, u));
     if (!(nu > tol) || !(nu < last)) return false; /* NaN too */
-    if (k) last = nu * (1.0 - 1e-9); /* the centroid is no corner */
+    /* progress is measured from the first corner on, not from the centroid */
+    if (k) last = nu * (1.0 - 1e-9);
     int arg = -1;
     double top = -HUGE_VAL;
     for (int i = 0; i < P.n; i++) {

@@ -485,7 +485,6 @@ void tree_init(BondTree &t, double **coord, int rows) {
   }
 }
 
-
 /* Widens the entries above row r until they hold box [lo, hi]; an entry
  * that already holds it leaves everything above it as it is. */
 void tree_grow(BondTree &t, int r, const double *lo, const double *hi) {

@@ -611,9 +611,9 @@ bool same_state(const prng_state &a, const prng_state &b) {
  * chains whose ends are mostly on the hull, mostly inside it, barely on it,
  * and on coordinates too large for the short way. */
 TEST(KNT_closures, ClosuresMatchTheHullBuiltInEveryCase) {
-  const Pts chains[] = {wiggle_ring(30),     random_walk(40, 5), random_walk(40, 91),
-                        rough_torus(44, 3),  big_loop(100),
-                        curve_scaled(random_walk(30, 8), 1e4)};
+  const Pts chains[] = {wiggle_ring(30),     random_walk(40, 5),
+                        random_walk(40, 91), rough_torus(44, 3),
+                        big_loop(100),       curve_scaled(random_walk(30, 8), 1e4)};
   for (const Pts &pts : chains) {
     Chain chain(pts);
     const int n = (int)pts.size(), step = n > 60 ? 7 : 1; /* starts of the big loop: a sample */
