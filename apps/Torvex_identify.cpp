@@ -276,10 +276,8 @@ void identify_on_workers(const identify_args &args, identify_job *job, FILE *tab
 void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   FILE *table = args.table ? KNTRP_table_open(KNTW_output_name(args.table)) : nullptr;
   FILE *sout = stderr;
-  if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w"))) {
-    printf("Could not open file %s .\n", args.summary);
-    exit(1);
-  }
+  if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w")))
+    open_failed(args.summary);
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);

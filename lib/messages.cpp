@@ -21,6 +21,12 @@ void failed(const char *msg) {
   abort();
 }
 
+void open_failed(const char *name) {
+  printf("Could not open file %s .\n", name);
+  fflush(stdout);
+  exit(1);
+}
+
 void checkpoint(const char *msg) { printf("\n CHECKPOINT *** %s ***\n \n", msg ? msg : ""); }
 
 namespace {

@@ -22,6 +22,10 @@ extern jmp_buf *torvex_fuzz_jump;
 void check_written(FILE *fp, const char *name);
 void close_written(FILE *fp, const char *name);
 
+/* The programs' exit for a file they cannot open (an input, a result or
+ * table file): "Could not open file NAME ." on stdout, status 1. */
+[[noreturn]] void open_failed(const char *name);
+
 /* Writes "\n CHECKPOINT *** <msg> ***\n \n" on stdout and returns. */
 void checkpoint(const char *msg);
 

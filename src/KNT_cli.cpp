@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KNT_io.h"
+#include "messages.h"
 
 namespace {
 
@@ -201,11 +202,7 @@ FILE *KNTCLI_open_input(const char *name) {
     fclose(fp);
     fp = nullptr;
   }
-  if (!fp) {
-    printf("Could not open file %s .\n", name);
-    fflush(stdout);
-    exit(1);
-  }
+  if (!fp) open_failed(name);
   KNTIOname_stream(fp, name);
   return fp;
 }

@@ -155,12 +155,6 @@ std::vector<KNTCLI_option> locator_options(void) {
   return opts;
 }
 
-[[noreturn]] void open_failure(const char *name) {
-  printf("Could not open file %s .\n", name);
-  fflush(stdout);
-  exit(1);
-}
-
 /* Skips every leading line that begins with '#': the header of a result
  * file of this suite, of any length, or none. */
 void skip_comment_lines(FILE *fp) {
@@ -204,7 +198,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
     case 'o':
     case KNTM_OPT_SUMMARY: {
       char *dst = code == 'o' ? param->table_name : param->summary_name;
-      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') open_failure(text);
+      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') open_failed(text);
       strcpy(dst, text);
       return true;
     }
@@ -580,7 +574,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
       param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-      if (!param->report->summary_out) open_failure(param->summary_name);
+      if (!param->report->summary_out) open_failed(param->summary_name);
     }
   }
   initran_(&param->seed);
@@ -602,10 +596,10 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->end_p = param->arc_end;
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
-    if (name.size() >= KNTM_FNAME_LEN) open_failure(name.c_str());
+    if (name.size() >= KNTM_FNAME_LEN) open_failed(name.c_str());
     refuse_overwriting_prev(param, name);
     sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
-    if (!sM->fout) open_failure(name.c_str());
+    if (!sM->fout) open_failed(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);

@@ -55,11 +55,7 @@ void format_duration(char *out, size_t n, double s) {
 
 FILE *KNTRP_table_open(const char *filename) {
   FILE *out = fopen(filename, "w");
-  if (!out) {
-    printf("Could not open file %s .\n", filename);
-    fflush(stdout);
-    exit(1);
-  }
+  if (!out) open_failed(filename);
   fputs(kHeader, out);
   check_written(out, filename);
   return out;
