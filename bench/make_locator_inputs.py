@@ -18,9 +18,9 @@ def trefoil(t):
             -math.sin(3 * t))
 
 
-def knotted_ring(n, rng):
-    n_knot = max(30, n // 5)
-    n_loop = n - n_knot
+def knot_and_loop(n_knot, n_loop, rng):
+    """A tight trefoil of n_knot beads (bonds about 1, jittered) and a big
+    smooth loop of n_loop beads from its last bead back to its first."""
     t0 = math.acos(1.0 / 8.0)  # highest point of the trefoil
     eps = math.pi / n_knot
     knot = [trefoil(t0 + eps + k * (2 * math.pi - 2 * eps) / (n_knot - 1)) for k in range(n_knot)]
@@ -36,6 +36,13 @@ def knotted_ring(n, rng):
         loop.append((b[0] + u * (a[0] - b[0]) + w * math.sin(2 * math.pi * u),
                      b[1] + u * (a[1] - b[1]) + h * math.sin(math.pi * u),
                      b[2] + u * (a[2] - b[2]) + 2.0 * math.sin(3 * math.pi * u)))
+    return knot, loop
+
+
+def knotted_ring(n, rng):
+    n_knot = max(30, n // 5)
+    n_loop = n - n_knot
+    knot, loop = knot_and_loop(n_knot, n_loop, rng)
     shift = rng.randrange(n)  # the knot sits anywhere along the ring
     ring = loop[n_loop // 2:] + knot + loop[:n_loop // 2]
     return ring[shift:] + ring[:shift]

@@ -18,7 +18,7 @@ import math
 import random
 import sys
 
-from make_locator_inputs import knotted_ring, random_walk_ring, trefoil
+from make_locator_inputs import knot_and_loop, knotted_ring, random_walk_ring, trefoil
 
 
 def relax_bonds(pts, passes):
@@ -72,24 +72,9 @@ def loose_ring(n, rng):
 
 
 def long_ring(n, rng):
-    n_knot = 300
-    t0 = math.acos(1.0 / 8.0)
-    eps = math.pi / n_knot
-    knot = [trefoil(t0 + eps + k * (2 * math.pi - 2 * eps) / (n_knot - 1)) for k in range(n_knot)]
-    length = sum(math.dist(knot[k], knot[k - 1]) for k in range(1, n_knot))
-    s = (n_knot - 1) / length
-    knot = [tuple(s * v + rng.uniform(-0.05, 0.05) for v in p) for p in knot]
-    a, b = knot[0], knot[-1]
-    n_loop = n - n_knot
-    w, h = n_loop / 7.0, n_loop / 3.5
-    loop = []
-    for j in range(n_loop):
-        u = (j + 1.0) / (n_loop + 1.0)
-        loop.append((b[0] + u * (a[0] - b[0]) + w * math.sin(2 * math.pi * u),
-                     b[1] + u * (a[1] - b[1]) + h * math.sin(math.pi * u),
-                     b[2] + u * (a[2] - b[2]) + 2.0 * math.sin(3 * math.pi * u)))
+    knot, loop = knot_and_loop(300, n - 300, rng)
     ring = loop + knot  # the knot at beads n_loop..n-1, then shifted to 100..399
-    shift = n_loop - 100
+    shift = len(loop) - 100
     return ring[shift:] + ring[:shift]
 
 
