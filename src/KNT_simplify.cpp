@@ -112,27 +112,45 @@ bool well_shaped(const double *a, const double *b, const double *c) {
   return s11 * s22 - s12 * s12 >= 1e-6 * s11 * s22 && s11 * s22 > 0;
 }
 
-/* Segment p1-p2 against triangle (pa, pb, pc) with normal n, for a pair
- * that LineFacet's absolute threshold alone calls parallel (denom = n.bond,
- * above 1e-12 |n| |bond|): LineFacet's steps and tolerances, scale-free.
- * -1 where rounding could decide the answer. */
-int pierced_small(const double *p1, const double *p2, const double *pa, const double *pb,
-                  const double *pc, const double *n, double denom) {
-  double v1[3], v2[3], r1[3], r2[3], bond[3];
+/* Sides of triangle (pa, pb, pc) and segment ends p1, p2 from pb, their
+ * Gram values, and the reach that sound() weighs rounding by: what the two
+ * checks for parallel pairs below both start from. */
+struct PairFrame {
+  double r1[3], r2[3];
+  double s11, s22, D, l1, l2, reach;
+};
+
+PairFrame pair_frame(const double *p1, const double *p2, const double *pa, const double *pb,
+                     const double *pc) {
+  PairFrame f;
+  double v1[3], v2[3];
   for (int d = 0; d < 3; d++) {
     v1[d] = pa[d] - pb[d];
     v2[d] = pc[d] - pb[d];
-    r1[d] = p1[d] - pb[d];
-    r2[d] = p2[d] - pb[d];
-    bond[d] = p2[d] - p1[d];
+    f.r1[d] = p1[d] - pb[d];
+    f.r2[d] = p2[d] - pb[d];
   }
-  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
-  const double D = s11 * s22 - s12 * s12;
-  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + std::sqrt(s11) + std::sqrt(s22);
+  f.s11 = scal_d(v1, v1, 3);
+  f.s22 = scal_d(v2, v2, 3);
+  const double s12 = scal_d(v1, v2, 3);
+  f.D = f.s11 * f.s22 - s12 * s12;
+  f.l1 = std::sqrt(f.s11);
+  f.l2 = std::sqrt(f.s22);
+  f.reach = norm_d(f.r1, 3) + norm_d(f.r2, 3) + f.l1 + f.l2;
+  return f;
+}
+
+/* Segment p1-p2 against triangle (pa, pb, pc) with normal n and frame f, for a pair
+ * that LineFacet's absolute threshold alone calls parallel (denom = n.bond,
+ * above 1e-12 |n| |bond|): LineFacet's steps and tolerances, scale-free.
+ * -1 where rounding could decide the answer. */
+int pierced_small(const PairFrame &f, const double *p1, const double *p2, const double *pa,
+                  const double *pb, const double *pc, const double *n, double denom) {
+  double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   /* The crossing parameter multiplies height errors by 1 / sin(bond, plane). */
   const double tilt = std::fabs(denom) / (norm_d(n, 3) * norm_d(bond, 3));
-  if (!sound(s11, s22, D, reach / tilt)) return -1;
-  const double h1 = scal_d(n, r1, 3), h2 = scal_d(n, r2, 3);
+  if (!sound(f.s11, f.s22, f.D, f.reach / tilt)) return -1;
+  const double h1 = scal_d(n, f.r1, 3), h2 = scal_d(n, f.r2, 3);
   if ((h1 > 0 && h2 > 0) || (h1 < 0 && h2 < 0)) return 0;
   double dpa[3] = {pa[0] - p1[0], pa[1] - p1[1], pa[2] - p1[2]};
   const double mu = scal_d(n, dpa, 3) / denom;
@@ -148,25 +166,14 @@ int pierced_small(const double *p1, const double *p2, const double *pa, const do
  * the triangle's edges: far above the 1e-7 that sound() allows. */
 const double kInteriorMargin = 1e-6;
 
-/* Segment p1-p2 in the plane of triangle (pa, pb, pc), normal n = (pa-pb) x
+/* Segment p1-p2 (frame f) in the plane of triangle (pa, pb, pc), normal n = (pa-pb) x
  * (pc-pb), up to rounding, and through its interior? */
-bool in_plane_through(const double *p1, const double *p2, const double *pa, const double *pb,
-                      const double *pc, const double *n) {
-  double v1[3], v2[3], r1[3], r2[3];
-  for (int d = 0; d < 3; d++) {
-    v1[d] = pa[d] - pb[d];
-    v2[d] = pc[d] - pb[d];
-    r1[d] = p1[d] - pb[d];
-    r2[d] = p2[d] - pb[d];
-  }
-  const double s11 = scal_d(v1, v1, 3), s22 = scal_d(v2, v2, 3), s12 = scal_d(v1, v2, 3);
-  const double D = s11 * s22 - s12 * s12;
-  const double l1 = std::sqrt(s11), l2 = std::sqrt(s22);
-  const double reach = norm_d(r1, 3) + norm_d(r2, 3) + l1 + l2;
-  if (!sound(s11, s22, D, reach)) return false;
+bool in_plane_through(const PairFrame &f, const double *p1, const double *p2, const double *pa,
+                      const double *pb, const double *pc, const double *n) {
+  if (!sound(f.s11, f.s22, f.D, f.reach)) return false;
   /* Heights (times |n|) of rounded coordinates: far above their rounding. */
-  const double off = 1e-9 * (norm_d(n, 3) + l1 * l2) * reach;
-  if (std::fabs(scal_d(n, r1, 3)) > off || std::fabs(scal_d(n, r2, 3)) > off) return false;
+  const double off = 1e-9 * (norm_d(n, 3) + f.l1 * f.l2) * f.reach;
+  if (std::fabs(scal_d(n, f.r1, 3)) > off || std::fabs(scal_d(n, f.r2, 3)) > off) return false;
   double x1, y1, x2, y2;
   barycentric_d(p1, pa, pb, pc, &x1, &y1);
   barycentric_d(p2, pa, pb, pc, &x2, &y2);
@@ -193,11 +200,12 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
   const bool in_plane = denom * denom <= 1e-24 * nb2;
   if (LineFacet(p1, p2, a, b, c, scratch)) return 1;
   if (!(in_plane || std::fabs(denom) < 1e-12) || !well_shaped(a, b, c)) return 0;
+  const PairFrame f = pair_frame(p1, p2, a, b, c);
   if (!in_plane) {
-    const int r = pierced_small(p1, p2, a, b, c, nrm, denom);
+    const int r = pierced_small(f, p1, p2, a, b, c, nrm, denom);
     if (r >= 0) return r;
   }
-  return in_plane_through(p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
+  return in_plane_through(f, p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
              ? 1
              : 0;
 }
