@@ -7,10 +7,12 @@
  * rows, and the rows are copied once at the end. */
 #include "KNT_simplify.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -243,8 +245,8 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
  * Thinner triangles (t < 1e-12: a bead moved by a rounding error on a
  * straight stretch) are scanned in full. The scan only asks whether any
  * bond crosses and has no side effects, so skipping bonds that cannot cross
- * leaves its answer unchanged. Zero, NaN or overflowing sizes make the guard
- * false as well. */
+ * leaves its answer unchanged. Zero or NaN sizes, and coordinates or margins
+ * beyond 1e30, make the guard false as well. */
 struct Box {
   bool on;
   double lo[3], hi[3];
@@ -290,7 +292,8 @@ inline Box prune_box(const double *a, const double *b, const double *c, const do
     box.lo[d] -= margin;
     box.hi[d] += margin;
   }
-  box.on = box.on && margin < HUGE_VAL;
+  /* The tree compares boxes as floats: keep every bound far inside their range. */
+  box.on = box.on && margin < 1e30 && coord_bound < 1e30;
   return box;
 }
 
@@ -389,15 +392,18 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
  * ring of row numbers, and a tree of fan-out 4 over the rows. Its leaves are
  * the bonds: row r holds the bond from survivor r to the next survivor
  * (nothing for a removed row) as the box of its ends, widened along each
- * axis by 2e-3 of the bond's extent there: exactly the two values beyond
- * compares, so a leaf clear of the pruning box is a bond that beyond skips.
+ * axis by 2e-3 of the bond's extent there: the two values beyond compares.
  * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
  * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
  * hi[d][j] at 12 + 4d + j; a child's box holds its own four (the union
- * when built, possibly more after removals), so a child clear of the
- * pruning box holds only bonds that beyond skips, and a scan that skips it
- * tests exactly the bonds pierced_range tests. A removal changes two
- * leaves and widens the entries above one of them where needed. */
+ * when built, possibly more after removals). Boxes are floats rounded
+ * outwards (lo down, hi up), and so is the pruning box a scan compares
+ * them with: a child clear of the float pruning box is clear of the exact
+ * one, and holds only bonds that beyond skips. A scan that skips it thus
+ * tests every bond pierced_range tests that could cross, and no test is
+ * changed. Floats halve the memory and let one comparison take four
+ * children. A removal changes two leaves and widens the entries above one
+ * of them where needed. */
 const int kFan = 4, kNode = 24;
 
 /* Why a move was refused: the neighbours it had and the bond that crossed. */
@@ -408,13 +414,29 @@ struct Refusal {
 struct BondTree {
   double **coord;
   int rows;
-  std::vector<int> next, prev;           /* -1 once removed */
-  std::vector<Refusal> refused;          /* per row; bond -1: none */
-  std::vector<std::vector<double>> node; /* per level, kNode doubles per node */
+  std::vector<int> next, prev;  /* -1 once removed */
+  std::vector<Refusal> refused; /* per row; bond -1: none */
+  std::unique_ptr<float[]> box; /* every level's nodes, leaves first */
+  std::vector<size_t> level;    /* first float of each level in box */
+  float *nodes(int l) const { return box.get() + level[l]; }
+  int top() const { return (int)level.size() - 1; }
 };
 
-inline void slot_set(std::vector<double> &lev, int i, const double *lo, const double *hi) {
-  double *nd = &lev[kNode * (size_t)(i / kFan)];
+/* Floats at or below and at or above x, for |x| below 1e30 (the pruning
+ * guard sees to it): the nearest float moved out by at least one unit in
+ * the last place, and by the smallest normal float near zero. */
+inline float float_below(double x) {
+  const float f = (float)x;
+  return f - (std::fabs(f) * 0x1p-23f + FLT_MIN);
+}
+
+inline float float_above(double x) {
+  const float f = (float)x;
+  return f + (std::fabs(f) * 0x1p-23f + FLT_MIN);
+}
+
+inline void slot_set(float *lev, int i, const float *lo, const float *hi) {
+  float *nd = lev + kNode * (size_t)(i / kFan);
   const int j = i % kFan;
   for (int d = 0; d < 3; d++) {
     nd[4 * d + j] = lo[d];
@@ -422,87 +444,85 @@ inline void slot_set(std::vector<double> &lev, int i, const double *lo, const do
   }
 }
 
+const float kEmptyLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
+const float kEmptyHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+
 void tree_leaf(BondTree &t, int r) {
-  double lo[3], hi[3];
   if (r >= t.rows || t.next[r] < 0) {
-    for (int d = 0; d < 3; d++) lo[d] = HUGE_VAL, hi[d] = -HUGE_VAL;
-  } else {
-    const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
-    for (int d = 0; d < 3; d++) {
-      const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
-      const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
-      lo[d] = bottom - w;
-      hi[d] = top + w;
-    }
+    slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
+    return;
   }
-  slot_set(t.node[0], r, lo, hi);
+  float lo[3], hi[3];
+  const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+  for (int d = 0; d < 3; d++) {
+    const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
+    const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
+    lo[d] = float_below(bottom - w);
+    hi[d] = float_above(top + w);
+  }
+  slot_set(t.nodes(0), r, lo, hi);
 }
 
 /* Entry k of level l + 1 from node k of level l. */
 void tree_join(BondTree &t, int l, int k) {
-  const double *nd = &t.node[l][kNode * (size_t)k];
-  double lo[3], hi[3];
+  const float *nd = t.nodes(l) + kNode * (size_t)k;
+  float lo[3], hi[3];
   for (int d = 0; d < 3; d++) {
-#if defined(__SSE2__)
-    /* Boxes are finite or empty here (the tree is not read otherwise). */
-    __m128d m = _mm_min_pd(_mm_loadu_pd(nd + 4 * d), _mm_loadu_pd(nd + 4 * d + 2));
-    __m128d M = _mm_max_pd(_mm_loadu_pd(nd + 12 + 4 * d), _mm_loadu_pd(nd + 14 + 4 * d));
-    lo[d] = _mm_cvtsd_f64(_mm_min_sd(m, _mm_unpackhi_pd(m, m)));
-    hi[d] = _mm_cvtsd_f64(_mm_max_sd(M, _mm_unpackhi_pd(M, M)));
-#else
     lo[d] = nd[4 * d];
     hi[d] = nd[12 + 4 * d];
     for (int j = 1; j < kFan; j++) {
       if (nd[4 * d + j] < lo[d]) lo[d] = nd[4 * d + j];
       if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
     }
-#endif
   }
-  slot_set(t.node[l + 1], k, lo, hi);
+  slot_set(t.nodes(l + 1), k, lo, hi);
 }
 
 void tree_init(BondTree &t, double **coord, int rows) {
   t.coord = coord;
   t.rows = rows;
-  t.next.assign(rows, -1);
-  t.prev.assign(rows, -1);
+  t.next.resize(rows);
+  t.prev.resize(rows);
   t.refused.assign(rows, Refusal{-1, -1, -1, -1});
   for (int r = 0; r < rows; r++) {
     t.next[r] = r + 1 == rows ? 0 : r + 1;
     t.prev[r] = r == 0 ? rows - 1 : r - 1;
   }
-  t.node.clear();
+  t.level.clear();
+  size_t floats = 0;
   int count = rows;
   do {
     count = (count + kFan - 1) / kFan;
-    t.node.emplace_back(kNode * (size_t)count);
+    t.level.push_back(floats);
+    floats += kNode * (size_t)count;
   } while (count > 1);
-  for (int r = 0; r < kFan * (int)(t.node[0].size() / kNode); r++) tree_leaf(t, r);
-  for (size_t l = 0; l + 1 < t.node.size(); l++) {
-    const int below = (int)(t.node[l].size() / kNode);
-    const int slots = kFan * (int)(t.node[l + 1].size() / kNode);
+  t.level.push_back(floats); /* end of the last level */
+  t.box.reset(new float[floats]);
+  auto node_count = [&](size_t l) { return (int)((t.level[l + 1] - t.level[l]) / kNode); };
+  for (int r = 0; r < kFan * node_count(0); r++) tree_leaf(t, r);
+  const size_t levels = t.level.size() - 1;
+  for (size_t l = 0; l + 1 < levels; l++) {
+    const int below = node_count(l), slots = kFan * node_count(l + 1);
     for (int k = 0; k < slots; k++) {
-      if (k < below) {
+      if (k < below)
         tree_join(t, (int)l, k);
-      } else {
-        const double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL},
-                     hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        slot_set(t.node[l + 1], k, lo, hi);
-      }
+      else
+        slot_set(t.nodes((int)l + 1), k, kEmptyLo, kEmptyHi);
     }
   }
+  t.level.pop_back();
 }
 
 /* Widens the entries above row r until they hold box [lo, hi]; an entry
  * that already holds it leaves everything above it as it is. */
-void tree_grow(BondTree &t, int r, const double *lo, const double *hi) {
-  for (size_t l = 1; l < t.node.size(); l++) {
+void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
+  for (int l = 1; l <= t.top(); l++) {
     r /= kFan;
-    double *nd = &t.node[l][kNode * (size_t)(r / kFan)];
+    float *nd = t.nodes(l) + kNode * (size_t)(r / kFan);
     const int j = r % kFan;
     bool held = true;
     for (int d = 0; d < 3; d++) {
-      double &a = nd[4 * d + j], &b = nd[12 + 4 * d + j];
+      float &a = nd[4 * d + j], &b = nd[12 + 4 * d + j];
       if (lo[d] < a) a = lo[d], held = false;
       if (hi[d] > b) b = hi[d], held = false;
     }
@@ -521,50 +541,94 @@ void tree_remove(BondTree &t, int r) {
   t.next[r] = t.prev[r] = -1;
   tree_leaf(t, r);
   tree_leaf(t, p);
-  const double *nd = &t.node[0][kNode * (size_t)(p / kFan)];
+  const float *nd = t.nodes(0) + kNode * (size_t)(p / kFan);
   const int j = p % kFan;
-  const double lo[3] = {nd[j], nd[4 + j], nd[8 + j]}, hi[3] = {nd[12 + j], nd[16 + j], nd[20 + j]};
+  const float lo[3] = {nd[j], nd[4 + j], nd[8 + j]}, hi[3] = {nd[12 + j], nd[16 + j], nd[20 + j]};
   tree_grow(t, p, lo, hi);
 }
 
-/* Bit j set: child j of node nd is not clear of the box. The vector form
- * makes the same comparisons, two children at a time. */
-inline unsigned node_mask(const double *nd, const Box &box) {
+/* A pruning box rounded outwards to floats, each bound in four lanes. */
+struct FloatBox {
 #if defined(__SSE2__)
-  unsigned clear = 0;
-  for (int h = 0; h < kFan; h += 2) {
-    __m128d c = _mm_cmplt_pd(_mm_loadu_pd(nd + 12 + h), _mm_set1_pd(box.lo[0]));
-    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + h), _mm_set1_pd(box.hi[0])));
-    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 16 + h), _mm_set1_pd(box.lo[1])));
-    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 4 + h), _mm_set1_pd(box.hi[1])));
-    c = _mm_or_pd(c, _mm_cmplt_pd(_mm_loadu_pd(nd + 20 + h), _mm_set1_pd(box.lo[2])));
-    c = _mm_or_pd(c, _mm_cmpgt_pd(_mm_loadu_pd(nd + 8 + h), _mm_set1_pd(box.hi[2])));
-    clear |= (unsigned)_mm_movemask_pd(c) << h;
+  __m128 lo[3], hi[3];
+#else
+  float lo[3], hi[3];
+#endif
+};
+
+FloatBox float_box(const Box &b) {
+  FloatBox f;
+  for (int d = 0; d < 3; d++) {
+#if defined(__SSE2__)
+    f.lo[d] = _mm_set1_ps(float_below(b.lo[d]));
+    f.hi[d] = _mm_set1_ps(float_above(b.hi[d]));
+#else
+    f.lo[d] = float_below(b.lo[d]);
+    f.hi[d] = float_above(b.hi[d]);
+#endif
   }
-  return ~clear & ((1u << kFan) - 1);
+  return f;
+}
+
+/* The smallest box holding both (no NaN: the bounds are finite). */
+FloatBox float_union(const FloatBox &u, const FloatBox &v) {
+  FloatBox f;
+  for (int d = 0; d < 3; d++) {
+#if defined(__SSE2__)
+    f.lo[d] = _mm_min_ps(u.lo[d], v.lo[d]);
+    f.hi[d] = _mm_max_ps(u.hi[d], v.hi[d]);
+#else
+    f.lo[d] = u.lo[d] < v.lo[d] ? u.lo[d] : v.lo[d];
+    f.hi[d] = u.hi[d] > v.hi[d] ? u.hi[d] : v.hi[d];
+#endif
+  }
+  return f;
+}
+
+/* Bit j set: child j of node nd is not clear of the box. */
+inline unsigned node_mask(const float *nd, const FloatBox &q) {
+#if defined(__SSE2__)
+  __m128 c = _mm_cmplt_ps(_mm_loadu_ps(nd + 12), q.lo[0]);
+  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd), q.hi[0]));
+  c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(nd + 16), q.lo[1]));
+  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd + 4), q.hi[1]));
+  c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(nd + 20), q.lo[2]));
+  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd + 8), q.hi[2]));
+  return ~(unsigned)_mm_movemask_ps(c) & ((1u << kFan) - 1);
 #else
   unsigned m = 0;
   for (int j = 0; j < kFan; j++) {
-    const bool clear = (nd[12 + j] < box.lo[0]) | (nd[j] > box.hi[0]) | (nd[16 + j] < box.lo[1]) |
-                       (nd[4 + j] > box.hi[1]) | (nd[20 + j] < box.lo[2]) | (nd[8 + j] > box.hi[2]);
+    const bool clear = (nd[12 + j] < q.lo[0]) | (nd[j] > q.hi[0]) | (nd[16 + j] < q.lo[1]) |
+                       (nd[4 + j] > q.hi[1]) | (nd[20 + j] < q.lo[2]) | (nd[8 + j] > q.hi[2]);
     m |= (unsigned)!clear << j;
   }
   return m;
 #endif
 }
 
-/* One displacement test's triangle (a, b, c) with own rows s1, s2. */
+/* One displacement test's triangle (a, b, c) with own rows s1, s2, and its
+ * pruning box as floats when pruning is on. */
 struct Sweep {
   const double *a, *b, *c;
   int s1, s2;
+  bool on;
   Frame f;
-  Box box;
+  FloatBox q;
 };
 
-Sweep sweep(const double *a, const double *b, const double *c, int s1, int s2, double coord_bound) {
-  Sweep w{a, b, c, s1, s2, frame(a, b, c), Box{}};
-  w.box = prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
-  return w;
+/* Fills w in place: the tests run two per move, and building and copying
+ * the struct cost as much as its arithmetic. */
+inline void sweep(Sweep &w, const double *a, const double *b, const double *c, int s1, int s2,
+                  double coord_bound) {
+  w.a = a;
+  w.b = b;
+  w.c = c;
+  w.s1 = s1;
+  w.s2 = s2;
+  w.f = frame(a, b, c);
+  const Box box = prune_box(a, b, c, w.f.v1, w.f.v2, w.f.nrm, w.f.nrm_scale, coord_bound);
+  w.on = box.on;
+  if (w.on) w.q = float_box(box);
 }
 
 /* Does bond r -> r2 (rows) cross the sweep's triangle? */
@@ -579,11 +643,11 @@ inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
 /* Pruned scan of the tree for one sweep: the row of a crossing bond, or -1. */
 int tree_scan(const BondTree &t, const Sweep &w) {
   int stack[2 * 64], top = 0;
-  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = t.top();
   stack[top++] = 0;
   while (top) {
     const int k = stack[--top], l = stack[--top];
-    unsigned m = node_mask(&t.node[l][kNode * (size_t)k], w.box);
+    unsigned m = node_mask(t.nodes(l) + kNode * (size_t)k, w.q);
     for (; m; m &= m - 1) {
       const int c = kFan * k + __builtin_ctz(m);
       if (l) {
@@ -625,8 +689,21 @@ int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound
   return -1;
 }
 
+/* A needle (not well_shaped) whose normal is so short that |n.bond| stays
+ * below LineFacet's absolute 1e-12 for any bond between beads within
+ * coord_bound: LineFacet rejects every bond, and the checks for parallel
+ * pairs skip needles, so it blocks nothing. These are the triangles swept
+ * by a bead on an exactly straight stretch (n zero or a rounding error),
+ * which the pruning cannot handle and would otherwise walk the ring.
+ * |computed n.bond| <= sum |n_d| * 2 coord_bound (1 + 5 eps). */
+bool blocks_nothing(const Sweep &w, double coord_bound) {
+  const double n1 = std::fabs(w.f.nrm[0]) + std::fabs(w.f.nrm[1]) + std::fabs(w.f.nrm[2]);
+  return n1 * (2.0 * coord_bound) * 1.000001 < 1e-12 && !well_shaped(w.a, w.b, w.c);
+}
+
 int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) {
-  return w.box.on ? tree_scan(t, w) : ring_pierced(t, from, w, coord_bound);
+  if (w.on) return tree_scan(t, w);
+  return blocks_nothing(w, coord_bound) ? -1 : ring_pierced(t, from, w, coord_bound);
 }
 
 /* Can survivor row r move to `moved`? The two triangles swept by the move
@@ -637,24 +714,21 @@ int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) 
 int tree_viable(const BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
   const int p = t.prev[r], q = t.next[r];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
-  const Sweep w1 = sweep(P, B, moved, r, p, coord_bound);
-  const Sweep w2 = sweep(B, moved, Q, r, q, coord_bound);
-  if (!w1.box.on || !w2.box.on) {
+  Sweep w1, w2;
+  sweep(w1, P, B, moved, r, p, coord_bound);
+  sweep(w2, B, moved, Q, r, q, coord_bound);
+  if (!w1.on || !w2.on) {
     *blocker = sweep_scan(t, r, w1, coord_bound);
     if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
     return *blocker < 0;
   }
-  Box both;
-  for (int d = 0; d < 3; d++) {
-    both.lo[d] = w1.box.lo[d] < w2.box.lo[d] ? w1.box.lo[d] : w2.box.lo[d];
-    both.hi[d] = w1.box.hi[d] > w2.box.hi[d] ? w1.box.hi[d] : w2.box.hi[d];
-  }
+  const FloatBox both = float_union(w1.q, w2.q);
   int stack[2 * 64], top = 0;
-  stack[top++] = (int)t.node.size() - 1;
+  stack[top++] = t.top();
   stack[top++] = 0;
   while (top) {
     const int k = stack[--top], l = stack[--top];
-    const double *nd = &t.node[l][kNode * (size_t)k];
+    const float *nd = t.nodes(l) + kNode * (size_t)k;
     if (l) {
       unsigned m = node_mask(nd, both);
       for (; m; m &= m - 1) {
@@ -663,7 +737,7 @@ int tree_viable(const BondTree &t, int r, const double *moved, double coord_boun
       }
       continue;
     }
-    const unsigned m1 = node_mask(nd, w1.box), m2 = node_mask(nd, w2.box);
+    const unsigned m1 = node_mask(nd, w1.q), m2 = node_mask(nd, w2.q);
     for (unsigned m = m1 | m2; m; m &= m - 1) {
       const int j = __builtin_ctz(m), c = kFan * k + j;
       if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
