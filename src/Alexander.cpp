@@ -56,6 +56,7 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->ex_mod);
   free(ws->ex_row);
   free(ws->ex_nzj);
+  free(ws->ex_piv);
   free(ws->primes);
   free(ws->ex_res);
   free(ws->ex_big);
@@ -95,6 +96,7 @@ void alx_scratch(ALX_wspace *ws, int m) {
   ws->ex_mod = (uint64_t *)alx_xrealloc(ws->ex_mod, n * n * sizeof(uint64_t));
   ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
   ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
+  ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 6 * n * sizeof(int));
   ws->ex_dim = c;
 }
 
@@ -251,64 +253,103 @@ void alx_need_primes(ALX_wspace *ws, int k) {
   }
 }
 
+/* Parity of the permutation k -> perm[k] of 0 .. m-1 (perm is consumed). */
+bool odd_permutation(int *perm, int m) {
+  bool odd = false;
+  for (int k = 0; k < m; k++) {
+    while (perm[k] != k) {
+      const int j = perm[k];
+      perm[k] = perm[j];
+      perm[j] = j;
+      odd = !odd;
+    }
+  }
+  return odd;
+}
+
 /* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
- * Gaussian elimination that skips zero multipliers and zero pivot-row columns.
+ * Gaussian elimination. Each step pivots on the remaining column with the
+ * fewest non-zeros, in its row with the fewest: on these matrices (three
+ * entries a row) that keeps the fill-in, and so the work, small. Any pivot
+ * order gives the same residue; the sign follows from the two orders.
  * Returns the residue in [0, p). */
 uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const Mont M(p);
   uint64_t **row = ws->ex_row;
   memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
+  int *rnz = ws->ex_piv, *cnz = rnz + m, *rows = cnz + m, *cols = rows + m;
+  int *row_of = cols + m, *col_of = row_of + m; /* pivot order: step -> row, column */
+  for (int r = 0; r < m; r++) cnz[r] = 0;
   for (int r = 0; r < m; r++) {
     row[r] = ws->ex_mod + (size_t)r * m;
-    for (int e = 0; e < ws->ex_nnz[r]; e++)
-      row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
-  }
-  const uint64_t minus_one = p - M.one;
-  // Untouched pivots are entries of the matrix: +-1 or +-T. Invert T once.
-  const uint64_t mT = M.to(-(int64_t)T), pT = p - mT;
-  uint64_t inv_mT = 0;
-  uint64_t det = M.one;
-  bool neg = false;
-  int *nzj = ws->ex_nzj;
-  for (int k = 0; k < m; k++) {
-    int piv = k;
-    while (piv < m && row[piv][k] == 0) piv++;
-    if (piv == m) return 0;
-    if (piv != k) {
-      uint64_t *tmp = row[piv];
-      row[piv] = row[k];
-      row[k] = tmp;
-      neg = !neg;
+    rnz[r] = 0;
+    for (int e = 0; e < ws->ex_nnz[r]; e++) {
+      const int c = ws->ex_col[3 * r + e];
+      row[r][c] = M.to(ws->ex_val[3 * r + e]);
+      if (row[r][c]) rnz[r]++, cnz[c]++;
     }
-    const uint64_t *rk = row[k];
-    const uint64_t pk = rk[k];
+    rows[r] = cols[r] = r;
+  }
+  // Pivots that are entries of the matrix are +-1, +-T or +-(1 - T): invert those once.
+  const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
+  uint64_t inv_mT = 0, inv_m1T = 0;
+  uint64_t det = M.one;
+  int *nzj = ws->ex_nzj;
+  for (int k = 0, left = m; k < m; k++, left--) {
+    int jc = -1; /* position in cols */
+    for (int a = 0; a < left; a++)
+      if (jc < 0 || cnz[cols[a]] < cnz[cols[jc]]) jc = a;
+    const int j = cols[jc];
+    if (cnz[j] == 0) return 0;
+    int ir = -1;
+    for (int a = 0; a < left; a++)
+      if (row[rows[a]][j] && (ir < 0 || rnz[rows[a]] < rnz[rows[ir]])) ir = a;
+    const int i = rows[ir];
+    row_of[k] = i;
+    col_of[k] = j;
+    rows[ir] = rows[left - 1];
+    cols[jc] = cols[left - 1];
+    const uint64_t *ri = row[i];
+    const uint64_t pk = ri[j];
     det = M.mul(det, pk);
     int nj = 0;
-    for (int j = k + 1; j < m; j++)
-      if (rk[j]) nzj[nj++] = j;
-    if (nj == 0) continue;
-    uint64_t ipk = 0;
-    for (int i = k + 1; i < m; i++) {
-      uint64_t *ri = row[i];
-      if (ri[k] == 0) continue;
-      if (!ipk) {
-        if (pk == M.one || pk == minus_one) {
-          ipk = pk;
-        } else if (pk == mT || pk == pT) {
-          if (!inv_mT) inv_mT = M.inv(mT);
-          ipk = pk == mT ? inv_mT : p - inv_mT;
-        } else {
-          ipk = M.inv(pk);
-        }
+    for (int a = 0; a < left - 1; a++)
+      if (ri[cols[a]]) {
+        nzj[nj++] = cols[a];
+        cnz[cols[a]]--;
       }
-      const uint64_t f = M.mul(ri[k], ipk);
-      ri[k] = 0;
+    uint64_t ipk;
+    if (pk == M.one || pk == minus_one) {
+      ipk = pk;
+    } else if (pk == mT || pk == p - mT) {
+      if (!inv_mT) inv_mT = M.inv(mT);
+      ipk = pk == mT ? inv_mT : p - inv_mT;
+    } else if (pk == m1T || pk == p - m1T) {
+      if (!inv_m1T) inv_m1T = M.inv(m1T);
+      ipk = pk == m1T ? inv_m1T : p - inv_m1T;
+    } else {
+      ipk = M.inv(pk);
+    }
+    for (int a = 0; a < left - 1; a++) {
+      uint64_t *rr = row[rows[a]];
+      if (rr[j] == 0) continue;
+      const uint64_t f = M.mul(rr[j], ipk);
+      rr[j] = 0;
+      int &nz = rnz[rows[a]];
+      nz--;
       for (int e = 0; e < nj; e++) {
-        const int j = nzj[e];
-        ri[j] = M.sub(ri[j], M.mul(f, rk[j]));
+        const int c = nzj[e];
+        const uint64_t old = rr[c], now = M.sub(old, M.mul(f, ri[c]));
+        rr[c] = now;
+        if (!old != !now) {
+          const int d = now ? 1 : -1;
+          nz += d;
+          cnz[c] += d;
+        }
       }
     }
   }
+  const bool neg = odd_permutation(row_of, m) != odd_permutation(col_of, m);
   det = M.from(det);
   return neg && det ? p - det : det;
 }

@@ -71,6 +71,7 @@ typedef struct ALX_wspace {
   uint64_t *ex_mod;  /* [ex_dim * ex_dim] minor modulo one prime */
   uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
   int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
+  int *ex_piv;       /* [6 * ex_dim] pivoting: counts, active rows and columns, order */
   int n_primes;      /* primes generated so far */
   int prime_cap;     /* room in primes / ex_res */
   uint64_t *primes;  /* [prime_cap] distinct primes below 2^62 */
