@@ -520,13 +520,15 @@ void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
     r /= kFan;
     float *nd = t.nodes(l) + kNode * (size_t)(r / kFan);
     const int j = r % kFan;
-    bool held = true;
+    /* Selects and flags rather than branches: which bound grows is data. */
+    unsigned grew = 0;
     for (int d = 0; d < 3; d++) {
       float &a = nd[4 * d + j], &b = nd[12 + 4 * d + j];
-      if (lo[d] < a) a = lo[d], held = false;
-      if (hi[d] > b) b = hi[d], held = false;
+      grew |= (unsigned)(lo[d] < a) | (unsigned)(hi[d] > b);
+      a = lo[d] < a ? lo[d] : a;
+      b = hi[d] > b ? hi[d] : b;
     }
-    if (held) return;
+    if (!grew) return;
   }
 }
 
@@ -706,13 +708,16 @@ int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) 
   return blocks_nothing(w, coord_bound) ? -1 : ring_pierced(t, from, w, coord_bound);
 }
 
+/* Bit of row x among the four slots of leaf node k, or 0. */
+inline unsigned slot_bit(int x, int k) { return (unsigned)(x / kFan == k) << (x % kFan); }
+
 /* Can survivor row r move to `moved`? The two triangles swept by the move
  * share one walk of the tree, over the union of their pruning boxes; every
  * leaf reached is then checked against each box as pierced_range checks it.
  * The tests have no side effects, so answering both at once gives the
  * answer of testing them one after the other. */
 int tree_viable(const BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
-  const int p = t.prev[r], q = t.next[r];
+  const int p = t.prev[r], q = t.next[r], pp = t.prev[p];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
   Sweep w1, w2;
   sweep(w1, P, B, moved, r, p, coord_bound);
@@ -737,7 +742,12 @@ int tree_viable(const BondTree &t, int r, const double *moved, double coord_boun
       }
       continue;
     }
-    const unsigned m1 = node_mask(nd, w1.q), m2 = node_mask(nd, w2.q);
+    /* Each triangle's own bonds (those bond_crosses skips: rows pp, p, r for
+     * the first, p, r, q for the second) leave the masks here, without a
+     * branch: in loose chains they are most of what a test reaches. */
+    const unsigned own_r = slot_bit(r, k), own_p = slot_bit(p, k);
+    const unsigned m1 = node_mask(nd, w1.q) & ~(own_r | own_p | slot_bit(pp, k));
+    const unsigned m2 = node_mask(nd, w2.q) & ~(own_r | own_p | slot_bit(q, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {
       const int j = __builtin_ctz(m), c = kFan * k + j;
       if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
