@@ -447,19 +447,24 @@ inline void slot_set(float *lev, int i, const float *lo, const float *hi) {
 const float kEmptyLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
 const float kEmptyHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
 
-void tree_leaf(BondTree &t, int r) {
-  if (r >= t.rows || t.next[r] < 0) {
-    slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
-    return;
-  }
-  float lo[3], hi[3];
-  const double *p1 = t.coord[r], *p2 = t.coord[t.next[r]];
+/* Box of the bond from row r to row r2. */
+inline void bond_box(const BondTree &t, int r, int r2, float *lo, float *hi) {
+  const double *p1 = t.coord[r], *p2 = t.coord[r2];
   for (int d = 0; d < 3; d++) {
     const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
     const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
     lo[d] = float_below(bottom - w);
     hi[d] = float_above(top + w);
   }
+}
+
+void tree_leaf(BondTree &t, int r) {
+  if (r >= t.rows || t.next[r] < 0) {
+    slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
+    return;
+  }
+  float lo[3], hi[3];
+  bond_box(t, r, t.next[r], lo, hi);
   slot_set(t.nodes(0), r, lo, hi);
 }
 
@@ -541,11 +546,10 @@ void tree_remove(BondTree &t, int r) {
   t.next[p] = q;
   t.prev[q] = p;
   t.next[r] = t.prev[r] = -1;
-  tree_leaf(t, r);
-  tree_leaf(t, p);
-  const float *nd = t.nodes(0) + kNode * (size_t)(p / kFan);
-  const int j = p % kFan;
-  const float lo[3] = {nd[j], nd[4 + j], nd[8 + j]}, hi[3] = {nd[12 + j], nd[16 + j], nd[20 + j]};
+  slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
+  float lo[3], hi[3];
+  bond_box(t, p, q, lo, hi);
+  slot_set(t.nodes(0), p, lo, hi);
   tree_grow(t, p, lo, hi);
 }
 
