@@ -28,10 +28,6 @@ namespace {
 /* Capacity in doubles of qhull_buffer, so that no caller writes past it. */
 int qhull_buffer_dim = 0;
 
-} // namespace
-
-namespace {
-
 /* Qhull allocates its buffers for every hull and frees them after it. By
  * default the C library gives such blocks back to the system each time
  * and takes them again at the next hull, one page fault per page; keep

@@ -458,16 +458,6 @@ inline void bond_box(const BondTree &t, int r, int r2, float *lo, float *hi) {
   }
 }
 
-void tree_leaf(BondTree &t, int r) {
-  if (r >= t.rows || t.next[r] < 0) {
-    slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
-    return;
-  }
-  float lo[3], hi[3];
-  bond_box(t, r, t.next[r], lo, hi);
-  slot_set(t.nodes(0), r, lo, hi);
-}
-
 /* Entry k of level l + 1 from node k of level l. */
 void tree_join(BondTree &t, int l, int k) {
   const float *nd = t.nodes(l) + kNode * (size_t)k;
@@ -504,7 +494,15 @@ void tree_init(BondTree &t, double **coord, int rows) {
   t.level.push_back(floats); /* end of the last level */
   t.box.reset(new float[floats]);
   auto node_count = [&](size_t l) { return (int)((t.level[l + 1] - t.level[l]) / kNode); };
-  for (int r = 0; r < kFan * node_count(0); r++) tree_leaf(t, r);
+  for (int r = 0; r < kFan * node_count(0); r++) {
+    if (r >= rows) { /* slots past the last row */
+      slot_set(t.nodes(0), r, kEmptyLo, kEmptyHi);
+      continue;
+    }
+    float lo[3], hi[3];
+    bond_box(t, r, t.next[r], lo, hi);
+    slot_set(t.nodes(0), r, lo, hi);
+  }
   const size_t levels = t.level.size() - 1;
   for (size_t l = 0; l + 1 < levels; l++) {
     const int below = node_count(l), slots = kFan * node_count(l + 1);
