@@ -321,16 +321,9 @@ int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
   for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
-  /* Opening the table or summary for writing would wipe an input. */
   for (const char *out : {args.table, args.summary})
-    if (out && KNTT_names_input(args.inputs.data(), (int)args.inputs.size(), out)) {
-      fprintf(stderr, "Output file %s is one of the input files.\n", out);
-      exit(1);
-    }
-  if (args.table && args.summary && KNTCLI_same_file(args.table, args.summary)) {
-    fprintf(stderr, "Output file %s is given both to -o and to --summary.\n", args.table);
-    exit(1);
-  }
+    KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
+  KNTCLI_refuse_table_as_summary(args.table, args.summary);
   if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
   const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
                           args.table || args.summary || args.inputs.size() > 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KNT_io.h"
+#include "KNT_traj.h"
 #include "messages.h"
 
 namespace {
@@ -214,4 +215,16 @@ bool KNTCLI_same_file(const char *a, const char *b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && S_ISREG(sa.st_mode);
   if (has_a || has_b) return false;
   return resolved_path(a) == resolved_path(b);
+}
+
+void KNTCLI_refuse_input_as_output(const char *const *inputs, int ninputs, const char *out) {
+  if (!out || !out[0] || !KNTT_names_input(inputs, ninputs, out)) return;
+  fprintf(stderr, "Output file %s is one of the input files.\n", out);
+  exit(1);
+}
+
+void KNTCLI_refuse_table_as_summary(const char *table, const char *summary) {
+  if (!table || !table[0] || !summary || !summary[0] || !KNTCLI_same_file(table, summary)) return;
+  fprintf(stderr, "Output file %s is given both to -o and to --summary.\n", table);
+  exit(1);
 }

@@ -88,4 +88,11 @@ FILE *KNTCLI_open_input(const char *name);
  * does not count: writing there twice loses nothing. */
 bool KNTCLI_same_file(const char *a, const char *b);
 
+/* Refuse, on stderr with status 1, before anything is written: a table or
+ * summary (null or empty: none) naming one of the inputs, which opening it
+ * would wipe ("Output file NAME is one of the input files."), and one file
+ * given as both ("... is given both to -o and to --summary."). */
+void KNTCLI_refuse_input_as_output(const char *const *inputs, int ninputs, const char *out);
+void KNTCLI_refuse_table_as_summary(const char *table, const char *summary);
+
 #endif

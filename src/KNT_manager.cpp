@@ -229,12 +229,8 @@ void settle_inputs(param_t *param, int argc, char **argv, int first) {
     param->fin = KNTCLI_open_input(param->inputs[0]);
     strcpy(param->filename, param->inputs[0]);
   }
-  /* Opening the table or summary for writing would wipe an input. */
   for (const char *out : {param->table_name, param->summary_name})
-    if (out[0] && KNTT_names_input(param->inputs, param->ninputs, out)) {
-      fprintf(stderr, "Output file %s is one of the input files.\n", out);
-      exit(1);
-    }
+    KNTCLI_refuse_input_as_output(param->inputs, param->ninputs, out);
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
   param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
                      param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
@@ -549,9 +545,7 @@ void refuse_clashing_outputs(const param_t *param) {
       if (KNTCLI_same_file(out, name.c_str()))
         refuse_output("Output file %s is one of the result files.\n", out);
   }
-  if (param->table_name[0] && param->summary_name[0] &&
-      KNTCLI_same_file(param->table_name, param->summary_name))
-    refuse_output("Output file %s is given both to -o and to --summary.\n", param->table_name);
+  KNTCLI_refuse_table_as_summary(param->table_name, param->summary_name);
 }
 
 } // namespace
@@ -597,7 +591,6 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = result_file_name(param->filename, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) open_failed(name.c_str());
-    refuse_overwriting_prev(param, name);
     sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
     if (!sM->fout) open_failed(name.c_str());
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
