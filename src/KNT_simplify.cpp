@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -418,6 +419,7 @@ struct BondTree {
   std::vector<Refusal> refused; /* per row; bond -1: none */
   std::unique_ptr<float[]> box; /* every level's nodes, leaves first */
   std::vector<size_t> level;    /* first float of each level in box */
+  std::vector<int> front;       /* a walk's two frontiers: leaf nodes + kFan each */
   float *nodes(int l) const { return box.get() + level[l]; }
   int top() const { return (int)level.size() - 1; }
 };
@@ -514,6 +516,7 @@ void tree_init(BondTree &t, double **coord, int rows) {
     }
   }
   t.level.pop_back();
+  t.front.resize(2 * ((size_t)node_count(0) + kFan));
 }
 
 /* Widens the entries above row r until they hold box [lo, hi]; an entry
@@ -713,12 +716,50 @@ int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) 
 /* Bit of row x among the four slots of leaf node k, or 0. */
 inline unsigned slot_bit(int x, int k) { return (unsigned)(x / kFan == k) << (x % kFan); }
 
+/* For each mask of four children: the set bits in order, then their count. */
+static_assert(kFan == 4, "kSetBits and tree_leaves take four children a node");
+const unsigned char kSetBits[16][kFan + 1] = {
+    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 1, 0, 0, 2},
+    {2, 0, 0, 0, 1}, {0, 2, 0, 0, 2}, {1, 2, 0, 0, 2}, {0, 1, 2, 0, 3},
+    {3, 0, 0, 0, 1}, {0, 3, 0, 0, 2}, {1, 3, 0, 0, 2}, {0, 1, 3, 0, 3},
+    {2, 3, 0, 0, 2}, {0, 2, 3, 0, 3}, {1, 2, 3, 0, 3}, {0, 1, 2, 3, 4}};
+
+/* The leaf nodes whose boxes meet `both`, into t.front: level by level,
+ * each node's children appended through kSetBits (four writes and a count)
+ * rather than pushed one by one. Which children meet the box is data: a
+ * depth-first walk mispredicted a branch at almost every node. Returns the
+ * count; the nodes are at *leaves. */
+int tree_leaves(BondTree &t, const FloatBox &both, const int **leaves) {
+  int *cur = t.front.data(), *nxt = cur + t.front.size() / 2;
+  int n = 1;
+  cur[0] = 0;
+  for (int l = t.top(); l > 0; l--) {
+    const float *lev = t.nodes(l);
+    int out = 0;
+    for (int i = 0; i < n; i++) {
+      const int k = cur[i];
+      const unsigned char *js = kSetBits[node_mask(lev + kNode * (size_t)k, both)];
+      int *o = nxt + out; /* room: a level has at most as many nodes as the leaves */
+      o[0] = kFan * k + js[0];
+      o[1] = kFan * k + js[1];
+      o[2] = kFan * k + js[2];
+      o[3] = kFan * k + js[3];
+      out += js[kFan];
+    }
+    std::swap(cur, nxt);
+    n = out;
+  }
+  *leaves = cur;
+  return n;
+}
+
 /* Can survivor row r move to `moved`? The two triangles swept by the move
  * share one walk of the tree, over the union of their pruning boxes; every
  * leaf reached is then checked against each box as pierced_range checks it.
  * The tests have no side effects, so answering both at once gives the
- * answer of testing them one after the other. */
-int tree_viable(const BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
+ * answer of testing them one after the other (whichever crossing bond is
+ * found first). */
+int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int *blocker) {
   const int p = t.prev[r], q = t.next[r], pp = t.prev[p];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
   Sweep w1, w2;
@@ -729,21 +770,11 @@ int tree_viable(const BondTree &t, int r, const double *moved, double coord_boun
     if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
     return *blocker < 0;
   }
-  const FloatBox both = float_union(w1.q, w2.q);
-  int stack[2 * 64], top = 0;
-  stack[top++] = t.top();
-  stack[top++] = 0;
-  while (top) {
-    const int k = stack[--top], l = stack[--top];
-    const float *nd = t.nodes(l) + kNode * (size_t)k;
-    if (l) {
-      unsigned m = node_mask(nd, both);
-      for (; m; m &= m - 1) {
-        stack[top++] = l - 1;
-        stack[top++] = kFan * k + __builtin_ctz(m);
-      }
-      continue;
-    }
+  const int *leaves;
+  const int n = tree_leaves(t, float_union(w1.q, w2.q), &leaves);
+  for (int i = 0; i < n; i++) {
+    const int k = leaves[i];
+    const float *nd = t.nodes(0) + kNode * (size_t)k;
     /* Each triangle's own bonds (those bond_crosses skips: rows pp, p, r for
      * the first, p, r, q for the second) leave the masks here, without a
      * branch: in loose chains they are most of what a test reaches. */
