@@ -93,7 +93,10 @@ void alx_scratch(ALX_wspace *ws, int m) {
   ws->ex_nnz = (int *)alx_xrealloc(ws->ex_nnz, n * sizeof(int));
   ws->ex_col = (int *)alx_xrealloc(ws->ex_col, 3 * n * sizeof(int));
   ws->ex_val = (int *)alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
-  ws->ex_mod = (uint64_t *)alx_xrealloc(ws->ex_mod, n * n * sizeof(uint64_t));
+  /* zero, as alx_det_mod leaves it: it clears only the entries it used */
+  free(ws->ex_mod);
+  ws->ex_mod = (uint64_t *)calloc(n * n, sizeof(uint64_t));
+  if (!ws->ex_mod) failed("unable to allocate memory for Alexander determinants computation \n");
   ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
   ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
   ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 6 * n * sizeof(int));
@@ -275,8 +278,7 @@ bool odd_permutation(int *perm, int m) {
  * Returns the residue in [0, p). */
 uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const Mont M(p);
-  uint64_t **row = ws->ex_row;
-  memset(ws->ex_mod, 0, (size_t)m * m * sizeof(uint64_t));
+  uint64_t **row = ws->ex_row; /* ex_mod is zero: only the entries set below are not */
   int *rnz = ws->ex_piv, *cnz = rnz + m, *rows = cnz + m, *cols = rows + m;
   int *row_of = cols + m, *col_of = row_of + m; /* pivot order: step -> row, column */
   for (int r = 0; r < m; r++) cnz[r] = 0;
@@ -300,7 +302,11 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
     for (int a = 0; a < left; a++)
       if (jc < 0 || cnz[cols[a]] < cnz[cols[jc]]) jc = a;
     const int j = cols[jc];
-    if (cnz[j] == 0) return 0;
+    if (cnz[j] == 0) { /* singular; the rows still active hold the only non-zeros */
+      for (int a = 0; a < left; a++)
+        for (int b = 0; b < left; b++) row[rows[a]][cols[b]] = 0;
+      return 0;
+    }
     int ir = -1;
     for (int a = 0; a < left; a++)
       if (row[rows[a]][j] && (ir < 0 || rnz[rows[a]] < rnz[rows[ir]])) ir = a;
@@ -348,6 +354,10 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
         }
       }
     }
+    /* Row i is done with; its only non-zeros are at j and nzj (its entries in
+     * the columns eliminated before were cleared then). */
+    row[i][j] = 0;
+    for (int e = 0; e < nj; e++) row[i][nzj[e]] = 0;
   }
   const bool neg = odd_permutation(row_of, m) != odd_permutation(col_of, m);
   det = M.from(det);

@@ -68,7 +68,7 @@ typedef struct ALX_wspace {
   int *ex_nnz;       /* [ex_dim] non-zeros per minor row (<= 3) */
   int *ex_col;       /* [3 * ex_dim] their columns */
   int *ex_val;       /* [3 * ex_dim] their values */
-  uint64_t *ex_mod;  /* [ex_dim * ex_dim] minor modulo one prime */
+  uint64_t *ex_mod;  /* [ex_dim * ex_dim] minor modulo one prime; zero between uses */
   uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
   int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
   int *ex_piv;       /* [6 * ex_dim] pivoting: counts, active rows and columns, order */
