@@ -638,6 +638,89 @@ inline void sweep(Sweep &w, const double *a, const double *b, const double *c, i
   if (w.on) w.q = float_box(box);
 }
 
+/* The two sweeps of a move, (a1, b1, c1) and (a2, b2, c2), filled as sweep
+ * fills them. With SSE2 they are worked out together, one in each lane:
+ * frame, prune_box and float_box step by step with the same operations in
+ * the same order (min and max as the selects they replace, NaN included),
+ * so every double and float is the one sweep gives. */
+inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1, const double *c1,
+                       int s11_, int s12_, const double *a2, const double *b2, const double *c2,
+                       int s21_, int s22_, double coord_bound) {
+#if defined(__SSE2__)
+  w1.a = a1, w1.b = b1, w1.c = c1, w1.s1 = s11_, w1.s2 = s12_;
+  w2.a = a2, w2.b = b2, w2.c = c2, w2.s1 = s21_, w2.s2 = s22_;
+  const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+  __m128d v1[3], v2[3], lo[3], hi[3];
+  __m128d l1 = zero, l2 = zero, wide = zero;
+  for (int d = 0; d < 3; d++) {
+    const __m128d a = _mm_set_pd(a2[d], a1[d]), b = _mm_set_pd(b2[d], b1[d]);
+    const __m128d c = _mm_set_pd(c2[d], c1[d]);
+    v1[d] = _mm_sub_pd(a, b);
+    v2[d] = _mm_sub_pd(c, b);
+    l1 = _mm_add_pd(l1, _mm_andnot_pd(sign, v1[d]));
+    l2 = _mm_add_pd(l2, _mm_andnot_pd(sign, v2[d]));
+    lo[d] = _mm_min_pd(_mm_min_pd(a, b), c);
+    hi[d] = _mm_max_pd(_mm_max_pd(a, b), c);
+    wide = _mm_max_pd(_mm_sub_pd(hi[d], lo[d]), wide);
+  }
+  const __m128d n[3] = {_mm_sub_pd(_mm_mul_pd(v1[1], v2[2]), _mm_mul_pd(v1[2], v2[1])),
+                        _mm_sub_pd(_mm_mul_pd(v1[2], v2[0]), _mm_mul_pd(v1[0], v2[2])),
+                        _mm_sub_pd(_mm_mul_pd(v1[0], v2[1]), _mm_mul_pd(v1[1], v2[0]))};
+  __m128d ln = zero;
+  for (int d = 0; d < 3; d++) ln = _mm_add_pd(ln, _mm_andnot_pd(sign, n[d]));
+  const __m128d nrm_scale = _mm_add_pd(ln, _mm_mul_pd(l1, l2));
+  auto dot = [&](const __m128d *x, const __m128d *y) {
+    __m128d r = _mm_add_pd(zero, _mm_mul_pd(x[0], y[0]));
+    r = _mm_add_pd(r, _mm_mul_pd(x[1], y[1]));
+    return _mm_add_pd(r, _mm_mul_pd(x[2], y[2]));
+  };
+  const __m128d s11 = dot(v1, v1), s22 = dot(v2, v2), s12 = dot(v1, v2);
+  const __m128d D = _mm_sub_pd(_mm_mul_pd(s11, s22), _mm_mul_pd(s12, s12));
+  const __m128d q = _mm_div_pd(D, _mm_mul_pd(s11, s22));
+  const __m128d shorter = _mm_min_pd(s11, s22), longer = _mm_max_pd(s22, s11);
+  const __m128d t2 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(shorter, q), q), q), longer);
+  const __m128d ratio = _mm_div_pd(nrm_scale, _mm_sqrt_pd(dot(n, n)));
+  const __m128d thin =
+      _mm_and_pd(_mm_cmplt_pd(t2, _mm_set1_pd(1e-16)),
+                 _mm_mul_pd(_mm_set1_pd(1e-11), _mm_sqrt_pd(_mm_div_pd(longer, t2))));
+  const __m128d margin = _mm_add_pd(
+      _mm_add_pd(_mm_mul_pd(_mm_set1_pd(2e-3), wide),
+                 _mm_mul_pd(_mm_set1_pd(1e-8 * coord_bound), _mm_add_pd(_mm_set1_pd(1.0), ratio))),
+      thin);
+  __m128d on = _mm_and_pd(_mm_cmpgt_pd(D, zero), _mm_cmpge_pd(t2, _mm_set1_pd(1e-24)));
+  on = _mm_and_pd(on, _mm_cmplt_pd(margin, _mm_set1_pd(1e30)));
+  const int bits = coord_bound < 1e30 ? _mm_movemask_pd(on) : 0;
+  w1.on = bits & 1;
+  w2.on = (bits >> 1) & 1;
+  /* float_below and float_above, four lanes at once */
+  const __m128 ulp = _mm_set1_ps(0x1p-23f), tiny = _mm_set1_ps(FLT_MIN);
+  const __m128 fsign = _mm_set1_ps(-0.0f);
+  for (int d = 0; d < 3; d++) {
+    const __m128 flo = _mm_cvtpd_ps(_mm_sub_pd(lo[d], margin));
+    const __m128 fhi = _mm_cvtpd_ps(_mm_add_pd(hi[d], margin));
+    const __m128 blo =
+        _mm_sub_ps(flo, _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(fsign, flo), ulp), tiny));
+    const __m128 bhi =
+        _mm_add_ps(fhi, _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(fsign, fhi), ulp), tiny));
+    w1.q.lo[d] = _mm_shuffle_ps(blo, blo, 0x00);
+    w2.q.lo[d] = _mm_shuffle_ps(blo, blo, 0x55);
+    w1.q.hi[d] = _mm_shuffle_ps(bhi, bhi, 0x00);
+    w2.q.hi[d] = _mm_shuffle_ps(bhi, bhi, 0x55);
+    _mm_storel_pd(&w1.f.v1[d], v1[d]);
+    _mm_storeh_pd(&w2.f.v1[d], v1[d]);
+    _mm_storel_pd(&w1.f.v2[d], v2[d]);
+    _mm_storeh_pd(&w2.f.v2[d], v2[d]);
+    _mm_storel_pd(&w1.f.nrm[d], n[d]);
+    _mm_storeh_pd(&w2.f.nrm[d], n[d]);
+  }
+  _mm_storel_pd(&w1.f.nrm_scale, nrm_scale);
+  _mm_storeh_pd(&w2.f.nrm_scale, nrm_scale);
+#else
+  sweep(w1, a1, b1, c1, s11_, s12_, coord_bound);
+  sweep(w2, a2, b2, c2, s21_, s22_, coord_bound);
+#endif
+}
+
 /* Does bond r -> r2 (rows) cross the sweep's triangle? */
 inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   if (r == w.s1 || r == w.s2 || r2 == w.s1 || r2 == w.s2) return false;
@@ -763,8 +846,7 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
   const int p = t.prev[r], q = t.next[r], pp = t.prev[p];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
   Sweep w1, w2;
-  sweep(w1, P, B, moved, r, p, coord_bound);
-  sweep(w2, B, moved, Q, r, q, coord_bound);
+  sweep_pair(w1, w2, P, B, moved, r, p, B, moved, Q, r, q, coord_bound);
   if (!w1.on || !w2.on) {
     *blocker = sweep_scan(t, r, w1, coord_bound);
     if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
