@@ -438,8 +438,8 @@ inline float float_above(double x) {
 }
 
 inline void slot_set(float *lev, int i, const float *lo, const float *hi) {
-  float *nd = lev + kNode * (size_t)(i / kFan);
-  const int j = i % kFan;
+  float *nd = lev + kNode * ((size_t)i / kFan); /* rows and nodes are never negative */
+  const unsigned j = (unsigned)i % kFan;
   for (int d = 0; d < 3; d++) {
     nd[4 * d + j] = lo[d];
     nd[12 + 4 * d + j] = hi[d];
@@ -449,15 +449,41 @@ inline void slot_set(float *lev, int i, const float *lo, const float *hi) {
 const float kEmptyLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
 const float kEmptyHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
 
+#if defined(__SSE2__)
+/* float_below (sign -1) or float_above (+1) of the two doubles in each of
+ * x01 and x2 (lane 0 only), into out[0 .. 2]: the same single-precision
+ * operations, four lanes at once. */
+inline void float_out(__m128d x01, __m128d x2, float sign, float *out) {
+  const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x2));
+  const __m128 step =
+      _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), f), _mm_set1_ps(0x1p-23f)),
+                 _mm_set1_ps(FLT_MIN));
+  float tmp[4];
+  _mm_storeu_ps(tmp, sign < 0 ? _mm_sub_ps(f, step) : _mm_add_ps(f, step));
+  for (int d = 0; d < 3; d++) out[d] = tmp[d];
+}
+#endif
+
 /* Box of the bond from row r to row r2. */
 inline void bond_box(const BondTree &t, int r, int r2, float *lo, float *hi) {
   const double *p1 = t.coord[r], *p2 = t.coord[r2];
+#if defined(__SSE2__)
+  /* the loop below, two lanes at a time (min and max are its selects) */
+  const __m128d sign = _mm_set1_pd(-0.0), k = _mm_set1_pd(2e-3);
+  const __m128d a01 = _mm_loadu_pd(p1), b01 = _mm_loadu_pd(p2);
+  const __m128d a2 = _mm_load_sd(p1 + 2), b2 = _mm_load_sd(p2 + 2);
+  const __m128d w01 = _mm_mul_pd(k, _mm_andnot_pd(sign, _mm_sub_pd(b01, a01)));
+  const __m128d w2 = _mm_mul_pd(k, _mm_andnot_pd(sign, _mm_sub_pd(b2, a2)));
+  float_out(_mm_sub_pd(_mm_min_pd(a01, b01), w01), _mm_sub_pd(_mm_min_pd(a2, b2), w2), -1.0f, lo);
+  float_out(_mm_add_pd(_mm_max_pd(a01, b01), w01), _mm_add_pd(_mm_max_pd(a2, b2), w2), 1.0f, hi);
+#else
   for (int d = 0; d < 3; d++) {
     const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
     const double top = p1[d] > p2[d] ? p1[d] : p2[d], bottom = p1[d] < p2[d] ? p1[d] : p2[d];
     lo[d] = float_below(bottom - w);
     hi[d] = float_above(top + w);
   }
+#endif
 }
 
 /* Entry k of level l + 1 from node k of level l. */
@@ -523,9 +549,9 @@ void tree_init(BondTree &t, double **coord, int rows) {
  * that already holds it leaves everything above it as it is. */
 void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
   for (int l = 1; l <= t.top(); l++) {
-    r /= kFan;
-    float *nd = t.nodes(l) + kNode * (size_t)(r / kFan);
-    const int j = r % kFan;
+    r = (int)((unsigned)r / kFan);
+    float *nd = t.nodes(l) + kNode * ((size_t)r / kFan);
+    const unsigned j = (unsigned)r % kFan;
     /* Selects and flags rather than branches: which bound grows is data. */
     unsigned grew = 0;
     for (int d = 0; d < 3; d++) {
@@ -796,8 +822,16 @@ int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) 
   return blocks_nothing(w, coord_bound) ? -1 : ring_pierced(t, from, w, coord_bound);
 }
 
-/* Bit of row x among the four slots of leaf node k, or 0. */
-inline unsigned slot_bit(int x, int k) { return (unsigned)(x / kFan == k) << (x % kFan); }
+/* Row x as its leaf node and its bit among that node's four slots. */
+struct Slot {
+  int node;
+  unsigned bit;
+};
+
+inline Slot slot_of(int x) { return {x / kFan, 1u << (x % kFan)}; }
+
+/* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
+inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
 
 /* For each mask of four children: the set bits in order, then their count. */
 static_assert(kFan == 4, "kSetBits and tree_leaves take four children a node");
@@ -854,15 +888,16 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
   }
   const int *leaves;
   const int n = tree_leaves(t, float_union(w1.q, w2.q), &leaves);
+  const Slot sr = slot_of(r), sp = slot_of(p), spp = slot_of(pp), sq = slot_of(q);
   for (int i = 0; i < n; i++) {
     const int k = leaves[i];
     const float *nd = t.nodes(0) + kNode * (size_t)k;
     /* Each triangle's own bonds (those bond_crosses skips: rows pp, p, r for
      * the first, p, r, q for the second) leave the masks here, without a
      * branch: in loose chains they are most of what a test reaches. */
-    const unsigned own_r = slot_bit(r, k), own_p = slot_bit(p, k);
-    const unsigned m1 = node_mask(nd, w1.q) & ~(own_r | own_p | slot_bit(pp, k));
-    const unsigned m2 = node_mask(nd, w2.q) & ~(own_r | own_p | slot_bit(q, k));
+    const unsigned own = slot_bit(sr, k) | slot_bit(sp, k);
+    const unsigned m1 = node_mask(nd, w1.q) & ~(own | slot_bit(spp, k));
+    const unsigned m2 = node_mask(nd, w2.q) & ~(own | slot_bit(sq, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {
       const int j = __builtin_ctz(m), c = kFan * k + j;
       if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
