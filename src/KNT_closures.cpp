@@ -235,11 +235,11 @@ void out_of_hull_path(const double *S, const double *E, double *cm, double radiu
  * returned record, so a call allocates nothing but the record's arrays. */
 /* ---- ends on the hull ---------------------------------------------------- */
 
-/* Points of the sub-chain by position, without copying them. */
+/* Points of the sub-chain by position: n rows of three doubles, in a row. */
 struct subchain_view {
-  double **c;
-  int N, start, n;
-  const double *operator[](int i) const { return c[subchain_bead(N, start, i)]; }
+  const double *x;
+  int n;
+  const double *operator[](int i) const { return x + 3 * (size_t)i; }
 };
 
 double dot3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -438,7 +438,13 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
   double dist_start = 0.0, dist_end = 0.0;
   /* Ends that are clear hull vertices lie on the hull (depth 0): the hull
    * would not change the closure, so it is not built. */
-  const subchain_view P = {ring_ptr->coord, N, start, closed_len};
+  /* The points in a row, where Qhull reads them (start == end has N + 1
+   * points: grow the buffer rather than overrun it). */
+  qhull_buffer_reserve(3 * closed_len);
+  for (int i = 0; i < closed_len; i++)
+    for (int k = 0; k < 3; k++)
+      qhull_buffer[3 * i + k] = ring_ptr->coord[subchain_bead(N, start, i)][k];
+  const subchain_view P = {qhull_buffer, closed_len};
   const bool hull = use_hull || !ends_on_hull(P);
   /* Points without a full-dimensional hull, in Qhull's verdict or all at
    * one place, are flat: both ends count as on the hull (depth 0) and leave
@@ -448,10 +454,6 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
     one_place = all_coincide(P, closed_len);
     flat = one_place;
     if (!flat) {
-      /* start == end has N + 1 points: grow the buffer rather than overrun it. */
-      qhull_buffer_reserve(3 * closed_len);
-      for (int i = 0; i < closed_len; i++)
-        for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = P[i][k];
       flat = !build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
                                             : "KNTCqhull_close_subchain: qhull failure!\n");
     }

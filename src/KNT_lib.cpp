@@ -273,7 +273,10 @@ namespace {
 /* Calls f on the n beads of the sub-chain from start, cut as the closures cut it. */
 template <class F>
 void each_bead(double **c, int N, int start, int n, F f) {
-  for (int i = 0; i < n; i++) f(c[subchain_bead(N, start, i)]);
+  /* subchain_bead's order, as the run up to the ring's end and the rest */
+  const int first = n < N - start ? n : N - start;
+  for (int i = 0; i < first; i++) f(c[start + i]);
+  for (int i = 0; i < n - first; i++) f(c[i]);
 }
 
 double dist2(const double *x, const double *y) {

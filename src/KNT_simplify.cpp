@@ -828,7 +828,7 @@ struct Slot {
   unsigned bit;
 };
 
-inline Slot slot_of(int x) { return {x / kFan, 1u << (x % kFan)}; }
+inline Slot slot_of(int x) { return {(int)((unsigned)x / kFan), 1u << ((unsigned)x % kFan)}; }
 
 /* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
 inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
