@@ -42,6 +42,18 @@ struct RowsSampled {
   const double *operator()(int k) const { return coord[sample[k]]; }
 };
 
+/* scal_d(a, b, 3) and vecprod_d, inline: the same operations in the same
+ * order, so the same doubles, without a call per product in the hot path. */
+inline double dot3(const double *a, const double *b) {
+  return 0.0 + a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void cross3(const double *a, const double *b, double *c) {
+  c[0] = a[1] * b[2] - a[2] * b[1];
+  c[1] = a[2] * b[0] - a[0] * b[2];
+  c[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 /* Signed height of point x over the plane of the triangle with corner b and
  * normal nrm, and a bound far above its rounding error. */
 struct Height {
@@ -188,6 +200,33 @@ bool in_plane_through(const PairFrame &f, const double *p1, const double *p2, co
   return lo < hi;
 }
 
+/* LineFacet(p1, p2, a, b, c), inline, for the triangle's normal nrm and the
+ * heights h1, h2 of p1 and p2 (height() of the same nrm): the same
+ * operations in the same order, so the same answer. h is LineFacet's
+ * n.(p - b) but for the sign of a zero, which its product test ignores. */
+inline int line_facet(const double *p1, const double *p2, const double *a, const double *b,
+                      const double *c, const double *nrm, double h1, double h2) {
+  if (h1 * h2 > 0.0) return 0;
+  const double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+  const double denom = dot3(nrm, bond);
+  if (std::fabs(denom) < 1e-12) return 0;
+  const double mu = -(dot3(nrm, p1) - dot3(nrm, a)) / denom;
+  if (mu < -1e-4 || mu > 1.0001) return 0;
+  double v1[3], v2[3], vp[3];
+  for (int d = 0; d < 3; d++) {
+    v1[d] = a[d] - b[d];
+    v2[d] = c[d] - b[d];
+    vp[d] = (p1[d] + mu * bond[d]) - b[d];
+  }
+  const double s11 = dot3(v1, v1), s22 = dot3(v2, v2), s12 = dot3(v1, v2);
+  const double sp1 = dot3(vp, v1), sp2 = dot3(vp, v2);
+  const double D = s11 * s22 - s12 * s12;
+  const double x = (s22 * sp1 - s12 * sp2) / D, y = (s11 * sp2 - s12 * sp1) / D;
+  if (x < -1e-4) return 0;
+  if (y < -1e-4) return 0;
+  return (x + y <= 1.0001) ? 1 : 0;
+}
+
 /* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
  * nrm? LineFacet, with the checks above for parallel pairs. n.bond equals
  * v.h - u.h up to far less than the two height bounds, and those bounds are
@@ -195,13 +234,13 @@ bool in_plane_through(const PairFrame &f, const double *p1, const double *p2, co
  * computing n.bond as LineFacet does (same n, bond and scal_d). */
 inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
                    const double *c, const double *nrm, const Height &u, const Height &v) {
-  double scratch[3];
-  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return LineFacet(p1, p2, a, b, c, scratch);
+  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol)
+    return line_facet(p1, p2, a, b, c, nrm, u.h, v.h);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   const double nb2 = scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
   const bool in_plane = denom * denom <= 1e-24 * nb2;
-  if (LineFacet(p1, p2, a, b, c, scratch)) return 1;
+  if (line_facet(p1, p2, a, b, c, nrm, u.h, v.h)) return 1;
   if (!(in_plane || std::fabs(denom) < 1e-12) || !well_shaped(a, b, c)) return 0;
   const PairFrame f = pair_frame(p1, p2, a, b, c);
   if (!in_plane) {
@@ -252,18 +291,6 @@ struct Box {
   bool on;
   double lo[3], hi[3];
 };
-
-/* scal_d(a, b, 3) and vecprod_d, inline: the same operations in the same
- * order, so the same doubles, without a call per product in the hot path. */
-inline double dot3(const double *a, const double *b) {
-  return 0.0 + a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-inline void cross3(const double *a, const double *b, double *c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 /* coord_bound: an upper bound on |coordinate| of every bead and point. */
 inline Box prune_box(const double *a, const double *b, const double *c, const double *v1,
