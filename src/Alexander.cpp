@@ -57,6 +57,8 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->ex_row);
   free(ws->ex_nzj);
   free(ws->ex_piv);
+  free(ws->ex_lrow);
+  free(ws->ex_lnext);
   free(ws->primes);
   free(ws->ex_res);
   free(ws->ex_big);
@@ -99,7 +101,7 @@ void alx_scratch(ALX_wspace *ws, int m) {
   if (!ws->ex_mod) failed("unable to allocate memory for Alexander determinants computation \n");
   ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
   ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
-  ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 6 * n * sizeof(int));
+  ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 8 * n * sizeof(int));
   ws->ex_dim = c;
 }
 
@@ -270,6 +272,23 @@ bool odd_permutation(int *perm, int m) {
   return odd;
 }
 
+void alx_list_grow(ALX_wspace *ws) {
+  const int cap = ws->ex_lcap > 0 ? 2 * ws->ex_lcap : 1024;
+  if (cap <= ws->ex_lcap)
+    failed("unable to allocate memory for Alexander determinants computation \n");
+  ws->ex_lrow = (int *)alx_xrealloc(ws->ex_lrow, (size_t)cap * sizeof(int));
+  ws->ex_lnext = (int *)alx_xrealloc(ws->ex_lnext, (size_t)cap * sizeof(int));
+  ws->ex_lcap = cap;
+}
+
+/* Adds row r to the list of column c (the pool grows as needed). */
+inline void alx_list_push(ALX_wspace *ws, int *n, int *head, int c, int r) {
+  if (*n == ws->ex_lcap) alx_list_grow(ws);
+  ws->ex_lrow[*n] = r;
+  ws->ex_lnext[*n] = head[c];
+  head[c] = (*n)++;
+}
+
 /* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
  * Gaussian elimination. Each step pivots on the remaining column with the
  * fewest non-zeros, in its row with the fewest: on these matrices (three
@@ -281,16 +300,22 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   uint64_t **row = ws->ex_row; /* ex_mod is zero: only the entries set below are not */
   int *rnz = ws->ex_piv, *cnz = rnz + m, *rows = cnz + m, *cols = rows + m;
   int *row_of = cols + m, *col_of = row_of + m; /* pivot order: step -> row, column */
-  for (int r = 0; r < m; r++) cnz[r] = 0;
+  /* Column c's list holds every row that has had a non-zero in it (an entry
+   * may have cancelled since, or its row been a pivot: the value tells), so
+   * a step visits the rows of its column, not all the active ones. */
+  int *head = col_of + m, *pos = head + m, listed = 0;
+  for (int r = 0; r < m; r++) cnz[r] = 0, head[r] = -1;
   for (int r = 0; r < m; r++) {
     row[r] = ws->ex_mod + (size_t)r * m;
     rnz[r] = 0;
     for (int e = 0; e < ws->ex_nnz[r]; e++) {
       const int c = ws->ex_col[3 * r + e];
+      const bool was = row[r][c] != 0;
       row[r][c] = M.to(ws->ex_val[3 * r + e]);
       if (row[r][c]) rnz[r]++, cnz[c]++;
+      if (row[r][c] && !was) alx_list_push(ws, &listed, head, c, r);
     }
-    rows[r] = cols[r] = r;
+    rows[r] = cols[r] = pos[r] = r;
   }
   // Pivots that are entries of the matrix are +-1, +-T or +-(1 - T): invert those once.
   const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
@@ -307,13 +332,16 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
         for (int b = 0; b < left; b++) row[rows[a]][cols[b]] = 0;
       return 0;
     }
-    int ir = -1;
-    for (int a = 0; a < left; a++)
-      if (row[rows[a]][j] && (ir < 0 || rnz[rows[a]] < rnz[rows[ir]])) ir = a;
-    const int i = rows[ir];
+    int i = -1;
+    for (int e = head[j]; e >= 0; e = ws->ex_lnext[e]) {
+      const int r = ws->ex_lrow[e];
+      if (row[r][j] && (i < 0 || rnz[r] < rnz[i])) i = r;
+    }
     row_of[k] = i;
     col_of[k] = j;
+    const int ir = pos[i];
     rows[ir] = rows[left - 1];
+    pos[rows[ir]] = ir;
     cols[jc] = cols[left - 1];
     const uint64_t *ri = row[i];
     const uint64_t pk = ri[j];
@@ -336,12 +364,13 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
     } else {
       ipk = M.inv(pk);
     }
-    for (int a = 0; a < left - 1; a++) {
-      uint64_t *rr = row[rows[a]];
-      if (rr[j] == 0) continue;
+    for (int l = head[j]; l >= 0; l = ws->ex_lnext[l]) {
+      const int a = ws->ex_lrow[l];
+      uint64_t *rr = row[a];
+      if (a == i || rr[j] == 0) continue; /* done pivots are cleared */
       const uint64_t f = M.mul(rr[j], ipk);
       rr[j] = 0;
-      int &nz = rnz[rows[a]];
+      int &nz = rnz[a];
       nz--;
       for (int e = 0; e < nj; e++) {
         const int c = nzj[e];
@@ -351,6 +380,7 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
           const int d = now ? 1 : -1;
           nz += d;
           cnz[c] += d;
+          if (now) alx_list_push(ws, &listed, head, c, a);
         }
       }
     }
