@@ -272,10 +272,11 @@ bool odd_permutation(int *perm, int m) {
   return odd;
 }
 
+/* Doubles the column-list pool (1024 entries to begin with). */
 void alx_list_grow(ALX_wspace *ws) {
-  const int cap = ws->ex_lcap > 0 ? 2 * ws->ex_lcap : 1024;
-  if (cap <= ws->ex_lcap)
+  if (ws->ex_lcap > INT_MAX / 2)
     failed("unable to allocate memory for Alexander determinants computation \n");
+  const int cap = ws->ex_lcap > 0 ? 2 * ws->ex_lcap : 1024;
   ws->ex_lrow = (int *)alx_xrealloc(ws->ex_lrow, (size_t)cap * sizeof(int));
   ws->ex_lnext = (int *)alx_xrealloc(ws->ex_lnext, (size_t)cap * sizeof(int));
   ws->ex_lcap = cap;
