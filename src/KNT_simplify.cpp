@@ -54,6 +54,27 @@ inline void cross3(const double *a, const double *b, double *c) {
   c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+/* The frame of triangle (a, b, c) for the displacement tests: sides from b,
+ * normal, and the scale the height bounds use. */
+struct Frame {
+  double v1[3], v2[3], nrm[3], nrm_scale;
+};
+
+inline Frame frame(const double *a, const double *b, const double *c) {
+  Frame f;
+  double l1 = 0, l2 = 0, ln = 0;
+  for (int d = 0; d < 3; d++) {
+    f.v1[d] = a[d] - b[d];
+    f.v2[d] = c[d] - b[d];
+    l1 += std::fabs(f.v1[d]);
+    l2 += std::fabs(f.v2[d]);
+  }
+  cross3(f.v1, f.v2, f.nrm);
+  for (int d = 0; d < 3; d++) ln += std::fabs(f.nrm[d]);
+  f.nrm_scale = ln + l1 * l2;
+  return f;
+}
+
 /* Signed height of point x over the plane of the triangle with corner b and
  * normal nrm, and a bound far above its rounding error. */
 struct Height {
@@ -200,24 +221,22 @@ bool in_plane_through(const PairFrame &f, const double *p1, const double *p2, co
   return lo < hi;
 }
 
-/* LineFacet(p1, p2, a, b, c), inline, for the triangle's normal nrm and the
- * heights h1, h2 of p1 and p2 (height() of the same nrm): the same
- * operations in the same order, so the same answer. h is LineFacet's
- * n.(p - b) but for the sign of a zero, which its product test ignores. */
+/* LineFacet(p1, p2, a, b, c), inline, for the frame f of (a, b, c) and the
+ * heights h1, h2 of p1 and p2 (height() of f's normal): the same operations
+ * in the same order, so the same answer; the frame's sides are LineFacet's
+ * a - b and c - b. h is LineFacet's n.(p - b) but for the sign of a zero,
+ * which its product test ignores. */
 inline int line_facet(const double *p1, const double *p2, const double *a, const double *b,
-                      const double *c, const double *nrm, double h1, double h2) {
+                      const Frame &f, double h1, double h2) {
+  const double *nrm = f.nrm, *v1 = f.v1, *v2 = f.v2;
   if (h1 * h2 > 0.0) return 0;
   const double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = dot3(nrm, bond);
   if (std::fabs(denom) < 1e-12) return 0;
   const double mu = -(dot3(nrm, p1) - dot3(nrm, a)) / denom;
   if (mu < -1e-4 || mu > 1.0001) return 0;
-  double v1[3], v2[3], vp[3];
-  for (int d = 0; d < 3; d++) {
-    v1[d] = a[d] - b[d];
-    v2[d] = c[d] - b[d];
-    vp[d] = (p1[d] + mu * bond[d]) - b[d];
-  }
+  double vp[3];
+  for (int d = 0; d < 3; d++) vp[d] = (p1[d] + mu * bond[d]) - b[d];
   const double s11 = dot3(v1, v1), s22 = dot3(v2, v2), s12 = dot3(v1, v2);
   const double sp1 = dot3(vp, v1), sp2 = dot3(vp, v2);
   const double D = s11 * s22 - s12 * s12;
@@ -227,27 +246,27 @@ inline int line_facet(const double *p1, const double *p2, const double *a, const
   return (x + y <= 1.0001) ? 1 : 0;
 }
 
-/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with normal
- * nrm? LineFacet, with the checks above for parallel pairs. n.bond equals
+/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with frame
+ * f (normal nrm)? LineFacet, with the checks above for parallel pairs. n.bond equals
  * v.h - u.h up to far less than the two height bounds, and those bounds are
  * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
  * computing n.bond as LineFacet does (same n, bond and scal_d). */
 inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
-                   const double *c, const double *nrm, const Height &u, const Height &v) {
-  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol)
-    return line_facet(p1, p2, a, b, c, nrm, u.h, v.h);
+                   const double *c, const Frame &f, const Height &u, const Height &v) {
+  const double *nrm = f.nrm;
+  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return line_facet(p1, p2, a, b, f, u.h, v.h);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   const double nb2 = scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
   const bool in_plane = denom * denom <= 1e-24 * nb2;
-  if (line_facet(p1, p2, a, b, c, nrm, u.h, v.h)) return 1;
+  if (line_facet(p1, p2, a, b, f, u.h, v.h)) return 1;
   if (!(in_plane || std::fabs(denom) < 1e-12) || !well_shaped(a, b, c)) return 0;
-  const PairFrame f = pair_frame(p1, p2, a, b, c);
+  const PairFrame pf = pair_frame(p1, p2, a, b, c);
   if (!in_plane) {
-    const int r = pierced_small(f, p1, p2, a, b, c, nrm, denom);
+    const int r = pierced_small(pf, p1, p2, a, b, c, nrm, denom);
     if (r >= 0) return r;
   }
-  return in_plane_through(f, p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
+  return in_plane_through(pf, p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
              ? 1
              : 0;
 }
@@ -349,8 +368,7 @@ inline bool beyond(const Box &box, unsigned shared, const double *p1, const doub
 /* Bonds k = from .. to-1 (each to k+1, closing at n) against the pruning box. */
 template <class Rows>
 int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
-                  const double *b, const double *c, const double *nrm, double nrm_scale,
-                  const Box &box) {
+                  const double *b, const double *c, const Frame &f, const Box &box) {
   const double *p2 = row(from);
   unsigned cur = outcode(box, p2);
   for (int k = from; k < to; k++) {
@@ -362,32 +380,11 @@ int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, cons
     cur = next;
     if (k == s1 || k == s2 || k2 == s1 || k2 == s2) continue;
     if (shared && beyond(box, shared, p1, p2)) continue;
-    const Height u = height(nrm, nrm_scale, b, p1);
-    const Height v = height(nrm, nrm_scale, b, p2);
-    if (!same_side(u, v) && crosses(p1, p2, a, b, c, nrm, u, v)) return 1;
+    const Height u = height(f.nrm, f.nrm_scale, b, p1);
+    const Height v = height(f.nrm, f.nrm_scale, b, p2);
+    if (!same_side(u, v) && crosses(p1, p2, a, b, c, f, u, v)) return 1;
   }
   return 0;
-}
-
-/* The frame of triangle (a, b, c) for the displacement tests: sides from b,
- * normal, and the scale the height bounds use. */
-struct Frame {
-  double v1[3], v2[3], nrm[3], nrm_scale;
-};
-
-inline Frame frame(const double *a, const double *b, const double *c) {
-  Frame f;
-  double l1 = 0, l2 = 0, ln = 0;
-  for (int d = 0; d < 3; d++) {
-    f.v1[d] = a[d] - b[d];
-    f.v2[d] = c[d] - b[d];
-    l1 += std::fabs(f.v1[d]);
-    l2 += std::fabs(f.v2[d]);
-  }
-  cross3(f.v1, f.v2, f.nrm);
-  for (int d = 0; d < 3; d++) ln += std::fabs(f.nrm[d]);
-  f.nrm_scale = ln + l1 * l2;
-  return f;
 }
 
 /* One scan of the closed chain against triangle (a, b, c); segments touching
@@ -401,7 +398,7 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
             const double *c, double coord_bound) {
   const Frame f = frame(a, b, c);
   const Box box = prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
-  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, f.nrm, f.nrm_scale, box);
+  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, f, box);
 
   const Height first = height(f.nrm, f.nrm_scale, b, row(0));
   Height cur = first;
@@ -409,7 +406,7 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const Height next = k2 ? height(f.nrm, f.nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, f.nrm, cur, next))
+    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, f, cur, next))
       return 1;
     cur = next;
   }
@@ -477,16 +474,21 @@ const float kEmptyLo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};
 const float kEmptyHi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
 
 #if defined(__SSE2__)
-/* float_below (sign -1) or float_above (+1) of the two doubles in each of
- * x01 and x2 (lane 0 only), into out[0 .. 2]: the same single-precision
- * operations, four lanes at once. */
-inline void float_out(__m128d x01, __m128d x2, float sign, float *out) {
-  const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x2));
+/* float_below (up false) or float_above (up true) of floats f converted
+ * from the doubles: the same single-precision operations, four lanes at
+ * once. */
+inline __m128 round_out(__m128 f, bool up) {
   const __m128 step =
       _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), f), _mm_set1_ps(0x1p-23f)),
                  _mm_set1_ps(FLT_MIN));
+  return up ? _mm_add_ps(f, step) : _mm_sub_ps(f, step);
+}
+
+/* round_out of the two doubles in each of x01 and x2 (lane 0 only), into
+ * out[0 .. 2]. */
+inline void float_out(__m128d x01, __m128d x2, bool up, float *out) {
   float tmp[4];
-  _mm_storeu_ps(tmp, sign < 0 ? _mm_sub_ps(f, step) : _mm_add_ps(f, step));
+  _mm_storeu_ps(tmp, round_out(_mm_movelh_ps(_mm_cvtpd_ps(x01), _mm_cvtpd_ps(x2)), up));
   for (int d = 0; d < 3; d++) out[d] = tmp[d];
 }
 #endif
@@ -501,8 +503,8 @@ inline void bond_box(const BondTree &t, int r, int r2, float *lo, float *hi) {
   const __m128d a2 = _mm_load_sd(p1 + 2), b2 = _mm_load_sd(p2 + 2);
   const __m128d w01 = _mm_mul_pd(k, _mm_andnot_pd(sign, _mm_sub_pd(b01, a01)));
   const __m128d w2 = _mm_mul_pd(k, _mm_andnot_pd(sign, _mm_sub_pd(b2, a2)));
-  float_out(_mm_sub_pd(_mm_min_pd(a01, b01), w01), _mm_sub_pd(_mm_min_pd(a2, b2), w2), -1.0f, lo);
-  float_out(_mm_add_pd(_mm_max_pd(a01, b01), w01), _mm_add_pd(_mm_max_pd(a2, b2), w2), 1.0f, hi);
+  float_out(_mm_sub_pd(_mm_min_pd(a01, b01), w01), _mm_sub_pd(_mm_min_pd(a2, b2), w2), false, lo);
+  float_out(_mm_add_pd(_mm_max_pd(a01, b01), w01), _mm_add_pd(_mm_max_pd(a2, b2), w2), true, hi);
 #else
   for (int d = 0; d < 3; d++) {
     const double w = 2e-3 * std::fabs(p2[d] - p1[d]);
@@ -745,16 +747,9 @@ inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1,
   const int bits = coord_bound < 1e30 ? _mm_movemask_pd(on) : 0;
   w1.on = bits & 1;
   w2.on = (bits >> 1) & 1;
-  /* float_below and float_above, four lanes at once */
-  const __m128 ulp = _mm_set1_ps(0x1p-23f), tiny = _mm_set1_ps(FLT_MIN);
-  const __m128 fsign = _mm_set1_ps(-0.0f);
   for (int d = 0; d < 3; d++) {
-    const __m128 flo = _mm_cvtpd_ps(_mm_sub_pd(lo[d], margin));
-    const __m128 fhi = _mm_cvtpd_ps(_mm_add_pd(hi[d], margin));
-    const __m128 blo =
-        _mm_sub_ps(flo, _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(fsign, flo), ulp), tiny));
-    const __m128 bhi =
-        _mm_add_ps(fhi, _mm_add_ps(_mm_mul_ps(_mm_andnot_ps(fsign, fhi), ulp), tiny));
+    const __m128 blo = round_out(_mm_cvtpd_ps(_mm_sub_pd(lo[d], margin)), false);
+    const __m128 bhi = round_out(_mm_cvtpd_ps(_mm_add_pd(hi[d], margin)), true);
     w1.q.lo[d] = _mm_shuffle_ps(blo, blo, 0x00);
     w2.q.lo[d] = _mm_shuffle_ps(blo, blo, 0x55);
     w1.q.hi[d] = _mm_shuffle_ps(bhi, bhi, 0x00);
@@ -780,25 +775,66 @@ inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   const double *p1 = t.coord[r], *p2 = t.coord[r2];
   const Height u = height(w.f.nrm, w.f.nrm_scale, w.b, p1);
   const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
-  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f.nrm, u, v);
+  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f, u, v);
+}
+
+/* Row x as its leaf node and its bit among that node's four slots. */
+struct Slot {
+  int node;
+  unsigned bit;
+};
+
+inline Slot slot_of(int x) { return {(int)((unsigned)x / kFan), 1u << ((unsigned)x % kFan)}; }
+
+/* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
+inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
+
+/* For each mask of four children: the set bits in order, then their count. */
+static_assert(kFan == 4, "kSetBits and tree_leaves take four children a node");
+const unsigned char kSetBits[16][kFan + 1] = {
+    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 1, 0, 0, 2},
+    {2, 0, 0, 0, 1}, {0, 2, 0, 0, 2}, {1, 2, 0, 0, 2}, {0, 1, 2, 0, 3},
+    {3, 0, 0, 0, 1}, {0, 3, 0, 0, 2}, {1, 3, 0, 0, 2}, {0, 1, 3, 0, 3},
+    {2, 3, 0, 0, 2}, {0, 2, 3, 0, 3}, {1, 2, 3, 0, 3}, {0, 1, 2, 3, 4}};
+
+/* The leaf nodes whose boxes meet box q, into t.front: level by level,
+ * each node's children appended through kSetBits (four writes and a count)
+ * rather than pushed one by one. Which children meet the box is data: a
+ * depth-first walk mispredicted a branch at almost every node. Returns the
+ * count; the nodes are at *leaves. Inline: it runs once per move. */
+inline int tree_leaves(BondTree &t, const FloatBox &q, const int **leaves) {
+  int *cur = t.front.data(), *nxt = cur + t.front.size() / 2;
+  int n = 1;
+  cur[0] = 0;
+  for (int l = t.top(); l > 0; l--) {
+    const float *lev = t.nodes(l);
+    int out = 0;
+    for (int i = 0; i < n; i++) {
+      const int k = cur[i];
+      const unsigned char *js = kSetBits[node_mask(lev + kNode * (size_t)k, q)];
+      int *o = nxt + out; /* room: a level has at most as many nodes as the leaves */
+      o[0] = kFan * k + js[0];
+      o[1] = kFan * k + js[1];
+      o[2] = kFan * k + js[2];
+      o[3] = kFan * k + js[3];
+      out += js[kFan];
+    }
+    std::swap(cur, nxt);
+    n = out;
+  }
+  *leaves = cur;
+  return n;
 }
 
 /* Pruned scan of the tree for one sweep: the row of a crossing bond, or -1. */
-int tree_scan(const BondTree &t, const Sweep &w) {
-  int stack[2 * 64], top = 0;
-  stack[top++] = t.top();
-  stack[top++] = 0;
-  while (top) {
-    const int k = stack[--top], l = stack[--top];
-    unsigned m = node_mask(t.nodes(l) + kNode * (size_t)k, w.q);
-    for (; m; m &= m - 1) {
+int tree_scan(BondTree &t, const Sweep &w) {
+  const int *leaves;
+  const int n = tree_leaves(t, w.q, &leaves);
+  for (int i = 0; i < n; i++) {
+    const int k = leaves[i];
+    for (unsigned m = node_mask(t.nodes(0) + kNode * (size_t)k, w.q); m; m &= m - 1) {
       const int c = kFan * k + __builtin_ctz(m);
-      if (l) {
-        stack[top++] = l - 1;
-        stack[top++] = c;
-      } else if (bond_crosses(t, w, c, t.next[c])) {
-        return c;
-      }
+      if (bond_crosses(t, w, c, t.next[c])) return c;
     }
   }
   return -1;
@@ -823,7 +859,7 @@ int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound
         r2 != w.s1 && r2 != w.s2) {
       const Height u = height(nrm, w.f.nrm_scale, b, p1);
       const Height v = height(nrm, w.f.nrm_scale, b, p2);
-      if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, nrm, u, v)) return r;
+      if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f, u, v)) return r;
     }
     hu = hv;
     p1 = p2;
@@ -844,57 +880,9 @@ bool blocks_nothing(const Sweep &w, double coord_bound) {
   return n1 * (2.0 * coord_bound) * 1.000001 < 1e-12 && !well_shaped(w.a, w.b, w.c);
 }
 
-int sweep_scan(const BondTree &t, int from, const Sweep &w, double coord_bound) {
+int sweep_scan(BondTree &t, int from, const Sweep &w, double coord_bound) {
   if (w.on) return tree_scan(t, w);
   return blocks_nothing(w, coord_bound) ? -1 : ring_pierced(t, from, w, coord_bound);
-}
-
-/* Row x as its leaf node and its bit among that node's four slots. */
-struct Slot {
-  int node;
-  unsigned bit;
-};
-
-inline Slot slot_of(int x) { return {(int)((unsigned)x / kFan), 1u << ((unsigned)x % kFan)}; }
-
-/* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
-inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
-
-/* For each mask of four children: the set bits in order, then their count. */
-static_assert(kFan == 4, "kSetBits and tree_leaves take four children a node");
-const unsigned char kSetBits[16][kFan + 1] = {
-    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 1, 0, 0, 2},
-    {2, 0, 0, 0, 1}, {0, 2, 0, 0, 2}, {1, 2, 0, 0, 2}, {0, 1, 2, 0, 3},
-    {3, 0, 0, 0, 1}, {0, 3, 0, 0, 2}, {1, 3, 0, 0, 2}, {0, 1, 3, 0, 3},
-    {2, 3, 0, 0, 2}, {0, 2, 3, 0, 3}, {1, 2, 3, 0, 3}, {0, 1, 2, 3, 4}};
-
-/* The leaf nodes whose boxes meet `both`, into t.front: level by level,
- * each node's children appended through kSetBits (four writes and a count)
- * rather than pushed one by one. Which children meet the box is data: a
- * depth-first walk mispredicted a branch at almost every node. Returns the
- * count; the nodes are at *leaves. */
-int tree_leaves(BondTree &t, const FloatBox &both, const int **leaves) {
-  int *cur = t.front.data(), *nxt = cur + t.front.size() / 2;
-  int n = 1;
-  cur[0] = 0;
-  for (int l = t.top(); l > 0; l--) {
-    const float *lev = t.nodes(l);
-    int out = 0;
-    for (int i = 0; i < n; i++) {
-      const int k = cur[i];
-      const unsigned char *js = kSetBits[node_mask(lev + kNode * (size_t)k, both)];
-      int *o = nxt + out; /* room: a level has at most as many nodes as the leaves */
-      o[0] = kFan * k + js[0];
-      o[1] = kFan * k + js[1];
-      o[2] = kFan * k + js[2];
-      o[3] = kFan * k + js[3];
-      out += js[kFan];
-    }
-    std::swap(cur, nxt);
-    n = out;
-  }
-  *leaves = cur;
-  return n;
 }
 
 /* Can survivor row r move to `moved`? The two triangles swept by the move
