@@ -414,22 +414,26 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
 }
 
 /* Bond tree for the removal loops: the survivors of an input table as a
- * ring of row numbers, and a tree of fan-out 4 over the rows. Its leaves are
- * the bonds: row r holds the bond from survivor r to the next survivor
- * (nothing for a removed row) as the box of its ends, widened along each
- * axis by 2e-3 of the bond's extent there: the two values beyond compares.
- * Node k of level l holds the boxes of its four children (bonds 4k .. 4k+3
- * at level 0, else nodes 4k .. 4k+3 of level l-1) as lo[d][j] at 4d + j and
- * hi[d][j] at 12 + 4d + j; a child's box holds its own four (the union
- * when built, possibly more after removals). Boxes are floats rounded
- * outwards (lo down, hi up), and so is the pruning box a scan compares
- * them with: a child clear of the float pruning box is clear of the exact
- * one, and holds only bonds that beyond skips. A scan that skips it thus
- * tests every bond pierced_range tests that could cross, and no test is
- * changed. Floats halve the memory and let one comparison take four
- * children. A removal changes two leaves and widens the entries above one
- * of them where needed. */
-const int kFan = 4, kNode = 24;
+ * ring of row numbers, and a tree of fan-out F = 8 over the rows. Its
+ * leaves are the bonds: row r holds the bond from survivor r to the next
+ * survivor (nothing for a removed row) as the box of its ends, widened
+ * along each axis by 2e-3 of the bond's extent there: the two values
+ * beyond compares. Node k of level l holds the boxes of its F children
+ * (bonds Fk .. Fk+F-1 at level 0, else nodes Fk .. Fk+F-1 of level l-1) as
+ * lo[d][j] at Fd + j and hi[d][j] at 3F + Fd + j; a child's box holds its
+ * own F (the union when built, possibly more after removals). Boxes are
+ * floats rounded outwards (lo down, hi up), and so is the pruning box a
+ * scan compares them with: a child clear of the float pruning box is clear
+ * of the exact one, and holds only bonds that beyond skips. A scan that
+ * skips it thus tests every bond pierced_range tests that could cross, and
+ * no test is changed. Floats halve the memory and let one comparison take
+ * four children. Eight children a node keep the tree shallow: a walk
+ * visits half the levels of a four-way tree, for one more comparison a
+ * node. A removal changes two leaves and widens the entries above one of
+ * them where needed. */
+const int kFan = 8, kNode = 6 * kFan;
+static_assert(kFan % 4 == 0 && kFan <= 8,
+              "node_mask compares four children at a time; kSetBits holds 2^kFan rows");
 
 /* Why a move was refused: the neighbours it had and the bond that crossed. */
 struct Refusal {
@@ -465,8 +469,8 @@ inline void slot_set(float *lev, int i, const float *lo, const float *hi) {
   float *nd = lev + kNode * ((size_t)i / kFan); /* rows and nodes are never negative */
   const unsigned j = (unsigned)i % kFan;
   for (int d = 0; d < 3; d++) {
-    nd[4 * d + j] = lo[d];
-    nd[12 + 4 * d + j] = hi[d];
+    nd[kFan * d + j] = lo[d];
+    nd[3 * kFan + kFan * d + j] = hi[d];
   }
 }
 
@@ -520,11 +524,11 @@ void tree_join(BondTree &t, int l, int k) {
   const float *nd = t.nodes(l) + kNode * (size_t)k;
   float lo[3], hi[3];
   for (int d = 0; d < 3; d++) {
-    lo[d] = nd[4 * d];
-    hi[d] = nd[12 + 4 * d];
+    lo[d] = nd[kFan * d];
+    hi[d] = nd[3 * kFan + kFan * d];
     for (int j = 1; j < kFan; j++) {
-      if (nd[4 * d + j] < lo[d]) lo[d] = nd[4 * d + j];
-      if (nd[12 + 4 * d + j] > hi[d]) hi[d] = nd[12 + 4 * d + j];
+      if (nd[kFan * d + j] < lo[d]) lo[d] = nd[kFan * d + j];
+      if (nd[3 * kFan + kFan * d + j] > hi[d]) hi[d] = nd[3 * kFan + kFan * d + j];
     }
   }
   slot_set(t.nodes(l + 1), k, lo, hi);
@@ -584,7 +588,7 @@ void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
     /* Selects and flags rather than branches: which bound grows is data. */
     unsigned grew = 0;
     for (int d = 0; d < 3; d++) {
-      float &a = nd[4 * d + j], &b = nd[12 + 4 * d + j];
+      float &a = nd[kFan * d + j], &b = nd[3 * kFan + kFan * d + j];
       grew |= (unsigned)(lo[d] < a) | (unsigned)(hi[d] > b);
       a = lo[d] < a ? lo[d] : a;
       b = hi[d] > b ? hi[d] : b;
@@ -649,19 +653,26 @@ FloatBox float_union(const FloatBox &u, const FloatBox &v) {
 
 /* Bit j set: child j of node nd is not clear of the box. */
 inline unsigned node_mask(const float *nd, const FloatBox &q) {
+  const int F = kFan;
 #if defined(__SSE2__)
-  __m128 c = _mm_cmplt_ps(_mm_loadu_ps(nd + 12), q.lo[0]);
-  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd), q.hi[0]));
-  c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(nd + 16), q.lo[1]));
-  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd + 4), q.hi[1]));
-  c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(nd + 20), q.lo[2]));
-  c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(nd + 8), q.hi[2]));
-  return ~(unsigned)_mm_movemask_ps(c) & ((1u << kFan) - 1);
+  unsigned clear = 0;
+  for (int h = 0; h < F; h += 4) { /* four children a comparison */
+    const float *x = nd + h;
+    __m128 c = _mm_cmplt_ps(_mm_loadu_ps(x + 3 * F), q.lo[0]);
+    c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(x), q.hi[0]));
+    c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(x + 4 * F), q.lo[1]));
+    c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(x + F), q.hi[1]));
+    c = _mm_or_ps(c, _mm_cmplt_ps(_mm_loadu_ps(x + 5 * F), q.lo[2]));
+    c = _mm_or_ps(c, _mm_cmpgt_ps(_mm_loadu_ps(x + 2 * F), q.hi[2]));
+    clear |= (unsigned)_mm_movemask_ps(c) << h;
+  }
+  return ~clear & ((1u << F) - 1);
 #else
   unsigned m = 0;
-  for (int j = 0; j < kFan; j++) {
-    const bool clear = (nd[12 + j] < q.lo[0]) | (nd[j] > q.hi[0]) | (nd[16 + j] < q.lo[1]) |
-                       (nd[4 + j] > q.hi[1]) | (nd[20 + j] < q.lo[2]) | (nd[8 + j] > q.hi[2]);
+  for (int j = 0; j < F; j++) {
+    const bool clear = (nd[3 * F + j] < q.lo[0]) | (nd[j] > q.hi[0]) | (nd[4 * F + j] < q.lo[1]) |
+                       (nd[F + j] > q.hi[1]) | (nd[5 * F + j] < q.lo[2]) |
+                       (nd[2 * F + j] > q.hi[2]);
     m |= (unsigned)!clear << j;
   }
   return m;
@@ -778,7 +789,7 @@ inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f, u, v);
 }
 
-/* Row x as its leaf node and its bit among that node's four slots. */
+/* Row x as its leaf node and its bit among that node's slots. */
 struct Slot {
   int node;
   unsigned bit;
@@ -789,16 +800,23 @@ inline Slot slot_of(int x) { return {(int)((unsigned)x / kFan), 1u << ((unsigned
 /* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
 inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
 
-/* For each mask of four children: the set bits in order, then their count. */
-static_assert(kFan == 4, "kSetBits and tree_leaves take four children a node");
-const unsigned char kSetBits[16][kFan + 1] = {
-    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, 0, 0, 0, 1}, {0, 1, 0, 0, 2},
-    {2, 0, 0, 0, 1}, {0, 2, 0, 0, 2}, {1, 2, 0, 0, 2}, {0, 1, 2, 0, 3},
-    {3, 0, 0, 0, 1}, {0, 3, 0, 0, 2}, {1, 3, 0, 0, 2}, {0, 1, 3, 0, 3},
-    {2, 3, 0, 0, 2}, {0, 2, 3, 0, 3}, {1, 2, 3, 0, 3}, {0, 1, 2, 3, 4}};
+/* For each mask of a node's children: the set bits in order (zero after
+ * them), then their count. */
+struct SetBits {
+  unsigned char bits[1 << kFan][kFan + 1];
+  constexpr SetBits() : bits() {
+    for (unsigned m = 0; m < (1u << kFan); m++) {
+      int n = 0;
+      for (int j = 0; j < kFan; j++)
+        if (m >> j & 1u) bits[m][n++] = (unsigned char)j;
+      bits[m][kFan] = (unsigned char)n;
+    }
+  }
+};
+constexpr SetBits kSetBits{};
 
 /* The leaf nodes whose boxes meet box q, into t.front: level by level,
- * each node's children appended through kSetBits (four writes and a count)
+ * each node's children appended through kSetBits (kFan writes and a count)
  * rather than pushed one by one. Which children meet the box is data: a
  * depth-first walk mispredicted a branch at almost every node. Returns the
  * count; the nodes are at *leaves. Inline: it runs once per move. */
@@ -811,12 +829,9 @@ inline int tree_leaves(BondTree &t, const FloatBox &q, const int **leaves) {
     int out = 0;
     for (int i = 0; i < n; i++) {
       const int k = cur[i];
-      const unsigned char *js = kSetBits[node_mask(lev + kNode * (size_t)k, q)];
+      const unsigned char *js = kSetBits.bits[node_mask(lev + kNode * (size_t)k, q)];
       int *o = nxt + out; /* room: a level has at most as many nodes as the leaves */
-      o[0] = kFan * k + js[0];
-      o[1] = kFan * k + js[1];
-      o[2] = kFan * k + js[2];
-      o[3] = kFan * k + js[3];
+      for (int j = 0; j < kFan; j++) o[j] = kFan * k + js[j];
       out += js[kFan];
     }
     std::swap(cur, nxt);
