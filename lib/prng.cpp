@@ -13,19 +13,19 @@ uint32_t iran1;
 const uint32_t kWeyl = 362436069u;
 
 /* One subtract-with-borrow step combined with the Weyl sequence. The borrow
- * comes from the sign bit of the 32-bit difference and the correction is 6. */
+ * comes from the sign bit of the 32-bit difference and the correction is 6.
+ * Written without branches: the sign is a coin toss, and the shuffles draw
+ * once per bead. */
 uint32_t draw() {
-  uint32_t k = kounter;
-  uint32_t x = iran[(k + 21) % 43] - iran[k] - ic;
-  if ((int32_t)x < 0) {
-    x -= 6u;
-    ic = 1;
-  } else {
-    ic = 0;
-  }
+  const uint32_t k = kounter;
+  const uint32_t lag = k < 22 ? k + 21 : k - 22; /* (k + 21) % 43 */
+  uint32_t x = iran[lag] - iran[k] - ic;
+  const uint32_t borrow = x >> 31;
+  x -= 6u * borrow;
+  ic = (unsigned char)borrow;
   iran[k] = x;
   iran1 -= kWeyl;
-  kounter = (k + 1) % 43;
+  kounter = k == 42 ? 0 : k + 1;
   return x - iran1;
 }
 
