@@ -286,14 +286,79 @@ double dist2(const double *x, const double *y) {
 
 } // namespace
 
-double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
+namespace {
+
+/* Number of beads of the sub-chain; bad chains and ends end in failed(). */
+int checked_beads(const KNTarc *chain, int start, int end) {
   if (chain == nullptr || chain->is_init != 1 || chain->flag_len != 1 || chain->coord == nullptr)
     failed("KNTLsubchain_is_flat. chain is not correctly initialized!\n");
   const int N = chain->len;
   if (start < 0 || start >= N || end < 0 || end >= N)
     failed("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n");
-  const int n = subchain_count(N, start, end);
+  return subchain_count(N, start, end);
+}
+
+double det3(const double *u, const double *v, const double *w) {
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+         u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+double cross_norm2(const double *u, const double *v) {
+  double x[3];
+  vecprod_d(u, v, x);
+  return x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+}
+
+/* A one-pass proof that the n > 3 beads from start are far from flat, or
+ * false. Beads a, b, c, e at 0, n/3, 2n/3 and n - 1 span a tetrahedron
+ * whose least width is w = 6V / M, M the largest of its four face and three
+ * opposite-edge cross products (its least width is across a face or
+ * between two opposite edges). No direction gives the sub-chain less
+ * width, so both plane distances of KNTLsubchain_thickness are at least
+ * w / 2 (less rounding), and with R at most the diameter bound D,
+ * the thickness is at least w / (2D). Demanding w >= 2e-6 D, a tetrahedron
+ * that is no needle (M >= 1e-3 D^2, so that 6V is far above its rounding)
+ * and sizes far inside the range of doubles, leaves a thickness above
+ * 1e-6, which no rounding brings near KNTL_FLAT_TOL. NaN or infinite
+ * coordinates give no proof. */
+bool clearly_solid(double **c, int N, int start, int n) {
+  const double *a = c[subchain_bead(N, start, 0)];
+  double far2 = 0.0;
+  bool finite = true;
+  each_bead(c, N, start, n, [&](const double *p) {
+    const double d2 = dist2(p, a);
+    finite = finite && d2 < 1e300;
+    if (d2 > far2) far2 = d2;
+  });
+  const double D = 2.0 * std::sqrt(far2) * (1.0 + 1e-12); /* at least the diameter */
+  if (!finite || !(D > 1e-50 && D < 1e50)) return false;
+  const double *b = c[subchain_bead(N, start, n / 3)], *cc = c[subchain_bead(N, start, 2 * n / 3)];
+  const double *e = c[subchain_bead(N, start, n - 1)];
+  double ab[3], ac[3], ae[3], bc[3], be[3], ce[3];
+  for (int k = 0; k < 3; k++) {
+    ab[k] = b[k] - a[k];
+    ac[k] = cc[k] - a[k];
+    ae[k] = e[k] - a[k];
+    bc[k] = cc[k] - b[k];
+    be[k] = e[k] - b[k];
+    ce[k] = e[k] - cc[k];
+  }
+  const double six_v = std::fabs(det3(ab, ac, ae));
+  const double crosses[7] = {cross_norm2(ab, ac), cross_norm2(ab, ae), cross_norm2(ac, ae),
+                             cross_norm2(bc, be), cross_norm2(ab, ce), cross_norm2(ac, be),
+                             cross_norm2(ae, bc)};
+  double M2 = 0.0;
+  for (double x : crosses) M2 = std::max(M2, x);
+  const double M = std::sqrt(M2);
+  return M >= 1e-3 * D * D && six_v >= 2e-6 * D * M;
+}
+
+} // namespace
+
+double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
+  const int n = checked_beads(chain, start, end);
   if (n <= 3) return 0.0;
+  const int N = chain->len;
   double **c = chain->coord;
 
   double cm[3] = {0.0, 0.0, 0.0};
@@ -365,6 +430,8 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
 }
 
 int KNTLsubchain_is_flat(KNTarc *chain, int start, int end) {
+  const int n = checked_beads(chain, start, end);
+  if (n > 3 && clearly_solid(chain->coord, chain->len, start, n)) return 0;
   return KNTLsubchain_thickness(chain, start, end) <= KNTL_FLAT_TOL;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -442,6 +443,53 @@ TEST(KNTLibFlat, ThicknessSeesTheBeadsTheClosuresCut) {
       KNTfree_arc(own);
     }
   KNTfree_arc(ring);
+}
+
+TEST(KNTLibFlat, FlatIsThicknessAtMostTheToleranceOnEverySubchain) {
+  /* KNTLsubchain_is_flat settles most sub-chains with a quicker proof: it
+   * must agree with the thickness everywhere, on solid walks, squashed ones
+   * on both sides of the tolerance, extreme scales and a NaN bead. */
+  pts_t walk;
+  std::mt19937 rng(5);
+  std::normal_distribution<double> g;
+  double x[3] = {0, 0, 0};
+  for (int i = 0; i < 40; i++) {
+    walk.push_back({x[0], x[1], x[2]});
+    for (double &v : x) v += g(rng);
+  }
+  auto scaled = [&](double sx, double sz) {
+    pts_t p = walk;
+    for (auto &q : p) {
+      for (double &v : q) v *= sx;
+      q[2] *= sz;
+    }
+    return p;
+  };
+  pts_t with_nan = walk;
+  with_nan[17][1] = std::nan("");
+  const pts_t chains[] = {walk,
+                          scaled(1, 1e-9),
+                          scaled(1, 1e-11),
+                          scaled(1, 1e-14),
+                          scaled(1e-200, 1),
+                          scaled(1e200, 1),
+                          scaled(1e-60, 1),
+                          with_nan,
+                          turned(spiral(1e-6)),
+                          half_flat_ring()};
+  int solid = 0;
+  for (const pts_t &c : chains) {
+    KNTarc *k = curve_chain(c);
+    const int N = k->len;
+    for (int s = 0; s < N; s++)
+      for (int e = 0; e < N; e++) {
+        const int flat = KNTLsubchain_thickness(k, s, e) <= KNTL_FLAT_TOL;
+        ASSERT_EQ(KNTLsubchain_is_flat(k, s, e), flat) << s << ".." << e;
+        solid += !flat;
+      }
+    KNTfree_arc(k);
+  }
+  EXPECT_GT(solid, 0);
 }
 
 TEST(KNTLibFlat, ThicknessIsDistanceOverRadius) {
