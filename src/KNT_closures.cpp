@@ -367,21 +367,23 @@ bool clear_vertex(const subchain_view &P, int v, double tol) {
  * closure needs no hull. Any doubt answers 0. */
 bool ends_on_hull(const subchain_view &P) {
   if (P.n < 5) return false;
-  double maxabs = 0.0;
-  for (int i = 0; i < P.n; i++)
-    for (int k = 0; k < 3; k++) maxabs = std::max(maxabs, std::fabs(P[i][k]));
-  if (!(maxabs <= 1e4)) return false;
-  double R2 = 0.0;
+  double maxabs = 0.0, R2 = 0.0;
   int b = 0;
   for (int i = 0; i < P.n; i++) {
+    for (int k = 0; k < 3; k++) maxabs = std::max(maxabs, std::fabs(P[i][k]));
     double d[3] = {P[i][0] - P[0][0], P[i][1] - P[0][1], P[i][2] - P[0][2]};
     if (dot3(d, d) > R2) {
       R2 = dot3(d, d);
       b = i;
     }
   }
+  if (!(maxabs <= 1e4)) return false;
   const double R = std::sqrt(R2); /* diameter-like size */
   if (R == 0.0) return false;
+  /* The vertex proofs first: most ends that are not on the hull fail them
+   * at once, and the answer is the same in any order. */
+  const double tol = 1e-9 * R + 1e-12 * maxabs;
+  if (!clear_vertex(P, 0, tol) || !clear_vertex(P, P.n - 1, tol)) return false;
   /* Far from flat: a tetrahedron of extreme points with height >= 1e-6 R. */
   double ab[3], nrm[3] = {0.0, 0.0, 0.0}, best = 0.0;
   for (int k = 0; k < 3; k++) ab[k] = (P[b][k] - P[0][k]) / R;
@@ -402,9 +404,7 @@ bool ends_on_hull(const subchain_view &P) {
     lo = std::min(lo, h);
     hi = std::max(hi, h);
   }
-  if (std::max(hi, -lo) < 1e-6 * R) return false;
-  const double tol = 1e-9 * R + 1e-12 * maxabs;
-  return clear_vertex(P, 0, tol) && clear_vertex(P, P.n - 1, tol);
+  return !(std::max(hi, -lo) < 1e-6 * R);
 }
 
 KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {
