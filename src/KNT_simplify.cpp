@@ -746,9 +746,12 @@ inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1,
   const __m128d shorter = _mm_min_pd(s11, s22), longer = _mm_max_pd(s22, s11);
   const __m128d t2 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(shorter, q), q), q), longer);
   const __m128d ratio = _mm_div_pd(nrm_scale, _mm_sqrt_pd(dot(n, n)));
+  /* Thin triangles are rare: their division and root stay off the common path. */
+  const __m128d is_thin = _mm_cmplt_pd(t2, _mm_set1_pd(1e-16));
   const __m128d thin =
-      _mm_and_pd(_mm_cmplt_pd(t2, _mm_set1_pd(1e-16)),
-                 _mm_mul_pd(_mm_set1_pd(1e-11), _mm_sqrt_pd(_mm_div_pd(longer, t2))));
+      _mm_movemask_pd(is_thin)
+          ? _mm_and_pd(is_thin, _mm_mul_pd(_mm_set1_pd(1e-11), _mm_sqrt_pd(_mm_div_pd(longer, t2))))
+          : zero;
   const __m128d margin = _mm_add_pd(
       _mm_add_pd(_mm_mul_pd(_mm_set1_pd(2e-3), wide),
                  _mm_mul_pd(_mm_set1_pd(1e-8 * coord_bound), _mm_add_pd(_mm_set1_pd(1.0), ratio))),
