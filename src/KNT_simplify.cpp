@@ -87,8 +87,9 @@ inline Height height(const double *nrm, double nrm_scale, const double *b, const
   return {h, 1e-10 * nrm_scale * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2))};
 }
 
+/* Bitwise, not short-circuit: which side a bead is on is data. */
 inline bool same_side(const Height &u, const Height &v) {
-  return (u.h > u.tol && v.h > v.tol) || (u.h < -u.tol && v.h < -v.tol);
+  return ((u.h > u.tol) & (v.h > v.tol)) | ((u.h < -u.tol) & (v.h < -v.tol));
 }
 
 /* LineFacet's parallel test is an absolute |n.bond| < 1e-12, and there it
@@ -801,7 +802,7 @@ struct Slot {
 inline Slot slot_of(int x) { return {(int)((unsigned)x / kFan), 1u << ((unsigned)x % kFan)}; }
 
 /* The slot's bit if it is in leaf node k, else 0 (a select, not a branch). */
-inline unsigned slot_bit(const Slot &s, int k) { return s.node == k ? s.bit : 0u; }
+inline unsigned slot_bit(const Slot &s, int k) { return s.bit & (0u - (unsigned)(s.node == k)); }
 
 /* For each mask of a node's children: the set bits in order (zero after
  * them), then their count. */
@@ -920,7 +921,8 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
     return *blocker < 0;
   }
   const int *leaves;
-  const int n = tree_leaves(t, float_union(w1.q, w2.q), &leaves);
+  const FloatBox both = float_union(w1.q, w2.q);
+  const int n = tree_leaves(t, both, &leaves);
   const Slot sr = slot_of(r), sp = slot_of(p), spp = slot_of(pp), sq = slot_of(q);
   for (int i = 0; i < n; i++) {
     const int k = leaves[i];
@@ -929,6 +931,9 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
      * the first, p, r, q for the second) leave the masks here, without a
      * branch: in loose chains they are most of what a test reaches. */
     const unsigned own = slot_bit(sr, k) | slot_bit(sp, k);
+    /* Most leaves reached hold no bond near either triangle: one comparison
+     * with the union box tells, before one for each. */
+    if (!(node_mask(nd, both) & ~(own | slot_bit(spp, k) | slot_bit(sq, k)))) continue;
     const unsigned m1 = node_mask(nd, w1.q) & ~(own | slot_bit(spp, k));
     const unsigned m2 = node_mask(nd, w2.q) & ~(own | slot_bit(sq, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {
