@@ -743,21 +743,40 @@ inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1,
   };
   const __m128d s11 = dot(v1, v1), s22 = dot(v2, v2), s12 = dot(v1, v2);
   const __m128d D = _mm_sub_pd(_mm_mul_pd(s11, s22), _mm_mul_pd(s12, s12));
-  const __m128d q = _mm_div_pd(D, _mm_mul_pd(s11, s22));
   const __m128d shorter = _mm_min_pd(s11, s22), longer = _mm_max_pd(s22, s11);
-  const __m128d t2 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(shorter, q), q), q), longer);
-  const __m128d ratio = _mm_div_pd(nrm_scale, _mm_sqrt_pd(dot(n, n)));
-  /* Thin triangles are rare: their division and root stay off the common path. */
-  const __m128d is_thin = _mm_cmplt_pd(t2, _mm_set1_pd(1e-16));
-  const __m128d thin =
-      _mm_movemask_pd(is_thin)
-          ? _mm_and_pd(is_thin, _mm_mul_pd(_mm_set1_pd(1e-11), _mm_sqrt_pd(_mm_div_pd(longer, t2))))
-          : zero;
-  const __m128d margin = _mm_add_pd(
-      _mm_add_pd(_mm_mul_pd(_mm_set1_pd(2e-3), wide),
-                 _mm_mul_pd(_mm_set1_pd(1e-8 * coord_bound), _mm_add_pd(_mm_set1_pd(1.0), ratio))),
-      thin);
-  __m128d on = _mm_and_pd(_mm_cmpgt_pd(D, zero), _mm_cmpge_pd(t2, _mm_set1_pd(1e-24)));
+  const __m128d nn = dot(n, n);
+  /* A wider box prunes as soundly. Where both triangles are well shaped
+   * (sin^2 at b and the ratio of the squared sides at least 2e-4, so t^2 is
+   * far above 1e-16: the guard holds and thin is 0) and the coordinate term
+   * 1e-8 coord_bound (1 + ratio) is at most 0.99e-3 wide (ratio checked
+   * squared against |n|^2, which is well inside the range of doubles),
+   * the margin is at most 3e-3 wide: taken so, without the divisions and
+   * roots of the bound. */
+  const __m128d k =
+      _mm_sub_pd(_mm_mul_pd(wide, _mm_set1_pd(0.99e5 / coord_bound)), _mm_set1_pd(1.0));
+  __m128d easy = _mm_cmpgt_pd(D, _mm_mul_pd(_mm_set1_pd(2e-4), _mm_mul_pd(s11, s22)));
+  easy = _mm_and_pd(easy, _mm_cmpge_pd(shorter, _mm_mul_pd(_mm_set1_pd(2e-4), longer)));
+  easy = _mm_and_pd(easy, _mm_cmpge_pd(nn, _mm_set1_pd(1e-200)));
+  easy = _mm_and_pd(easy, _mm_cmpgt_pd(k, zero));
+  easy = _mm_and_pd(
+      easy, _mm_cmple_pd(_mm_mul_pd(nrm_scale, nrm_scale), _mm_mul_pd(_mm_mul_pd(k, k), nn)));
+  __m128d margin, on;
+  if (_mm_movemask_pd(easy) == 3) {
+    margin = _mm_mul_pd(_mm_set1_pd(3e-3), wide);
+    on = easy;
+  } else {
+    const __m128d q = _mm_div_pd(D, _mm_mul_pd(s11, s22));
+    const __m128d t2 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_mul_pd(shorter, q), q), q), longer);
+    const __m128d ratio = _mm_div_pd(nrm_scale, _mm_sqrt_pd(nn));
+    const __m128d thin =
+        _mm_and_pd(_mm_cmplt_pd(t2, _mm_set1_pd(1e-16)),
+                   _mm_mul_pd(_mm_set1_pd(1e-11), _mm_sqrt_pd(_mm_div_pd(longer, t2))));
+    margin = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(2e-3), wide),
+                                   _mm_mul_pd(_mm_set1_pd(1e-8 * coord_bound),
+                                              _mm_add_pd(_mm_set1_pd(1.0), ratio))),
+                        thin);
+    on = _mm_and_pd(_mm_cmpgt_pd(D, zero), _mm_cmpge_pd(t2, _mm_set1_pd(1e-24)));
+  }
   on = _mm_and_pd(on, _mm_cmplt_pd(margin, _mm_set1_pd(1e30)));
   const int bits = coord_bound < 1e30 ? _mm_movemask_pd(on) : 0;
   w1.on = bits & 1;
