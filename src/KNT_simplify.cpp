@@ -951,8 +951,10 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
      * branch: in loose chains they are most of what a test reaches. */
     const unsigned own = slot_bit(sr, k) | slot_bit(sp, k);
     /* Most leaves reached hold no bond near either triangle: one comparison
-     * with the union box tells, before one for each. */
-    if (!(node_mask(nd, both) & ~(own | slot_bit(spp, k) | slot_bit(sq, k)))) continue;
+     * with the union box tells, before one for each. Only the bonds own to
+     * both leave this mask: pp's bond is the second triangle's to test, and
+     * q's the first's. */
+    if (!(node_mask(nd, both) & ~own)) continue;
     const unsigned m1 = node_mask(nd, w1.q) & ~(own | slot_bit(spp, k));
     const unsigned m2 = node_mask(nd, w2.q) & ~(own | slot_bit(sq, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {

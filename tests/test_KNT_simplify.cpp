@@ -463,9 +463,22 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord,
 
 TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
   // Random walks fold back on themselves: many refusals, deep pruning trees.
-  const Pts shapes[] = {curve_torus(2, 3, 120),     curve_torus(2, 5, 90),
-                        curve_circle(30, 10.0),     curve_rounded_lattice_trefoil(),
-                        curve_random_walk(301, 11), curve_random_walk(150, 12)};
+  // Flat ones (in a plane, or 1e-13 off it) and lattice chains are crossed
+  // by bonds lying in the triangles' plane, also by the bond just before a
+  // move's first triangle.
+  auto squashed = [](Pts p, double f) {
+    for (auto &x : p) x[2] *= f;
+    return p;
+  };
+  const Pts shapes[] = {curve_torus(2, 3, 120),
+                        curve_torus(2, 5, 90),
+                        curve_circle(30, 10.0),
+                        curve_rounded_lattice_trefoil(),
+                        curve_lattice_trefoil(2),
+                        curve_random_walk(301, 11),
+                        curve_random_walk(150, 12),
+                        squashed(curve_random_walk(150, 13), 0.0),
+                        squashed(curve_random_walk(200, 14), 1e-13)};
   for (const Pts &pts : shapes) {
     const int n = (int)pts.size();
     double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
