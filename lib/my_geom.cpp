@@ -153,12 +153,16 @@ void center_of_mass(int N, double **coord, double *cm) {
 }
 
 double find_radius(int N, double **coord, const double *center) {
-  double r = 0.0;
+  /* One root for the largest squared distance: the root is monotonic and
+   * correctly rounded, so this is the largest of dist_d. */
+  double r2 = 0.0;
   for (int i = 0; i < N; ++i) {
-    double d = dist_d(coord[i], center, 3);
-    if (d > r) r = d;
+    const double *a = coord[i];
+    const double dx = a[0] - center[0], dy = a[1] - center[1], dz = a[2] - center[2];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (d2 > r2) r2 = d2;
   }
-  return r;
+  return sqrt(r2);
 }
 
 void sym3_smallest_eigenvector(double a[3][3], double out[3]) {
