@@ -82,6 +82,15 @@ int ranint_(int n) {
   return (int)((float)n * u);
 }
 
+void ranshuffle_(int *v, int n) {
+  for (int j = n - 1; j >= 1; j--) {
+    const int r = ranint_(j + 1);
+    const int t = v[r];
+    v[r] = v[j];
+    v[j] = t;
+  }
+}
+
 int prng_stream_seed(int run_seed, long long index) {
   uint64_t z = ((uint64_t)(uint32_t)run_seed << 32) | (uint64_t)(uint32_t)index;
   z += 0x9E3779B97F4A7C15ull;

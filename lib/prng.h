@@ -14,6 +14,10 @@ float ran2real_(void);    /* [-1, 1) */
 double ran1double_(void); /* [0, 1), two draws */
 double ran2double_(void); /* [-1, 1), two draws */
 int ranint_(int n);       /* [0, n-1], 1 <= n <= 2^24 */
+/* Fisher-Yates shuffle of v[0 .. n-1] from the top: for j = n-1 down to 1,
+ * v[j] is swapped with v[ranint_(j + 1)]. The same draws as that loop, one
+ * call for the whole shuffle. */
+void ranshuffle_(int *v, int n);
 
 /* Seed of configuration `index`'s own stream in a run seeded with run_seed:
  * the splitmix64 finaliser of (run_seed as unsigned 32 bits) << 32 | (index

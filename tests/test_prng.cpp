@@ -1,6 +1,9 @@
 /* prng: the seeded table, known draws, reseeding and output ranges. */
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "prng.h"
 
 namespace {
@@ -99,6 +102,24 @@ TEST(Prng, RanintIsASinglePrecisionProduct) {
     if (n == 12345679) {
       EXPECT_GT(differs_from_double, 0) << n;
     }
+  }
+}
+
+/* One call shuffles as the loop of ranint_ swaps does, leaving the same
+ * state behind; lengths 0 and 1 draw nothing. */
+TEST(Prng, ShuffleIsTheLoopOfRanintSwaps) {
+  for (int n : {0, 1, 2, 7, 300}) {
+    int seed = 99 + n;
+    std::vector<int> a(n), b(n);
+    for (int i = 0; i < n; i++) a[i] = b[i] = i;
+    initran_(&seed);
+    ranshuffle_(a.data(), n);
+    const float next_a = ran1real_();
+    seed = 99 + n;
+    initran_(&seed);
+    for (int j = n - 1; j >= 1; j--) std::swap(b[ranint_(j + 1)], b[j]);
+    EXPECT_EQ(a, b) << n;
+    EXPECT_EQ(next_a, ran1real_()) << n;
   }
 }
 
