@@ -940,8 +940,7 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
     return *blocker < 0;
   }
   const int *leaves;
-  const FloatBox both = float_union(w1.q, w2.q);
-  const int n = tree_leaves(t, both, &leaves);
+  const int n = tree_leaves(t, float_union(w1.q, w2.q), &leaves);
   const Slot sr = slot_of(r), sp = slot_of(p), spp = slot_of(pp), sq = slot_of(q);
   for (int i = 0; i < n; i++) {
     const int k = leaves[i];
@@ -950,11 +949,6 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
      * the first, p, r, q for the second) leave the masks here, without a
      * branch: in loose chains they are most of what a test reaches. */
     const unsigned own = slot_bit(sr, k) | slot_bit(sp, k);
-    /* Most leaves reached hold no bond near either triangle: one comparison
-     * with the union box tells, before one for each. Only the bonds own to
-     * both leave this mask: pp's bond is the second triangle's to test, and
-     * q's the first's. */
-    if (!(node_mask(nd, both) & ~own)) continue;
     const unsigned m1 = node_mask(nd, w1.q) & ~(own | slot_bit(spp, k));
     const unsigned m2 = node_mask(nd, w2.q) & ~(own | slot_bit(sq, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {
@@ -1305,12 +1299,7 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (;;) {
     *newlen = len;
     if (len <= 4) break;
-    for (int j = len - 1; j >= 1; j--) {
-      const int r = ranint_(j + 1);
-      const int t = order[r];
-      order[r] = order[j];
-      order[j] = t;
-    }
+    ranshuffle_(order.data(), len);
     int k = 0;
     while (len > 4 && k < len) {
       const int r = order[k];
