@@ -690,6 +690,17 @@ struct Sweep {
   FloatBox q;
 };
 
+#if defined(__SSE2__)
+/* The two sweeps of a move side by side (lane 0 the first, lane 1 the
+ * second), as pair_crosses reads them: what height() and line_facet take of
+ * each triangle. */
+struct SweepLanes {
+  __m128d nrm[3], b[3], v1[3], v2[3];
+  __m128d tol_scale; /* 1e-10 nrm_scale */
+  __m128d na, s11, s22, s12, D;
+};
+#endif
+
 /* Fills w in place: the tests run two per move, and building and copying
  * the struct cost as much as its arithmetic. */
 inline void sweep(Sweep &w, const double *a, const double *b, const double *c, int s1, int s2,
@@ -706,21 +717,22 @@ inline void sweep(Sweep &w, const double *a, const double *b, const double *c, i
 }
 
 /* The two sweeps of a move, (a1, b1, c1) and (a2, b2, c2), filled as sweep
- * fills them. With SSE2 they are worked out together, one in each lane:
- * frame, prune_box and float_box step by step with the same operations in
- * the same order (min and max as the selects they replace, NaN included),
- * so every double and float is the one sweep gives. */
-inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1, const double *c1,
-                       int s11_, int s12_, const double *a2, const double *b2, const double *c2,
-                       int s21_, int s22_, double coord_bound) {
+ * fills them, worked out together with SSE2, one in each lane, and also
+ * side by side in L for pair_crosses. The frames are sweep's doubles (the
+ * same operations in the same order; min and max as the selects they
+ * replace, NaN included); the pruning box is prune_box's, or a wider one
+ * where a cheap bound on the margin holds (below). */
 #if defined(__SSE2__)
+inline void sweep_pair(Sweep &w1, Sweep &w2, SweepLanes &L, const double *a1, const double *b1,
+                       const double *c1, int s11_, int s12_, const double *a2, const double *b2,
+                       const double *c2, int s21_, int s22_, double coord_bound) {
   w1.a = a1, w1.b = b1, w1.c = c1, w1.s1 = s11_, w1.s2 = s12_;
   w2.a = a2, w2.b = b2, w2.c = c2, w2.s1 = s21_, w2.s2 = s22_;
   const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
-  __m128d v1[3], v2[3], lo[3], hi[3];
+  __m128d v1[3], v2[3], lo[3], hi[3], av[3];
   __m128d l1 = zero, l2 = zero, wide = zero;
   for (int d = 0; d < 3; d++) {
-    const __m128d a = _mm_set_pd(a2[d], a1[d]), b = _mm_set_pd(b2[d], b1[d]);
+    const __m128d a = av[d] = _mm_set_pd(a2[d], a1[d]), b = L.b[d] = _mm_set_pd(b2[d], b1[d]);
     const __m128d c = _mm_set_pd(c2[d], c1[d]);
     v1[d] = _mm_sub_pd(a, b);
     v2[d] = _mm_sub_pd(c, b);
@@ -797,11 +809,81 @@ inline void sweep_pair(Sweep &w1, Sweep &w2, const double *a1, const double *b1,
   }
   _mm_storel_pd(&w1.f.nrm_scale, nrm_scale);
   _mm_storeh_pd(&w2.f.nrm_scale, nrm_scale);
-#else
-  sweep(w1, a1, b1, c1, s11_, s12_, coord_bound);
-  sweep(w2, a2, b2, c2, s21_, s22_, coord_bound);
-#endif
+  for (int d = 0; d < 3; d++) {
+    L.nrm[d] = n[d];
+    L.v1[d] = v1[d];
+    L.v2[d] = v2[d];
+  }
+  L.tol_scale = _mm_mul_pd(_mm_set1_pd(1e-10), nrm_scale);
+  L.na = dot(n, av);
+  L.s11 = s11;
+  L.s22 = s22;
+  L.s12 = s12;
+  L.D = D;
 }
+#endif
+
+#if defined(__SSE2__)
+/* Bond p1-p2 against both sweeps of a move, one in each lane, without
+ * branches: which side of a plane a bead lies on is data, and a branch on
+ * it was mispredicted about every other candidate. Each lane performs the
+ * operations of height(), same_side, crosses' first test and line_facet in
+ * their order, so its answer is theirs. Bit l of the result: lane l crosses
+ * (line_facet said so); bit l of *slow: lane l is a pair nearly parallel to
+ * the plane, which crosses settles with its further checks. */
+inline unsigned pair_crosses(const SweepLanes &L, const double *p1, const double *p2,
+                             unsigned *slow) {
+  const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+  const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  __m128d x1[3], x2[3], bond[3];
+  for (int d = 0; d < 3; d++) {
+    x1[d] = _mm_set1_pd(p1[d]);
+    x2[d] = _mm_set1_pd(p2[d]);
+    bond[d] = _mm_set1_pd(p2[d] - p1[d]);
+  }
+  auto height = [&](const __m128d *x, __m128d *tol) {
+    const __m128d r0 = _mm_sub_pd(x[0], L.b[0]), r1 = _mm_sub_pd(x[1], L.b[1]);
+    const __m128d r2 = _mm_sub_pd(x[2], L.b[2]);
+    const __m128d h = _mm_add_pd(_mm_add_pd(_mm_mul_pd(L.nrm[0], r0), _mm_mul_pd(L.nrm[1], r1)),
+                                 _mm_mul_pd(L.nrm[2], r2));
+    *tol = _mm_mul_pd(L.tol_scale,
+                      _mm_add_pd(_mm_add_pd(_mm_andnot_pd(sign, r0), _mm_andnot_pd(sign, r1)),
+                                 _mm_andnot_pd(sign, r2)));
+    return h;
+  };
+  auto dot = [&](const __m128d *u, const __m128d *v) {
+    __m128d r = _mm_add_pd(zero, _mm_mul_pd(u[0], v[0]));
+    r = _mm_add_pd(r, _mm_mul_pd(u[1], v[1]));
+    return _mm_add_pd(r, _mm_mul_pd(u[2], v[2]));
+  };
+  __m128d tu, tv;
+  const __m128d hu = height(x1, &tu), hv = height(x2, &tv);
+  const __m128d mtu = _mm_xor_pd(sign, tu), mtv = _mm_xor_pd(sign, tv);
+  const __m128d same = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(hu, tu), _mm_cmpgt_pd(hv, tv)),
+                                 _mm_and_pd(_mm_cmplt_pd(hu, mtu), _mm_cmplt_pd(hv, mtv)));
+  const __m128d apart = _mm_cmpgt_pd(_mm_andnot_pd(sign, _mm_sub_pd(hv, hu)),
+                                     _mm_add_pd(_mm_add_pd(_mm_set1_pd(1e-12), tu), tv));
+  /* line_facet, every test taken and combined */
+  __m128d ok = _mm_andnot_pd(_mm_cmpgt_pd(_mm_mul_pd(hu, hv), zero), all);
+  const __m128d denom = dot(L.nrm, bond);
+  ok = _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, denom), _mm_set1_pd(1e-12)), ok);
+  const __m128d mu = _mm_div_pd(_mm_xor_pd(sign, _mm_sub_pd(dot(L.nrm, x1), L.na)), denom);
+  ok = _mm_andnot_pd(
+      _mm_or_pd(_mm_cmplt_pd(mu, _mm_set1_pd(-1e-4)), _mm_cmpgt_pd(mu, _mm_set1_pd(1.0001))), ok);
+  __m128d vp[3];
+  for (int d = 0; d < 3; d++)
+    vp[d] = _mm_sub_pd(_mm_add_pd(x1[d], _mm_mul_pd(mu, bond[d])), L.b[d]);
+  const __m128d sp1 = dot(vp, L.v1), sp2 = dot(vp, L.v2);
+  const __m128d x = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(L.s22, sp1), _mm_mul_pd(L.s12, sp2)), L.D);
+  const __m128d y = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(L.s11, sp2), _mm_mul_pd(L.s12, sp1)), L.D);
+  ok = _mm_andnot_pd(_mm_cmplt_pd(x, _mm_set1_pd(-1e-4)), ok);
+  ok = _mm_andnot_pd(_mm_cmplt_pd(y, _mm_set1_pd(-1e-4)), ok);
+  ok = _mm_and_pd(_mm_cmple_pd(_mm_add_pd(x, y), _mm_set1_pd(1.0001)), ok);
+  const __m128d open = _mm_andnot_pd(same, all);
+  *slow = (unsigned)_mm_movemask_pd(_mm_andnot_pd(apart, open));
+  return (unsigned)_mm_movemask_pd(_mm_and_pd(_mm_and_pd(open, apart), ok));
+}
+#endif
 
 /* Does bond r -> r2 (rows) cross the sweep's triangle? */
 inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
@@ -933,7 +1015,13 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
   const int p = t.prev[r], q = t.next[r], pp = t.prev[p];
   const double *P = t.coord[p], *B = t.coord[r], *Q = t.coord[q];
   Sweep w1, w2;
-  sweep_pair(w1, w2, P, B, moved, r, p, B, moved, Q, r, q, coord_bound);
+#if defined(__SSE2__)
+  SweepLanes L;
+  sweep_pair(w1, w2, L, P, B, moved, r, p, B, moved, Q, r, q, coord_bound);
+#else
+  sweep(w1, P, B, moved, r, p, coord_bound);
+  sweep(w2, B, moved, Q, r, q, coord_bound);
+#endif
   if (!w1.on || !w2.on) {
     *blocker = sweep_scan(t, r, w1, coord_bound);
     if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
@@ -953,11 +1041,26 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
     const unsigned m2 = node_mask(nd, w2.q) & ~(own | slot_bit(sq, k));
     for (unsigned m = m1 | m2; m; m &= m - 1) {
       const int j = __builtin_ctz(m), c = kFan * k + j;
+#if defined(__SSE2__)
+      /* Both triangles at once; only a crossing or a nearly parallel pair
+       * (rare) takes a branch. */
+      const unsigned lanes = (m1 >> j & 1u) | (m2 >> j & 1u) << 1;
+      unsigned slow;
+      const unsigned hit = pair_crosses(L, t.coord[c], t.coord[t.next[c]], &slow) & lanes;
+      if (__builtin_expect(hit | (slow & lanes), 0)) {
+        if (hit || ((slow & lanes & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
+            ((slow & lanes & 2u) && bond_crosses(t, w2, c, t.next[c]))) {
+          *blocker = c;
+          return 0;
+        }
+      }
+#else
       if (((m1 >> j & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
           ((m2 >> j & 1u) && bond_crosses(t, w2, c, t.next[c]))) {
         *blocker = c;
         return 0;
       }
+#endif
     }
   }
   return 1;
