@@ -582,19 +582,23 @@ void tree_init(BondTree &t, double **coord, int rows) {
 /* Widens the entries above row r until they hold box [lo, hi]; an entry
  * that already holds it leaves everything above it as it is. */
 void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
+  /* Every level, without branches: which bound grows is data, and an entry
+   * that already holds the box is left as it is (the tree is a few levels
+   * deep). */
   for (int l = 1; l <= t.top(); l++) {
     r = (int)((unsigned)r / kFan);
     float *nd = t.nodes(l) + kNode * ((size_t)r / kFan);
     const unsigned j = (unsigned)r % kFan;
-    /* Selects and flags rather than branches: which bound grows is data. */
-    unsigned grew = 0;
     for (int d = 0; d < 3; d++) {
       float &a = nd[kFan * d + j], &b = nd[3 * kFan + kFan * d + j];
-      grew |= (unsigned)(lo[d] < a) | (unsigned)(hi[d] > b);
+#if defined(__SSE2__)
+      a = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(lo[d]), _mm_set_ss(a)));
+      b = _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(hi[d]), _mm_set_ss(b)));
+#else
       a = lo[d] < a ? lo[d] : a;
       b = hi[d] > b ? hi[d] : b;
+#endif
     }
-    if (!grew) return;
   }
 }
 
