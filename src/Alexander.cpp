@@ -188,10 +188,15 @@ struct Mont {
     r2 = (uint64_t)((u128)r * r % p);
   }
   uint64_t mul(uint64_t a, uint64_t b) const {
+    const uint64_t u = mul_lazy(a, b);
+    return u >= p ? u - p : u;
+  }
+  /* The product in [0, 2p) for a, b in [0, 2p): (ab + mp) / 2^64 < 2p as
+   * p < 2^62. Chains of products reduce once, at their end. */
+  uint64_t mul_lazy(uint64_t a, uint64_t b) const {
     u128 t = (u128)a * b;
     uint64_t m = (uint64_t)t * ninv;
-    uint64_t u = (uint64_t)((t + (u128)m * p) >> 64);
-    return u >= p ? u - p : u;
+    return (uint64_t)((t + (u128)m * p) >> 64);
   }
   uint64_t sub(uint64_t a, uint64_t b) const { return a >= b ? a - b : a + p - b; }
   uint64_t to(int64_t x) const {
@@ -203,11 +208,11 @@ struct Mont {
   uint64_t pow(uint64_t a, uint64_t e) const {
     uint64_t r = one;
     while (e) {
-      if (e & 1) r = mul(r, a);
-      a = mul(a, a);
+      if (e & 1) r = mul_lazy(r, a);
+      a = mul_lazy(a, a);
       e >>= 1;
     }
-    return r;
+    return r >= p ? r - p : r;
   }
   uint64_t inv(uint64_t a) const { return pow(a, p - 2); }
 };
