@@ -579,12 +579,10 @@ void tree_init(BondTree &t, double **coord, int rows) {
   t.front.resize(2 * ((size_t)node_count(0) + kFan));
 }
 
-/* Widens the entries above row r until they hold box [lo, hi]; an entry
- * that already holds it leaves everything above it as it is. */
+/* Widens every entry above row r to hold box [lo, hi]. All levels, without
+ * branches: which bound grows is data, an entry that already holds the box
+ * keeps its values, and the tree is a few levels deep. */
 void tree_grow(BondTree &t, int r, const float *lo, const float *hi) {
-  /* Every level, without branches: which bound grows is data, and an entry
-   * that already holds the box is left as it is (the tree is a few levels
-   * deep). */
   for (int l = 1; l <= t.top(); l++) {
     r = (int)((unsigned)r / kFan);
     float *nd = t.nodes(l) + kNode * ((size_t)r / kFan);
