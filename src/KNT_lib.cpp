@@ -284,10 +284,6 @@ double dist2(const double *x, const double *y) {
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-} // namespace
-
-namespace {
-
 /* Number of beads of the sub-chain; bad chains and ends end in failed(). */
 int checked_beads(const KNTarc *chain, int start, int end) {
   if (chain == nullptr || chain->is_init != 1 || chain->flag_len != 1 || chain->coord == nullptr)
@@ -298,15 +294,10 @@ int checked_beads(const KNTarc *chain, int start, int end) {
   return subchain_count(N, start, end);
 }
 
-double det3(const double *u, const double *v, const double *w) {
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
-
 double cross_norm2(const double *u, const double *v) {
   double x[3];
   vecprod_d(u, v, x);
-  return x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+  return scal_d(x, x, 3);
 }
 
 /* A one-pass proof that the n > 3 beads from start are far from flat, or
@@ -343,7 +334,9 @@ bool clearly_solid(double **c, int N, int start, int n) {
     be[k] = e[k] - b[k];
     ce[k] = e[k] - cc[k];
   }
-  const double six_v = std::fabs(det3(ab, ac, ae));
+  double n_ace[3];
+  vecprod_d(ac, ae, n_ace);
+  const double six_v = std::fabs(scal_d(ab, n_ace, 3));
   const double crosses[7] = {cross_norm2(ab, ac), cross_norm2(ab, ae), cross_norm2(ac, ae),
                              cross_norm2(bc, be), cross_norm2(ab, ce), cross_norm2(ac, be),
                              cross_norm2(ae, bc)};
@@ -353,13 +346,9 @@ bool clearly_solid(double **c, int N, int start, int n) {
   return M >= 1e-3 * D * D && six_v >= 2e-6 * D * M;
 }
 
-} // namespace
-
-double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
-  const int n = checked_beads(chain, start, end);
+/* KNTLsubchain_thickness of the n beads from start of the N in c. */
+double thickness(double **c, int N, int start, int n) {
   if (n <= 3) return 0.0;
-  const int N = chain->len;
-  double **c = chain->coord;
 
   double cm[3] = {0.0, 0.0, 0.0};
   each_bead(c, N, start, n, [&](const double *p) {
@@ -429,10 +418,17 @@ double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   return std::min(d_cov, d_ext) / R;
 }
 
+} // namespace
+
+double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
+  const int n = checked_beads(chain, start, end);
+  return thickness(chain->coord, chain->len, start, n);
+}
+
 int KNTLsubchain_is_flat(KNTarc *chain, int start, int end) {
   const int n = checked_beads(chain, start, end);
   if (n > 3 && clearly_solid(chain->coord, chain->len, start, n)) return 0;
-  return KNTLsubchain_thickness(chain, start, end) <= KNTL_FLAT_TOL;
+  return thickness(chain->coord, chain->len, start, n) <= KNTL_FLAT_TOL;
 }
 
 /* ------------------------------------------------------------------ */
