@@ -940,7 +940,6 @@ void restore_option_bracket(param_t *param) {
   param->arc_start = param->arg_arc_start;
   param->arc_end = param->arg_arc_end;
   param->prev_bracket = 0;
-  param->name_rule = KNTID_NAME_FIRST;
 }
 
 } // namespace
