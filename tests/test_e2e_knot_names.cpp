@@ -74,7 +74,10 @@ TEST_F(KnotNames, IdentifyNamesTheFirstMatchAndListsTheCandidates) {
   run_result simplest = run("Torvex_identify", {"-r", "3", "--name", "simplest", "rings.dat"});
   ASSERT_EQ(simplest.status, 0) << simplest.err;
   const std::vector<std::string> simplest_names = {
-      "# index Adet_1 Adet_2 knot", "0\t9 49\t3_1#3_1", "1\t9 49\t3_1#3_1", "2\t3 7\t3_1",
+      "# index Adet_1 Adet_2 knot",
+      "0\t9 49\t3_1#3_1",
+      "1\t9 49\t3_1#3_1",
+      "2\t3 7\t3_1",
       "3\t1 1\tUN",
   };
   EXPECT_EQ(run_lines(simplest.out), simplest_names);
@@ -83,13 +86,13 @@ TEST_F(KnotNames, IdentifyNamesTheFirstMatchAndListsTheCandidates) {
 }
 
 TEST_F(KnotNames, TableSummaryAndResultFilesOfTheRingSearch) {
-  run_result first =
-      run("Torvex_ring", {"-b", "-r", "5", "-o", "first.tsv", "--summary", "first.sum", "rings.dat"});
+  run_result first = run(
+      "Torvex_ring", {"-b", "-r", "5", "-o", "first.tsv", "--summary", "first.sum", "rings.dat"});
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string bu_first = run_read(dir + "/BU__rings.dat");
-  run_result simplest = run("Torvex_ring", {"-b", "-r", "5", "--name", "simplest", "-o",
-                                            "simplest.tsv", "--summary", "simplest.sum",
-                                            "rings.dat"});
+  run_result simplest =
+      run("Torvex_ring", {"-b", "-r", "5", "--name", "simplest", "-o", "simplest.tsv", "--summary",
+                          "simplest.sum", "rings.dat"});
   ASSERT_EQ(simplest.status, 0) << simplest.err;
   const std::string bu_simplest = run_read(dir + "/BU__rings.dat");
 
