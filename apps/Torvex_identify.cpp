@@ -25,6 +25,7 @@ namespace {
 
 const int kMemlen = 1000;      /* the locators' default expected chain length */
 const int kSummaryCode = 1000; /* --summary has no letter */
+const int kNameCode = 1010;    /* nor --name */
 
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
@@ -45,10 +46,16 @@ const KNTCLI_option kOptions[] = {
      "holding several rings). Default: one ring per frame."},
     {'o', nullptr, KNTCLI_TEXT, "file",
      "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
-     "knot search start end length; the last four empty)."},
+     "knot candidates search start end length; the last four empty)."},
     {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
     {kSummaryCode, "summary", KNTCLI_TEXT, "file",
      "write the run's summary into file instead of the standard error stream."},
+    {'c', nullptr, KNTCLI_FLAG, nullptr,
+     "add a column of candidates: every table row with the ring's two determinants, fewest "
+     "crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."},
+    {kNameCode, "name", KNTCLI_TEXT, "rule",
+     "knot names printed: first (default), the first table row with the two determinants; "
+     "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20)."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
 const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
@@ -56,7 +63,7 @@ const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run 
 void print_usage(FILE *out, const char *program) {
   fprintf(out, "usage: %s", program);
   KNTCLI_print_synopsis(out, kOptions, kPlainOptions);
-  fprintf(out, " input_file [input_file ...]\n       trajectories and tables:");
+  fprintf(out, " input_file [input_file ...]\n       trajectories, tables and names:");
   KNTCLI_print_synopsis(out, kOptions + kPlainOptions, kNumOptions - kPlainOptions);
   fprintf(out,
           "\n"
@@ -76,7 +83,8 @@ void print_usage(FILE *out, const char *program) {
           " # index Adet_1 Adet_2 knot\n"
           " i<TAB>Adet_1 Adet_2<TAB>name\n"
           " one line per configuration, i counted from 0; name is ?? when the\n"
-          " determinants are not in the table.\n"
+          " determinants are not in the table. With -c the header ends in\n"
+          " \" candidates\" and each line in <TAB>candidates.\n"
           "\n"
           "OPTIONS\n");
   KNTCLI_print_options(out, kOptions, kNumOptions);
@@ -98,6 +106,8 @@ struct identify_args {
   const char *summary; /* --summary, or null */
   int max_crossings;   /* -x */
   const char *program; /* own name, for the help */
+  bool candidates;     /* -c */
+  int name_rule;       /* --name */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
@@ -144,6 +154,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case kSummaryCode:
       args->summary = text;
       break;
+    case 'c':
+      args->candidates = true;
+      break;
+    case kNameCode:
+      if (!KNTID_name_rule_from_text(text, &args->name_rule)) {
+        fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
+        exit(1);
+      }
+      break;
     default:
       break;
   }
@@ -164,6 +183,8 @@ identify_args parse_command_line(int argc, char **argv) {
   args.summary = nullptr;
   args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   args.program = prog.name;
+  args.candidates = false;
+  args.name_rule = KNTID_NAME_FIRST;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
@@ -173,10 +194,15 @@ identify_args parse_command_line(int argc, char **argv) {
   return args;
 }
 
+void print_header(const identify_args &args) {
+  printf("# index Adet_1 Adet_2 knot%s\n", args.candidates ? " candidates" : "");
+}
+
 /* Writes the line of one configuration; with a report, its row too and its
- * summary entry (as text to events, in a worker process). */
-void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *table,
-                  KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
+ * summary entry (as text to events, in a worker process). Names follow the
+ * naming rule; the identification itself does not depend on it. */
+void identify_one(const identify_args &args, FILE *out, KNTarc *ring, long index, KNTID_wspace *ws,
+                  FILE *table, KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
   int a = 0, b = 0;
   KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
@@ -193,9 +219,16 @@ void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *t
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
+  id = KNTID_named(id, args.name_rule);
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
-  fprintf(out, "%ld\t%d %d\t%s\n", index, id.Adets[0], id.Adets[1], name);
+  fprintf(out, "%ld\t%d %d\t%s", index, id.Adets[0], id.Adets[1], name);
+  if (args.candidates) {
+    char candidates[64];
+    KNTID_candidates_text(candidates, sizeof candidates, id);
+    fprintf(out, "\t%s", candidates);
+  }
+  fputc('\n', out);
   check_written(out, "the standard output"); /* on record before the next */
   if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
   if (summary) KNTRP_summary_conf(summary, id);
@@ -205,6 +238,7 @@ void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *t
 
 /* -j: every ring from its own stream, on worker processes. */
 struct identify_job {
+  const identify_args *args;
   FILE *fin;         /* plain coordinate file, or */
   KNTT_reader *traj; /* trajectory input */
   KNTID_wspace *ws;
@@ -247,7 +281,7 @@ void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
   initran_(&s);
   FILE *table = job->table ? outs[1] : nullptr;
   FILE *events = job->traj ? outs[job->table ? 2 : 1] : nullptr;
-  identify_one(outs[0], ring, index, job->ws, table, nullptr, events, &key);
+  identify_one(*job->args, outs[0], ring, index, job->ws, table, nullptr, events, &key);
 }
 
 void consume_job(void *ctx, int, const std::string &text) {
@@ -281,9 +315,9 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);
-  printf("# index Adet_1 Adet_2 knot\n");
+  print_header(args);
   if (args.workers >= 0) {
-    identify_job job{nullptr, r, ws, args.seed, table != nullptr, summary};
+    identify_job job{&args, nullptr, r, ws, args.seed, table != nullptr, summary};
     identify_on_workers(args, &job, table);
   } else {
     KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
@@ -291,7 +325,7 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
     for (int index = 0; KNTT_next(r, &c); index++) {
       KNTRP_progress_clear(progress);
       const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
-      identify_one(stdout, c.chain, index, ws, table, summary, nullptr, &key);
+      identify_one(args, stdout, c.chain, index, ws, table, summary, nullptr, &key);
       KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
     }
     KNTRP_progress_free(progress);
@@ -304,15 +338,15 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
 }
 
 void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
-  printf("# index Adet_1 Adet_2 knot\n");
+  print_header(args);
   if (args.workers >= 0) {
-    identify_job job{fin, nullptr, ws, args.seed, false, nullptr};
+    identify_job job{&args, fin, nullptr, ws, args.seed, false, nullptr};
     identify_on_workers(args, &job, nullptr);
     return;
   }
   KNTarc *ring;
   for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
-    identify_one(stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
+    identify_one(args, stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 /* Knot identification: simplify, two Alexander determinants, table lookup, names. */
 #include "KNT_identify.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "KNT_simplify.h"
 #include "messages.h"
@@ -163,4 +164,74 @@ void KNTID_print_knot(char *knot_ids, int bfs, KNTid K) {
 void KNTID_print_unknot(char *knot_ids, int bfs) {
   if (bfs <= 63) failed("KNTID_print_unknot: print buffer too small");
   snprintf(knot_ids, bfs, "%d %d\t%s", 1, 1, "UN");
+}
+
+int KNTID_crossing_number(int k) {
+  if (k < 0 || k >= KNTID_TABLE_ROWS) return -1;
+  /* Each factor starts with its crossing number; '#' and 'X' join factors. */
+  int total = 0;
+  bool factor_start = true;
+  for (const char *c = _rolfsentable[k]; *c != '\0'; c++) {
+    if (*c == '#' || *c == 'X') {
+      factor_start = true;
+      continue;
+    }
+    if (factor_start) {
+      total += atoi(c);
+      factor_start = false;
+    }
+  }
+  return total;
+}
+
+int KNTID_candidates(KNTid K, int *rows, int cap) {
+  if (K.k_id < 0 || K.k_id >= KNTID_TABLE_ROWS) return 0;
+  int found[KNTID_TABLE_ROWS];
+  int n = 0;
+  for (int row = 0; row < KNTID_TABLE_ROWS; row++)
+    if (same_adets(_ktable[row], K)) found[n++] = row;
+  /* Stable: rows of equal crossing number stay in table order. */
+  std::stable_sort(found, found + n, [](int a, int b) {
+    return KNTID_crossing_number(a) < KNTID_crossing_number(b);
+  });
+  for (int i = 0; i < n && i < cap; i++) rows[i] = found[i];
+  return n;
+}
+
+void KNTID_candidates_text(char *text, int bfs, KNTid K) {
+  if (bfs < 64) return;
+  int rows[KNTID_TABLE_ROWS];
+  const int n = KNTID_candidates(K, rows, KNTID_TABLE_ROWS);
+  if (n == 0) {
+    snprintf(text, bfs, "??");
+    return;
+  }
+  /* Whole names only: one that would not fit ends the text (the longest
+   * set, 39 characters, fits any buffer allowed here). */
+  size_t used = 0;
+  text[0] = '\0';
+  for (int i = 0; i < n; i++) {
+    const char *name = _rolfsentable[rows[i]];
+    const size_t need = strlen(name) + (i > 0 ? 1 : 0);
+    if (used + need >= (size_t)bfs) break;
+    snprintf(text + used, bfs - used, "%s%s", i > 0 ? "|" : "", name);
+    used += need;
+  }
+}
+
+int KNTID_name_rule_from_text(const char *text, int *rule) {
+  if (strcmp(text, "first") == 0)
+    *rule = KNTID_NAME_FIRST;
+  else if (strcmp(text, "simplest") == 0)
+    *rule = KNTID_NAME_SIMPLEST;
+  else
+    return 0;
+  return 1;
+}
+
+KNTid KNTID_named(KNTid K, int rule) {
+  if (rule != KNTID_NAME_SIMPLEST) return K;
+  int first = -1;
+  if (KNTID_candidates(K, &first, 1) > 0) K.k_id = first;
+  return K;
 }

@@ -85,4 +85,34 @@ void KNTID_print_knot(char *knot_ids, int bfs, KNTid K);
 /* "1 1\tUN". bfs must exceed 63. */
 void KNTID_print_unknot(char *knot_ids, int bfs);
 
+/* Candidates: the two determinants cannot tell apart the rows that share
+ * them (465 of the 893 rows share their pair with another row; the unknot's
+ * (1, 1) is also that of 11n_34 and 11n_42). A row's crossing number is read
+ * from its name: the number before '_' for a prime (11a_ and 11n_ are 11),
+ * the sum of the factors' for a connected sum ("3_1#4_1", "7_6X7_6"); -1 for
+ * k outside 0..892. "Outside the table" means K.k_id outside 0..892, as for
+ * the names; each call scans the table once, nothing is kept. */
+
+/* Crossing number of table row k (0 for the unknot), from its name. */
+int KNTID_crossing_number(int k);
+/* Rows whose determinants equal K's, fewest crossings first, ties by table order; writes at most cap rows, returns how many there are (0 outside the table). */
+int KNTID_candidates(KNTid K, int *rows, int cap);
+/* The candidates' names joined by '|' ("??" outside the table); writes nothing when bfs < 64; truncation-safe. */
+void KNTID_candidates_text(char *text, int bfs, KNTid K);
+
+/* Naming rules. KNTID_NAME_FIRST: the first matching row, the name that
+ * identification stores and the programs print by default.
+ * KNTID_NAME_SIMPLEST: the first candidate (fewest crossings, ties by table
+ * order); it differs from the first match for seven pairs only (8_20 is then
+ * 3_1#3_1, 8_21 3_1#4_1, 10_137 4_1#4_1, 10_159 3_1#6_3, 11n_86 3_1#6_2,
+ * 11n_94 3_1#7_6, 11n_157 4_1#6_3). */
+enum { KNTID_NAME_FIRST = 0, KNTID_NAME_SIMPLEST = 1 };
+/* "first" or "simplest" into *rule; 0 for any other text. */
+int KNTID_name_rule_from_text(const char *text, int *rule);
+/* K as the rule names it: under KNTID_NAME_SIMPLEST a table identity gets
+ * the k_id of its first candidate; the determinants never change, and
+ * anything else (the first rule, k_id outside the table) is K itself. Only
+ * for printing: searches and caches keep the first-match k_id. */
+KNTid KNTID_named(KNTid K, int rule);
+
 #endif

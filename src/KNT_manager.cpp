@@ -138,7 +138,8 @@ std::vector<KNTCLI_option> locator_options(void) {
        "frames holding several chains). Default: one chain per frame."},
       {'o', nullptr, KNTCLI_TEXT, "file",
        "also write one tab-separated table of all results (header: frame timestep molecule "
-       "beads adet1 adet2 knot search start end length)."},
+       "beads adet1 adet2 knot candidates search start end length; candidates: every table "
+       "row with the two determinants, joined by |)."},
       {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
       {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
        "write the run's summary into file instead of the standard error stream."},
@@ -150,6 +151,10 @@ std::vector<KNTCLI_option> locator_options(void) {
        "refine every reported arc to bead resolution on the unrectified chain: its ends move "
        "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
        "unknotted), so the knotted length no longer depends on the seed."},
+      {KNTM_OPT_NAME, "name", KNTCLI_TEXT, "rule",
+       "knot names printed: first (default), the first table row with the two determinants; "
+       "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20). "
+       "The determinants, the searches and their arcs are the same under both."},
   };
   for (const KNTCLI_option &o : rest) opts.push_back(o);
   return opts;
@@ -309,6 +314,12 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'j':
       param->workers = KNTW_workers_or_exit(num);
       break;
+    case KNTM_OPT_NAME:
+      if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
+        fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
+        exit(1);
+      }
+      break;
     default:
       break;
   }
@@ -416,6 +427,7 @@ void set_default_behaviour(param_t *param) {
   param->arg_arc_start = KNTM_NOT_CAPTURED;
   param->arg_arc_end = KNTM_NOT_CAPTURED;
   param->prev_bracket = 0;
+  param->name_rule = KNTID_NAME_FIRST;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -477,6 +489,10 @@ void settings2string(char *string, param_t *param) {
   if (param->workers >= 0 && len > 0 && string[len - 1] == '\n')
     snprintf(string + len - 1, KNTM_SETTINGS_LEN - (len - 1), " \tstreams: %s\n",
              KNTW_STREAMS_TEXT);
+  /* The default rule adds nothing, so default lines stay as they were. */
+  const size_t end = strlen(string);
+  if (param->name_rule == KNTID_NAME_SIMPLEST && end > 0 && string[end - 1] == '\n')
+    snprintf(string + end - 1, KNTM_SETTINGS_LEN - (end - 1), " \tnames: simplest\n");
 }
 
 void settings2stderr(char *string, param_t *param) {
@@ -667,13 +683,14 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
     int end = a->end + shift;
     int length = end - start;
     if (length <= 0) length += knt_ptr->len;
-    KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, a->knot_type);
+    const KNTid shown = KNTID_named(a->knot_type, param->name_rule);
+    KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, shown);
     snprintf(field, sizeof field, " %d %d %d \t", start, end, length);
     line += "\t";
     line += knot_txt;
     line += field;
     if (param->report) {
-      report_arc(param->report, search.c_str(), a->knot_type, start, end, length);
+      report_arc(param->report, search.c_str(), shown, start, end, length);
       arcs++;
     }
     if (param->print_conf) {
@@ -695,7 +712,8 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   check_written(sM->fout, sM->fout_name);
   /* A search that found nothing still gets its row. */
   if (param->report && arcs == 0)
-    report_arc(param->report, search.c_str(), knt_ptr->knot_type, -1, -1, -1);
+    report_arc(param->report, search.c_str(), KNTID_named(knt_ptr->knot_type, param->name_rule), -1,
+               -1, -1);
 }
 
 } // namespace
@@ -764,7 +782,7 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     return;
   }
   if (param->report) {
-    KNTid shown = id;
+    const KNTid shown = KNTID_named(id, param->name_rule);
     if (param->report->events)
       KNTRP_summary_conf_line(param->report->events, shown);
     else

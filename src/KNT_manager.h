@@ -28,6 +28,7 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_SETTINGS_LEN 512 /* settings line buffer */
 #define KNTM_NSEARCH 3        /* bottom-up, top-down, unsafe bottom-up */
 #define KNTM_OPT_SUMMARY 1000 /* option code of --summary (no letter) */
+#define KNTM_OPT_NAME 1010    /* option code of --name (no letter) */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -93,7 +94,8 @@ struct param_t {
   char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
   int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
   struct KNTM_report *report;        /* null unless traj_mode */
-  int workers; /* -j: -1 not given (one stream, this process); else the count */
+  int workers;   /* -j: -1 not given (one stream, this process); else the count */
+  int name_rule; /* --name: KNTID_NAME_FIRST (default) or KNTID_NAME_SIMPLEST, for printing */
 };
 
 /* What the result printers add in trajectory mode: the table (or null), the

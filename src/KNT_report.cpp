@@ -16,13 +16,21 @@
 namespace {
 
 const char *kHeader =
-    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n";
+    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tcandidates\tsearch\tstart\tend\tlength"
+    "\n";
 
 /* The name a knot type is grouped and printed under. */
 std::string knot_name(KNTid id) {
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
   return name;
+}
+
+/* Every table row with id's determinants, "??" outside the table. */
+std::string candidates_text(KNTid id) {
+  char text[64];
+  KNTID_candidates_text(text, sizeof text, id);
+  return text;
 }
 
 /* Group key: known knots by name, the others by their determinants. */
@@ -65,8 +73,8 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
                      int end, int length) {
   fprintf(out, "%ld\t", key->frame);
   if (key->has_timestep) fprintf(out, "%lld", key->timestep);
-  fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],
-          knot_name(id).c_str());
+  fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],
+          knot_name(id).c_str(), candidates_text(id).c_str());
   if (search) fputs(search, out);
   if (search && start >= 0)
     fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
@@ -83,6 +91,7 @@ void KNTRP_table_close(FILE *out) {
 
 struct KNTRP_summary {
   long configurations = 0;
+  long ambiguous = 0; /* configurations whose determinants several rows share */
   std::map<std::string, long> types;
   std::map<std::pair<std::string, std::string>, std::vector<int>> lengths;
 };
@@ -94,6 +103,7 @@ void KNTRP_summary_free(KNTRP_summary *s) { delete s; }
 void KNTRP_summary_conf(KNTRP_summary *s, KNTid id) {
   s->configurations++;
   s->types[knot_key(id)]++;
+  if (KNTID_candidates(id, nullptr, 0) > 1) s->ambiguous++;
 }
 
 void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length) {
@@ -149,6 +159,7 @@ double KNTRP_quantile(const int *sorted, long n, double q) {
 
 void KNTRP_summary_write(FILE *out, const KNTRP_summary *s) {
   fprintf(out, "# summary\nconfigurations\t%ld\n", s->configurations);
+  fprintf(out, "ambiguous\t%ld\n", s->ambiguous);
   std::vector<std::pair<std::string, long>> types(s->types.begin(), s->types.end());
   std::stable_sort(types.begin(), types.end(),
                    [](const auto &a, const auto &b) { return a.second > b.second; });

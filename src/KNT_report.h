@@ -2,14 +2,17 @@
  * summary, and a progress line for terminals.
  *
  * Table: a header line
- *   frame timestep molecule beads adet1 adet2 knot search start end length
+ *   frame timestep molecule beads adet1 adet2 knot candidates search start end length
  * (tab-separated), then one row per reported arc, flushed as it is written.
  * Empty fields stand for "none": timestep when the input has none; search,
  * start, end and length for a configuration without arcs (unknotted, a
  * search that found nothing, or an identification-only run). knot is the
- * knot's name, "??" outside the known-knot table.
+ * name of id's row, "??" outside the known-knot table (callers pass the
+ * identity as their naming rule names it, KNTID_named); candidates every
+ * row with id's determinants joined by '|', fewest crossings first.
  *
- * Summary: configurations read; per knot type its count, fraction and
+ * Summary: configurations read; how many of them had an ambiguous name
+ * (more than one candidate); per knot type its count, fraction and
  * Wilson 95 % interval (most frequent first, ties by name); per search and
  * knot type the number of arcs and the quartiles (linear interpolation
  * between order statistics) of their lengths in beads. Tab-separated too.

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "curves.h"
 #include "my_memory.h"
@@ -213,4 +216,113 @@ TEST_F(IdentifyTest, TinyLoopsKeepTheirKnot) {
       KNTID_get_rolfsen(name, sizeof name, id);
       EXPECT_STREQ(name, c.name) << "scale " << f;
     }
+}
+
+namespace {
+
+std::vector<int> candidates(KNTid k) {
+  int rows[KNTID_TABLE_ROWS];
+  const int n = KNTID_candidates(k, rows, KNTID_TABLE_ROWS);
+  return std::vector<int>(rows, rows + n);
+}
+
+std::string candidates_text(KNTid k) {
+  char buf[64] = "untouched";
+  KNTID_candidates_text(buf, sizeof buf, k);
+  return buf;
+}
+
+} // namespace
+
+TEST(KNTIDCandidates, CrossingNumbersFromTheNames) {
+  const struct {
+    int row, crossings;
+  } cases[] = {{0, 0},   {1, 3},    {249, 10}, {250, 11}, {617, 11}, {801, 11},
+               {802, 6}, {891, 14}, {892, 14}, {-1, -1},  {893, -1}};
+  for (const auto &c : cases) EXPECT_EQ(KNTID_crossing_number(c.row), c.crossings) << c.row;
+}
+
+/* Every row with the identity's two determinants, fewest crossings first,
+ * ties in table order; nothing outside the table. */
+TEST(KNTIDCandidates, RowsSharingTheDeterminants) {
+  const struct {
+    KNTid id;
+    std::vector<int> rows;
+    const char *text;
+  } cases[] = {
+      {{1, {3, 7}}, {1}, "3_1"},
+      {{34, {9, 49}}, {802, 34, 224, 689, 690}, "3_1#3_1|8_20|10_140|11n_73|11n_74"},
+      {{802, {9, 49}}, {802, 34, 224, 689, 690}, "3_1#3_1|8_20|10_140|11n_73|11n_74"},
+      {{5, {9, 5}}, {5, 81, 683, 713, 755}, "6_1|9_46|11n_67|11n_97|11n_139"},
+      {{22, {25, 65}}, {22, 213, 655, 661, 666, 748}, "8_8|10_129|11n_39|11n_45|11n_50|11n_132"},
+      {{0, {1, 1}}, {0, 650, 658}, "UN|11n_34|11n_42"},
+      {{-1, {3, 1}}, {}, "??"},
+      {{-1, {3, 7}}, {}, "??"}, /* outside the table is the k_id's verdict, as for names */
+      {{-4, {9, 49}}, {}, "??"},
+      {KNTid_NOT_IDENTIFIABLE, {}, "??"},
+      {KNTid_DEFAULT, {}, "??"},
+      {{893, {3, 7}}, {}, "??"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(candidates(c.id), c.rows) << c.text;
+    EXPECT_EQ(candidates_text(c.id), c.text);
+  }
+}
+
+TEST(KNTIDCandidates, CapLimitsTheRowsWrittenNotTheCount) {
+  int rows[3] = {-7, -7, -7};
+  EXPECT_EQ(KNTID_candidates({34, {9, 49}}, rows, 2), 5);
+  EXPECT_EQ(rows[0], 802);
+  EXPECT_EQ(rows[1], 34);
+  EXPECT_EQ(rows[2], -7);
+  EXPECT_EQ(KNTID_candidates({34, {9, 49}}, nullptr, 0), 5);
+  char buf[63];
+  strcpy(buf, "untouched");
+  KNTID_candidates_text(buf, sizeof buf, {34, {9, 49}});
+  EXPECT_STREQ(buf, "untouched");
+}
+
+TEST(KNTIDCandidates, FourHundredSixtyFiveRowsShareTheirPair) {
+  int shared = 0;
+  for (int row = 0; row < KNTID_TABLE_ROWS; row++)
+    shared += KNTID_candidates(KNTID_get_knot_from_id(row), nullptr, 0) > 1;
+  EXPECT_EQ(shared, 465);
+}
+
+/* Only printing changes: the determinants stay, and the simplest name
+ * differs from the first match's for seven pairs, all connected sums. */
+TEST(KNTIDNames, SimplestRuleRenamesSevenPairs) {
+  std::vector<std::pair<std::string, std::string>> renamed;
+  for (int row = 0; row < KNTID_TABLE_ROWS; row++) {
+    const KNTid first = KNTID_get_knot_from_id(row);
+    const std::vector<int> rows = candidates(first);
+    if (*std::min_element(rows.begin(), rows.end()) != row)
+      continue; /* not the first match of its pair */
+    const KNTid simplest = KNTID_named(first, KNTID_NAME_SIMPLEST);
+    EXPECT_EQ(simplest.Adets[0], first.Adets[0]);
+    EXPECT_EQ(simplest.Adets[1], first.Adets[1]);
+    EXPECT_TRUE(same_id(KNTID_named(first, KNTID_NAME_FIRST), first));
+    if (simplest.k_id != row) renamed.push_back({_rolfsentable[row], _rolfsentable[simplest.k_id]});
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"8_20", "3_1#3_1"},   {"8_21", "3_1#4_1"},   {"10_137", "4_1#4_1"},  {"10_159", "3_1#6_3"},
+      {"11n_86", "3_1#6_2"}, {"11n_94", "3_1#7_6"}, {"11n_157", "4_1#6_3"},
+  };
+  EXPECT_EQ(renamed, expected);
+  /* Identities outside the table keep their k_id. */
+  for (KNTid k : {KNTid{-4, {9, 49}}, KNTid{-1, {3, 1}}, KNTid_NOT_IDENTIFIABLE})
+    EXPECT_TRUE(same_id(KNTID_named(k, KNTID_NAME_SIMPLEST), k));
+}
+
+TEST(KNTIDNames, RuleFromText) {
+  int rule = -1;
+  EXPECT_TRUE(KNTID_name_rule_from_text("first", &rule));
+  EXPECT_EQ(rule, KNTID_NAME_FIRST);
+  EXPECT_TRUE(KNTID_name_rule_from_text("simplest", &rule));
+  EXPECT_EQ(rule, KNTID_NAME_SIMPLEST);
+  for (const char *bad : {"", "Simplest", "simple", "first "}) {
+    rule = -1;
+    EXPECT_FALSE(KNTID_name_rule_from_text(bad, &rule)) << bad;
+    EXPECT_EQ(rule, -1);
+  }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 const char *kHeader =
-    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength";
+    "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tcandidates\tsearch\tstart\tend\tlength";
 
 /* Wrapped positions with image flags in a periodic box [0, 12)^3, atoms of
  * molecule 2 first and each molecule's beads in reverse order. */
@@ -127,24 +127,26 @@ TEST_F(Trajectory, RingTableFromADumpParsesAsTabSeparatedValues) {
   EXPECT_EQ(lines[0], kHeader);
   /* Frame 0: the trefoil's arcs (bottom-up, then top-down), then the unknot. */
   std::vector<std::string> bu = fields(lines[1]);
-  ASSERT_EQ(bu.size(), 11u) << lines[1];
+  ASSERT_EQ(bu.size(), 12u) << lines[1];
   EXPECT_EQ(bu[0], "0");
   EXPECT_EQ(bu[1], "0");
   EXPECT_EQ(bu[2], "1");
   EXPECT_EQ(bu[3], "60");
   EXPECT_EQ(bu[6], "3_1");
-  EXPECT_EQ(bu[7], "BU");
-  const int start = std::stoi(bu[8]), end = std::stoi(bu[9]), length = std::stoi(bu[10]);
+  EXPECT_EQ(bu[7], "3_1");
+  EXPECT_EQ(bu[8], "BU");
+  const int start = std::stoi(bu[9]), end = std::stoi(bu[10]), length = std::stoi(bu[11]);
   EXPECT_EQ((end - start + 60) % 60, length % 60);
   int td = 0, un = 0, frame1 = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> f = fields(lines[i]);
-    ASSERT_EQ(f.size(), 11u) << lines[i];
-    td += f[7] == "TD";
+    ASSERT_EQ(f.size(), 12u) << lines[i];
+    td += f[8] == "TD";
     if (f[6] == "UN") {
       ++un;
       EXPECT_EQ(f[2], "2");
-      EXPECT_EQ(f[7] + f[8] + f[9] + f[10], "") << lines[i];
+      EXPECT_EQ(f[7], "UN|11n_34|11n_42") << lines[i];
+      EXPECT_EQ(f[8] + f[9] + f[10] + f[11], "") << lines[i];
     }
     if (f[0] == "1") {
       ++frame1;
@@ -157,7 +159,7 @@ TEST_F(Trajectory, RingTableFromADumpParsesAsTabSeparatedValues) {
   /* The result files keep their own format, named after the input. */
   std::vector<std::string> res = run_lines(run_read(dir + "/BU__run.lammpstrj"));
   ASSERT_EQ(res.size(), 7u);
-  EXPECT_EQ(run_tokens(res[3])[4], bu[8]);
+  EXPECT_EQ(run_tokens(res[3])[4], bu[9]);
   EXPECT_EQ(run_tokens(res[4])[3], "UN");
   /* The summary ends stderr; no progress line when stderr is a file. */
   EXPECT_NE(r.err.find("# summary\nconfigurations\t4\n"), std::string::npos) << r.err;
@@ -165,19 +167,20 @@ TEST_F(Trajectory, RingTableFromADumpParsesAsTabSeparatedValues) {
   EXPECT_NE(r.err.find("\nBU\t3_1\t"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 
-  /* Python's csv module reads the header and every row as eleven fields. */
+  /* Python's csv module reads the header and every row as twelve fields. */
   const std::string py =
       "import csv,sys\n"
       "rows=list(csv.reader(open(sys.argv[1],newline=''),delimiter='\\t'))\n"
       "assert rows[0]==sys.argv[2].split(','),rows[0]\n"
-      "assert all(len(x)==11 for x in rows),rows\n"
+      "assert all(len(x)==12 for x in rows),rows\n"
       "d=list(csv.DictReader(open(sys.argv[1],newline=''),delimiter='\\t'))\n"
       "assert d[0]['knot']=='3_1' and int(d[0]['beads'])==60,d[0]\n"
       "print(len(d))\n";
   put("check.py", py);
-  const std::string cmd = "python3 " + dir + "/check.py " + dir +
-                          "/knots.tsv frame,timestep,molecule,beads,adet1,adet2,knot,search,"
-                          "start,end,length 2>&1";
+  const std::string cmd =
+      "python3 " + dir + "/check.py " + dir +
+      "/knots.tsv frame,timestep,molecule,beads,adet1,adet2,knot,candidates,search,"
+      "start,end,length 2>&1";
   FILE *p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char out[256] = "";
@@ -201,7 +204,7 @@ TEST_F(Trajectory, FormatIsDetectedAndASeriesIsReadInOrder) {
   EXPECT_EQ(a.out, b.out);
   std::vector<std::string> t = run_lines(run_read(dir + "/a.tsv"));
   ASSERT_EQ(t.size(), 5u);
-  EXPECT_EQ(t[4], "1\t1000\t2\t40\t1\t1\tUN\t\t\t\t");
+  EXPECT_EQ(t[4], "1\t1000\t2\t40\t1\t1\tUN\tUN|11n_34|11n_42\t\t\t\t");
   EXPECT_EQ(run_lines(a.out)[1].substr(0, 2), "0\t");
 
   /* The locators name their result files after the first input. */
@@ -230,8 +233,8 @@ TEST_F(Trajectory, LinearChainsFromXyzFramesWithFixedLength) {
   EXPECT_EQ(f[1], "70");
   EXPECT_EQ(f[3], "59");
   EXPECT_EQ(f[6], "3_1");
-  EXPECT_GE(std::stoi(f[8]), 0);
-  EXPECT_LE(std::stoi(f[9]), 58);
+  EXPECT_GE(std::stoi(f[9]), 0);
+  EXPECT_LE(std::stoi(f[10]), 58);
   EXPECT_EQ(fields(t.back())[1], ""); /* second frame: no timestep */
   EXPECT_EQ(fields(t.back())[2], "2");
   const std::string sum = run_read(dir + "/sum.txt");

@@ -10,15 +10,16 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-HEADER = "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\tlength\n"
+HEADER = ("frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tcandidates\tsearch\tstart\tend\t"
+          "length\n")
 ROWS = [
-    "0\t100\t1\t80\t3\t7\t3_1\tBU\t10\t40\t30\n",
-    "0\t100\t2\t80\t1\t1\tUN\t\t\t\t\n",
-    "1\t200\t1\t80\t3\t7\t3_1\tBU\t70\t12\t22\n",  # through the last bead
-    "1\t200\t2\t80\t5\t11\t4_1\tBU\t5\t50\t45\n",
-    "1\t200\t2\t80\t5\t11\t4_1\tTD\t\t\t\n",  # a search that found nothing
-    "2\t300\t1\t80\t3\t7\t3_1\tBU\t12\t44\t32\n",
-    "2\t300\t2\t80\t1\t1\tUN\t\t\t\t\n",
+    "0\t100\t1\t80\t3\t7\t3_1\t3_1\tBU\t10\t40\t30\n",
+    "0\t100\t2\t80\t1\t1\tUN\tUN|11n_34|11n_42\t\t\t\t\n",
+    "1\t200\t1\t80\t3\t7\t3_1\t3_1\tBU\t70\t12\t22\n",  # through the last bead
+    "1\t200\t2\t80\t5\t11\t4_1\t4_1\tBU\t5\t50\t45\n",
+    "1\t200\t2\t80\t5\t11\t4_1\t4_1\tTD\t\t\t\n",  # a search that found nothing
+    "2\t300\t1\t80\t3\t7\t3_1\t3_1\tBU\t12\t44\t32\n",
+    "2\t300\t2\t80\t1\t1\tUN\tUN|11n_34|11n_42\t\t\t\t\n",
 ]
 SIZES = {"position": (1000, 600), "length": (800, 500), "types": (800, 500)}
 
@@ -53,7 +54,7 @@ def main():
         # drawn under the default prefix: the table's name without its extension.
         one = os.path.join(d, "one.tsv")
         with open(one, "w") as f:
-            f.write(HEADER + "".join("%d\t\t1\t80\t3\t7\t3_1\tBU\t1\t40\t39\n" % i
+            f.write(HEADER + "".join("%d\t\t1\t80\t3\t7\t3_1\t3_1\tBU\t1\t40\t39\n" % i
                                      for i in range(30)))
         out = subprocess.run([sys.executable, os.path.join(src, "scripts", "plot_knots.py"), one],
                              capture_output=True, text=True)
