@@ -131,8 +131,9 @@ std::vector<KNTCLI_option> locator_options(void) {
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
       {'f', nullptr, KNTCLI_TEXT, "format",
-       "input format: lammps (text dumps), xyz or coords (the format below). Default: "
-       "detected from the first lines of the first input file."},
+       "input format: lammps (text dumps), xyz, coords (the format below), pdb or cif "
+       "(protein structures: Calpha traces). Default: detected from the name or the first "
+       "lines of the first input file."},
       {'n', nullptr, KNTCLI_INT, "N",
        "beads per chain, when the input does not say (dumps without a mol column, xyz "
        "frames holding several chains). Default: one chain per frame."},
@@ -152,6 +153,12 @@ std::vector<KNTCLI_option> locator_options(void) {
        "unknotted), so the knotted length no longer depends on the seed."},
   };
   for (const KNTCLI_option &o : rest) opts.push_back(o);
+  for (const KNTCLI_option &o : KNTSO_options()) opts.push_back(o);
+  opts.push_back({KNTM_OPT_MAP, "map", KNTCLI_FLAG, nullptr,
+                  "also write the knot fingerprint: the knot type of every subchain (see "
+                  "--map-stride), into a file named after the table or the input (_map.tsv)."});
+  opts.push_back({KNTM_OPT_MAP_STRIDE, "map-stride", KNTCLI_INT, "K",
+                  "with --map: subchain ends every K beads (default 1, every pair)."});
   return opts;
 }
 
@@ -204,6 +211,21 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
     }
     case 'q':
       param->quiet = 1;
+      return true;
+    case KNTM_OPT_CHAIN:
+    case KNTM_OPT_GAPS:
+      KNTSO_apply(&param->structure, code, text);
+      return true;
+    case KNTM_OPT_MAP:
+      param->map = 1;
+      return true;
+    case KNTM_OPT_MAP_STRIDE:
+      if (num < 1) {
+        fprintf(stderr, "Option --map-stride needs a positive number of beads, not \"%s\".\n",
+                text);
+        exit(1);
+      }
+      param->map_stride = num;
       return true;
     default:
       return false;
@@ -401,6 +423,9 @@ void set_default_behaviour(param_t *param) {
   param->f_prev_search = 0;
   param->f_max_stride = 0;
   param->in_format = -1;
+  param->structure = KNTS_options();
+  param->map = 0;
+  param->map_stride = 1;
   param->f_format = 0;
   param->chain_len = 0;
   param->quiet = 0;
@@ -560,10 +585,12 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   searchManagers_init(param, settings);
   if (param->traj_mode) {
     param->report = new KNTM_report;
-    param->report->table =
-        param->table_name[0] ? KNTRP_table_open(KNTW_output_name(param->table_name)) : nullptr;
+    param->report->table = param->table_name[0]
+                               ? KNTRP_table_open_residues(KNTW_output_name(param->table_name),
+                                                           KNTSO_is_structure(param->in_format))
+                               : nullptr;
     param->report->summary = KNTRP_summary_alloc();
-    param->report->key = KNTRP_key{0, 0, 0, 1, 0};
+    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr};
     param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
@@ -977,6 +1004,7 @@ KNTRP_key key_of(const KNTT_conf &c) {
   k.has_timestep = c.has_timestep;
   k.molecule = c.molecule;
   k.beads = c.chain->len;
+  k.residues = nullptr;
   return k;
 }
 
@@ -993,6 +1021,7 @@ struct worker_run {
   KNTT_reader *traj;         /* trajectory mode, else null */
   std::vector<int> searches; /* enabled searches, in output order */
   bool table;                /* output after the searches' files */
+  KNTRP_residues residues;   /* of the configuration a worker computes */
 };
 
 /* Reader process: the chain, its frame and the brackets in force for it,
@@ -1001,12 +1030,14 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
   worker_run *w = static_cast<worker_run *>(ctx);
   param_t *param = w->param;
   KNTarc *chain;
-  KNTRP_key key = {0, 0, 0, 1, 0};
+  KNTRP_key key = {0, 0, 0, 1, 0, nullptr};
+  KNTRP_residues residues;
   if (w->traj) {
     KNTT_conf c;
     if (!KNTT_next(w->traj, &c)) return false;
     chain = c.chain;
     key = key_of(c);
+    residues = KNTSO_residues_of(c);
   } else {
     chain = w->ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin);
     if (!chain) return false;
@@ -1017,6 +1048,7 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
        {(long long)param->arc_start, (long long)param->arc_end, (long long)key.frame, key.timestep,
         (long long)key.has_timestep, (long long)key.molecule, (long long)key.beads})
     KNTW_put_int(rec, v);
+  KNTSO_put_residues(rec, residues);
   KNTW_put_arc(rec, chain);
   KNTfree_arc(chain);
   return true;
@@ -1034,6 +1066,8 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   key.has_timestep = (int)KNTW_get_int(rec, &pos);
   key.molecule = (long)KNTW_get_int(rec, &pos);
   key.beads = (int)KNTW_get_int(rec, &pos);
+  w->residues = KNTSO_get_residues(rec, &pos);
+  key.residues = w->residues.labels.empty() ? nullptr : &w->residues;
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;
@@ -1054,7 +1088,7 @@ void consume_for_workers(void *ctx, int, const std::string &text) {
 
 void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
                     KNTM_configuration_fnc one) {
-  worker_run w{param, ring, brackets, one, nullptr, {}, false};
+  worker_run w{param, ring, brackets, one, nullptr, {}, false, {}};
   std::vector<FILE *> sinks;
   std::vector<const char *> names;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
@@ -1066,6 +1100,7 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
   if (param->traj_mode) {
     w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                         param->chain_len);
+    KNTT_set_structure_options(w.traj, param->structure);
     w.table = param->report->table != nullptr;
     if (w.table) {
       sinks.push_back(param->report->table);
@@ -1100,11 +1135,14 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
   }
   KNTT_reader *r = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                               param->chain_len);
+  KNTT_set_structure_options(r, param->structure);
   KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
   KNTT_conf c;
   while (KNTT_next(r, &c)) {
     KNTRP_progress_clear(progress);
     param->report->key = key_of(c);
+    const KNTRP_residues residues = KNTSO_residues_of(c);
+    if (!residues.labels.empty()) param->report->key.residues = &residues;
     brackets(param, param->counter, c.chain->len);
     one(param, c.chain);
     param->counter++;

@@ -19,6 +19,7 @@
 
 #include "KNT_arc.h"
 #include "KNT_report.h"
+#include "KNT_structopt.h"
 
 /* The identification workspace (KNT_identify); only pointers pass here. */
 struct knot_det_workspace;
@@ -28,6 +29,10 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_SETTINGS_LEN 512 /* settings line buffer */
 #define KNTM_NSEARCH 3        /* bottom-up, top-down, unsafe bottom-up */
 #define KNTM_OPT_SUMMARY 1000 /* option code of --summary (no letter) */
+#define KNTM_OPT_CHAIN KNTSO_OPT_CHAIN
+#define KNTM_OPT_GAPS KNTSO_OPT_GAPS
+#define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
+#define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -94,6 +99,11 @@ struct param_t {
   int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
   struct KNTM_report *report;        /* null unless traj_mode */
   int workers; /* -j: -1 not given (one stream, this process); else the count */
+  /* Structure input (pdb, cif): --chain (repeatable) and --gaps. */
+  KNTS_options structure;
+  /* --map, --map-stride: the knot fingerprint of every configuration. */
+  int map;
+  int map_stride;
 };
 
 /* What the result printers add in trajectory mode: the table (or null), the

@@ -53,10 +53,17 @@ void format_duration(char *out, size_t n, double s) {
 
 } // namespace
 
-FILE *KNTRP_table_open(const char *filename) {
+FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_residues(filename, 0); }
+
+FILE *KNTRP_table_open_residues(const char *filename, int residues) {
   FILE *out = fopen(filename, "w");
   if (!out) open_failed(filename);
-  fputs(kHeader, out);
+  if (residues) {
+    std::string h(kHeader);
+    h.pop_back();
+    fputs((h + "\tchain\tstart_res\tend_res\n").c_str(), out);
+  } else
+    fputs(kHeader, out);
   check_written(out, filename);
   return out;
 }
@@ -68,10 +75,20 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
   fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],
           knot_name(id).c_str());
   if (search) fputs(search, out);
-  if (search && start >= 0)
-    fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
+  const bool arc = search && start >= 0;
+  if (arc)
+    fprintf(out, "\t%d\t%d\t%d", start, end, length);
   else
-    fputs("\t\t\t\n", out);
+    fputs("\t\t\t", out);
+  if (const KNTRP_residues *r = key->residues) {
+    const int n = (int)r->labels.size();
+    fprintf(out, "\t%s\t", r->chain.c_str());
+    if (arc && start < n && end >= 0 && end < n)
+      fprintf(out, "%s\t%s", r->labels[start].c_str(), r->labels[end].c_str());
+    else
+      fputs("\t", out);
+  }
+  fputs("\n", out);
   check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }
 
