@@ -229,13 +229,13 @@ struct identify_job {
 bool read_job(void *ctx, long, std::string *rec) {
   identify_job *job = static_cast<identify_job *>(ctx);
   KNTarc *ring;
-  KNTRP_key key = {0, 0, 0, 1, 0, nullptr};
+  KNTRP_key key = {0, 0, 0, 1, 0, nullptr, nullptr};
   KNTRP_residues residues;
   if (job->traj) {
     KNTT_conf c;
     if (!KNTT_next(job->traj, &c)) return false;
     ring = c.chain;
-    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len, nullptr};
+    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len, nullptr, nullptr};
     residues = KNTSO_residues_of(c);
   } else if (!(ring = KNTIOread_ring(job->fin))) {
     return false;
@@ -260,6 +260,7 @@ void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
   key.beads = (int)KNTW_get_int(rec, &pos);
   job->residues = KNTSO_get_residues(rec, &pos);
   key.residues = job->residues.labels.empty() ? nullptr : &job->residues;
+  key.map = nullptr;
   KNTarc *ring = KNTW_get_arc(rec, &pos);
   int s = prng_stream_seed(job->seed, index);
   initran_(&s);
@@ -314,7 +315,8 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
       const KNTRP_residues residues = KNTSO_residues_of(c);
       const KNTRP_key key = {c.frame,        c.timestep,
                              c.has_timestep, c.molecule,
-                             c.chain->len,   residues.labels.empty() ? nullptr : &residues};
+                             c.chain->len,   residues.labels.empty() ? nullptr : &residues,
+                             nullptr};
       identify_one(stdout, c.chain, index, ws, table, summary, nullptr, &key);
       KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
     }

@@ -20,6 +20,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_map.h"
 #include "KNT_workers.h"
 #include "KNT_traj.h"
 #include "KNT_refine.h"
@@ -425,7 +426,9 @@ void set_default_behaviour(param_t *param) {
   param->in_format = -1;
   param->structure = KNTS_options();
   param->map = 0;
-  param->map_stride = 1;
+  param->map_stride = 0;
+  param->map_name[0] = '\0';
+  param->map_out = nullptr;
   param->f_format = 0;
   param->chain_len = 0;
   param->quiet = 0;
@@ -575,6 +578,37 @@ void refuse_clashing_outputs(const param_t *param) {
 
 } // namespace
 
+void KNTM_map_name(char *out, const param_t *param) {
+  std::string base = param->table_name[0] ? param->table_name : param->filename;
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  const bool ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = ext ? base.substr(0, dot) : base;
+  std::string name;
+  if (param->table_name[0])
+    name = stem + "_map.tsv";
+  else {
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    name = stem.substr(0, cut) + "MAP__" + stem.substr(cut) + ".tsv";
+  }
+  snprintf(out, KNTM_FNAME_LEN, "%s", name.c_str());
+}
+
+namespace {
+/* --map: the map file, refused when it is one of the inputs. */
+void open_map_file(param_t *param) {
+  KNTM_map_name(param->map_name, param);
+  if (KNTT_names_input(param->inputs, param->ninputs, param->map_name)) {
+    fprintf(stderr, "Output file %s is one of the input files.\n", param->map_name);
+    exit(1);
+  }
+  param->map_out = fopen(KNTW_output_name(param->map_name), "w");
+  if (!param->map_out) open_failed(param->map_name);
+  KNTMAP_write_header(param->map_out);
+  check_written(param->map_out, param->map_name);
+}
+} // namespace
+
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
@@ -590,7 +624,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
                                                            KNTSO_is_structure(param->in_format))
                                : nullptr;
     param->report->summary = KNTRP_summary_alloc();
-    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr};
+    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
     param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
@@ -598,6 +632,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
       if (!param->report->summary_out) open_failed(param->summary_name);
     }
   }
+  if (param->map) open_map_file(param);
   initran_(&param->seed);
   KNTID_ws_var sizes;
   /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
@@ -638,6 +673,8 @@ void torvex_terminate(param_t *param) {
     delete rep;
     param->report = nullptr;
   }
+  if (param->map_out) close_written(param->map_out, param->map_name);
+  param->map_out = nullptr;
   KNTID_free_wspace(param->kntid_ws);
   param->kntid_ws = nullptr;
   if (param->fin) fclose(param->fin);
@@ -1005,6 +1042,7 @@ KNTRP_key key_of(const KNTT_conf &c) {
   k.molecule = c.molecule;
   k.beads = c.chain->len;
   k.residues = nullptr;
+  k.map = nullptr;
   return k;
 }
 
@@ -1030,7 +1068,7 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
   worker_run *w = static_cast<worker_run *>(ctx);
   param_t *param = w->param;
   KNTarc *chain;
-  KNTRP_key key = {0, 0, 0, 1, 0, nullptr};
+  KNTRP_key key = {0, 0, 0, 1, 0, nullptr, nullptr};
   KNTRP_residues residues;
   if (w->traj) {
     KNTT_conf c;
@@ -1068,6 +1106,7 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   key.beads = (int)KNTW_get_int(rec, &pos);
   w->residues = KNTSO_get_residues(rec, &pos);
   key.residues = w->residues.labels.empty() ? nullptr : &w->residues;
+  key.map = nullptr;
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;
@@ -1120,7 +1159,8 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
 
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one) {
-  if (param->workers >= 0) {
+  /* With --map the workers split each configuration's map instead. */
+  if (param->workers >= 0 && !param->map) {
     run_on_workers(param, ring, brackets, one);
     return;
   }

@@ -103,8 +103,17 @@ struct param_t {
   KNTS_options structure;
   /* --map, --map-stride: the knot fingerprint of every configuration. */
   int map;
-  int map_stride;
+  int map_stride;                /* 0: KNT_map's default */
+  char map_name[KNTM_FNAME_LEN]; /* the map file: see KNTM_map_name */
+  FILE *map_out;                 /* open map file, or null */
+  KNTRP_fingerprint fingerprint; /* of the configuration being processed */
 };
+
+/* The map file of a run: the -o table's name without its extension, then
+ * "_map.tsv" (knots.tsv -> knots_map.tsv); without -o "MAP__" and the first
+ * input's name without its extension, then ".tsv", in its folder, as the
+ * result files are named (runs/chain.dat -> runs/MAP__chain.tsv). */
+void KNTM_map_name(char *out, const param_t *param);
 
 /* What the result printers add in trajectory mode: the table (or null), the
  * run's summary, and the configuration being processed. */

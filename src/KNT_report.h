@@ -39,6 +39,16 @@ struct KNTRP_residues {
   std::vector<std::string> labels;
 };
 
+/* What the knot fingerprint (--map) says of a configuration: the knot core
+ * (shortest subchain of the chain's knot), its tails and depth (open chains),
+ * and a slipknot: its knot, knotted loop and slip loop. -1: none. */
+struct KNTRP_fingerprint {
+  int core_start, core_end, core_length;
+  int n_tail, c_tail, depth;
+  char slipknot[64]; /* knot name, empty when there is none */
+  int loop_start, loop_end, slip_start, slip_end;
+};
+
 /* Where a configuration came from. */
 struct KNTRP_key {
   long frame;
@@ -47,6 +57,7 @@ struct KNTRP_key {
   long molecule;
   int beads;
   const KNTRP_residues *residues; /* structure input, else null */
+  const KNTRP_fingerprint *map;   /* --map, else null */
 };
 
 /* Table */
@@ -55,6 +66,10 @@ FILE *KNTRP_table_open(const char *filename); /* writes the header */
  * columns, chain start_res end_res: the chain's name and the residue labels
  * of the arc's ends (empty without an arc). For structure input. */
 FILE *KNTRP_table_open_residues(const char *filename, int residues);
+/* The same; with map eleven more columns at the end: core_start core_end
+ * core_length n_tail c_tail depth slipknot loop_start loop_end slip_start
+ * slip_end (KNTRP_fingerprint; empty for none). */
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                      int end, int length);

@@ -114,8 +114,8 @@ int KNTS_detect(const char *filename, KNTS_kind *kind) {
     *kind = KNTS_CIF;
     return 1;
   }
-  for (const char *rec : {"HEADER", "ATOM  ", "HETATM", "MODEL ", "CRYST1", "REMARK", "TITLE ",
-                          "COMPND"})
+  for (const char *rec :
+       {"HEADER", "ATOM  ", "HETATM", "MODEL ", "CRYST1", "REMARK", "TITLE ", "COMPND"})
     if (strncmp(line, rec, strlen(rec)) == 0) {
       *kind = KNTS_PDB;
       return 1;
@@ -127,8 +127,8 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
   gemmi::Structure st;
   try {
     gemmi::MaybeGzipped input(filename);
-    st = gemmi::read_structure(input, kind == KNTS_PDB ? gemmi::CoorFormat::Pdb
-                                                       : gemmi::CoorFormat::Mmcif);
+    st = gemmi::read_structure(
+        input, kind == KNTS_PDB ? gemmi::CoorFormat::Pdb : gemmi::CoorFormat::Mmcif);
   } catch (const std::exception &e) {
     fail_file(filename, std::string("not readable as ") + (kind == KNTS_PDB ? "PDB" : "mmCIF") +
                             ": " + e.what());
