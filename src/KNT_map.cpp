@@ -21,7 +21,8 @@ struct packed_id {
 };
 
 bool same_type(KNTid a, KNTid b) {
-  return a.k_id == b.k_id && (a.k_id >= 0 || (a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1]));
+  return a.k_id == b.k_id &&
+         (a.k_id >= 0 || (a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1]));
 }
 
 bool knotted(KNTid a) { return a.k_id != 0 && a.k_id != KNTID_NOT_IDENTIFIABLE && a.k_id != -2; }
@@ -263,7 +264,9 @@ const KNTMAP_cell *KNTMAP_find(const KNTMAP_map &m, int start, int end) {
   return nullptr;
 }
 
-void KNTMAP_write_header(FILE *out) { fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out); }
+void KNTMAP_write_header(FILE *out) {
+  fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out);
+}
 
 void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
   char name[64];

@@ -51,22 +51,22 @@ struct KNTMAP_cell {
 
 /* What the map says about the chain. Bead numbers from 0; -1 when absent. */
 struct KNTMAP_summary {
-  KNTid whole;                    /* the whole chain's knot */
-  int core_start, core_end;       /* shortest subchain of the whole chain's knot */
-  int core_length;                /* bonds */
-  int n_tail, c_tail, depth;      /* open chains: beads before and after the core */
-  int slipknot;                   /* 1 when some subchain has another, non-trivial, knot */
-  KNTid slip_knot;                /* its knot */
-  int loop_start, loop_end;       /* knotted loop: shortest subchain of that knot */
-  int slip_start, slip_end;       /* slip loop: shortest extension where it reverts */
+  KNTid whole;               /* the whole chain's knot */
+  int core_start, core_end;  /* shortest subchain of the whole chain's knot */
+  int core_length;           /* bonds */
+  int n_tail, c_tail, depth; /* open chains: beads before and after the core */
+  int slipknot;              /* 1 when some subchain has another, non-trivial, knot */
+  KNTid slip_knot;           /* its knot */
+  int loop_start, loop_end;  /* knotted loop: shortest subchain of that knot */
+  int slip_start, slip_end;  /* slip loop: shortest extension where it reverts */
 };
 
 struct KNTMAP_map {
   int beads;
   int ring;
   int stride;
-  std::vector<int> ends;           /* the subchain ends, ascending */
-  std::vector<KNTMAP_cell> cells;  /* by start, then end */
+  std::vector<int> ends;          /* the subchain ends, ascending */
+  std::vector<KNTMAP_cell> cells; /* by start, then end */
   KNTMAP_summary summary;
 };
 

@@ -16,7 +16,7 @@ struct map_case {
   const char *name;
   curve_pts chain;
   int knot_first, knot_last;
-  const char *whole;    /* knot of the whole chain */
+  const char *whole; /* knot of the whole chain */
   int min_depth, max_depth;
   const char *slipknot; /* "" for none, "*" for any */
 };

@@ -95,8 +95,8 @@ std::string prot_pdb_atoms(const curve_pts &c, char chain, int first_res, int *s
   char line[128];
   for (size_t i = 0; i < c.size(); ++i) {
     snprintf(line, sizeof line,
-             "ATOM  %5d  CA  ALA %c%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n",
-             (*serial)++, chain, first_res + (int)i, c[i][0], c[i][1], c[i][2]);
+             "ATOM  %5d  CA  ALA %c%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n", (*serial)++,
+             chain, first_res + (int)i, c[i][0], c[i][1], c[i][2]);
     out += line;
   }
   return out;
