@@ -69,9 +69,9 @@ std::string pdb_text(const std::vector<atom_row> &rows) {
   char line[128];
   int serial = 1;
   for (const atom_row &r : rows) {
-    snprintf(line, sizeof line, "%-6s%5d  %-3s%c%3s %c%4d%c   %8.3f%8.3f%8.3f  1.00 20.00           %c\n",
-             r.rec, serial++, r.name, r.alt, r.res, r.chain, r.num, r.icode, r.x, r.y, r.z,
-             r.name[0]);
+    snprintf(line, sizeof line,
+             "%-6s%5d  %-3s%c%3s %c%4d%c   %8.3f%8.3f%8.3f  1.00 20.00           %c\n", r.rec,
+             serial++, r.name, r.alt, r.res, r.chain, r.num, r.icode, r.x, r.y, r.z, r.name[0]);
     out += line;
   }
   return out + "END\n";
@@ -151,23 +151,28 @@ TEST_P(StructureFiles, ChainsResiduesFirstAltlocAndGaps) {
 
 TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
   const std::string name = path.substr(dir.size() + 1);
-  const run_result r = run_program("Torvex_linear", {"-b", "-e", "-r", "2", "-o", "k.tsv", name}, dir);
+  const run_result r =
+      run_program("Torvex_linear", {"-b", "-e", "-r", "2", "-o", "k.tsv", name}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("model 0 chain B: chain break between residues 10 and 14 (CA-CA 10.01 A): joined straight"),
+  EXPECT_NE(r.err.find("model 0 chain B: chain break between residues 10 and 14 (CA-CA 10.01 A): "
+                       "joined straight"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("1 chain without a protein trace"), std::string::npos) << r.err;
   const std::vector<std::string> lines = run_lines(run_read(dir + "/k.tsv"));
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\t"
-                      "length\tchain\tstart_res\tend_res");
+  EXPECT_EQ(lines[0],
+            "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tsearch\tstart\tend\t"
+            "length\tchain\tstart_res\tend_res");
   const std::vector<std::string> a = run_tokens(lines[1]);
   ASSERT_EQ(a.size(), 13u) << lines[1]; /* no timestep field among the tokens */
   EXPECT_EQ(a[5], "3_1");
   EXPECT_EQ(a[10], "A");
   /* bead numbers to residue labels: bead k is residue k+1 up to 5, 5A, then k */
   const int start = std::stoi(a[7]), end = std::stoi(a[8]);
-  auto label = [](int k) { return k < 5 ? std::to_string(k + 1) : k == 5 ? std::string("5A") : std::to_string(k); };
+  auto label = [](int k) {
+    return k < 5 ? std::to_string(k + 1) : k == 5 ? std::string("5A") : std::to_string(k);
+  };
   EXPECT_EQ(a[11], label(start));
   EXPECT_EQ(a[12], label(end));
   EXPECT_NE(lines[2].find("\tUN\t\t\t\t\tB\t\t"), std::string::npos) << lines[2];
@@ -178,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, StructureFiles, ::testing::Values(KNTS_PDB, KN
 TEST(StructureInput, UnreadableAndEmptyFilesNameTheFile) {
   const std::string dir = run_temp_dir("structure");
   run_write(dir + "/bad.cif", "data_X\nloop_\n_atom_site.id\n'unterminated\n");
-  run_write(dir + "/water.pdb", "HETATM    1  O   HOH W   1      50.000  50.000  50.000  1.00 20.00           O\nEND\n");
+  run_write(
+      dir + "/water.pdb",
+      "HETATM    1  O   HOH W   1      50.000  50.000  50.000  1.00 20.00           O\nEND\n");
   const run_result bad = run_program("Torvex_linear", {"bad.cif"}, dir);
   EXPECT_EQ(bad.status, 128 + 6);
   EXPECT_NE(bad.err.find("bad.cif: not readable as mmCIF"), std::string::npos) << bad.err;
