@@ -619,10 +619,11 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   searchManagers_init(param, settings);
   if (param->traj_mode) {
     param->report = new KNTM_report;
-    param->report->table = param->table_name[0]
-                               ? KNTRP_table_open_residues(KNTW_output_name(param->table_name),
-                                                           KNTSO_is_structure(param->in_format))
-                               : nullptr;
+    param->report->table =
+        param->table_name[0]
+            ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                       KNTSO_is_structure(param->in_format), param->map)
+            : nullptr;
     param->report->summary = KNTRP_summary_alloc();
     param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
     param->report->events = nullptr;

@@ -619,6 +619,33 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt) {
   return 1;
 }
 
+namespace {
+/* A LAMMPS data file (a count line "N atoms" among its first lines, a
+ * comment before it): a starting configuration, not a trajectory. Refused
+ * with a message that says what it is, rather than as a bad header. */
+void refuse_lammps_data(const char *filename) {
+  FILE *fp = fopen(filename, "r");
+  if (!fp) return;
+  char line[2048];
+  long long atoms = -1;
+  for (int k = 0; k < 40 && atoms < 0 && fgets(line, sizeof line, fp); ++k) {
+    char word[16] = "", extra[2] = "";
+    long long n;
+    if (k > 0 && sscanf(line, "%lld %15s %1s", &n, word, extra) == 2 && strcmp(word, "atoms") == 0)
+      atoms = n;
+  }
+  fclose(fp);
+  if (atoms < 0) return;
+  char msg[2600];
+  snprintf(msg, sizeof msg,
+           "%s: a LAMMPS data file (%lld atoms: a starting configuration), not a trajectory; "
+           "give the dump of a run (dump custom with id mol xu yu zu, or x y z ix iy iz) or a "
+           "coordinate file",
+           filename, atoms);
+  failed(msg);
+}
+} // namespace
+
 KNTT_format KNTT_detect(const char *filename) {
   struct stat st;
   if (stat(filename, &st) == 0 && !S_ISREG(st.st_mode)) return KNTT_COORDS; /* a pipe: no peeking */
@@ -657,6 +684,7 @@ KNTT_format KNTT_detect(const char *filename) {
     for (size_t k = 1; xyz && k < 4; ++k) xyz = parse_num(t[k], &x);
     if (xyz) return KNTT_XYZ;
   }
+  if (got > 0 && !parse_ll(trim(lines[0]), &n)) refuse_lammps_data(filename);
   return KNTT_COORDS;
 }
 
