@@ -129,7 +129,8 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'f': {
       KNTT_format fmt;
       if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
+                text);
         exit(1);
       }
       args->format = fmt;

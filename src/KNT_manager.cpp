@@ -188,7 +188,8 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
     case 'f': {
       KNTT_format fmt;
       if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
+                text);
         exit(1);
       }
       param->in_format = fmt;

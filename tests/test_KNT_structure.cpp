@@ -180,6 +180,34 @@ TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, StructureFiles, ::testing::Values(KNTS_PDB, KNTS_CIF));
 
+/* An NMR entry: every model is a frame, its chains molecules 1, 2, ... */
+TEST(StructureInput, ModelsAreFrames) {
+  const std::string dir = run_temp_dir("structure");
+  std::string text;
+  char line[128];
+  int serial = 1;
+  for (int model = 1; model <= 2; ++model) {
+    text += "MODEL        " + std::to_string(model) + "\n";
+    for (char chain : {'A', 'B'})
+      for (int i = 0; i < 6; ++i) {
+        snprintf(line, sizeof line,
+                 "ATOM  %5d  CA  GLY %c%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n", serial++,
+                 chain, i + 1, 3.8 * i, chain == 'A' ? 0.4 * (i % 2) : 20.0, 0.1 * model * i);
+        text += line;
+      }
+    text += "ENDMDL\n";
+  }
+  run_write(dir + "/nmr.pdb", text + "END\n");
+  const run_result r = run_program("Torvex_identify", {"-r", "1", "-o", "t.tsv", "nmr.pdb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = run_lines(run_read(dir + "/t.tsv"));
+  ASSERT_EQ(lines.size(), 5u);
+  const char *expected[] = {"0\t\t1\t6\t", "0\t\t2\t6\t", "1\t\t1\t6\t", "1\t\t2\t6\t"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[k + 1].rfind(expected[k], 0), 0u) << lines[k + 1];
+  EXPECT_NE(lines[4].find("\tB\t\t"), std::string::npos) << lines[4];
+  run_remove_dir(dir);
+}
+
 TEST(StructureInput, UnreadableAndEmptyFilesNameTheFile) {
   const std::string dir = run_temp_dir("structure");
   run_write(dir + "/bad.cif", "data_X\nloop_\n_atom_site.id\n'unterminated\n");

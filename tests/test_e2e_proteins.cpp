@@ -45,13 +45,13 @@ TEST_F(KnotMapRun, SameBytesForAnyWorkersAndAnyPositionInTheFile) {
   const std::string map1 = run_read(dir + "/MAP__one.tsv");
   const std::string bu1 = run_strip_date(run_read(dir + "/BU__one.dat"));
   ASSERT_EQ(run_lines(map1)[0], "configuration\tstart\tend\tknot\tadet1\tadet2");
-  const run_result b = run_program(
-      "Torvex_linear",
-      {"-b", "-e", "-r", "4", "--map", "--map-stride", "3", "-j", "3", "one.dat"}, dir);
+  const run_result b =
+      run_program("Torvex_linear",
+                  {"-b", "-e", "-r", "4", "--map", "--map-stride", "3", "-j", "3", "one.dat"}, dir);
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(run_read(dir + "/MAP__one.tsv"), map1);
-  const run_result c = run_program(
-      "Torvex_linear", {"-b", "-r", "4", "--map", "--map-stride", "3", "two.dat"}, dir);
+  const run_result c =
+      run_program("Torvex_linear", {"-b", "-r", "4", "--map", "--map-stride", "3", "two.dat"}, dir);
   ASSERT_EQ(c.status, 0) << c.err;
   const std::vector<std::string> first = rows_of(map1, "0");
   ASSERT_GT(first.size(), 100u);
@@ -91,8 +91,9 @@ TEST_F(KnotMapRun, TableGetsTheFingerprintColumns) {
 
 TEST(ReaderMessages, LammpsDataFileSaysWhatItIs) {
   const std::string dir = run_temp_dir("data");
-  run_write(dir + "/start.data", "LAMMPS data file\n\n3 atoms\n2 bonds\n\n1 atom types\n\n"
-                                 "Atoms\n\n1 1 1 0 0 0\n2 1 1 1 0 0\n3 1 1 2 0 0\n");
+  run_write(dir + "/start.data",
+            "LAMMPS data file\n\n3 atoms\n2 bonds\n\n1 atom types\n\n"
+            "Atoms\n\n1 1 1 0 0 0\n2 1 1 1 0 0\n3 1 1 2 0 0\n");
   const run_result r = run_program("Torvex_ring", {"-r", "1", "start.data"}, dir);
   EXPECT_EQ(r.status, 128 + 6);
   EXPECT_NE(r.err.find("start.data: a LAMMPS data file (3 atoms: a starting configuration), not a "
