@@ -430,6 +430,7 @@ void set_default_behaviour(param_t *param) {
   param->map_stride = 0;
   param->map_name[0] = '\0';
   param->map_out = nullptr;
+  param->map_tally = nullptr;
   param->f_format = 0;
   param->chain_len = 0;
   param->quiet = 0;
@@ -603,6 +604,7 @@ void open_map_file(param_t *param) {
     fprintf(stderr, "Output file %s is one of the input files.\n", param->map_name);
     exit(1);
   }
+  param->map_tally = new KNTMAP_tally;
   param->map_out = fopen(KNTW_output_name(param->map_name), "w");
   if (!param->map_out) open_failed(param->map_name);
   KNTMAP_write_header(param->map_out);
@@ -666,9 +668,11 @@ void searchManagers_init(param_t *param, char *settingsString) {
 }
 
 void torvex_terminate(param_t *param) {
+  if (param->map_tally && !param->report) KNTMAP_tally_write(stderr, *param->map_tally);
   if (param->report) {
     KNTM_report *rep = param->report;
     KNTRP_summary_write(rep->summary_out, rep->summary);
+    if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
     if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
     KNTRP_summary_free(rep->summary);
     KNTRP_table_close(rep->table);
@@ -677,6 +681,8 @@ void torvex_terminate(param_t *param) {
   }
   if (param->map_out) close_written(param->map_out, param->map_name);
   param->map_out = nullptr;
+  delete param->map_tally;
+  param->map_tally = nullptr;
   KNTID_free_wspace(param->kntid_ws);
   param->kntid_ws = nullptr;
   if (param->fin) fclose(param->fin);

@@ -103,10 +103,11 @@ struct param_t {
   KNTS_options structure;
   /* --map, --map-stride: the knot fingerprint of every configuration. */
   int map;
-  int map_stride;                /* 0: KNT_map's default */
-  char map_name[KNTM_FNAME_LEN]; /* the map file: see KNTM_map_name */
-  FILE *map_out;                 /* open map file, or null */
-  KNTRP_fingerprint fingerprint; /* of the configuration being processed */
+  int map_stride;                 /* 0: KNT_map's default */
+  char map_name[KNTM_FNAME_LEN];  /* the map file: see KNTM_map_name */
+  FILE *map_out;                  /* open map file, or null */
+  KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
+  struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
 };
 
 /* The map file of a run: the -o table's name without its extension, then

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
+#include "KNT_report.h"
 #include "messages.h"
 #include "prng.h"
 
@@ -274,5 +276,30 @@ void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
     KNTID_get_rolfsen(name, sizeof name, c.id);
     fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d\n", configuration, c.start, c.end, name, c.id.Adets[0],
             c.id.Adets[1]);
+  }
+}
+
+void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
+  t->configurations++;
+  if (m.summary.core_start >= 0) {
+    t->cores++;
+    t->core_length.push_back(m.summary.core_length);
+    if (m.summary.depth >= 0) t->depth.push_back(m.summary.depth);
+  }
+  if (m.summary.slipknot) t->slipknots++;
+}
+
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t) {
+  fprintf(out, "# knot map\nmapped\t%ld\nwith_core\t%ld\nslipknots\t%ld\n", t.configurations,
+          t.cores, t.slipknots);
+  fprintf(out, "quantity\tcount\tq1\tmedian\tq3\n");
+  for (const auto &row :
+       {std::make_pair("core_length", &t.core_length), std::make_pair("depth", &t.depth)}) {
+    std::vector<int> v = *row.second;
+    if (v.empty()) continue;
+    std::sort(v.begin(), v.end());
+    const long n = (long)v.size();
+    fprintf(out, "%s\t%ld\t%g\t%g\t%g\n", row.first, n, KNTRP_quantile(v.data(), n, 0.25),
+            KNTRP_quantile(v.data(), n, 0.5), KNTRP_quantile(v.data(), n, 0.75));
   }
 }

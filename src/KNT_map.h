@@ -81,6 +81,17 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNTID_
  * when it is not one of the map's cells. */
 const KNTMAP_cell *KNTMAP_find(const KNTMAP_map &m, int start, int end);
 
+/* What the maps of a run say together: configurations mapped, those with a
+ * knot core and with a slipknot, and the core lengths and depths. */
+struct KNTMAP_tally {
+  long configurations = 0, cores = 0, slipknots = 0;
+  std::vector<int> core_length, depth; /* depth: open chains only */
+};
+void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m);
+/* Tab-separated block "# knot map" of the tally: counts, then the quartiles
+ * (as the run's summary computes them) of core length and depth. */
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t);
+
 /* Header line "configuration\tstart\tend\tknot\tadet1\tadet2". */
 void KNTMAP_write_header(FILE *out);
 /* One row per cell, configuration the configuration's index. */

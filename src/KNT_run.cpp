@@ -68,6 +68,7 @@ void map_configuration(param_t *param, const KNTarc *chain, int ring) {
   const KNTMAP_map m = KNTMAP_compute(chain, opt, param->kntid_ws);
   KNTMAP_write(param->map_out, param->counter, m);
   check_written(param->map_out, param->map_name);
+  KNTMAP_tally_add(param->map_tally, m);
   KNTRP_fingerprint *f = &param->fingerprint;
   fingerprint_of(m.summary, f);
   if (param->report) param->report->key.map = f;

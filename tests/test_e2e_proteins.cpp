@@ -87,6 +87,12 @@ TEST_F(KnotMapRun, TableGetsTheFingerprintColumns) {
   EXPECT_NE(r.err.find("map: configuration 1, stride 1: core " + t[10] + ".." + t[11]),
             std::string::npos)
       << r.err;
+  /* the summary counts the maps and gives the quartiles of core and depth */
+  EXPECT_NE(r.err.find("# knot map\nmapped\t2\nwith_core\t1\nslipknots\t0\n"
+                       "quantity\tcount\tq1\tmedian\tq3\ncore_length\t1\t" +
+                       t[12] + "\t"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(ReaderMessages, LammpsDataFileSaysWhatItIs) {
