@@ -219,6 +219,14 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       KNTSO_apply(&param->structure, code, text);
       return true;
     case KNTM_OPT_MAP:
+      /* The map splits one chain over this machine's processes; the ranks
+       * of a message-passing run would each compute it all. */
+      if (KNTW_get_cluster()) {
+        fprintf(stderr,
+                "Option --map is not available in the message-passing programs; use the "
+                "plain program with -j.\n");
+        exit(1);
+      }
       param->map = 1;
       return true;
     case KNTM_OPT_MAP_STRIDE:

@@ -95,6 +95,16 @@ TEST_F(KnotMapRun, TableGetsTheFingerprintColumns) {
       << r.err;
 }
 
+TEST_F(KnotMapRun, MessagePassingProgramsRefuseTheMap) {
+  if (!run_exists(run_bin("Torvex_linear_mpi"))) GTEST_SKIP() << "no MPI build";
+  const run_result r = run_program("Torvex_linear_mpi", {"--map", "one.dat"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Option --map is not available in the message-passing programs"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(run_exists(dir + "/MAP__one.tsv"));
+}
+
 TEST(ReaderMessages, LammpsDataFileSaysWhatItIs) {
   const std::string dir = run_temp_dir("data");
   run_write(dir + "/start.data",
