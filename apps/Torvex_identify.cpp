@@ -53,6 +53,9 @@ const KNTCLI_option kOptions[] = {
      "write the run's summary into file instead of the standard error stream."},
     {KNTSO_OPT_CHAIN, "chain", KNTCLI_TEXT, "NAME",
      "pdb, cif: read only chain NAME (repeatable). Default: every protein chain."},
+    {KNTSO_OPT_MODEL, "model", KNTCLI_TEXT, "N",
+     "pdb, cif: read only model N, as numbered in the file (repeatable). Default: every model, "
+     "each a frame."},
     {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
      "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain is "
      "analysed in pieces (split)."},
@@ -155,6 +158,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     case KNTSO_OPT_CHAIN:
     case KNTSO_OPT_GAPS:
+    case KNTSO_OPT_MODEL:
       KNTSO_apply(&args->structure, code, text);
       break;
     default:

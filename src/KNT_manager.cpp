@@ -216,6 +216,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       return true;
     case KNTM_OPT_CHAIN:
     case KNTM_OPT_GAPS:
+    case KNTSO_OPT_MODEL:
       KNTSO_apply(&param->structure, code, text);
       return true;
     case KNTM_OPT_MAP:

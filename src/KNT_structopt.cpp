@@ -11,6 +11,9 @@ std::vector<KNTCLI_option> KNTSO_options(void) {
   return {
       {KNTSO_OPT_CHAIN, "chain", KNTCLI_TEXT, "NAME",
        "pdb, cif: read only chain NAME (repeatable). Default: every protein chain."},
+      {KNTSO_OPT_MODEL, "model", KNTCLI_TEXT, "N",
+       "pdb, cif: read only model N, as numbered in the file (repeatable). Default: every model, "
+       "each a frame."},
       {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
        "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain "
        "is analysed in pieces (split)."},
@@ -20,6 +23,10 @@ std::vector<KNTCLI_option> KNTSO_options(void) {
 void KNTSO_apply(KNTS_options *opt, int code, const char *text) {
   if (code == KNTSO_OPT_CHAIN) {
     opt->chains.emplace_back(text);
+    return;
+  }
+  if (code == KNTSO_OPT_MODEL) {
+    opt->models.emplace_back(text);
     return;
   }
   if (strcmp(text, "split") == 0)

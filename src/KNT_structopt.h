@@ -2,7 +2,8 @@
  * --chain and --gaps options, and the residue labels of a configuration for
  * the table, also across worker processes.
  *
- * --chain NAME keeps chain NAME (repeatable; default every chain); --gaps
+ * --chain NAME keeps chain NAME (repeatable; default every chain); --model N
+ * keeps model N (repeatable; default every model); --gaps
  * joined (default) or split (see KNT_structure). A --gaps value other than
  * these ends the program with a message and status 1. */
 #ifndef TORVEX_KNT_STRUCTOPT_H
@@ -18,10 +19,11 @@
 
 #define KNTSO_OPT_CHAIN 1001
 #define KNTSO_OPT_GAPS 1002
+#define KNTSO_OPT_MODEL 1005
 
 /* The option rows of --chain and --gaps. */
 std::vector<KNTCLI_option> KNTSO_options(void);
-/* Applies --chain or --gaps (code KNTSO_OPT_*) with its value text. */
+/* Applies --chain, --model or --gaps (code KNTSO_OPT_*) with its value text. */
 void KNTSO_apply(KNTS_options *opt, int code, const char *text);
 /* 1 when fmt (a KNTT_format) is pdb or cif. */
 int KNTSO_is_structure(int fmt);

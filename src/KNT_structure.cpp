@@ -45,9 +45,10 @@ double distance(const std::array<double, 3> &a, const std::array<double, 3> &b) 
 }
 
 /* The chain's trace, whole; gaps listed. */
-KNTS_trace trace_of(const gemmi::Chain &ch, int model) {
+KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_name) {
   KNTS_trace t;
   t.model = model;
+  t.model_name = model_name;
   t.chain = ch.name;
   const gemmi::Residue *prev = nullptr;
   for (const gemmi::Residue &r : ch.residues) {
@@ -72,6 +73,7 @@ std::vector<KNTS_trace> split_trace(const KNTS_trace &t) {
   std::vector<KNTS_trace> out;
   KNTS_trace cur;
   cur.model = t.model;
+  cur.model_name = t.model_name;
   cur.chain = t.chain;
   for (size_t i = 0; i < t.ca.size(); ++i) {
     if (i > 0 && distance(t.ca[i - 1], t.ca[i]) > KNTS_GAP_LIMIT) {
@@ -134,12 +136,17 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
                             ": " + e.what());
   }
   KNTS_structure out;
-  for (size_t m = 0; m < st.models.size(); ++m)
+  int frame = 0;
+  for (size_t m = 0; m < st.models.size(); ++m) {
+    const std::string &model_name = st.models[m].name;
+    if (!opt.models.empty() &&
+        std::find(opt.models.begin(), opt.models.end(), model_name) == opt.models.end())
+      continue;
     for (const gemmi::Chain &ch : st.models[m].chains) {
       if (!opt.chains.empty() &&
           std::find(opt.chains.begin(), opt.chains.end(), ch.name) == opt.chains.end())
         continue;
-      KNTS_trace t = trace_of(ch, (int)m);
+      KNTS_trace t = trace_of(ch, frame, model_name);
       std::vector<KNTS_trace> pieces;
       if (opt.split_gaps && !t.gaps.empty())
         pieces = split_trace(t);
@@ -152,9 +159,13 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
           out.traces.push_back(std::move(p));
       }
     }
+    ++frame;
+  }
   if (out.traces.empty())
     fail_file(filename, "no protein chain" +
-                            std::string(opt.chains.empty() ? "" : " of the chains selected") +
+                            std::string(opt.chains.empty() && opt.models.empty()
+                                            ? ""
+                                            : " in the chains and models selected") +
                             " (no amino-acid residues with a CA atom)");
   return out;
 }

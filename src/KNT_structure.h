@@ -1,7 +1,8 @@
 /* KNT_structure: protein chains of a PDB or mmCIF file as Calpha traces.
  *
  * Every model of the file is one frame (a crystal structure has one; an NMR
- * entry one per model, in file order). In each model, every chain that holds
+ * entry one per model, in file order), or only the models selected by
+ * number (MODEL n, pdbx_PDB_model_num). In each model, every chain that holds
  * amino-acid residues with a CA atom is one trace: one bead per residue, the
  * first CA of the residue in file order (so the first alternate location),
  * a residue repeated with the same number and insertion code (a second
@@ -35,8 +36,9 @@ struct KNTS_gap {
 };
 
 struct KNTS_trace {
-  int model;         /* from 0, in file order */
-  std::string chain; /* chain name (author's), e.g. "A" */
+  int model;              /* frame: from 0, over the models read, in file order */
+  std::string model_name; /* the model's number as written ("1") */
+  std::string chain;      /* chain name (author's), e.g. "A" */
   std::vector<std::array<double, 3>> ca;
   std::vector<std::string> residues; /* one label per bead */
   std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
@@ -44,6 +46,7 @@ struct KNTS_trace {
 
 struct KNTS_options {
   std::vector<std::string> chains; /* names to keep; empty: every chain */
+  std::vector<std::string> models; /* model numbers to keep; empty: every model */
   bool split_gaps = false;
 };
 

@@ -541,10 +541,10 @@ void KNTT_reader::read_structure() {
     if (id != warned_chain)
       for (const KNTS_gap &g : t.gaps)
         fprintf(stderr,
-                "Warning: %s: model %d chain %s: chain break between residues %s and %s "
+                "Warning: %s: model %s chain %s: chain break between residues %s and %s "
                 "(CA-CA %.2f A): %s\n",
-                name, t.model, t.chain.c_str(), g.before.c_str(), g.after.c_str(), g.distance,
-                structure.split_gaps ? "analysed in pieces" : "joined straight");
+                name, t.model_name.c_str(), t.chain.c_str(), g.before.c_str(), g.after.c_str(),
+                g.distance, structure.split_gaps ? "analysed in pieces" : "joined straight");
     warned_chain = id;
     last_model = t.model;
     const int n = (int)t.ca.size();

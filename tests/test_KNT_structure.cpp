@@ -154,7 +154,7 @@ TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
   const run_result r =
       run_program("Torvex_linear", {"-b", "-e", "-r", "2", "-o", "k.tsv", name}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("model 0 chain B: chain break between residues 10 and 14 (CA-CA 10.01 A): "
+  EXPECT_NE(r.err.find("model 1 chain B: chain break between residues 10 and 14 (CA-CA 10.01 A): "
                        "joined straight"),
             std::string::npos)
       << r.err;
@@ -198,6 +198,12 @@ TEST(StructureInput, ModelsAreFrames) {
     text += "ENDMDL\n";
   }
   run_write(dir + "/nmr.pdb", text + "END\n");
+  const run_result second =
+      run_program("Torvex_identify", {"--model", "2", "-o", "m2.tsv", "nmr.pdb"}, dir);
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::vector<std::string> m2 = run_lines(run_read(dir + "/m2.tsv"));
+  ASSERT_EQ(m2.size(), 3u); /* model 2 alone: frame 0, both chains */
+  EXPECT_EQ(m2[1].rfind("0\t\t1\t6\t", 0), 0u) << m2[1];
   const run_result r = run_program("Torvex_identify", {"-r", "1", "-o", "t.tsv", "nmr.pdb"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = run_lines(run_read(dir + "/t.tsv"));
