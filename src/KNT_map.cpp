@@ -181,6 +181,35 @@ void summarise(KNTMAP_map *m) {
   }
 }
 
+/* Open chains mapped at a stride: the core moved to bead resolution. Every
+ * subchain whose ends lie within a stride of the grid core's is closed and
+ * identified (each from its own stream, so as a map of stride 1 would give
+ * it), and the shortest of the whole chain's knot becomes the core. */
+void refine_core(KNTarc *chain, int map_seed, KNTID_wspace *ws, KNTMAP_map *m) {
+  KNTMAP_summary &s = m->summary;
+  if (m->ring || m->stride <= 1 || s.core_start < 0) return;
+  const int K = m->stride, N = m->beads;
+  const int a0 = std::max(0, s.core_start - K + 1), a1 = s.core_start + K - 1;
+  const int b0 = s.core_end - K + 1, b1 = std::min(N - 1, s.core_end + K - 1);
+  int best_a = s.core_start, best_b = s.core_end;
+  for (int a = a0; a <= a1; ++a)
+    for (int b = std::max(b0, a + 1); b <= b1; ++b) {
+      const int len = b - a, best = best_b - best_a;
+      if (len > best || (len == best && a >= best_a)) continue; /* ties: first by start */
+      seed_stream(map_seed, N, a, b);
+      if (same_type(subchain_type(chain, a, b, ws), s.whole)) {
+        best_a = a;
+        best_b = b;
+      }
+    }
+  s.core_start = best_a;
+  s.core_end = best_b;
+  s.core_length = best_b - best_a;
+  s.n_tail = best_a;
+  s.c_tail = N - 1 - best_b;
+  s.depth = std::min(s.n_tail, s.c_tail);
+}
+
 } // namespace
 
 int KNTMAP_default_stride(int n) {
@@ -239,6 +268,7 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
     }
   }
   summarise(&m);
+  refine_core(chain, map_seed, ws, &m);
 
   KNTfree_arc(chain); /* the copy, record included */
   if (qhull_local) qhull_terminate();

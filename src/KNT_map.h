@@ -22,6 +22,12 @@
  * forked processes (start i to process i mod workers), which write into
  * shared memory; the result is the same bytes.
  *
+ * Core: the shortest cell of the whole chain's knot; on an open chain mapped
+ * at a stride K > 1 it is then moved to bead resolution: every subchain with
+ * ends within K - 1 beads of the grid core's ends is identified (from its own
+ * stream, as a map of stride 1 would) and the shortest of the chain's knot is
+ * taken. The slipknot loops stay on the grid.
+ *
  * Memory: one cell per subchain (about 12 bytes); no other table of the
  * chain's size squared. Failures end in failed(). */
 #ifndef TORVEX_KNT_MAP_H

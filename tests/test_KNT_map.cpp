@@ -160,6 +160,11 @@ TEST(KnotMap, StrideKeepsTheLastBeadAndCountsEveryPair) {
   ASSERT_EQ(m.ends.back(), N - 1);
   const size_t E = m.ends.size();
   EXPECT_EQ(m.cells.size(), E * (E - 1) / 2);
+  /* the core of a strided map is moved to bead resolution: that of stride 1 */
+  const KNTMAP_summary full = map_of(c.chain, 1, 1).summary;
+  EXPECT_EQ(m.summary.core_start, full.core_start);
+  EXPECT_EQ(m.summary.core_end, full.core_end);
+  EXPECT_EQ(m.summary.depth, full.depth);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS), 1);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS + 1), 2);
 }
