@@ -178,7 +178,9 @@ int screen_self_contact(param_t *param, KNTarc *chain, int closed);
  * when stderr is a terminal (unless -q), and the summary ends the run.
  * With -j (workers >= 0) the configurations run on worker processes
  * (KNT_workers), each from its own random stream, with the same output in
- * the same order; no progress line is drawn then. */
+ * the same order; no progress line is drawn then. With --map as well they
+ * run one after the other in this process, each from its own stream all the
+ * same, and the workers split each configuration's map (KNT_map). */
 typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
 typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
