@@ -77,6 +77,10 @@ void map_configuration(param_t *param, const KNTarc *chain, int ring) {
     fprintf(stderr, "no knot core");
   else
     fprintf(stderr, "core %d..%d (%d bonds)", f->core_start, f->core_end, f->core_length);
+  const KNTRP_residues *res = param->report ? param->report->key.residues : nullptr;
+  if (res && f->core_start >= 0 && f->core_end < (int)res->labels.size())
+    fprintf(stderr, ", residues %s..%s of chain %s", res->labels[f->core_start].c_str(),
+            res->labels[f->core_end].c_str(), res->chain.c_str());
   if (!ring && f->core_start >= 0)
     fprintf(stderr, ", tails %d and %d, depth %d", f->n_tail, f->c_tail, f->depth);
   if (f->slipknot[0]) {

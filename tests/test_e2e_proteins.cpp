@@ -3,6 +3,7 @@
  * fingerprint columns of the table; and the message for a LAMMPS data file. */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,24 @@ TEST_F(KnotMapRun, TableGetsTheFingerprintColumns) {
   EXPECT_NE(r.err.find("# knot map\nmapped\t2\nwith_core\t1\nslipknots\t0\n"
                        "quantity\tcount\tq1\tmedian\tq3\ncore_length\t1\t" +
                        t[12] + "\t"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(KnotMapRun, StructureInputNamesTheCoreByResidues) {
+  int serial = 1;
+  run_write(dir + "/k.pdb", prot_pdb_atoms(knot, 'C', 101, &serial) + "END\n");
+  const run_result r =
+      run_program("Torvex_linear", {"-b", "-r", "4", "--map", "--map-stride", "2", "k.pdb"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t at = r.err.find("map: configuration 0, stride 2: core ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  int a = -1, b = -1, len = -1;
+  ASSERT_EQ(sscanf(r.err.c_str() + at, "map: configuration 0, stride 2: core %d..%d (%d bonds)", &a,
+                   &b, &len),
+            3);
+  EXPECT_NE(r.err.find("residues " + std::to_string(a + 101) + ".." + std::to_string(b + 101) +
+                       " of chain C"),
             std::string::npos)
       << r.err;
 }
