@@ -176,6 +176,15 @@ TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
   EXPECT_EQ(a[11], label(start));
   EXPECT_EQ(a[12], label(end));
   EXPECT_NE(lines[2].find("\tUN\t\t\t\t\tB\t\t"), std::string::npos) << lines[2];
+  /* The worker processes get the residue labels with their chains. */
+  const run_result one =
+      run_program("Torvex_linear", {"-b", "-e", "-r", "2", "-j", "1", "-o", "j1.tsv", name}, dir);
+  const run_result two =
+      run_program("Torvex_linear", {"-b", "-e", "-r", "2", "-j", "2", "-o", "j2.tsv", name}, dir);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(run_read(dir + "/j2.tsv"), run_read(dir + "/j1.tsv"));
+  EXPECT_NE(run_read(dir + "/j2.tsv").find("\tA\t"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StructureFiles, ::testing::Values(KNTS_PDB, KNTS_CIF));
