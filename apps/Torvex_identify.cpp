@@ -15,6 +15,7 @@
 #include "KNT_lib.h"
 #include "messages.h"
 #include "KNT_report.h"
+#include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
 #include "prng.h"
@@ -39,8 +40,9 @@ const KNTCLI_option kOptions[] = {
      "as ?? with a warning (default 12000, 1 to 46339)."},
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
     {'f', nullptr, KNTCLI_TEXT, "format",
-     "input format: lammps (text dumps), xyz or coords. Default: detected from the first "
-     "lines of the first input file."},
+     "input format: lammps (text dumps), xyz, coords, pdb or cif (protein structures: "
+     "Calpha traces). Default: detected from the name or the first lines of the first input "
+     "file."},
     {'n', nullptr, KNTCLI_INT, "N",
      "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
      "holding several rings). Default: one ring per frame."},
@@ -56,6 +58,14 @@ const KNTCLI_option kOptions[] = {
     {kNameCode, "name", KNTCLI_TEXT, "rule",
      "knot names printed: first (default), the first table row with the two determinants; "
      "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20)."},
+    {KNTSO_OPT_CHAIN, "chain", KNTCLI_TEXT, "NAME",
+     "pdb, cif: read only chain NAME (repeatable). Default: every protein chain."},
+    {KNTSO_OPT_MODEL, "model", KNTCLI_TEXT, "N",
+     "pdb, cif: read only model N, as numbered in the file (repeatable). Default: every model, "
+     "each a frame."},
+    {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
+     "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain is "
+     "analysed in pieces (split)."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
 const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
@@ -102,12 +112,13 @@ struct identify_args {
   bool f_format;
   int chain_len;
   bool quiet;
-  const char *table;   /* -o, or null */
-  const char *summary; /* --summary, or null */
-  int max_crossings;   /* -x */
-  const char *program; /* own name, for the help */
-  bool candidates;     /* -c */
-  int name_rule;       /* --name */
+  const char *table;      /* -o, or null */
+  const char *summary;    /* --summary, or null */
+  int max_crossings;      /* -x */
+  const char *program;    /* own name, for the help */
+  bool candidates;        /* -c */
+  int name_rule;          /* --name */
+  KNTS_options structure; /* --chain, --gaps */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
@@ -131,7 +142,8 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'f': {
       KNTT_format fmt;
       if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
+                text);
         exit(1);
       }
       args->format = fmt;
@@ -162,6 +174,11 @@ void apply_option(void *ctx, int code, const char *text, int num) {
         fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
         exit(1);
       }
+      break;
+    case KNTSO_OPT_CHAIN:
+    case KNTSO_OPT_GAPS:
+    case KNTSO_OPT_MODEL:
+      KNTSO_apply(&args->structure, code, text);
       break;
     default:
       break;
@@ -245,23 +262,27 @@ struct identify_job {
   int seed;
   bool table;
   KNTRP_summary *summary;
+  KNTRP_residues residues; /* of the ring a worker identifies */
 };
 
 bool read_job(void *ctx, long, std::string *rec) {
   identify_job *job = static_cast<identify_job *>(ctx);
   KNTarc *ring;
-  KNTRP_key key = {0, 0, 0, 1, 0};
+  KNTRP_key key = {0, 0, 0, 1, 0, nullptr, nullptr};
+  KNTRP_residues residues;
   if (job->traj) {
     KNTT_conf c;
     if (!KNTT_next(job->traj, &c)) return false;
     ring = c.chain;
-    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len, nullptr, nullptr};
+    residues = KNTSO_residues_of(c);
   } else if (!(ring = KNTIOread_ring(job->fin))) {
     return false;
   }
   for (long long v : {(long long)key.frame, key.timestep, (long long)key.has_timestep,
                       (long long)key.molecule, (long long)key.beads})
     KNTW_put_int(rec, v);
+  KNTSO_put_residues(rec, residues);
   KNTW_put_arc(rec, ring);
   KNTfree_arc(ring);
   return true;
@@ -276,6 +297,9 @@ void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
   key.has_timestep = (int)KNTW_get_int(rec, &pos);
   key.molecule = (long)KNTW_get_int(rec, &pos);
   key.beads = (int)KNTW_get_int(rec, &pos);
+  job->residues = KNTSO_get_residues(rec, &pos);
+  key.residues = job->residues.labels.empty() ? nullptr : &job->residues;
+  key.map = nullptr;
   KNTarc *ring = KNTW_get_arc(rec, &pos);
   int s = prng_stream_seed(job->seed, index);
   initran_(&s);
@@ -308,23 +332,30 @@ void identify_on_workers(const identify_args &args, identify_job *job, FILE *tab
  * the table, a progress line on a terminal (not with -j) and the summary at
  * the end. */
 void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
-  FILE *table = args.table ? KNTRP_table_open(KNTW_output_name(args.table)) : nullptr;
+  FILE *table = args.table ? KNTRP_table_open_residues(KNTW_output_name(args.table),
+                                                       KNTSO_is_structure(args.format))
+                           : nullptr;
   FILE *sout = stderr;
   if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w")))
     open_failed(args.summary);
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);
+  KNTT_set_structure_options(r, args.structure);
   print_header(args);
   if (args.workers >= 0) {
-    identify_job job{&args, nullptr, r, ws, args.seed, table != nullptr, summary};
+    identify_job job{&args, nullptr, r, ws, args.seed, table != nullptr, summary, {}};
     identify_on_workers(args, &job, table);
   } else {
     KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
     KNTT_conf c;
     for (int index = 0; KNTT_next(r, &c); index++) {
       KNTRP_progress_clear(progress);
-      const KNTRP_key key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len};
+      const KNTRP_residues residues = KNTSO_residues_of(c);
+      const KNTRP_key key = {c.frame,        c.timestep,
+                             c.has_timestep, c.molecule,
+                             c.chain->len,   residues.labels.empty() ? nullptr : &residues,
+                             nullptr};
       identify_one(args, stdout, c.chain, index, ws, table, summary, nullptr, &key);
       KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
     }
@@ -340,7 +371,7 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
 void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
   print_header(args);
   if (args.workers >= 0) {
-    identify_job job{&args, fin, nullptr, ws, args.seed, false, nullptr};
+    identify_job job{&args, fin, nullptr, ws, args.seed, false, nullptr, {}};
     identify_on_workers(args, &job, nullptr);
     return;
   }

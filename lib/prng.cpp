@@ -100,6 +100,13 @@ int prng_stream_seed(int run_seed, long long index) {
   return (int)(uint32_t)(z >> 32);
 }
 
+void prng_set_state(const prng_state *in) {
+  memcpy(iran, in->iran, sizeof iran);
+  kounter = in->kounter;
+  ic = in->ic;
+  iran1 = in->iran1;
+}
+
 void prng_get_state(prng_state *out) {
   memcpy(out->iran, iran, sizeof iran);
   out->kounter = kounter;

@@ -33,5 +33,8 @@ struct prng_state {
   uint32_t iran1;
 };
 void prng_get_state(prng_state *out);
+/* Puts back a state taken with prng_get_state: the sequence goes on from
+ * there, as if the draws in between had not happened. */
+void prng_set_state(const prng_state *in);
 
 #endif

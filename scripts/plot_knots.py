@@ -14,6 +14,14 @@ Writes, as PNG and SVG:
                    95 % intervals.
 PREFIX defaults to the table's name without its extension. The arcs are those
 of one search: --search, else the first of BU, TD, UNS in the table.
+
+       plot_knots.py --fingerprint MAP [-o PREFIX] [--configuration C]
+
+draws instead the knot fingerprint of one configuration (the first in MAP
+unless --configuration) from a --map file of the locators: PREFIX_fingerprint
+(PNG and SVG), subchain start on the horizontal axis, end on the vertical
+one, one colour per knot type (the unknot light grey), the knot core (the
+shortest subchain of the whole chain's knot) marked with a cross.
 Needs Debian's python3-matplotlib (scripts/setup.sh installs it).
 """
 import argparse
@@ -198,7 +206,98 @@ def plot_types(confs, order, col, prefix):
     save(fig, prefix, "types")
 
 
+MAP_COLUMNS = ["configuration", "start", "end", "knot", "adet1", "adet2"]
+
+
+def read_map(path, configuration):
+    """Cells (start, end, knot) of one configuration of a --map file."""
+    try:
+        with open(path, newline="") as f:
+            rows = list(csv.DictReader(f, delimiter="\t"))
+    except (OSError, UnicodeDecodeError, csv.Error) as e:
+        sys.exit("%s: cannot read the map (%s)" % (path, e))
+    missing = [c for c in MAP_COLUMNS if rows and c not in rows[0]]
+    if missing:
+        sys.exit("%s: not a Torvex map (missing columns %s)" % (path, " ".join(missing)))
+    if not rows:
+        sys.exit("%s: the map has no rows: nothing to draw" % path)
+    conf = configuration if configuration is not None else rows[0]["configuration"]
+    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in rows if r["configuration"] == conf]
+    if not cells:
+        sys.exit("%s: no configuration %s in the map" % (path, conf))
+    return conf, cells
+
+
+def fingerprint_core(cells):
+    """The whole chain's knot (open chain: the cell from the first to the last
+    end; ring: the commonest knot of the longest arcs) and its shortest cell."""
+    ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
+    n = ends[-1] + 1
+    ring = any(s > e for s, e, _ in cells)
+    length = lambda c: c[1] - c[0] if c[1] > c[0] else c[1] + n - c[0]
+    if not ring:
+        whole = next((k for s, e, k in cells if s == ends[0] and e == ends[-1]), "UN")
+    else:
+        longest = max(length(c) for c in cells)
+        kinds = [k for *se, k in cells if length((se[0], se[1])) == longest]
+        whole = max(sorted(set(kinds)), key=kinds.count)
+    knotted = [c for c in cells if c[2] == whole and whole != "UN"]
+    core = min(knotted, key=lambda c: (length(c), c[0])) if knotted else None
+    return whole, core
+
+
+def plot_fingerprint(path, configuration, prefix):
+    """The fingerprint picture of one configuration of a --map file."""
+    import numpy as np
+
+    conf, cells = read_map(path, configuration)
+    starts = sorted({c[0] for c in cells})
+    ends = sorted({c[1] for c in cells})
+    si = {v: i for i, v in enumerate(starts)}
+    ei = {v: i for i, v in enumerate(ends)}
+    counts = {}
+    for c in cells:
+        counts[c[2]] = counts.get(c[2], 0) + 1
+    order = knot_order(counts)
+    col = colours(order)
+    code = {k: i for i, k in enumerate(order)}
+    grid = np.full((len(ends), len(starts)), np.nan)
+    for s, e, k in cells:
+        grid[ei[e], si[s]] = code[k]
+    fig, ax = plt.subplots(figsize=(7, 6))
+    cmap = matplotlib.colors.ListedColormap([col[k] for k in order])
+    cmap.set_bad((1, 1, 1, 1))
+    step_s = starts[1] - starts[0] if len(starts) > 1 else 1
+    step_e = ends[1] - ends[0] if len(ends) > 1 else 1
+    ax.imshow(np.ma.masked_invalid(grid), origin="lower", cmap=cmap, vmin=-0.5,
+              vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
+              extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
+                      ends[0] - step_e / 2, ends[-1] + step_e / 2))
+    whole, core = fingerprint_core(cells)
+    if core:
+        ax.plot([core[0]], [core[1]], marker="x", color="black", markersize=12, mew=2.5)
+        ax.annotate("core %d..%d" % (core[0], core[1]), (core[0], core[1]),
+                    textcoords="offset points", xytext=(8, -14))
+    ax.set_xlabel("subchain start (bead)")
+    ax.set_ylabel("subchain end (bead)")
+    ax.set_title("knot fingerprint, configuration %s (whole chain: %s)" % (conf, whole))
+    ax.legend(handles=[Patch(color=col[k], label=k) for k in order], loc="lower right",
+              fontsize="small")
+    fig.tight_layout()
+    save(fig, prefix, "fingerprint")
+    print("%s_fingerprint.png %s_fingerprint.svg" % (prefix, prefix))
+
+
 def main(argv):
+    if "--fingerprint" in argv:
+        ap = argparse.ArgumentParser(description="The knot fingerprint of a Torvex map.")
+        ap.add_argument("--fingerprint", required=True, metavar="MAP")
+        ap.add_argument("-o", dest="prefix", help="output prefix (default: MAP without extension)")
+        ap.add_argument("--configuration", help="configuration to draw (default: the first)")
+        a = ap.parse_args(argv)
+        plot_fingerprint(a.fingerprint, a.configuration,
+                         a.prefix or os.path.splitext(a.fingerprint)[0])
+        return
     ap = argparse.ArgumentParser(description="Pictures of a Torvex table.")
     ap.add_argument("table")
     ap.add_argument("-o", dest="prefix", help="output prefix (default: TABLE without extension)")

@@ -7,7 +7,7 @@ TORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVEX_JOBS="$(nproc 2>/dev/null || echo 2)"
 
 torvex_install() {
-  local pkgs=(cmake g++ make libqhull-dev libgtest-dev libbenchmark-dev python3-matplotlib
+  local pkgs=(cmake g++ make libqhull-dev gemmi-dev tao-pegtl-dev zlib1g-dev libgtest-dev libbenchmark-dev python3-matplotlib
     libopenmpi-dev openmpi-bin)
   local missing=()
   for p in "${pkgs[@]}"; do

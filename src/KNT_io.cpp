@@ -267,6 +267,14 @@ void report_jammed(char *const *tok, int ntok) {
   fprintf(stderr, "\n");
 }
 
+/* A tab before a token separates as a blank does (files written by other
+ * tools use tabs). A tab before the line end is left as it is: it ends the
+ * last number, as it always did, and is no extra column. */
+void separate_with_tabs(char *line) {
+  for (char *c = line; *c; ++c)
+    if (*c == '\t' && c[1] != '\0' && !isspace((unsigned char)c[1])) *c = ' ';
+}
+
 /* A table of rows rows holding the first used rows of pts (which is freed). */
 double **regrow(double **pts, int used, int rows) {
   double **grown = d2t(rows, 3);
@@ -294,6 +302,7 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       fail_at("failed to read line in input file",
               place(fp, *lineno >= 0 ? line_text(*lineno + 1) : ""));
     }
+    separate_with_tabs(*buf);
     char *tok[3];
     int ntok = 0;
     char *save = nullptr;

@@ -20,6 +20,7 @@
 #include "KNT_identify.h"
 #include "KNT_io.h"
 #include "KNT_lib.h"
+#include "KNT_map.h"
 #include "KNT_workers.h"
 #include "KNT_traj.h"
 #include "KNT_refine.h"
@@ -131,8 +132,9 @@ std::vector<KNTCLI_option> locator_options(void) {
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
       {'f', nullptr, KNTCLI_TEXT, "format",
-       "input format: lammps (text dumps), xyz or coords (the format below). Default: "
-       "detected from the first lines of the first input file."},
+       "input format: lammps (text dumps), xyz, coords (the format below), pdb or cif "
+       "(protein structures: Calpha traces). Default: detected from the name or the first "
+       "lines of the first input file."},
       {'n', nullptr, KNTCLI_INT, "N",
        "beads per chain, when the input does not say (dumps without a mol column, xyz "
        "frames holding several chains). Default: one chain per frame."},
@@ -157,6 +159,12 @@ std::vector<KNTCLI_option> locator_options(void) {
        "The determinants, the searches and their arcs are the same under both."},
   };
   for (const KNTCLI_option &o : rest) opts.push_back(o);
+  for (const KNTCLI_option &o : KNTSO_options()) opts.push_back(o);
+  opts.push_back({KNTM_OPT_MAP, "map", KNTCLI_FLAG, nullptr,
+                  "also write the knot fingerprint: the knot type of every subchain (see "
+                  "--map-stride), into a file named after the table or the input (_map.tsv)."});
+  opts.push_back({KNTM_OPT_MAP_STRIDE, "map-stride", KNTCLI_INT, "K",
+                  "with --map: subchain ends every K beads (default 1, every pair)."});
   return opts;
 }
 
@@ -185,7 +193,8 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
     case 'f': {
       KNTT_format fmt;
       if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
+                text);
         exit(1);
       }
       param->in_format = fmt;
@@ -209,6 +218,30 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
     }
     case 'q':
       param->quiet = 1;
+      return true;
+    case KNTM_OPT_CHAIN:
+    case KNTM_OPT_GAPS:
+    case KNTSO_OPT_MODEL:
+      KNTSO_apply(&param->structure, code, text);
+      return true;
+    case KNTM_OPT_MAP:
+      /* The map splits one chain over this machine's processes; the ranks
+       * of a message-passing run would each compute it all. */
+      if (KNTW_get_cluster()) {
+        fprintf(stderr,
+                "Option --map is not available in the message-passing programs; use the "
+                "plain program with -j.\n");
+        exit(1);
+      }
+      param->map = 1;
+      return true;
+    case KNTM_OPT_MAP_STRIDE:
+      if (num < 1) {
+        fprintf(stderr, "Option --map-stride needs a positive number of beads, not \"%s\".\n",
+                text);
+        exit(1);
+      }
+      param->map_stride = num;
       return true;
     default:
       return false;
@@ -412,6 +445,12 @@ void set_default_behaviour(param_t *param) {
   param->f_prev_search = 0;
   param->f_max_stride = 0;
   param->in_format = -1;
+  param->structure = KNTS_options();
+  param->map = 0;
+  param->map_stride = 0;
+  param->map_name[0] = '\0';
+  param->map_out = nullptr;
+  param->map_tally = nullptr;
   param->f_format = 0;
   param->chain_len = 0;
   param->quiet = 0;
@@ -566,6 +605,38 @@ void refuse_clashing_outputs(const param_t *param) {
 
 } // namespace
 
+void KNTM_map_name(char *out, const param_t *param) {
+  std::string base = param->table_name[0] ? param->table_name : param->filename;
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  const bool ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = ext ? base.substr(0, dot) : base;
+  std::string name;
+  if (param->table_name[0])
+    name = stem + "_map.tsv";
+  else {
+    const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+    name = stem.substr(0, cut) + "MAP__" + stem.substr(cut) + ".tsv";
+  }
+  snprintf(out, KNTM_FNAME_LEN, "%s", name.c_str());
+}
+
+namespace {
+/* --map: the map file, refused when it is one of the inputs. */
+void open_map_file(param_t *param) {
+  KNTM_map_name(param->map_name, param);
+  if (KNTT_names_input(param->inputs, param->ninputs, param->map_name)) {
+    fprintf(stderr, "Output file %s is one of the input files.\n", param->map_name);
+    exit(1);
+  }
+  param->map_tally = new KNTMAP_tally;
+  param->map_out = fopen(KNTW_output_name(param->map_name), "w");
+  if (!param->map_out) open_failed(param->map_name);
+  KNTMAP_write_header(param->map_out);
+  check_written(param->map_out, param->map_name);
+}
+} // namespace
+
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
@@ -577,9 +648,12 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   if (param->traj_mode) {
     param->report = new KNTM_report;
     param->report->table =
-        param->table_name[0] ? KNTRP_table_open(KNTW_output_name(param->table_name)) : nullptr;
+        param->table_name[0]
+            ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                       KNTSO_is_structure(param->in_format), param->map)
+            : nullptr;
     param->report->summary = KNTRP_summary_alloc();
-    param->report->key = KNTRP_key{0, 0, 0, 1, 0};
+    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
     param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
@@ -587,6 +661,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
       if (!param->report->summary_out) open_failed(param->summary_name);
     }
   }
+  if (param->map) open_map_file(param);
   initran_(&param->seed);
   KNTID_ws_var sizes;
   /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
@@ -618,15 +693,21 @@ void searchManagers_init(param_t *param, char *settingsString) {
 }
 
 void torvex_terminate(param_t *param) {
+  if (param->map_tally && !param->report) KNTMAP_tally_write(stderr, *param->map_tally);
   if (param->report) {
     KNTM_report *rep = param->report;
     KNTRP_summary_write(rep->summary_out, rep->summary);
+    if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
     if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
     KNTRP_summary_free(rep->summary);
     KNTRP_table_close(rep->table);
     delete rep;
     param->report = nullptr;
   }
+  if (param->map_out) close_written(param->map_out, param->map_name);
+  param->map_out = nullptr;
+  delete param->map_tally;
+  param->map_tally = nullptr;
   KNTID_free_wspace(param->kntid_ws);
   param->kntid_ws = nullptr;
   if (param->fin) fclose(param->fin);
@@ -995,6 +1076,8 @@ KNTRP_key key_of(const KNTT_conf &c) {
   k.has_timestep = c.has_timestep;
   k.molecule = c.molecule;
   k.beads = c.chain->len;
+  k.residues = nullptr;
+  k.map = nullptr;
   return k;
 }
 
@@ -1011,6 +1094,7 @@ struct worker_run {
   KNTT_reader *traj;         /* trajectory mode, else null */
   std::vector<int> searches; /* enabled searches, in output order */
   bool table;                /* output after the searches' files */
+  KNTRP_residues residues;   /* of the configuration a worker computes */
 };
 
 /* Reader process: the chain, its frame and the brackets in force for it,
@@ -1019,12 +1103,14 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
   worker_run *w = static_cast<worker_run *>(ctx);
   param_t *param = w->param;
   KNTarc *chain;
-  KNTRP_key key = {0, 0, 0, 1, 0};
+  KNTRP_key key = {0, 0, 0, 1, 0, nullptr, nullptr};
+  KNTRP_residues residues;
   if (w->traj) {
     KNTT_conf c;
     if (!KNTT_next(w->traj, &c)) return false;
     chain = c.chain;
     key = key_of(c);
+    residues = KNTSO_residues_of(c);
   } else {
     chain = w->ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin);
     if (!chain) return false;
@@ -1035,6 +1121,7 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
        {(long long)param->arc_start, (long long)param->arc_end, (long long)key.frame, key.timestep,
         (long long)key.has_timestep, (long long)key.molecule, (long long)key.beads})
     KNTW_put_int(rec, v);
+  KNTSO_put_residues(rec, residues);
   KNTW_put_arc(rec, chain);
   KNTfree_arc(chain);
   return true;
@@ -1052,6 +1139,9 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   key.has_timestep = (int)KNTW_get_int(rec, &pos);
   key.molecule = (long)KNTW_get_int(rec, &pos);
   key.beads = (int)KNTW_get_int(rec, &pos);
+  w->residues = KNTSO_get_residues(rec, &pos);
+  key.residues = w->residues.labels.empty() ? nullptr : &w->residues;
+  key.map = nullptr;
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;
@@ -1072,7 +1162,7 @@ void consume_for_workers(void *ctx, int, const std::string &text) {
 
 void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
                     KNTM_configuration_fnc one) {
-  worker_run w{param, ring, brackets, one, nullptr, {}, false};
+  worker_run w{param, ring, brackets, one, nullptr, {}, false, {}};
   std::vector<FILE *> sinks;
   std::vector<const char *> names;
   for (int i = 0; i < KNTM_NSEARCH; i++) {
@@ -1084,6 +1174,7 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
   if (param->traj_mode) {
     w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                         param->chain_len);
+    KNTT_set_structure_options(w.traj, param->structure);
     w.table = param->report->table != nullptr;
     if (w.table) {
       sinks.push_back(param->report->table);
@@ -1103,7 +1194,8 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
 
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one) {
-  if (param->workers >= 0) {
+  /* With --map the workers split each configuration's map instead. */
+  if (param->workers >= 0 && !param->map) {
     run_on_workers(param, ring, brackets, one);
     return;
   }
@@ -1118,11 +1210,14 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
   }
   KNTT_reader *r = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                               param->chain_len);
+  KNTT_set_structure_options(r, param->structure);
   KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
   KNTT_conf c;
   while (KNTT_next(r, &c)) {
     KNTRP_progress_clear(progress);
     param->report->key = key_of(c);
+    const KNTRP_residues residues = KNTSO_residues_of(c);
+    if (!residues.labels.empty()) param->report->key.residues = &residues;
     brackets(param, param->counter, c.chain->len);
     one(param, c.chain);
     param->counter++;

@@ -19,6 +19,7 @@
 
 #include "KNT_arc.h"
 #include "KNT_report.h"
+#include "KNT_structopt.h"
 
 /* The identification workspace (KNT_identify); only pointers pass here. */
 struct knot_det_workspace;
@@ -29,6 +30,10 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_NSEARCH 3        /* bottom-up, top-down, unsafe bottom-up */
 #define KNTM_OPT_SUMMARY 1000 /* option code of --summary (no letter) */
 #define KNTM_OPT_NAME 1010    /* option code of --name (no letter) */
+#define KNTM_OPT_CHAIN KNTSO_OPT_CHAIN
+#define KNTM_OPT_GAPS KNTSO_OPT_GAPS
+#define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
+#define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -96,7 +101,22 @@ struct param_t {
   struct KNTM_report *report;        /* null unless traj_mode */
   int workers;   /* -j: -1 not given (one stream, this process); else the count */
   int name_rule; /* --name: KNTID_NAME_FIRST (default) or KNTID_NAME_SIMPLEST, for printing */
+  /* Structure input (pdb, cif): --chain (repeatable) and --gaps. */
+  KNTS_options structure;
+  /* --map, --map-stride: the knot fingerprint of every configuration. */
+  int map;
+  int map_stride;                 /* 0: KNT_map's default */
+  char map_name[KNTM_FNAME_LEN];  /* the map file: see KNTM_map_name */
+  FILE *map_out;                  /* open map file, or null */
+  KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
+  struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
 };
+
+/* The map file of a run: the -o table's name without its extension, then
+ * "_map.tsv" (knots.tsv -> knots_map.tsv); without -o "MAP__" and the first
+ * input's name without its extension, then ".tsv", in its folder, as the
+ * result files are named (runs/chain.dat -> runs/MAP__chain.tsv). */
+void KNTM_map_name(char *out, const param_t *param);
 
 /* What the result printers add in trajectory mode: the table (or null), the
  * run's summary, and the configuration being processed. */
@@ -160,7 +180,9 @@ int screen_self_contact(param_t *param, KNTarc *chain, int closed);
  * when stderr is a terminal (unless -q), and the summary ends the run.
  * With -j (workers >= 0) the configurations run on worker processes
  * (KNT_workers), each from its own random stream, with the same output in
- * the same order; no progress line is drawn then. */
+ * the same order; no progress line is drawn then. With --map as well they
+ * run one after the other in this process, each from its own stream all the
+ * same, and the workers split each configuration's map (KNT_map). */
 typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
 typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,

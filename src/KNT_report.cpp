@@ -61,10 +61,22 @@ void format_duration(char *out, size_t n, double s) {
 
 } // namespace
 
-FILE *KNTRP_table_open(const char *filename) {
+FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_residues(filename, 0); }
+
+FILE *KNTRP_table_open_residues(const char *filename, int residues) {
+  return KNTRP_table_open_columns(filename, residues, 0);
+}
+
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
   FILE *out = fopen(filename, "w");
   if (!out) open_failed(filename);
-  fputs(kHeader, out);
+  std::string h(kHeader);
+  h.pop_back();
+  if (residues) h += "\tchain\tstart_res\tend_res";
+  if (map)
+    h += "\tcore_start\tcore_end\tcore_length\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\t"
+         "loop_end\tslip_start\tslip_end";
+  fputs((h + "\n").c_str(), out);
   check_written(out, filename);
   return out;
 }
@@ -76,10 +88,27 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
   fprintf(out, "\t%ld\t%d\t%d\t%d\t%s\t%s\t", key->molecule, key->beads, id.Adets[0], id.Adets[1],
           knot_name(id).c_str(), candidates_text(id).c_str());
   if (search) fputs(search, out);
-  if (search && start >= 0)
-    fprintf(out, "\t%d\t%d\t%d\n", start, end, length);
+  const bool arc = search && start >= 0;
+  if (arc)
+    fprintf(out, "\t%d\t%d\t%d", start, end, length);
   else
-    fputs("\t\t\t\n", out);
+    fputs("\t\t\t", out);
+  if (const KNTRP_residues *r = key->residues) {
+    const int n = (int)r->labels.size();
+    fprintf(out, "\t%s\t", r->chain.c_str());
+    if (arc && start < n && end >= 0 && end < n)
+      fprintf(out, "%s\t%s", r->labels[start].c_str(), r->labels[end].c_str());
+    else
+      fputs("\t", out);
+  }
+  if (const KNTRP_fingerprint *f = key->map) {
+    for (int v : {f->core_start, f->core_end, f->core_length, f->n_tail, f->c_tail, f->depth})
+      v >= 0 ? fprintf(out, "\t%d", v) : fputs("\t", out);
+    fprintf(out, "\t%s", f->slipknot);
+    for (int v : {f->loop_start, f->loop_end, f->slip_start, f->slip_end})
+      v >= 0 ? fprintf(out, "\t%d", v) : fputs("\t", out);
+  }
+  fputs("\n", out);
   check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }
 

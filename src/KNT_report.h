@@ -17,6 +17,9 @@
  * knot type the number of arcs and the quartiles (linear interpolation
  * between order statistics) of their lengths in beads. Tab-separated too.
  *
+ * Structure input (KNTRP_table_open_residues) adds chain, start_res and
+ * end_res after length.
+ *
  * Progress: one line redrawn in place ("\r", clear to end of line) with
  * configurations done, rate and time left from the bytes read; drawn only
  * when enabled, and meant for a terminal.
@@ -27,8 +30,27 @@
 #define TORVEX_KNT_REPORT_H
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "KNT_arc.h"
+
+/* Residue labels of a chain read from a structure file: its chain name and
+ * one label per bead ("52", "52A"). */
+struct KNTRP_residues {
+  std::string chain;
+  std::vector<std::string> labels;
+};
+
+/* What the knot fingerprint (--map) says of a configuration: the knot core
+ * (shortest subchain of the chain's knot), its tails and depth (open chains),
+ * and a slipknot: its knot, knotted loop and slip loop. -1: none. */
+struct KNTRP_fingerprint {
+  int core_start, core_end, core_length;
+  int n_tail, c_tail, depth;
+  char slipknot[64]; /* knot name, empty when there is none */
+  int loop_start, loop_end, slip_start, slip_end;
+};
 
 /* Where a configuration came from. */
 struct KNTRP_key {
@@ -37,10 +59,20 @@ struct KNTRP_key {
   int has_timestep;
   long molecule;
   int beads;
+  const KNTRP_residues *residues; /* structure input, else null */
+  const KNTRP_fingerprint *map;   /* --map, else null */
 };
 
 /* Table */
 FILE *KNTRP_table_open(const char *filename); /* writes the header */
+/* The same; with residues the header (and every row) ends in three more
+ * columns, chain start_res end_res: the chain's name and the residue labels
+ * of the arc's ends (empty without an arc). For structure input. */
+FILE *KNTRP_table_open_residues(const char *filename, int residues);
+/* The same; with map eleven more columns at the end: core_start core_end
+ * core_length n_tail c_tail depth slipknot loop_start loop_end slip_start
+ * slip_end (KNTRP_fingerprint; empty for none). */
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                      int end, int length);

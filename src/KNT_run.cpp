@@ -8,6 +8,7 @@
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
+#include "KNT_map.h"
 #include "KNT_qhull.h"
 #include "KNT_simplify.h"
 #include "messages.h"
@@ -42,6 +43,53 @@ void refuse_tiny_chain(const param_t *param, const KNTarc *chain) {
   failed(msg.c_str());
 }
 
+void fingerprint_of(const KNTMAP_summary &s, KNTRP_fingerprint *f) {
+  f->core_start = s.core_start;
+  f->core_end = s.core_end;
+  f->core_length = s.core_length;
+  f->n_tail = s.n_tail;
+  f->c_tail = s.c_tail;
+  f->depth = s.depth;
+  f->slipknot[0] = '\0';
+  if (s.slipknot) KNTID_get_rolfsen(f->slipknot, sizeof f->slipknot, s.slip_knot);
+  f->loop_start = s.loop_start;
+  f->loop_end = s.loop_end;
+  f->slip_start = s.slip_start;
+  f->slip_end = s.slip_end;
+}
+
+/* --map: the chain's fingerprint into the map file, and what it says into
+ * the configuration's table rows and onto stderr. The map restores the
+ * random sequence, so the searches draw as without it. */
+void map_configuration(param_t *param, const KNTarc *chain, int ring) {
+  if (!param->map) return;
+  const KNTMAP_options opt = {ring, param->map_stride, param->seed,
+                              param->workers > 1 ? param->workers : 1};
+  const KNTMAP_map m = KNTMAP_compute(chain, opt, param->kntid_ws);
+  KNTMAP_write(param->map_out, param->counter, m);
+  check_written(param->map_out, param->map_name);
+  KNTMAP_tally_add(param->map_tally, m);
+  KNTRP_fingerprint *f = &param->fingerprint;
+  fingerprint_of(m.summary, f);
+  if (param->report) param->report->key.map = f;
+  fprintf(stderr, "map: configuration %d, stride %d: ", param->counter, m.stride);
+  if (f->core_start < 0)
+    fprintf(stderr, "no knot core");
+  else
+    fprintf(stderr, "core %d..%d (%d bonds)", f->core_start, f->core_end, f->core_length);
+  const KNTRP_residues *res = param->report ? param->report->key.residues : nullptr;
+  if (res && f->core_start >= 0 && f->core_end < (int)res->labels.size())
+    fprintf(stderr, ", residues %s..%s of chain %s", res->labels[f->core_start].c_str(),
+            res->labels[f->core_end].c_str(), res->chain.c_str());
+  if (!ring && f->core_start >= 0)
+    fprintf(stderr, ", tails %d and %d, depth %d", f->n_tail, f->c_tail, f->depth);
+  if (f->slipknot[0]) {
+    fprintf(stderr, "; slipknot %s, knotted loop %d..%d", f->slipknot, f->loop_start, f->loop_end);
+    if (f->slip_start >= 0) fprintf(stderr, ", slip loop %d..%d", f->slip_start, f->slip_end);
+  }
+  fprintf(stderr, "\n");
+}
+
 } // namespace
 
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
@@ -52,6 +100,7 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
     KNTfree_arc(knt_ptr);
     return;
   }
+  map_configuration(param, knt_ptr, 1);
   /* Room for a hull of the whole ring with its start bead repeated. */
   qhull_init(3 * len + 45);
   KNTLcentre_rotate_random(knt_ptr);
@@ -89,6 +138,7 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
     KNTfree_arc(knt_ptr);
     return;
   }
+  map_configuration(param, knt_ptr, 0);
   qhull_init(3 * len + 45);
 
   /* A flat stretch (a straight or planar part of a lattice chain) has no

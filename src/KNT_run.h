@@ -21,6 +21,9 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
 
 /* With -j (param->workers >= 0) both start from the configuration's own
- * stream: the generator is seeded with prng_stream_seed(seed, counter). */
+ * stream: the generator is seeded with prng_stream_seed(seed, counter).
+ * With --map both first write the chain's knot map (KNT_map, on the chain as
+ * read, split over the -j workers), whose draws leave the configuration's
+ * sequence as it was, and give its core, tails and slipknot to the table. */
 
 #endif

@@ -116,6 +116,7 @@ struct KNTT_reader {
   KNTT_format fmt = KNTT_COORDS;
   bool ring = true;
   int chain_len = 0;
+  KNTS_options structure;
 
   size_t cur = 0;
   FILE *fp = nullptr;
@@ -203,6 +204,7 @@ struct KNTT_reader {
   }
 
   bool read_frame();
+  void read_structure();
   bool read_lammps();
   bool read_xyz();
   void read_box(const std::string &item, box_t &box);
@@ -521,8 +523,65 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
   queue.push_back(conf);
 }
 
+/* The whole file at once: its traces, each model a frame. */
+void KNTT_reader::read_structure() {
+  const char *name = files[cur].c_str();
+  KNTS_structure st = KNTS_read(name, fmt == KNTT_PDB ? KNTS_PDB : KNTS_CIF, structure);
+  if (st.skipped > 0)
+    fprintf(stderr,
+            "%s: %d chain%s without a protein trace of 3 or more residues skipped "
+            "(water, ligands, nucleic acids)\n",
+            name, st.skipped, st.skipped == 1 ? "" : "s");
+  long first_frame = frame, molecule = 0;
+  int last_model = -1;
+  std::string warned_chain;
+  for (KNTS_trace &t : st.traces) {
+    if (t.model != last_model) molecule = 0;
+    const std::string id = std::to_string(t.model) + "/" + t.chain;
+    if (id != warned_chain)
+      for (const KNTS_gap &g : t.gaps)
+        fprintf(stderr,
+                "Warning: %s: model %s chain %s: chain break between residues %s and %s "
+                "(CA-CA %.2f A): %s\n",
+                name, t.model_name.c_str(), t.chain.c_str(), g.before.c_str(), g.after.c_str(),
+                g.distance, structure.split_gaps ? "analysed in pieces" : "joined straight");
+    warned_chain = id;
+    last_model = t.model;
+    const int n = (int)t.ca.size();
+    KNTarc *k = KNTinit_ptr();
+    k->arc_type = ring ? 'R' : 'L';
+    k->len = n;
+    k->start = 0;
+    k->end = ring ? n : n - 1;
+    k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
+    strcpy(k->closure, ring ? "Ring" : "None");
+    strcpy(k->simplification, "None");
+    k->coord = d2t(n, 3);
+    k->index = i1t(n);
+    for (int i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) k->coord[i][c] = t.ca[i][c];
+      k->index[i] = i;
+    }
+    KNTT_conf conf;
+    conf.chain = k;
+    conf.frame = first_frame + t.model;
+    conf.timestep = 0;
+    conf.has_timestep = 0;
+    conf.molecule = ++molecule;
+    conf.trace = std::make_shared<const KNTS_trace>(std::move(t));
+    queue.push_back(conf);
+  }
+  frame = first_frame + st.traces.back().model + 1;
+}
+
 bool KNTT_reader::read_frame() {
   while (fp || open_next()) {
+    if (fmt == KNTT_PDB || fmt == KNTT_CIF) {
+      read_structure();
+      if (!open_next()) return !queue.empty();
+      if (!queue.empty()) return true;
+      continue;
+    }
     if (fmt == KNTT_COORDS) {
       KNTarc *k = ring ? KNTIOread_ring(fp) : KNTIOread_linear(fp);
       if (k) {
@@ -551,10 +610,41 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt) {
     *fmt = KNTT_XYZ;
   else if (strcmp(name, "coords") == 0)
     *fmt = KNTT_COORDS;
+  else if (strcmp(name, "pdb") == 0)
+    *fmt = KNTT_PDB;
+  else if (strcmp(name, "cif") == 0)
+    *fmt = KNTT_CIF;
   else
     return 0;
   return 1;
 }
+
+namespace {
+/* A LAMMPS data file (a count line "N atoms" among its first lines, a
+ * comment before it): a starting configuration, not a trajectory. Refused
+ * with a message that says what it is, rather than as a bad header. */
+void refuse_lammps_data(const char *filename) {
+  FILE *fp = fopen(filename, "r");
+  if (!fp) return;
+  char line[2048];
+  long long atoms = -1;
+  for (int k = 0; k < 40 && atoms < 0 && fgets(line, sizeof line, fp); ++k) {
+    char word[16] = "", extra[2] = "";
+    long long n;
+    if (k > 0 && sscanf(line, "%lld %15s %1s", &n, word, extra) == 2 && strcmp(word, "atoms") == 0)
+      atoms = n;
+  }
+  fclose(fp);
+  if (atoms < 0) return;
+  char msg[2600];
+  snprintf(msg, sizeof msg,
+           "%s: a LAMMPS data file (%lld atoms: a starting configuration), not a trajectory; "
+           "give the dump of a run (dump custom with id mol xu yu zu, or x y z ix iy iz) or a "
+           "coordinate file",
+           filename, atoms);
+  failed(msg);
+}
+} // namespace
 
 KNTT_format KNTT_detect(const char *filename) {
   struct stat st;
@@ -563,6 +653,11 @@ KNTT_format KNTT_detect(const char *filename) {
   if (!fp) {
     std::string msg = std::string("Could not open file ") + filename;
     failed(msg.c_str());
+  }
+  KNTS_kind kind;
+  if (KNTS_detect(filename, &kind)) {
+    fclose(fp);
+    return kind == KNTS_PDB ? KNTT_PDB : KNTT_CIF;
   }
   char *buf = nullptr;
   size_t cap = 0;
@@ -589,6 +684,7 @@ KNTT_format KNTT_detect(const char *filename) {
     for (size_t k = 1; xyz && k < 4; ++k) xyz = parse_num(t[k], &x);
     if (xyz) return KNTT_XYZ;
   }
+  if (got > 0 && !parse_ll(trim(lines[0]), &n)) refuse_lammps_data(filename);
   return KNTT_COORDS;
 }
 
@@ -614,6 +710,8 @@ KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, i
   r->chain_len = chain_len;
   return r;
 }
+
+void KNTT_set_structure_options(KNTT_reader *r, const KNTS_options &opt) { r->structure = opt; }
 
 void KNTT_free(KNTT_reader *r) {
   if (!r) return;

@@ -18,6 +18,9 @@
  * - xyz: frames of a count line, a comment line ("Timestep: T" or
  *   "timestep=T" in it gives the timestep) and lines "element x y z ...";
  *   chain_len splits a frame into chains (molecules 1, 2, ...).
+ * - pdb, cif: the Calpha traces of KNT_structure; a model is a frame, its
+ *   traces molecules 1, 2, ... in file order; no timestep. Gaps and skipped
+ *   chains are warned on stderr naming the file.
  * In ring mode a chain's last bead bonds to its first; an xyz or lammps
  * chain that repeats its first point as its last (within 1e-6) loses the
  * repeat.
@@ -31,9 +34,12 @@
 #ifndef TORVEX_KNT_TRAJ_H
 #define TORVEX_KNT_TRAJ_H
 
-#include "KNT_arc.h"
+#include <memory>
 
-enum KNTT_format { KNTT_COORDS, KNTT_LAMMPS, KNTT_XYZ };
+#include "KNT_arc.h"
+#include "KNT_structure.h"
+
+enum KNTT_format { KNTT_COORDS, KNTT_LAMMPS, KNTT_XYZ, KNTT_PDB, KNTT_CIF };
 
 /* One configuration: chain is a new heap record (arc_type 'R' or 'L', as
  * from KNT_io) that the caller releases with KNTfree_arc. */
@@ -43,13 +49,18 @@ struct KNTT_conf {
   long long timestep; /* meaningful when has_timestep */
   int has_timestep;
   long molecule;
+  /* pdb, cif: the trace the chain was made from (chain name, residue labels
+   * of its beads); null for the other formats. */
+  std::shared_ptr<const KNTS_trace> trace;
 };
 
 typedef struct KNTT_reader KNTT_reader;
 
-/* "lammps", "xyz" or "coords" into *fmt; returns 0 for any other name. */
+/* "lammps", "xyz", "coords", "pdb" or "cif" into *fmt; returns 0 for any
+ * other name. */
 int KNTT_parse_format(const char *name, KNTT_format *fmt);
-/* The format of a file from its first lines: "ITEM:" starts a dump; a count
+/* The format of a file from its first lines: a PDB or mmCIF name or first
+ * line (KNTS_detect) makes pdb or cif; "ITEM:" starts a dump; a count
  * line alone, then a comment, then "element x y z" is xyz (a numeric element,
  * as LAMMPS writes, too, when the second line is not a bead); anything else is
  * the coordinate format. failed() when the file cannot be opened. */
@@ -66,6 +77,9 @@ int KNTT_names_input(const char *const *files, int nfiles, const char *name);
 KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, int ring,
                         int chain_len);
 void KNTT_free(KNTT_reader *r);
+/* Chain selection and gap rule of pdb and cif input (default: every chain,
+ * gaps joined); call before the first KNTT_next. */
+void KNTT_set_structure_options(KNTT_reader *r, const KNTS_options &opt);
 /* The next configuration into *conf: 1, or 0 after the last one. */
 int KNTT_next(KNTT_reader *r, KNTT_conf *conf);
 /* Bytes of input consumed so far and in total (for progress estimates). */

@@ -97,6 +97,23 @@ TEST(KNTio, ReadsLinearChains) {
   fclose(fp);
 }
 
+/* Tabs separate the numbers as blanks do, alone, repeated or mixed with
+ * blanks; the values are those of the same lines written with blanks. */
+TEST(KNTio, TabsSeparateColumnsAsBlanksDo) {
+  FILE *tabs = found_stream("3\n0.5\t1\t-2\n\t3\t\t4 5e-1\n6 \t7\t 8\t\n");
+  FILE *blanks = found_stream("3\n0.5 1 -2\n 3  4 5e-1\n6  7  8\n");
+  KNTarc *t = KNTIOread_linear(tabs), *b = KNTIOread_linear(blanks);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(t->len, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(t->coord[i][k], b->coord[i][k]) << i << " " << k;
+  KNTfree_arc(t);
+  KNTfree_arc(b);
+  fclose(tabs);
+  fclose(blanks);
+}
+
 /* Every notation a file may hold reads as the C library's strtod reads it,
  * to the last bit (subnormals, long mantissas, halfway cases, signs). */
 TEST(KNTio, CoordinatesReadAsStrtodReadsThem) {
@@ -286,8 +303,8 @@ std::string long_line(const std::string &where) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, KNTioDeathTest,
     testing::Values(
-        BadInput{"tabs", true, "2\n0\t0\t0\n0 0 0\n",
-                 "^" + run_regex_escape("Jammed column:\n0\t0\t0\n\t\n") +
+        BadInput{"semicolons", true, "2\n0;0;0\n0 0 0\n",
+                 "^" + run_regex_escape("Jammed column:\n0;0;0\n\t\n") +
                      run_frame_regex("Jammed columns in input file at line 2 (configuration 0)") +
                      "$"},
         BadInput{"two_columns", false, "2\n0 0\n1 1 1\n",
@@ -308,6 +325,12 @@ INSTANTIATE_TEST_SUITE_P(
                  run_frame_regex("Too many columns in input file at line 2 (configuration 0)")},
         BadInput{"tab_then_column", false, "2\n0 0 0\n1 1 1\t99\n",
                  run_frame_regex("Too many columns in input file at line 3 (configuration 0)")},
+        BadInput{"four_tab_columns", false, "2\n0 0 0\n1\t1\t1\t1\n",
+                 run_frame_regex("Too many columns in input file at line 3 (configuration 0)")},
+        BadInput{"two_tab_columns", false, "2\n0 0 0\n1\t1\n",
+                 "^" + run_regex_escape("Jammed column:\n1\t1\n\t\n") +
+                     run_frame_regex("Jammed columns in input file at line 3 (configuration 0)") +
+                     "$"},
         BadInput{"decimal_commas", false, "2\n0 0 0\n2,25 0,0 0,0\n",
                  "^" + run_regex_escape("Jammed column:\n2,25\t0,0\t0,0\n\t\n") +
                      run_frame_regex("Jammed columns in input file at line 3 (configuration 0)") +

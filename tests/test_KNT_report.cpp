@@ -30,7 +30,7 @@ TEST(KNTreport, TableRowsHaveTwelveTabSeparatedFields) {
   std::string dir = run_temp_dir("report");
   std::string path = dir + "/t.tsv";
   FILE *t = KNTRP_table_open(path.c_str());
-  KNTRP_key key = {3, 1500, 1, 2, 100};
+  KNTRP_key key = {3, 1500, 1, 2, 100, nullptr, nullptr};
   KNTRP_table_row(t, &key, kTrefoil, "BU", 90, 10, 20);
   key.has_timestep = 0;
   KNTRP_table_row(t, &key, kUnknot, nullptr, -1, -1, -1);

@@ -269,12 +269,19 @@ TEST(KNTtraj, DetectsTheFormatFromTheFirstLines) {
       {"3 beads\n0 0 0\n1 0 0\n2 0 0\n", KNTT_COORDS},
       {"2\n0\t0\t0\n1 0 0 7\n", KNTT_COORDS}, /* broken coordinates stay with their reader */
       {"", KNTT_COORDS},
+      {"data_1ABC\n#\nloop_\n", KNTT_CIF},
+      {"HEADER    TRANSFERASE\n", KNTT_PDB},
+      {"ATOM      1  CA  ALA A   1       0.000   0.000   0.000\n", KNTT_PDB},
   };
   for (const auto &k : cases) EXPECT_EQ(KNTT_detect(d.file("f", k.text).c_str()), k.fmt) << k.text;
   KNTT_format f;
   EXPECT_TRUE(KNTT_parse_format("xyz", &f));
   EXPECT_EQ(f, KNTT_XYZ);
-  EXPECT_FALSE(KNTT_parse_format("pdb", &f));
+  EXPECT_TRUE(KNTT_parse_format("pdb", &f));
+  EXPECT_EQ(f, KNTT_PDB);
+  EXPECT_TRUE(KNTT_parse_format("cif", &f));
+  EXPECT_EQ(f, KNTT_CIF);
+  EXPECT_FALSE(KNTT_parse_format("gro", &f));
 }
 
 TEST(KNTtraj, WarnsOfBondsLongerThanHalfTheBox) {

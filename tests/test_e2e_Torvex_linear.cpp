@@ -177,7 +177,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
        "\nERROR. first and last node do coincide within 1.0e-6,\n we are reading a ring "
        "not a linear chain!" +
            place + "lines 62-93)\n"},
-      {"3\n0 0 0\n1\t1\t1\n2 0 0\n", "Jammed columns in input file at line 64" + conf},
+      {"3\n0 0 0\n1;1;1\n2 0 0\n", "Jammed columns in input file at line 64" + conf},
       {"5\n0 0 0\n1 0 0\n", "failed to read line in input file" + place + "line 65)"},
   };
   for (const auto &c : cases) {

@@ -264,7 +264,8 @@ TEST_F(Trajectory, OptionValuesAreChecked) {
     std::vector<std::string> args;
     const char *err;
   } cases[] = {
-      {{"-f", "pdb", "x.dat"}, "Unknown input format \"pdb\" (-f lammps, xyz or coords).\n"},
+      {{"-f", "gro", "x.dat"},
+       "Unknown input format \"gro\" (-f lammps, xyz, coords, pdb or cif).\n"},
       {{"-n", "0", "x.dat"}, "Option -n needs a positive number of beads"},
   };
   for (const char *prog : {"Torvex_ring", "Torvex_linear", "Torvex_identify"})

@@ -1,0 +1,335 @@
+/* KNT_map: knot types of every subchain, the knot core, tails and slipknots. */
+#include "KNT_map.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "KNT_closures.h"
+#include "KNT_lib.h"
+#include "KNT_qhull.h"
+#include "KNT_report.h"
+#include "messages.h"
+#include "prng.h"
+
+namespace {
+
+/* Cell storage shared with the forked workers: k_id and the determinants. */
+struct packed_id {
+  int k, a1, a2;
+};
+
+bool same_type(KNTid a, KNTid b) {
+  return a.k_id == b.k_id &&
+         (a.k_id >= 0 || (a.Adets[0] == b.Adets[0] && a.Adets[1] == b.Adets[1]));
+}
+
+bool knotted(KNTid a) { return a.k_id != 0 && a.k_id != KNTID_NOT_IDENTIFIABLE && a.k_id != -2; }
+
+int bonds_of(int N, int i, int j) { return j > i ? j - i : j + N - i; }
+
+/* Subchain i..j closed and identified as the searches do it. */
+KNTid subchain_type(KNTarc *chain, int i, int j, KNTID_wspace *ws) {
+  if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j)) return KNTid_UNKNOT;
+  KNTarc loop = KNTCqhull_hybrid_close_subchain(chain, i, j);
+  const KNTid id = KNTCclosed_flat(&loop) ? KNTid_UNKNOT : KNTID_identify_knot(&loop, ws);
+  KNTfree_arc(&loop);
+  return id;
+}
+
+/* Seeds the generator with subchain (i, j)'s own stream. */
+void seed_stream(int map_seed, int N, long long i, long long j) {
+  int s = prng_stream_seed(map_seed, i * N + j);
+  initran_(&s);
+}
+
+std::vector<int> map_ends(int N, int ring, int stride) {
+  std::vector<int> e;
+  for (int i = 0; i < N; i += stride) e.push_back(i);
+  if (!ring && e.back() != N - 1) e.push_back(N - 1);
+  return e;
+}
+
+/* Ends of the cells of start index a, in order. */
+void ends_of(const std::vector<int> &E, int ring, size_t a, std::vector<int> *out) {
+  out->clear();
+  for (size_t b = ring ? 0 : a + 1; b < E.size(); ++b)
+    if (b != a) out->push_back(E[b]);
+}
+
+/* Fills the cells of the starts a with a % nproc == part. */
+void fill_part(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
+               const std::vector<size_t> &offset, int part, int nproc, packed_id *out,
+               KNTID_wspace *ws) {
+  std::vector<int> ends;
+  for (size_t a = part; a < E.size(); a += nproc) {
+    ends_of(E, ring, a, &ends);
+    for (size_t k = 0; k < ends.size(); ++k) {
+      seed_stream(map_seed, chain->len, E[a], ends[k]);
+      const KNTid id = subchain_type(chain, E[a], ends[k], ws);
+      out[offset[a] + k] = {id.k_id, id.Adets[0], id.Adets[1]};
+    }
+  }
+}
+
+/* Every cell, in this process or split over nproc forked ones. */
+void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
+                const std::vector<size_t> &offset, size_t ncells, int nproc, packed_id *cells,
+                KNTID_wspace *ws) {
+  if (nproc <= 1 || E.size() < 2) {
+    fill_part(chain, E, ring, map_seed, offset, 0, 1, cells, ws);
+    return;
+  }
+  const size_t bytes = (ncells ? ncells : 1) * sizeof(packed_id);
+  void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) failed("KNT_map: no shared memory for the map's workers");
+  packed_id *shared = static_cast<packed_id *>(mem);
+  fflush(nullptr); /* nothing buffered is written twice */
+  std::vector<pid_t> kids;
+  for (int p = 0; p < nproc; ++p) {
+    const pid_t pid = fork();
+    if (pid < 0) failed("KNT_map: could not start a worker process for the map");
+    if (pid == 0) {
+      fill_part(chain, E, ring, map_seed, offset, p, nproc, shared, ws);
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  bool ok = true;
+  for (pid_t pid : kids) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ok = false;
+  }
+  if (!ok) failed("KNT_map: a worker process of the map ended abnormally");
+  memcpy(cells, shared, ncells * sizeof(packed_id));
+  munmap(mem, bytes);
+}
+
+const KNTMAP_cell *shortest_where(const KNTMAP_map &m, bool (*pred)(const KNTMAP_map &, KNTid)) {
+  const KNTMAP_cell *best = nullptr;
+  int best_len = 0;
+  for (const KNTMAP_cell &c : m.cells) {
+    if (!pred(m, c.id)) continue;
+    const int len = bonds_of(m.beads, c.start, c.end);
+    if (!best || len < best_len) {
+      best = &c;
+      best_len = len;
+    }
+  }
+  return best;
+}
+
+bool is_whole_knot(const KNTMAP_map &m, KNTid id) {
+  return knotted(m.summary.whole) && same_type(id, m.summary.whole);
+}
+bool is_other_knot(const KNTMAP_map &m, KNTid id) {
+  return knotted(id) && !same_type(id, m.summary.whole);
+}
+
+/* The slip loop of the knotted loop a..b: the shortest one-sided extension
+ * at whose end the subchain has the whole chain's knot again. */
+void find_slip_loop(const KNTMAP_map &m, KNTMAP_summary *s) {
+  const int a = s->loop_start, b = s->loop_end;
+  int c_end = -1, n_end = -1;
+  for (int e : m.ends)
+    if (e > b && c_end < 0) {
+      const KNTMAP_cell *c = KNTMAP_find(m, a, e);
+      if (c && same_type(c->id, s->whole)) c_end = e;
+    }
+  for (auto it = m.ends.rbegin(); it != m.ends.rend(); ++it)
+    if (*it < a && n_end < 0) {
+      const KNTMAP_cell *c = KNTMAP_find(m, *it, b);
+      if (c && same_type(c->id, s->whole)) n_end = *it;
+    }
+  if (c_end >= 0 && (n_end < 0 || c_end - b <= a - n_end)) {
+    s->slip_start = b;
+    s->slip_end = c_end;
+  } else if (n_end >= 0) {
+    s->slip_start = n_end;
+    s->slip_end = a;
+  }
+}
+
+void summarise(KNTMAP_map *m) {
+  KNTMAP_summary &s = m->summary;
+  s.core_start = s.core_end = s.core_length = -1;
+  s.n_tail = s.c_tail = s.depth = -1;
+  s.slipknot = 0;
+  s.slip_knot = KNTid_DEFAULT;
+  s.loop_start = s.loop_end = s.slip_start = s.slip_end = -1;
+  if (const KNTMAP_cell *c = shortest_where(*m, is_whole_knot)) {
+    s.core_start = c->start;
+    s.core_end = c->end;
+    s.core_length = bonds_of(m->beads, c->start, c->end);
+    if (!m->ring) {
+      s.n_tail = c->start;
+      s.c_tail = m->beads - 1 - c->end;
+      s.depth = s.n_tail < s.c_tail ? s.n_tail : s.c_tail;
+    }
+  }
+  if (m->ring) return;
+  if (const KNTMAP_cell *c = shortest_where(*m, is_other_knot)) {
+    s.slipknot = 1;
+    s.slip_knot = c->id;
+    s.loop_start = c->start;
+    s.loop_end = c->end;
+    find_slip_loop(*m, &s);
+  }
+}
+
+/* Open chains mapped at a stride: the core moved to bead resolution. Every
+ * subchain whose ends lie within a stride of the grid core's is closed and
+ * identified (each from its own stream, so as a map of stride 1 would give
+ * it), and the shortest of the whole chain's knot becomes the core. */
+void refine_core(KNTarc *chain, int map_seed, KNTID_wspace *ws, KNTMAP_map *m) {
+  KNTMAP_summary &s = m->summary;
+  if (m->ring || m->stride <= 1 || s.core_start < 0) return;
+  const int K = m->stride, N = m->beads;
+  const int a0 = std::max(0, s.core_start - K + 1), a1 = s.core_start + K - 1;
+  const int b0 = s.core_end - K + 1, b1 = std::min(N - 1, s.core_end + K - 1);
+  int best_a = s.core_start, best_b = s.core_end;
+  for (int a = a0; a <= a1; ++a)
+    for (int b = std::max(b0, a + 1); b <= b1; ++b) {
+      const int len = b - a, best = best_b - best_a;
+      if (len > best || (len == best && a >= best_a)) continue; /* ties: first by start */
+      seed_stream(map_seed, N, a, b);
+      if (same_type(subchain_type(chain, a, b, ws), s.whole)) {
+        best_a = a;
+        best_b = b;
+      }
+    }
+  s.core_start = best_a;
+  s.core_end = best_b;
+  s.core_length = best_b - best_a;
+  s.n_tail = best_a;
+  s.c_tail = N - 1 - best_b;
+  s.depth = std::min(s.n_tail, s.c_tail);
+}
+
+} // namespace
+
+int KNTMAP_default_stride(int n) {
+  return n <= KNTMAP_FULL_BEADS ? 1 : (n + KNTMAP_FULL_BEADS - 1) / KNTMAP_FULL_BEADS;
+}
+
+KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNTID_wspace *ws) {
+  KNTMAP_map m;
+  m.beads = chain_in->len;
+  m.ring = opt.ring;
+  m.stride = opt.stride > 0 ? opt.stride : KNTMAP_default_stride(m.beads);
+  const int N = m.beads;
+  if (N < 2) failed("KNT_map: a chain of fewer than 2 beads has no subchains");
+
+  prng_state saved;
+  prng_get_state(&saved);
+  const KNTid saved_target = ws->target_knot;
+  const int qhull_local = !qhull_is_init;
+  if (qhull_local) qhull_init(3 * (N + 1) + 45);
+
+  KNTarc *chain = KNTcopy_el(const_cast<KNTarc *>(chain_in));
+  chain->flag_knot_type = 0; /* identified afresh */
+  const int map_seed = prng_stream_seed(opt.seed, -1);
+  initran_(&map_seed);
+  KNTLcentre_rotate_random(chain);
+
+  /* The whole chain first, without a target: the target of the rest. */
+  KNTID_unset_target_knot(ws);
+  seed_stream(map_seed, N, N, 0); /* index N * N: no subchain's */
+  m.summary.whole = opt.ring ? KNTID_identify_knot(chain, ws) : subchain_type(chain, 0, N - 1, ws);
+  if (m.summary.whole.k_id == -1) m.summary.whole.k_id = -4; /* as the searches mark it */
+  KNTID_set_target_knot(ws, m.summary.whole);
+
+  m.ends = map_ends(N, opt.ring, m.stride);
+  std::vector<size_t> offset(m.ends.size());
+  size_t ncells = 0;
+  std::vector<int> ends;
+  for (size_t a = 0; a < m.ends.size(); ++a) {
+    offset[a] = ncells;
+    ends_of(m.ends, opt.ring, a, &ends);
+    ncells += ends.size();
+  }
+  std::vector<packed_id> cells(ncells);
+  fill_cells(chain, m.ends, opt.ring, map_seed, offset, ncells, opt.workers, cells.data(), ws);
+
+  m.cells.reserve(ncells);
+  for (size_t a = 0; a < m.ends.size(); ++a) {
+    ends_of(m.ends, opt.ring, a, &ends);
+    for (size_t k = 0; k < ends.size(); ++k) {
+      const packed_id &p = cells[offset[a] + k];
+      KNTid id;
+      id.k_id = p.k;
+      id.Adets[0] = p.a1;
+      id.Adets[1] = p.a2;
+      m.cells.push_back({m.ends[a], ends[k], id});
+    }
+  }
+  summarise(&m);
+  refine_core(chain, map_seed, ws, &m);
+
+  KNTfree_arc(chain); /* the copy, record included */
+  if (qhull_local) qhull_terminate();
+  if (saved_target.k_id == -2)
+    KNTID_unset_target_knot(ws);
+  else
+    KNTID_set_target_knot(ws, saved_target);
+  prng_set_state(&saved);
+  return m;
+}
+
+const KNTMAP_cell *KNTMAP_find(const KNTMAP_map &m, int start, int end) {
+  /* Cells are sorted by start, then end: binary search. */
+  size_t lo = 0, hi = m.cells.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const KNTMAP_cell &c = m.cells[mid];
+    if (c.start < start || (c.start == start && c.end < end))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < m.cells.size() && m.cells[lo].start == start && m.cells[lo].end == end)
+    return &m.cells[lo];
+  return nullptr;
+}
+
+void KNTMAP_write_header(FILE *out) {
+  fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out);
+}
+
+void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
+  char name[64];
+  for (const KNTMAP_cell &c : m.cells) {
+    KNTID_get_rolfsen(name, sizeof name, c.id);
+    fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d\n", configuration, c.start, c.end, name, c.id.Adets[0],
+            c.id.Adets[1]);
+  }
+}
+
+void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
+  t->configurations++;
+  if (m.summary.core_start >= 0) {
+    t->cores++;
+    t->core_length.push_back(m.summary.core_length);
+    if (m.summary.depth >= 0) t->depth.push_back(m.summary.depth);
+  }
+  if (m.summary.slipknot) t->slipknots++;
+}
+
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t) {
+  fprintf(out, "# knot map\nmapped\t%ld\nwith_core\t%ld\nslipknots\t%ld\n", t.configurations,
+          t.cores, t.slipknots);
+  fprintf(out, "quantity\tcount\tq1\tmedian\tq3\n");
+  for (const auto &row :
+       {std::make_pair("core_length", &t.core_length), std::make_pair("depth", &t.depth)}) {
+    std::vector<int> v = *row.second;
+    if (v.empty()) continue;
+    std::sort(v.begin(), v.end());
+    const long n = (long)v.size();
+    fprintf(out, "%s\t%ld\t%g\t%g\t%g\n", row.first, n, KNTRP_quantile(v.data(), n, 0.25),
+            KNTRP_quantile(v.data(), n, 0.5), KNTRP_quantile(v.data(), n, 0.75));
+  }
+}

@@ -1,0 +1,106 @@
+/* KNT_map: the knot fingerprint of a chain, the knot type of every
+ * subchain, and what is read off it: the knot core, its tails, and
+ * slipknots.
+ *
+ * Subchains: ends at the beads 0, K, 2K, ... (K the stride) and, on an open
+ * chain, its last bead. Open chains: every pair start < end; rings: every
+ * ordered pair start != end, the arc running forward from start (through
+ * the last bead when end < start). Each subchain is closed and identified as
+ * the knot searches close and identify an arc (KNT_lib): flat or of at most
+ * 3 bonds, unknotted without a closure; else the minimally interfering
+ * closure, a loop the closure found flat unknotted, otherwise identified
+ * with the whole chain's knot as target (so a subchain with the chain's
+ * determinants gets the chain's name).
+ *
+ * Reproducibility: the chain is first centred on bead 0 and turned by a
+ * random rotation drawn from the stream prng_stream_seed(seed, -1), and
+ * subchain (i, j) is identified from the stream prng_stream_seed(s, i * N +
+ * j), s that seed: the map depends on the chain and the seed alone, not on
+ * anything drawn before, nor on the number of processes. The generator's
+ * state is put back afterwards, so a run's other results are the same with
+ * and without a map. With workers > 1 the starts are dealt out to that many
+ * forked processes (start i to process i mod workers), which write into
+ * shared memory; the result is the same bytes.
+ *
+ * Core: the shortest cell of the whole chain's knot; on an open chain mapped
+ * at a stride K > 1 it is then moved to bead resolution: every subchain with
+ * ends within K - 1 beads of the grid core's ends is identified (from its own
+ * stream, as a map of stride 1 would) and the shortest of the chain's knot is
+ * taken. The slipknot loops stay on the grid.
+ *
+ * Memory: one cell per subchain (about 12 bytes); no other table of the
+ * chain's size squared. Failures end in failed(). */
+#ifndef TORVEX_KNT_MAP_H
+#define TORVEX_KNT_MAP_H
+
+#include <cstdio>
+#include <vector>
+
+#include "KNT_arc.h"
+#include "KNT_identify.h"
+
+/* Longest chain mapped at stride 1 by default; longer chains get the
+ * smallest stride that keeps the ends at most this many. */
+#define KNTMAP_FULL_BEADS 600
+
+struct KNTMAP_options {
+  int ring;    /* 1: a ring (arcs wrap), 0: an open chain */
+  int stride;  /* 0: the default above */
+  int seed;    /* the run's seed */
+  int workers; /* processes; 1 or less: this one */
+};
+
+struct KNTMAP_cell {
+  int start, end;
+  KNTid id;
+};
+
+/* What the map says about the chain. Bead numbers from 0; -1 when absent. */
+struct KNTMAP_summary {
+  KNTid whole;               /* the whole chain's knot */
+  int core_start, core_end;  /* shortest subchain of the whole chain's knot */
+  int core_length;           /* bonds */
+  int n_tail, c_tail, depth; /* open chains: beads before and after the core */
+  int slipknot;              /* 1 when some subchain has another, non-trivial, knot */
+  KNTid slip_knot;           /* its knot */
+  int loop_start, loop_end;  /* knotted loop: shortest subchain of that knot */
+  int slip_start, slip_end;  /* slip loop: shortest extension where it reverts */
+};
+
+struct KNTMAP_map {
+  int beads;
+  int ring;
+  int stride;
+  std::vector<int> ends;          /* the subchain ends, ascending */
+  std::vector<KNTMAP_cell> cells; /* by start, then end */
+  KNTMAP_summary summary;
+};
+
+/* The stride used for a chain of n beads when none is given. */
+int KNTMAP_default_stride(int n);
+
+/* The map of chain (coordinates as read; not changed). ws: the run's
+ * identification workspace (its target is restored afterwards). */
+KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNTID_wspace *ws);
+
+/* The knot type of subchain start..end from the map, or a pointer to null
+ * when it is not one of the map's cells. */
+const KNTMAP_cell *KNTMAP_find(const KNTMAP_map &m, int start, int end);
+
+/* What the maps of a run say together: configurations mapped, those with a
+ * knot core and with a slipknot, and the core lengths and depths. */
+struct KNTMAP_tally {
+  long configurations = 0, cores = 0, slipknots = 0;
+  std::vector<int> core_length, depth; /* depth: open chains only */
+};
+void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m);
+/* Tab-separated block "# knot map" of the tally: counts, then the quartiles
+ * (as the run's summary computes them) of core length and depth. */
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t);
+
+/* Header line "configuration\tstart\tend\tknot\tadet1\tadet2". */
+void KNTMAP_write_header(FILE *out);
+/* One row per cell, configuration the configuration's index. */
+void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m);
+
+#endif

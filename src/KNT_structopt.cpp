@@ -1,0 +1,78 @@
+/* KNT_structopt: --chain, --gaps and residue labels of structure input. */
+#include "KNT_structopt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "KNT_workers.h"
+
+std::vector<KNTCLI_option> KNTSO_options(void) {
+  return {
+      {KNTSO_OPT_CHAIN, "chain", KNTCLI_TEXT, "NAME",
+       "pdb, cif: read only chain NAME (repeatable). Default: every protein chain."},
+      {KNTSO_OPT_MODEL, "model", KNTCLI_TEXT, "N",
+       "pdb, cif: read only model N, as numbered in the file (repeatable). Default: every model, "
+       "each a frame."},
+      {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
+       "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain "
+       "is analysed in pieces (split)."},
+  };
+}
+
+void KNTSO_apply(KNTS_options *opt, int code, const char *text) {
+  if (code == KNTSO_OPT_CHAIN) {
+    opt->chains.emplace_back(text);
+    return;
+  }
+  if (code == KNTSO_OPT_MODEL) {
+    opt->models.emplace_back(text);
+    return;
+  }
+  if (strcmp(text, "split") == 0)
+    opt->split_gaps = true;
+  else if (strcmp(text, "joined") == 0)
+    opt->split_gaps = false;
+  else {
+    fprintf(stderr, "Option --gaps takes joined or split, not \"%s\".\n", text);
+    exit(1);
+  }
+}
+
+int KNTSO_is_structure(int fmt) { return fmt == KNTT_PDB || fmt == KNTT_CIF; }
+
+KNTRP_residues KNTSO_residues_of(const KNTT_conf &c) {
+  KNTRP_residues r;
+  if (c.trace) {
+    r.chain = c.trace->chain;
+    r.labels = c.trace->residues;
+  }
+  return r;
+}
+
+namespace {
+void put_text(std::string *rec, const std::string &s) {
+  KNTW_put_int(rec, (long long)s.size());
+  for (unsigned char ch : s) KNTW_put_int(rec, ch);
+}
+std::string get_text(const std::string &rec, size_t *pos) {
+  const long long n = KNTW_get_int(rec, pos);
+  std::string s;
+  for (long long i = 0; i < n; ++i) s += (char)KNTW_get_int(rec, pos);
+  return s;
+}
+} // namespace
+
+void KNTSO_put_residues(std::string *rec, const KNTRP_residues &r) {
+  put_text(rec, r.chain);
+  KNTW_put_int(rec, (long long)r.labels.size());
+  for (const std::string &l : r.labels) put_text(rec, l);
+}
+
+KNTRP_residues KNTSO_get_residues(const std::string &rec, size_t *pos) {
+  KNTRP_residues r;
+  r.chain = get_text(rec, pos);
+  const long long n = KNTW_get_int(rec, pos);
+  for (long long i = 0; i < n; ++i) r.labels.push_back(get_text(rec, pos));
+  return r;
+}

@@ -1,0 +1,36 @@
+/* KNT_structopt: what the chain programs share about structure input: the
+ * --chain and --gaps options, and the residue labels of a configuration for
+ * the table, also across worker processes.
+ *
+ * --chain NAME keeps chain NAME (repeatable; default every chain); --model N
+ * keeps model N (repeatable; default every model); --gaps
+ * joined (default) or split (see KNT_structure). A --gaps value other than
+ * these ends the program with a message and status 1. */
+#ifndef TORVEX_KNT_STRUCTOPT_H
+#define TORVEX_KNT_STRUCTOPT_H
+
+#include <string>
+#include <vector>
+
+#include "KNT_cli.h"
+#include "KNT_report.h"
+#include "KNT_structure.h"
+#include "KNT_traj.h"
+
+#define KNTSO_OPT_CHAIN 1001
+#define KNTSO_OPT_GAPS 1002
+#define KNTSO_OPT_MODEL 1005
+
+/* The option rows of --chain and --gaps. */
+std::vector<KNTCLI_option> KNTSO_options(void);
+/* Applies --chain, --model or --gaps (code KNTSO_OPT_*) with its value text. */
+void KNTSO_apply(KNTS_options *opt, int code, const char *text);
+/* 1 when fmt (a KNTT_format) is pdb or cif. */
+int KNTSO_is_structure(int fmt);
+/* The chain name and residue labels of c; empty for other input. */
+KNTRP_residues KNTSO_residues_of(const KNTT_conf &c);
+/* r into a worker record, and back (KNT_workers' integer packing). */
+void KNTSO_put_residues(std::string *rec, const KNTRP_residues &r);
+KNTRP_residues KNTSO_get_residues(const std::string &rec, size_t *pos);
+
+#endif

@@ -1,0 +1,171 @@
+/* KNT_structure: Calpha traces of the protein chains of PDB and mmCIF files. */
+#include "KNT_structure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <gemmi/gz.hpp>
+#include <gemmi/mmread.hpp>
+#include <gemmi/resinfo.hpp>
+
+#include "messages.h"
+
+namespace {
+
+bool ends_with(const std::string &s, const char *tail) {
+  const size_t n = strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+[[noreturn]] void fail_file(const char *filename, const std::string &what) {
+  const std::string msg = std::string(filename) + ": " + what;
+  failed(msg.c_str());
+}
+
+std::string residue_label(const gemmi::Residue &r) {
+  std::string s = std::to_string(r.seqid.num.value);
+  if (r.seqid.icode != ' ') s += r.seqid.icode;
+  return s;
+}
+
+/* The first CA of an amino-acid residue, or null. */
+const gemmi::Atom *first_ca(const gemmi::Residue &r) {
+  if (!gemmi::find_tabulated_residue(r.name).is_amino_acid()) return nullptr;
+  for (const gemmi::Atom &a : r.atoms)
+    if (a.name == "CA") return &a;
+  return nullptr;
+}
+
+double distance(const std::array<double, 3> &a, const std::array<double, 3> &b) {
+  const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+/* The chain's trace, whole; gaps listed. */
+KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_name) {
+  KNTS_trace t;
+  t.model = model;
+  t.model_name = model_name;
+  t.chain = ch.name;
+  const gemmi::Residue *prev = nullptr;
+  for (const gemmi::Residue &r : ch.residues) {
+    const gemmi::Atom *ca = first_ca(r);
+    if (!ca) continue;
+    if (prev && prev->seqid == r.seqid) continue; /* alternate residue */
+    const std::array<double, 3> p = {ca->pos.x, ca->pos.y, ca->pos.z};
+    const std::string label = residue_label(r);
+    if (!t.ca.empty()) {
+      const double d = distance(t.ca.back(), p);
+      if (d > KNTS_GAP_LIMIT) t.gaps.push_back({t.residues.back(), label, d});
+    }
+    t.ca.push_back(p);
+    t.residues.push_back(label);
+    prev = &r;
+  }
+  return t;
+}
+
+/* Pieces of t between its gaps. */
+std::vector<KNTS_trace> split_trace(const KNTS_trace &t) {
+  std::vector<KNTS_trace> out;
+  KNTS_trace cur;
+  cur.model = t.model;
+  cur.model_name = t.model_name;
+  cur.chain = t.chain;
+  for (size_t i = 0; i < t.ca.size(); ++i) {
+    if (i > 0 && distance(t.ca[i - 1], t.ca[i]) > KNTS_GAP_LIMIT) {
+      out.push_back(cur);
+      cur.ca.clear();
+      cur.residues.clear();
+    }
+    cur.ca.push_back(t.ca[i]);
+    cur.residues.push_back(t.residues[i]);
+  }
+  out.push_back(cur);
+  /* Every piece reports the breaks of its chain, so each can be warned. */
+  for (KNTS_trace &p : out) p.gaps = t.gaps;
+  return out;
+}
+
+const int kShortest = 3; /* beads of the shortest trace kept */
+
+} // namespace
+
+int KNTS_detect(const char *filename, KNTS_kind *kind) {
+  std::string name(filename);
+  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  if (ends_with(name, ".gz")) name.resize(name.size() - 3);
+  if (ends_with(name, ".pdb") || ends_with(name, ".ent")) {
+    *kind = KNTS_PDB;
+    return 1;
+  }
+  if (ends_with(name, ".cif") || ends_with(name, ".mmcif")) {
+    *kind = KNTS_CIF;
+    return 1;
+  }
+  FILE *fp = fopen(filename, "r");
+  if (!fp) return 0;
+  char line[128] = "";
+  const bool got = fgets(line, sizeof line, fp) != nullptr;
+  fclose(fp);
+  if (!got) return 0;
+  if (strncmp(line, "data_", 5) == 0) {
+    *kind = KNTS_CIF;
+    return 1;
+  }
+  for (const char *rec :
+       {"HEADER", "ATOM  ", "HETATM", "MODEL ", "CRYST1", "REMARK", "TITLE ", "COMPND"})
+    if (strncmp(line, rec, strlen(rec)) == 0) {
+      *kind = KNTS_PDB;
+      return 1;
+    }
+  return 0;
+}
+
+KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_options &opt) {
+  gemmi::Structure st;
+  try {
+    gemmi::MaybeGzipped input(filename);
+    st = gemmi::read_structure(
+        input, kind == KNTS_PDB ? gemmi::CoorFormat::Pdb : gemmi::CoorFormat::Mmcif);
+  } catch (const std::exception &e) {
+    fail_file(filename, std::string("not readable as ") + (kind == KNTS_PDB ? "PDB" : "mmCIF") +
+                            ": " + e.what());
+  }
+  KNTS_structure out;
+  int frame = 0;
+  for (size_t m = 0; m < st.models.size(); ++m) {
+    const std::string &model_name = st.models[m].name;
+    if (!opt.models.empty() &&
+        std::find(opt.models.begin(), opt.models.end(), model_name) == opt.models.end())
+      continue;
+    for (const gemmi::Chain &ch : st.models[m].chains) {
+      if (!opt.chains.empty() &&
+          std::find(opt.chains.begin(), opt.chains.end(), ch.name) == opt.chains.end())
+        continue;
+      KNTS_trace t = trace_of(ch, frame, model_name);
+      std::vector<KNTS_trace> pieces;
+      if (opt.split_gaps && !t.gaps.empty())
+        pieces = split_trace(t);
+      else
+        pieces.push_back(t);
+      for (KNTS_trace &p : pieces) {
+        if ((int)p.ca.size() < kShortest)
+          out.skipped++;
+        else
+          out.traces.push_back(std::move(p));
+      }
+    }
+    ++frame;
+  }
+  if (out.traces.empty())
+    fail_file(filename, "no protein chain" +
+                            std::string(opt.chains.empty() && opt.models.empty()
+                                            ? ""
+                                            : " in the chains and models selected") +
+                            " (no amino-acid residues with a CA atom)");
+  return out;
+}

@@ -1,0 +1,67 @@
+/* KNT_structure: protein chains of a PDB or mmCIF file as Calpha traces.
+ *
+ * Every model of the file is one frame (a crystal structure has one; an NMR
+ * entry one per model, in file order), or only the models selected by
+ * number (MODEL n, pdbx_PDB_model_num). In each model, every chain that holds
+ * amino-acid residues with a CA atom is one trace: one bead per residue, the
+ * first CA of the residue in file order (so the first alternate location),
+ * a residue repeated with the same number and insertion code (a second
+ * alternate residue) left out. Water, ligands and nucleic acids have no such
+ * residues: a chain of none of them, or of fewer than 3, is skipped and
+ * counted. Each bead keeps its residue label: the residue number followed by
+ * its insertion code, if any ("52", "52A").
+ *
+ * A Calpha-Calpha distance above KNTS_GAP_LIMIT is a chain break. Breaks are
+ * listed in the trace (the residue labels on both sides); with split_gaps
+ * the trace is cut there into pieces (pieces of fewer than 3 beads are
+ * dropped and counted), else it is kept whole and the break joined straight.
+ *
+ * A file that cannot be read or parsed ends in failed() with a message that
+ * names the file. */
+#ifndef TORVEX_KNT_STRUCTURE_H
+#define TORVEX_KNT_STRUCTURE_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+/* Largest Calpha-Calpha distance (Angstrom) of two bonded residues. */
+#define KNTS_GAP_LIMIT 4.2
+
+enum KNTS_kind { KNTS_PDB, KNTS_CIF };
+
+struct KNTS_gap {
+  std::string before, after; /* residue labels on both sides */
+  double distance;
+};
+
+struct KNTS_trace {
+  int model;              /* frame: from 0, over the models read, in file order */
+  std::string model_name; /* the model's number as written ("1") */
+  std::string chain;      /* chain name (author's), e.g. "A" */
+  std::vector<std::array<double, 3>> ca;
+  std::vector<std::string> residues; /* one label per bead */
+  std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
+};
+
+struct KNTS_options {
+  std::vector<std::string> chains; /* names to keep; empty: every chain */
+  std::vector<std::string> models; /* model numbers to keep; empty: every model */
+  bool split_gaps = false;
+};
+
+struct KNTS_structure {
+  std::vector<KNTS_trace> traces; /* by model, then chain order in the file */
+  int skipped = 0;                /* chains (or pieces) without a usable trace */
+};
+
+/* "pdb" or "cif" from a file's name (.pdb .ent .cif .mmcif, also with .gz),
+ * else from its first line ("data_" starts mmCIF; HEADER, ATOM, HETATM,
+ * MODEL, CRYST1, REMARK, TITLE or COMPND starts PDB). Returns 1 and sets
+ * *kind when it is one of them, else 0. */
+int KNTS_detect(const char *filename, KNTS_kind *kind);
+
+/* Reads filename as kind; see above. */
+KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_options &opt);
+
+#endif

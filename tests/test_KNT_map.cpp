@@ -1,0 +1,172 @@
+/* KNT_map: knot cores, tails and slipknots of chains built for it, and the
+ * map's independence of the workers and of the generator's history. */
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "KNT_identify.h"
+#include "KNT_map.h"
+#include "prng.h"
+#include "protein_fixtures.h"
+
+namespace {
+
+struct map_case {
+  const char *name;
+  curve_pts chain;
+  int knot_first, knot_last;
+  const char *whole; /* knot of the whole chain */
+  int min_depth, max_depth;
+  const char *slipknot; /* "" for none, "*" for any */
+};
+
+std::string name_of(KNTid id) {
+  char s[64];
+  KNTID_get_rolfsen(s, sizeof s, id);
+  return s;
+}
+
+KNTMAP_map map_of(const curve_pts &c, int stride, int workers, int seed = 7) {
+  KNTID_ws_var v = {2000, 1000, 0};
+  KNTID_wspace *ws = KNTID_wspace_init(v);
+  KNTarc *chain = curve_chain(c);
+  const KNTMAP_options opt = {0, stride, seed, workers};
+  KNTMAP_map m = KNTMAP_compute(chain, opt, ws);
+  KNTfree_arc(chain);
+  KNTID_free_wspace(ws);
+  return m;
+}
+
+map_case make_case(const char *name, int which) {
+  map_case c{name, {}, 0, 0, "", 0, 0, ""};
+  switch (which) {
+    case 0: /* deep trefoil: long tails on both sides */
+      c.chain = prot_open_knot(2, kProtTrefoil, 12, 40, 40, &c.knot_first, &c.knot_last);
+      c.whole = "3_1", c.min_depth = 40, c.max_depth = 80;
+      break;
+    case 1: /* shallow trefoil: 3 beads from the N end */
+      c.chain = prot_open_knot(2, kProtTrefoil, 12, 3, 50, &c.knot_first, &c.knot_last);
+      c.whole = "3_1", c.min_depth = 0, c.max_depth = 20;
+      break;
+    case 2: /* unknotted chain threaded back through its own trefoil */
+      c.chain = prot_slipknot(20, &c.knot_first, &c.knot_last);
+      c.whole = "UN", c.slipknot = "3_1";
+      break;
+    case 3:
+      c.chain = prot_open_knot(3, kProt52, 8, 30, 30, &c.knot_first, &c.knot_last);
+      c.whole = "5_2", c.min_depth = 30, c.max_depth = 80, c.slipknot = "*";
+      break;
+    default:
+      c.chain = prot_open_knot(4, kProt61, 6, 30, 30, &c.knot_first, &c.knot_last);
+      c.whole = "6_1", c.min_depth = 30, c.max_depth = 80, c.slipknot = "*";
+      break;
+  }
+  return c;
+}
+
+class KnotCores : public ::testing::TestWithParam<int> {};
+
+TEST_P(KnotCores, CoreTailsAndSlipknotAsBuilt) {
+  const map_case c = make_case("", GetParam());
+  const KNTMAP_map m = map_of(c.chain, 1, 1);
+  const KNTMAP_summary &s = m.summary;
+  const int N = (int)c.chain.size();
+  EXPECT_EQ(name_of(s.whole), c.whole);
+  if (std::string(c.whole) != "UN") {
+    /* The core is the shortest subchain of the chain's knot, inside the
+     * knotted part; the tails are what lies outside it. */
+    ASSERT_GE(s.core_start, c.knot_first);
+    ASSERT_LE(s.core_end, c.knot_last);
+    EXPECT_EQ(s.core_length, s.core_end - s.core_start);
+    EXPECT_EQ(s.n_tail, s.core_start);
+    EXPECT_EQ(s.c_tail, N - 1 - s.core_end);
+    EXPECT_EQ(s.depth, std::min(s.n_tail, s.c_tail));
+    EXPECT_GE(s.depth, c.min_depth);
+    EXPECT_LE(s.depth, c.max_depth);
+    for (const KNTMAP_cell &cell : m.cells) {
+      if (cell.end - cell.start < s.core_length) {
+        EXPECT_NE(cell.id.k_id, s.whole.k_id);
+      }
+    }
+  } else {
+    EXPECT_EQ(s.core_start, -1);
+  }
+  if (c.slipknot[0] == '\0') {
+    EXPECT_EQ(s.slipknot, 0);
+  } else {
+    ASSERT_EQ(s.slipknot, 1);
+    if (c.slipknot[0] != '*') {
+      EXPECT_EQ(name_of(s.slip_knot), c.slipknot);
+    }
+    /* The knotted loop has the slipknot's type; extended by the slip loop
+     * the chain has its own type again. */
+    const KNTMAP_cell *loop = KNTMAP_find(m, s.loop_start, s.loop_end);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(name_of(loop->id), name_of(s.slip_knot));
+    if (std::string(c.whole) == "UN") {
+      EXPECT_GE(s.loop_start, c.knot_first);
+      EXPECT_LE(s.loop_end, c.knot_last);
+      ASSERT_GE(s.slip_start, 0);
+      const int a = s.slip_start == s.loop_end ? s.loop_start : s.slip_start;
+      const int b = s.slip_start == s.loop_end ? s.slip_end : s.loop_end;
+      EXPECT_EQ(name_of(KNTMAP_find(m, a, b)->id), "UN");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, KnotCores, ::testing::Values(0, 1, 2, 3, 4));
+
+TEST(KnotCores, ShallowKnotIsShallowOnItsOwnSide) {
+  const map_case c = make_case("", 1);
+  const KNTMAP_summary s = map_of(c.chain, 1, 1).summary;
+  EXPECT_LT(s.n_tail, s.c_tail);
+  EXPECT_EQ(s.depth, s.n_tail);
+}
+
+bool same_cells(const KNTMAP_map &a, const KNTMAP_map &b) {
+  if (a.cells.size() != b.cells.size()) return false;
+  for (size_t i = 0; i < a.cells.size(); ++i) {
+    const KNTMAP_cell &x = a.cells[i], &y = b.cells[i];
+    if (x.start != y.start || x.end != y.end || x.id.k_id != y.id.k_id ||
+        x.id.Adets[0] != y.id.Adets[0] || x.id.Adets[1] != y.id.Adets[1])
+      return false;
+  }
+  return true;
+}
+
+TEST(KnotMap, SameForAnyNumberOfWorkersAndAnyEarlierDraws) {
+  const map_case c = make_case("", 3);
+  const KNTMAP_map one = map_of(c.chain, 3, 1);
+  EXPECT_TRUE(same_cells(one, map_of(c.chain, 3, 4)));
+  int seed = 99;
+  initran_(&seed);
+  for (int i = 0; i < 1000; ++i) ran1real_();
+  prng_state before{}, after{};
+  prng_get_state(&before);
+  EXPECT_TRUE(same_cells(one, map_of(c.chain, 3, 1)));
+  prng_get_state(&after);
+  /* The run's own sequence goes on as if no map had been drawn. */
+  EXPECT_EQ(memcmp(before.iran, after.iran, sizeof before.iran), 0);
+  EXPECT_EQ(before.kounter, after.kounter);
+  EXPECT_EQ(before.ic, after.ic);
+  EXPECT_EQ(before.iran1, after.iran1);
+}
+
+TEST(KnotMap, StrideKeepsTheLastBeadAndCountsEveryPair) {
+  const map_case c = make_case("", 0);
+  const int N = (int)c.chain.size();
+  const KNTMAP_map m = map_of(c.chain, 10, 1);
+  ASSERT_EQ(m.ends.back(), N - 1);
+  const size_t E = m.ends.size();
+  EXPECT_EQ(m.cells.size(), E * (E - 1) / 2);
+  /* the core of a strided map is moved to bead resolution: that of stride 1 */
+  const KNTMAP_summary full = map_of(c.chain, 1, 1).summary;
+  EXPECT_EQ(m.summary.core_start, full.core_start);
+  EXPECT_EQ(m.summary.core_end, full.core_end);
+  EXPECT_EQ(m.summary.depth, full.depth);
+  EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS), 1);
+  EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS + 1), 2);
+}
+
+} // namespace
