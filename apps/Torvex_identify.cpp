@@ -3,6 +3,7 @@
  * configuration, without localisation; with -o also a table. */
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace {
 
 const int kMemlen = 1000;      /* the locators' default expected chain length */
 const int kSummaryCode = 1000; /* --summary has no letter */
+const int kOutdirCode = 1001;  /* nor has --outdir */
 
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
@@ -43,12 +45,14 @@ const KNTCLI_option kOptions[] = {
     {'n', nullptr, KNTCLI_INT, "N",
      "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
      "holding several rings). Default: one ring per frame."},
-    {'o', nullptr, KNTCLI_TEXT, "file",
+    {'o', nullptr, KNTCLI_PATH, "file",
      "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
      "knot search start end length; the last four empty)."},
     {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
-    {kSummaryCode, "summary", KNTCLI_TEXT, "file",
+    {kSummaryCode, "summary", KNTCLI_PATH, "file",
      "write the run's summary into file instead of the standard error stream."},
+    {kOutdirCode, "outdir", KNTCLI_PATH, "folder",
+     "put the -o and --summary files named without a folder into folder."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
 const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
@@ -94,10 +98,12 @@ struct identify_args {
   bool f_format;
   int chain_len;
   bool quiet;
-  const char *table;   /* -o, or null */
-  const char *summary; /* --summary, or null */
-  int max_crossings;   /* -x */
-  const char *program; /* own name, for the help */
+  const char *table;                    /* -o, or null */
+  const char *summary;                  /* --summary, or null */
+  const char *outdir;                   /* --outdir, or null */
+  std::string table_path, summary_path; /* -o, --summary placed in --outdir */
+  int max_crossings;                    /* -x */
+  const char *program;                  /* own name, for the help */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
@@ -144,6 +150,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case kSummaryCode:
       args->summary = text;
       break;
+    case kOutdirCode:
+      args->outdir = text;
+      break;
     default:
       break;
   }
@@ -162,6 +171,7 @@ identify_args parse_command_line(int argc, char **argv) {
   args.quiet = false;
   args.table = nullptr;
   args.summary = nullptr;
+  args.outdir = nullptr;
   args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   args.program = prog.name;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
@@ -171,6 +181,18 @@ identify_args parse_command_line(int argc, char **argv) {
   }
   for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
   return args;
+}
+
+/* -o and --summary names without a folder go into --outdir. */
+void place_outputs(identify_args *args) {
+  if (args->table) {
+    args->table_path = KNTCLI_output_path(args->table, args->outdir);
+    args->table = args->table_path.c_str();
+  }
+  if (args->summary) {
+    args->summary_path = KNTCLI_output_path(args->summary, args->outdir);
+    args->summary = args->summary_path.c_str();
+  }
 }
 
 /* Writes the line of one configuration; with a report, its row too and its
@@ -276,8 +298,9 @@ void identify_on_workers(const identify_args &args, identify_job *job, FILE *tab
 void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
   FILE *table = args.table ? KNTRP_table_open(KNTW_output_name(args.table)) : nullptr;
   FILE *sout = stderr;
+  errno = 0;
   if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w")))
-    open_failed(args.summary);
+    output_open_failed(args.summary, errno);
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);
@@ -319,8 +342,9 @@ void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
+  place_outputs(&args);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
-  for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
+  for (size_t i = 1; i < args.inputs.size(); i++) KNTCLI_check_input(args.inputs[i]);
   for (const char *out : {args.table, args.summary})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
   KNTCLI_refuse_table_as_summary(args.table, args.summary);
@@ -340,7 +364,7 @@ int main(int argc, char **argv) {
   else
     identify_rings(args, fin, ws);
   KNTID_free_wspace(ws);
-  fclose(fin);
+  if (fin != stdin) fclose(fin);
   check_written(stdout, "the standard output");
   return 0;
 }

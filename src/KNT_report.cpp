@@ -1,6 +1,7 @@
 #include "KNT_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -54,8 +55,9 @@ void format_duration(char *out, size_t n, double s) {
 } // namespace
 
 FILE *KNTRP_table_open(const char *filename) {
+  errno = 0;
   FILE *out = fopen(filename, "w");
-  if (!out) open_failed(filename);
+  if (!out) output_open_failed(filename, errno);
   fputs(kHeader, out);
   check_written(out, filename);
   return out;

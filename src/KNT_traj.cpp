@@ -139,30 +139,35 @@ struct KNTT_reader {
     va_end(ap);
     char where[160] = "";
     if (has_timestep) snprintf(where, sizeof where, " (timestep %lld)", timestep);
-    std::string msg = files[cur] + ": frame " + std::to_string(frame) + where + ", line " +
+    std::string msg = name() + ": frame " + std::to_string(frame) + where + ", line " +
                       std::to_string(line) + ": " + what;
     release();
     failed(msg.c_str());
   }
 
+  /* The current input as messages name it; "-" is the standard input. */
+  std::string name() const { return files[cur] == "-" ? "standard input" : files[cur]; }
+  void close_current() {
+    if (fp && fp != stdin) fclose(fp);
+    fp = nullptr;
+  }
+
   void release() {
     for (KNTT_conf &c : queue) KNTfree_arc(c.chain);
     queue.clear();
-    if (fp) fclose(fp);
-    fp = nullptr;
+    close_current();
     free(buf);
     buf = nullptr;
   }
 
   bool open_next() {
     if (fp) {
-      fclose(fp);
-      fp = nullptr;
+      close_current();
       done_before += file_size(files[cur].c_str());
       ++cur;
     }
     if (cur >= files.size()) return false;
-    fp = fopen(files[cur].c_str(), "r");
+    fp = files[cur] == "-" ? stdin : fopen(files[cur].c_str(), "r");
     if (!fp) {
       std::string msg = "Could not open file " + files[cur];
       release();
@@ -170,7 +175,7 @@ struct KNTT_reader {
     }
     lineno = 0;
     have_pending = false;
-    if (fmt == KNTT_COORDS) KNTIOname_stream(fp, files[cur].c_str());
+    if (fmt == KNTT_COORDS) KNTIOname_stream(fp, name().c_str());
     return true;
   }
 
@@ -489,7 +494,7 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
         fprintf(stderr,
                 "Warning: %s: frame %ld%s: molecule %lld: beads of ids %lld and %lld are %g "
                 "apart, more than half the box (wrong image flags?)\n",
-                files[cur].c_str(), frame, ts, molecule, p.id, q.id, d);
+                name().c_str(), frame, ts, molecule, p.id, q.id, d);
       } else if (warnings == kMaxWarnings) {
         fprintf(stderr, "Warning: further bond-length warnings not shown\n");
       }
@@ -557,6 +562,7 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt) {
 }
 
 KNTT_format KNTT_detect(const char *filename) {
+  if (strcmp(filename, "-") == 0) return KNTT_COORDS; /* the standard input: no peeking */
   struct stat st;
   if (stat(filename, &st) == 0 && !S_ISREG(st.st_mode)) return KNTT_COORDS; /* a pipe: no peeking */
   FILE *fp = fopen(filename, "r");
@@ -597,6 +603,7 @@ int KNTT_names_input(const char *const *files, int nfiles, const char *name) {
   if (stat(name, &out) != 0) return 0; /* not there yet: cannot be an input */
   for (int i = 0; i < nfiles; ++i) {
     struct stat in;
+    if (strcmp(files[i], "-") == 0) continue; /* the standard input has no name to clash with */
     if (stat(files[i], &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return 1;
   }
   return 0;
