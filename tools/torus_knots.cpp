@@ -8,7 +8,8 @@
 // the curve); -e spaces the beads equally along it, every bond (the closing
 // one too) of length 0.97 or the -l value. The box is -50 .. 50 unless the
 // beads would come within 5 of its faces; then it is widened to fit them.
-// Exit status 0 after writing the file; 1 for bad arguments (N an integer of
+// On success it says on stdout what it wrote; the file's first line says the
+// same. Exit status 0 after writing the file; 1 for bad arguments (N an integer of
 // at least 3, p and q positive coprime integers) or a file that cannot be
 // written. Standard library only.
 #include <getopt.h>
@@ -200,8 +201,15 @@ double box_half(const std::vector<Bead> &beads) {
   return extent + kBoxMargin <= kBoxHalf ? kBoxHalf : std::ceil(extent + kBoxMargin);
 }
 
-void write_header(std::ostream &out, int N, double half) {
-  out << "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n";
+/* The first line is a comment for LAMMPS: it says what the file holds. */
+std::string title(const Settings &s) {
+  return "(" + std::to_string(s.p) + "," + std::to_string(s.q) + ") torus knot of " +
+         std::to_string(s.N) + " beads";
+}
+
+void write_header(std::ostream &out, const Settings &s, double half) {
+  const int N = s.N;
+  out << "LAMMPS data file: " << title(s) << ", written by torus_knots, atom_style angle\n\n";
   out << N << " atoms\n" << N << " bonds\n" << N << " angles\n\n";
   out << 4 << " atom types\n" << 1 << " bond types\n" << 1 << " angle types\n\n";
   const std::string bounds = "-" + std::to_string(static_cast<long long>(half)) + " " +
@@ -244,24 +252,31 @@ void write_angles(std::ostream &out, int N) {
 } // namespace
 
 int main(int argc, char **argv) {
-  std::cout << "This program generates (q,p) Torus knots\n";
-  std::cout << "Type 1. output name; 2. N; 3. p; 4. q;\n";
-  std::cout.flush();
   const Settings s = parse_settings(argc, argv);
   const std::vector<Bead> beads = make_beads(s);
 
+  errno = 0;
   std::ofstream out(s.name);
   if (!out) {
-    std::fprintf(stderr, "Could not open file %s .\n", s.name.c_str());
+    std::fprintf(stderr, "Could not open file %s . (%s)\n", s.name.c_str(),
+                 errno ? std::strerror(errno) : "unknown error");
     return 1;
   }
-  write_header(out, s.N, box_half(beads));
+  const double half = box_half(beads);
+  write_header(out, s, half);
   write_atoms(out, beads);
   write_bonds(out, s.N);
   write_angles(out, s.N);
   out.close();
   if (out.fail()) {
     std::fprintf(stderr, "Could not write file %s .\n", s.name.c_str());
+    return 1;
+  }
+  std::cout << "wrote " << s.name << ": a " << title(s) << " as a LAMMPS data file (" << s.N
+            << " bonds, " << s.N << " angles, box -" << half << " " << half << ")\n";
+  std::cout.flush();
+  if (!std::cout) {
+    std::fprintf(stderr, "Could not write file the standard output .\n");
     return 1;
   }
   return 0;
