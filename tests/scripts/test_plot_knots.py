@@ -33,6 +33,7 @@ def png_size(path):
 
 
 def load_script(src):
+    sys.dont_write_bytecode = True  # no __pycache__ in the repository
     spec = importlib.util.spec_from_file_location(
         "plot_knots", os.path.join(src, "scripts", "plot_knots.py"))
     mod = importlib.util.module_from_spec(spec)
