@@ -452,10 +452,15 @@ void read_command_line(param_t *param, int argc, char **argv) {
    * an unknown option comes first. */
   const char *first_input = KNTCLI_first_operand(&prog, argc, argv);
   char *last_word = argv[argc - 1];
-  param->fin = KNTCLI_open_input(first_input ? first_input : last_word);
+  const char *opened = first_input ? first_input : last_word;
+  param->fin = KNTCLI_open_input(opened);
   parse_state state = {param, {0}, 0};
   const int first_word = KNTCLI_parse(&prog, argc, argv, apply_option, &state);
   settle_inputs(param, argc, argv, first_word, last_word);
+  if (strcmp(opened, param->filename) != 0) { /* the parser saw another first input */
+    if (param->fin != stdin) fclose(param->fin);
+    param->fin = KNTCLI_open_input(param->filename);
+  }
   if (param->f_arc_start && param->arc_start < 0)
     failed("Search starting point (-F) can not be negative.");
   if (param->f_arc_end && param->arc_end < 0)
