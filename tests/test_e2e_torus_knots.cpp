@@ -123,7 +123,10 @@ TEST_F(TorusKnots, EqualSpacingGivesEveryBondTheSameLength) {
   };
   const std::vector<Case> cases = {{{"-e", "k.dat", "100", "2", "3"}, 100, 0.97},
                                    {{"-l", "1.1", "k.dat", "60", "1", "1"}, 60, 1.1},
-                                   {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97}};
+                                   {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97},
+                                   /* options after the other arguments */
+                                   {{"k.dat", "100", "2", "3", "-e"}, 100, 0.97},
+                                   {{"k.dat", "60", "1", "1", "-l", "1.1"}, 60, 1.1}};
   for (const Case &c : cases) {
     ASSERT_EQ(run_program("torus_knots", c.args, dir).status, 0) << c.args[1];
     const DataFile d = read_data(run_read(path("k.dat")));
@@ -159,6 +162,7 @@ TEST_F(TorusKnots, FewerThanFourArgumentsFailsWithNothingOnStdout) {
     const run_result r = run_program("torus_knots", args, dir);
     EXPECT_EQ(r.status, 1) << args.size() << " arguments";
     EXPECT_EQ(r.out, START_LINES);
+    EXPECT_NE(r.err.find("usage: torus_knots"), std::string::npos) << r.err;
     EXPECT_FALSE(run_exists(path("out.dat")));
   }
 }

@@ -79,6 +79,14 @@ int parse_int(const char *text, long lo, const char *what) {
   return static_cast<int>(v);
 }
 
+void set_bond(Settings &s, const char *text) {
+  char *end = nullptr;
+  s.bond = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(s.bond > 0) || !std::isfinite(s.bond))
+    refuse(std::string("the bond length of -l must be a positive number, got \"") + text + "\"");
+  s.equal = true;
+}
+
 Settings parse_settings(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
@@ -93,12 +101,7 @@ Settings parse_settings(int argc, char **argv) {
     if (c == 'e') {
       s.equal = true;
     } else if (c == 'l') {
-      char *end = nullptr;
-      s.bond = std::strtod(optarg, &end);
-      if (end == optarg || *end != '\0' || !(s.bond > 0) || !std::isfinite(s.bond))
-        refuse(std::string("the bond length of -l must be a positive number, got \"") + optarg +
-               "\"");
-      s.equal = true;
+      set_bond(s, optarg);
     } else if (optopt == 'l') {
       refuse("option -l needs a bond length");
     } else {
@@ -107,14 +110,32 @@ Settings parse_settings(int argc, char **argv) {
       std::exit(1);
     }
   }
-  if (argc - optind != 4) {
-    if (argc - optind < 4) std::exit(1); // the start lines already said what to type
+  /* -e and -l after the other arguments too, as in the chain programs; any
+   * other word is an argument (a negative N is refused as a count). */
+  std::vector<const char *> args;
+  for (int i = optind; i < argc; i++) {
+    if (std::strcmp(argv[i], "-e") == 0) {
+      s.equal = true;
+    } else if (std::strcmp(argv[i], "-l") == 0) {
+      if (i + 1 >= argc) refuse("option -l needs a bond length");
+      set_bond(s, argv[++i]);
+    } else if (std::strncmp(argv[i], "-l", 2) == 0) {
+      set_bond(s, argv[i] + 2);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (args.size() != 4) {
+    if (args.size() < 4) {
+      print_help(std::cerr);
+      std::exit(1);
+    }
     refuse("too many arguments");
   }
-  s.name = argv[optind];
-  s.N = parse_int(argv[optind + 1], 3, "N (number of beads)");
-  s.p = parse_int(argv[optind + 2], 1, "p (turns around the axis)");
-  s.q = parse_int(argv[optind + 3], 1, "q (turns around the tube)");
+  s.name = args[0];
+  s.N = parse_int(args[1], 3, "N (number of beads)");
+  s.p = parse_int(args[2], 1, "p (turns around the axis)");
+  s.q = parse_int(args[3], 1, "q (turns around the tube)");
   if (std::gcd(s.p, s.q) != 1)
     refuse("p and q must be coprime: (" + std::to_string(s.p) + "," + std::to_string(s.q) +
            ") is a link of " + std::to_string(std::gcd(s.p, s.q)) + " components, not a knot");
