@@ -177,12 +177,21 @@ const char *KNTCLI_first_operand(const KNTCLI_program *prog, int argc, char **ar
     if (w[1] == '-') { /* --name or --name=value */
       const char *eq = strchr(w, '=');
       const size_t len = eq ? (size_t)(eq - w - 2) : strlen(w + 2);
+      /* As getopt_long: the exact name, else a prefix of just one name. */
       const KNTCLI_option *o = nullptr;
-      for (int k = 0; k < prog->nopts && !o; k++)
-        if (prog->opts[k].name && strlen(prog->opts[k].name) == len &&
-            strncmp(prog->opts[k].name, w + 2, len) == 0)
+      int prefixed = 0;
+      for (int k = 0; k < prog->nopts; k++) {
+        const char *name = prog->opts[k].name;
+        if (!name || strncmp(name, w + 2, len) != 0) continue;
+        if (strlen(name) == len) {
           o = &prog->opts[k];
-      if (o == nullptr) return nullptr;
+          prefixed = 1;
+          break;
+        }
+        o = &prog->opts[k];
+        prefixed++;
+      }
+      if (o == nullptr || prefixed != 1) return nullptr;
       if (o->kind != KNTCLI_FLAG && !eq && !forgotten_value(o, i + 1 < argc ? argv[i + 1] : ""))
         i++;
       continue;

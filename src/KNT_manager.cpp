@@ -459,6 +459,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   settle_inputs(param, argc, argv, first_word, last_word);
   if (strcmp(opened, param->filename) != 0) { /* the parser saw another first input */
     if (param->fin != stdin) fclose(param->fin);
+    param->fin = nullptr;
     param->fin = KNTCLI_open_input(param->filename);
   }
   if (param->f_arc_start && param->arc_start < 0)

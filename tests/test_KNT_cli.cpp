@@ -112,6 +112,7 @@ TEST(CliOperands, FirstWordThatIsNoOptionNorItsValue) {
       {{"-b", "-r", "1", "-"}, "-"},
       {{"--summary", "s.tsv", "in.dat"}, "in.dat"},
       {{"--summary=s.tsv", "in.dat"}, "in.dat"},
+      {{"--sum", "s.tsv", "in.dat"}, "in.dat"}, /* a prefix of one name, as getopt_long takes it */
       {{"--summary", "-r", "1", "in.dat"}, "in.dat"}, /* a forgotten value takes no word */
       {{"-o", "t.tsv"}, nullptr},
       {{"--", "-x.dat"}, "-x.dat"},
