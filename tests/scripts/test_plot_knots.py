@@ -34,10 +34,10 @@ def png_size(path):
 
 def load_script(src):
     sys.dont_write_bytecode = True  # no __pycache__ in the repository
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "plot_knots", os.path.join(src, "scripts", "plot_knots.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     return mod
 
 
