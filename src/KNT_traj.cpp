@@ -540,9 +540,11 @@ size_t molecule_period(const std::vector<atom> &atoms, size_t least) {
 } // namespace
 
 /* A frame read as one chain (no mol column, no -n) that holds several
- * molecules of equal length would be named as one long knotted chain. */
+ * molecules of equal length would be named as one long knotted chain.
+ * Molecules of fewer than 3 beads are not looked for: a chain with a few
+ * wrong image flags could pass for those. */
 void KNTT_reader::refuse_several_molecules(const std::vector<atom> &atoms) {
-  const size_t period = molecule_period(atoms, ring ? 3 : 2);
+  const size_t period = molecule_period(atoms, 3);
   if (period == 0) return;
   fail(lineno,
        "frame %ld holds %zu atoms with jumps between ids %lld and %lld: several molecules? give "
