@@ -3,6 +3,7 @@
  * configuration, without localisation; with -o also a table. */
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ namespace {
 const int kMemlen = 1000;      /* the locators' default expected chain length */
 const int kSummaryCode = 1000; /* --summary has no letter */
 const int kNameCode = 1010;    /* nor --name */
+const int kOutdirCode = 1006;  /* nor has --outdir */
 
 const KNTCLI_option kOptions[] = {
     {'r', nullptr, KNTCLI_INT, "seed",
@@ -46,11 +48,11 @@ const KNTCLI_option kOptions[] = {
     {'n', nullptr, KNTCLI_INT, "N",
      "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
      "holding several rings). Default: one ring per frame."},
-    {'o', nullptr, KNTCLI_TEXT, "file",
+    {'o', nullptr, KNTCLI_PATH, "file",
      "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
      "knot candidates search start end length; the last four empty)."},
     {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
-    {kSummaryCode, "summary", KNTCLI_TEXT, "file",
+    {kSummaryCode, "summary", KNTCLI_PATH, "file",
      "write the run's summary into file instead of the standard error stream."},
     {'c', nullptr, KNTCLI_FLAG, nullptr,
      "add a column of candidates: every table row with the ring's two determinants, fewest "
@@ -66,6 +68,8 @@ const KNTCLI_option kOptions[] = {
     {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
      "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain is "
      "analysed in pieces (split)."},
+    {kOutdirCode, "outdir", KNTCLI_PATH, "folder",
+     "put the -o and --summary files named without a folder into folder."},
 };
 const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
 const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
@@ -112,13 +116,15 @@ struct identify_args {
   bool f_format;
   int chain_len;
   bool quiet;
-  const char *table;      /* -o, or null */
-  const char *summary;    /* --summary, or null */
-  int max_crossings;      /* -x */
-  const char *program;    /* own name, for the help */
-  bool candidates;        /* -c */
-  int name_rule;          /* --name */
-  KNTS_options structure; /* --chain, --gaps */
+  const char *table;                    /* -o, or null */
+  const char *summary;                  /* --summary, or null */
+  const char *outdir;                   /* --outdir, or null */
+  std::string table_path, summary_path; /* -o, --summary placed in --outdir */
+  int max_crossings;                    /* -x */
+  const char *program;                  /* own name, for the help */
+  bool candidates;                      /* -c */
+  int name_rule;                        /* --name */
+  KNTS_options structure;               /* --chain, --gaps */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
@@ -180,6 +186,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case KNTSO_OPT_MODEL:
       KNTSO_apply(&args->structure, code, text);
       break;
+    case kOutdirCode:
+      args->outdir = text;
+      break;
     default:
       break;
   }
@@ -198,6 +207,7 @@ identify_args parse_command_line(int argc, char **argv) {
   args.quiet = false;
   args.table = nullptr;
   args.summary = nullptr;
+  args.outdir = nullptr;
   args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   args.program = prog.name;
   args.candidates = false;
@@ -213,6 +223,18 @@ identify_args parse_command_line(int argc, char **argv) {
 
 void print_header(const identify_args &args) {
   printf("# index Adet_1 Adet_2 knot%s\n", args.candidates ? " candidates" : "");
+}
+
+/* -o and --summary names without a folder go into --outdir. */
+void place_outputs(identify_args *args) {
+  if (args->table) {
+    args->table_path = KNTCLI_output_path(args->table, args->outdir);
+    args->table = args->table_path.c_str();
+  }
+  if (args->summary) {
+    args->summary_path = KNTCLI_output_path(args->summary, args->outdir);
+    args->summary = args->summary_path.c_str();
+  }
 }
 
 /* Writes the line of one configuration; with a report, its row too and its
@@ -336,8 +358,9 @@ void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
                                                        KNTSO_is_structure(args.format))
                            : nullptr;
   FILE *sout = stderr;
+  errno = 0;
   if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w")))
-    open_failed(args.summary);
+    output_open_failed(args.summary, errno);
   KNTRP_summary *summary = KNTRP_summary_alloc();
   KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
                               1, args.chain_len);
@@ -384,8 +407,9 @@ void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
 
 int main(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
+  place_outputs(&args);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
-  for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
+  for (size_t i = 1; i < args.inputs.size(); i++) KNTCLI_check_input(args.inputs[i]);
   for (const char *out : {args.table, args.summary})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
   KNTCLI_refuse_table_as_summary(args.table, args.summary);
@@ -405,7 +429,7 @@ int main(int argc, char **argv) {
   else
     identify_rings(args, fin, ws);
   KNTID_free_wspace(ws);
-  fclose(fin);
+  if (fin != stdin) fclose(fin);
   check_written(stdout, "the standard output");
   return 0;
 }

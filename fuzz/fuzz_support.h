@@ -4,8 +4,10 @@
 #ifndef TORVEX_FUZZ_SUPPORT_H
 #define TORVEX_FUZZ_SUPPORT_H
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +29,17 @@ bool fuzz_guarded(F f) {
   return true;
 }
 
-/* A scratch file of this process holding the bytes; its name. */
+/* A scratch file of this process holding the bytes, in a folder of its own
+ * under $TMPDIR (default /tmp); its name. */
 inline std::string fuzz_scratch_file(const char *tag, const unsigned char *data, size_t size) {
-  static char dir[64] = "";
-  if (!dir[0]) snprintf(dir, sizeof dir, "/tmp/torvex_fuzz_%d", static_cast<int>(getpid()));
-  std::string cmd = std::string("mkdir -p ") + dir;
+  static char dir[1024] = "";
+  if (!dir[0]) {
+    const char *base = getenv("TMPDIR");
+    snprintf(dir, sizeof dir, "%s/torvex_fuzz_%d", base && *base ? base : "/tmp",
+             static_cast<int>(getpid()));
+  }
   static bool made = false;
-  if (!made) made = system(cmd.c_str()) == 0;
+  if (!made) made = mkdir(dir, 0700) == 0 || errno == EEXIST;
   std::string name = std::string(dir) + "/" + tag;
   FILE *f = fopen(name.c_str(), "wb");
   if (f) {

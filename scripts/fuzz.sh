@@ -29,6 +29,11 @@ if ! cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}" >"$BUILD/build.l
 fi
 
 mkdir -p "$BUILD/findings"
+# The targets' scratch files go to a folder of this run under $TMPDIR,
+# removed at the end: nothing else there is touched.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/torvex_fuzzrun.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 status=0
@@ -49,5 +54,4 @@ for t in "${targets[@]}"; do
     status=1
   fi
 done
-rm -rf /tmp/torvex_fuzz_* 2>/dev/null || true # the targets' scratch files
 exit "$status"

@@ -7,13 +7,22 @@ usage: plot_knots.py TABLE [-o PREFIX] [--search BU|TD|UNS]
 Writes, as PNG and SVG:
   PREFIX_position  the knotted arc along the chain against frame (or
                    timestep): a band from start to end bead per configuration,
-                   arcs through the chain's last bead drawn in two pieces,
-                   colour by knot type, one panel per molecule (up to 6);
+                   colour by knot type, one panel per molecule (up to 6). An
+                   arc through bead 0 of a ring is one band across the wrap
+                   (the bead axis then runs on past the last bead, dashed line);
+                   where a search reports several equal arcs the first is
+                   drawn and the tie marked; unknotted configurations of a
+                   knotted molecule are grey columns. A table without arcs
+                   (Torvex_identify) shows the knot type over time instead;
   PREFIX_length    the distribution of knotted length per knot type;
-  PREFIX_types     knot-type fractions over all configurations with Wilson
-                   95 % intervals.
+  PREFIX_types     knot-type fractions: over all configurations, with 95 %
+                   intervals from block averages over time (frames of one
+                   molecule are correlated), and the fraction of each
+                   molecule as dots.
 PREFIX defaults to the table's name without its extension. The arcs are those
-of one search: --search, else the first of BU, TD, UNS in the table.
+of one search: --search, else the first of BU, TD, UNS in the table. Colours
+belong to knot types, the same in every figure and every run. Columns are
+read by name, so tables with further columns draw the same.
 
        plot_knots.py --fingerprint MAP [-o PREFIX] [--configuration C]
 
@@ -29,13 +38,16 @@ import csv
 import math
 import os
 import sys
+import zlib
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 from matplotlib.collections import PolyCollection  # noqa: E402
+from matplotlib.lines import Line2D  # noqa: E402
 from matplotlib.patches import Patch  # noqa: E402
+from matplotlib.ticker import FuncFormatter  # noqa: E402
 
 DPI = 100
 SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5)}  # inches
@@ -74,12 +86,23 @@ def knot_order(counts):
     return sorted(counts, key=lambda k: (k == "UN", -counts[k], k))
 
 
+# Colours belong to knot types, not to their rank in a table, so a knot has
+# the same colour in every figure of every run.
+FIXED_COLOURS = {"UN": (0.75, 0.75, 0.75, 1.0), "??": (0.2, 0.2, 0.2, 1.0)}
+COMMON_KNOTS = ["3_1", "4_1", "5_1", "5_2", "6_1", "6_2", "6_3", "8_20", "8_21", "7_1"]
+
+
+def knot_colour(knot):
+    if knot in FIXED_COLOURS:
+        return FIXED_COLOURS[knot]
+    if knot in COMMON_KNOTS:
+        return plt.get_cmap("tab10")(COMMON_KNOTS.index(knot))
+    return plt.get_cmap("tab20b")(zlib.crc32(knot.encode()) % 20)
+
+
 def colours(types):
-    cmap = plt.get_cmap("tab10")
-    out = {}
-    for i, t in enumerate(t for t in types if t != "UN"):
-        out[t] = cmap(i % 10)
-    out["UN"] = (0.75, 0.75, 0.75, 1.0)
+    out = {t: knot_colour(t) for t in types}
+    out.setdefault("UN", knot_colour("UN"))
     return out
 
 
@@ -107,57 +130,184 @@ def arcs_of(rows, search):
 
 def save(fig, prefix, name):
     for ext in ("png", "svg"):
-        fig.savefig("%s_%s.%s" % (prefix, name, ext), dpi=DPI)
+        path = "%s_%s.%s" % (prefix, name, ext)
+        try:
+            fig.savefig(path, dpi=DPI)
+        except OSError as e:
+            sys.exit("%s: cannot write the picture (%s)" % (path, e.strerror or e))
     plt.close(fig)
+
+
+def check_writable(prefix):
+    """One line naming the folder and the reason, before anything is drawn."""
+    folder = os.path.dirname(prefix) or "."
+    if not os.path.isdir(folder):
+        sys.exit("%s: cannot write the pictures there (%s)" % (
+            folder, "not a folder" if os.path.exists(folder) else "no such folder"))
+    if not os.access(folder, os.W_OK | os.X_OK):
+        sys.exit("%s: cannot write the pictures there (permission denied)" % folder)
 
 
 def note(ax, text):
     ax.text(0.5, 0.5, text, transform=ax.transAxes, ha="center", va="center", color="0.4")
 
 
+def position_bands(rows, search, mol):
+    """What the position panel of one molecule draws, per configuration of
+    the search: ("arc", x, start, top, knot) with top = end, or end + beads
+    for an arc through bead 0 of a ring (one band across the wrap); ("tie",
+    x, n_arcs) where the search reported several equal arcs (the first is
+    drawn); ("unknotted", x) for an unknotted configuration of a molecule
+    that is knotted elsewhere; ("missed", x) for a knotted configuration
+    where the search found no arc."""
+    xkey = x_key(rows)
+    mine = [r for r in rows if r["molecule"] == mol]
+    knotted = any(r["knot"] != "UN" for r in mine)
+    out = []
+    by_conf = {}
+    for r in mine:
+        by_conf.setdefault(int(r["frame"]), []).append(r)
+    for frame in sorted(by_conf):
+        conf = by_conf[frame]
+        x = float(conf[0][xkey])
+        if conf[0]["knot"] == "UN":
+            if knotted:
+                out.append(("unknotted", x))
+            continue
+        arcs = [r for r in conf if r["search"] == search and r["start"] != ""]
+        if not arcs:
+            if any(r["search"] == search for r in conf):
+                out.append(("missed", x))
+            continue
+        a = arcs[0]
+        s, e, n = int(a["start"]), int(a["end"]), int(a["beads"])
+        out.append(("arc", x, s, e if e > s else e + n, a["knot"]))
+        if len(arcs) > 1:
+            out.append(("tie", x, len(arcs)))
+    return out
+
+
+def x_key(rows):
+    return "timestep" if rows and all(r["timestep"] != "" for r in rows) else "frame"
+
+
+def molecules_of(rows):
+    return sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
+
+
+def frame_width(rows):
+    xs = sorted({float(r[x_key(rows)]) for r in rows})
+    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
+    return xs, (min(steps) if steps else 1.0)
+
+
+def wrap_ticks(ax, beads, top):
+    """Bead numbers on an axis that runs past the last bead of a ring."""
+    ax.axhline(beads, color="0.3", linestyle="--", linewidth=0.8)
+    ax.set_ylim(0, top)
+    step = max(1, beads // 4)
+    ax.set_yticks(sorted(set(range(0, int(top) + 1, step)) | {beads}))
+    ax.yaxis.set_major_formatter(FuncFormatter(
+        lambda y, _: "%d=0" % beads if int(round(y)) == beads else "%d" % (int(round(y)) % beads)))
+
+
+def draw_position_panel(ax, rows, search, mol, col, width):
+    beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
+    polys, cols, marks = [], [], {"tie": [], "unknotted": [], "missed": []}
+    top = beads
+    for band in position_bands(rows, search, mol):
+        x = band[1] - width / 2
+        if band[0] == "arc":
+            _, _, a, b, knot = band
+            polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
+            cols.append(col[knot])
+            top = max(top, b)
+        elif band[0] == "unknotted":
+            ax.axvspan(x, x + width, color=col["UN"], alpha=0.35, linewidth=0)
+            marks["unknotted"].append(band[1])
+        else:
+            marks[band[0]].append(band[1])
+    if polys:
+        ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
+    if marks["tie"]:
+        ax.plot(marks["tie"], [top * 1.02] * len(marks["tie"]), "v", color="black",
+                markersize=5, clip_on=False)
+    if marks["missed"]:
+        ax.plot(marks["missed"], [beads / 2] * len(marks["missed"]), "x", color="black")
+    if not polys and not marks["unknotted"] and not marks["missed"]:
+        note(ax, "unknotted throughout")
+    if top > beads:
+        wrap_ticks(ax, beads, top)
+    else:
+        ax.set_ylim(0, beads)
+    return {k: bool(v) for k, v in marks.items()}
+
+
 def plot_position(rows, search, col, prefix):
-    arcs = arcs_of(rows, search)
-    use_ts = rows and all(r["timestep"] != "" for r in rows)
-    xkey = "timestep" if use_ts else "frame"
-    molecules = sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
+    if search is None:  # an identify-only table: its knot types over time
+        plot_type_timeline(rows, col, prefix)
+        return
+    xkey = x_key(rows)
+    molecules = molecules_of(rows)
     shown = molecules[:MAX_PANELS]
     fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
                              figsize=SIZES["position"])
-    xs = sorted({float(r[xkey]) for r in rows})
-    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
-    width = min(steps) if steps else 1.0
+    xs, width = frame_width(rows)
+    seen = {"tie": False, "unknotted": False, "missed": False}
     for ax, mol in zip(axes[:, 0], shown or [None]):
-        beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
-        polys, cols = [], []
-        for r in arcs:
-            if r["molecule"] != mol:
-                continue
-            x = float(r[xkey]) - width / 2
-            s, e, n = int(r["start"]), int(r["end"]), int(r["beads"])
-            pieces = [(s, e)] if e > s else [(s, n), (0, e)]  # through the last bead
-            for a, b in pieces:
-                polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
-                cols.append(col[r["knot"]])
-        if polys:
-            ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
-        elif all(r["knot"] == "UN" for r in rows if r["molecule"] == mol):
-            note(ax, "unknotted throughout")
-        else:
-            note(ax, "no knotted arcs")
+        for k, v in draw_position_panel(ax, rows, search, mol, col, width).items():
+            seen[k] = seen[k] or v
         if xs:
             ax.set_xlim(xs[0] - width, xs[-1] + width)
-        ax.set_ylim(0, beads)
         ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
-    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if use_ts else " (configuration)"))
-    title = "Knotted arc along the chain (%s search)" % (search or "no")
+    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
+    title = "Knotted arc along the chain (%s search)" % search
     if len(molecules) > len(shown):
         title += ", first %d of %d molecules" % (len(shown), len(molecules))
     axes[0, 0].set_title(title)
+    arcs = arcs_of(rows, search)
     knots = sorted({r["knot"] for r in arcs}, key=lambda k: list(col).index(k))
-    if knots:
-        fig.legend(handles=[Patch(color=col[k], label=k) for k in knots], title="knot",
-                   loc="upper right")
-    fig.subplots_adjust(left=0.09, right=0.88, top=0.93, bottom=0.1, hspace=0.15)
+    handles = [Patch(color=col[k], label=k) for k in knots]
+    if seen["unknotted"]:
+        handles.append(Patch(color=col["UN"], alpha=0.35, label="unknotted"))
+    if seen["tie"]:
+        handles.append(Line2D([], [], marker="v", color="black", linestyle="none",
+                              label="tie: equal arcs,\nfirst drawn"))
+    if seen["missed"]:
+        handles.append(Line2D([], [], marker="x", color="black", linestyle="none",
+                              label="knotted,\nno arc found"))
+    if handles:
+        fig.legend(handles=handles, title="knot", loc="upper right")
+    fig.subplots_adjust(left=0.1, right=0.86, top=0.93, bottom=0.1, hspace=0.15)
+    save(fig, prefix, "position")
+
+
+def plot_type_timeline(rows, col, prefix):
+    """Knot type of every configuration against frame (or timestep), one
+    panel per molecule: what a table without arcs can show."""
+    xkey = x_key(rows)
+    confs = configurations(rows)
+    molecules = molecules_of(rows)
+    shown = molecules[:MAX_PANELS]
+    types = knot_order({r["knot"]: 1 for r in confs.values()})
+    level = {k: i for i, k in enumerate(types)}
+    fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
+                             figsize=SIZES["position"])
+    for ax, mol in zip(axes[:, 0], shown):
+        mine = sorted((r for (f, m), r in confs.items() if m == mol), key=lambda r: int(r["frame"]))
+        x = [float(r[xkey]) for r in mine]
+        y = [level[r["knot"]] for r in mine]
+        ax.step(x, y, where="mid", color="0.6", linewidth=0.8)
+        ax.scatter(x, y, c=[col[r["knot"]] for r in mine], s=14, zorder=3)
+        ax.set_yticks(range(len(types)), types)
+        ax.set_ylim(-0.5, len(types) - 0.5)
+        ax.set_ylabel("molecule %s\nknot" % mol)
+    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
+    title = "Knot type over time (the table holds no arcs)"
+    if len(molecules) > len(shown):
+        title += ", first %d of %d molecules" % (len(shown), len(molecules))
+    axes[0, 0].set_title(title)
+    fig.subplots_adjust(left=0.12, right=0.97, top=0.93, bottom=0.1, hspace=0.15)
     save(fig, prefix, "position")
 
 
@@ -184,24 +334,78 @@ def plot_length(rows, search, col, prefix):
     save(fig, prefix, "length")
 
 
+# Two-sided 95 % quantiles of Student's t for 1 .. 30 degrees of freedom.
+T95 = [12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228, 2.201, 2.179,
+       2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
+       2.060, 2.056, 2.052, 2.048, 2.045, 2.042]
+MAX_BLOCKS = 10
+
+
+def type_fractions(confs, order):
+    """Per knot type: its fraction over all configurations, a 95 % interval,
+    and the fraction in each molecule. Frames of one molecule are correlated
+    in time, so the interval comes from block averages: the frames are cut
+    into up to MAX_BLOCKS consecutive blocks, the fraction is taken in each
+    (all molecules pooled) and the blocks are treated as independent (t
+    interval). With a single frame the molecules are the independent samples
+    (Wilson interval). Returns (fractions, intervals, per_molecule, method)."""
+    n = len(confs)
+    frames = sorted({f for f, _ in confs})
+    mols = sorted({m for _, m in confs}, key=lambda m: (len(m), m))
+    frac = {k: sum(r["knot"] == k for r in confs.values()) / n if n else 0.0 for k in order}
+    per_mol = {}
+    for k in order:
+        per_mol[k] = []
+        for m in mols:
+            mine = [r for (f, mm), r in confs.items() if mm == m]
+            per_mol[k].append(sum(r["knot"] == k for r in mine) / len(mine))
+    nblocks = min(MAX_BLOCKS, len(frames))
+    if nblocks < 2:
+        ci = {k: wilson95(round(frac[k] * n), n) for k in order}
+        return frac, ci, per_mol, "95 % Wilson interval over molecules (one frame)"
+    block_of = {f: i * nblocks // len(frames) for i, f in enumerate(frames)}
+    ci = {}
+    for k in order:
+        hits, tot = [0] * nblocks, [0] * nblocks
+        for (f, _), r in confs.items():
+            tot[block_of[f]] += 1
+            hits[block_of[f]] += r["knot"] == k
+        means = [h / t for h, t in zip(hits, tot) if t]
+        mean = sum(means) / len(means)
+        var = sum((x - mean) ** 2 for x in means) / (len(means) - 1)
+        half = T95[min(len(means) - 1, len(T95)) - 1] * math.sqrt(var / len(means))
+        ci[k] = (max(0.0, mean - half), min(1.0, mean + half))
+    per = len(frames) / nblocks
+    return frac, ci, per_mol, "95 %% interval from %d blocks of about %.3g frames" % (nblocks, per)
+
+
 def plot_types(confs, order, col, prefix):
     n = len(confs)
     counts = {k: 0 for k in order}
     for r in confs.values():
         counts[r["knot"]] += 1
+    frac, ci, per_mol, method = type_fractions(confs, order)
     fig, ax = plt.subplots(figsize=SIZES["types"])
-    fr = [counts[k] / n if n else 0 for k in order]
-    ci = [wilson95(counts[k], n) for k in order]
+    fr = [frac[k] for k in order]
     # Rounding can put an interval end a hair inside its fraction (k = 0 or k = n).
-    err = [[max(0.0, f - c[0]) for f, c in zip(fr, ci)], [max(0.0, c[1] - f) for f, c in zip(fr, ci)]]
-    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order])
+    err = [[max(0.0, frac[k] - ci[k][0]) for k in order],
+           [max(0.0, ci[k][1] - frac[k]) for k in order]]
+    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order],
+           label="all configurations (bar: %s)" % method)
+    nmol = len(next(iter(per_mol.values()), []))
+    if nmol > 1:
+        for i, k in enumerate(order):
+            xs = [i + 0.25 * ((j + 0.5) / nmol - 0.5) for j in range(nmol)]
+            ax.plot(xs, per_mol[k], "o", color="black", markersize=3,
+                    label="one molecule" if i == 0 else None)
     for i, k in enumerate(order):
-        ax.text(i, ci[i][1] + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
+        ax.text(i, min(1.0, ci[k][1]) + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
     ax.set_xticks(range(len(order)), order)
-    ax.set_ylim(0, 1.1)
+    ax.set_ylim(0, 1.15)
     ax.set_xlabel("knot type")
     ax.set_ylabel("fraction of configurations")
-    ax.set_title("Knot types of %d configurations (bars: 95 %% Wilson interval)" % n)
+    ax.set_title("Knot types of %d configurations" % n)
+    ax.legend(loc="upper right", fontsize=8)
     fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
     save(fig, prefix, "types")
 
@@ -295,8 +499,9 @@ def main(argv):
         ap.add_argument("-o", dest="prefix", help="output prefix (default: MAP without extension)")
         ap.add_argument("--configuration", help="configuration to draw (default: the first)")
         a = ap.parse_args(argv)
-        plot_fingerprint(a.fingerprint, a.configuration,
-                         a.prefix or os.path.splitext(a.fingerprint)[0])
+        prefix = a.prefix or os.path.splitext(a.fingerprint)[0]
+        check_writable(prefix)
+        plot_fingerprint(a.fingerprint, a.configuration, prefix)
         return
     ap = argparse.ArgumentParser(description="Pictures of a Torvex table.")
     ap.add_argument("table")
@@ -305,6 +510,7 @@ def main(argv):
     a = ap.parse_args(argv)
     rows = read_table(a.table)
     prefix = a.prefix or os.path.splitext(a.table)[0]
+    check_writable(prefix)
     confs = configurations(rows)
     counts = {}
     for r in confs.values():

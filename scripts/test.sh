@@ -6,6 +6,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 torvex_install
 
+# The tests' scratch files go to a folder of this run under $TMPDIR (default
+# /tmp), removed at the end; other runs' files there are left alone.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/torvex_test.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 torvex_build build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$TORVEX_ROOT/build" --output-on-failure -j "$TORVEX_JOBS"
 

@@ -3,6 +3,7 @@
 #include "KNT_cli.h"
 
 #include <getopt.h>
+#include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,8 @@ const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
   const KNTCLI_option *known = optopt ? find_option(prog, optopt) : nullptr;
   if (known && optopt == 'c')
     fprintf(stderr, "Option -%c requires an argument.\n", optopt);
+  else if (known && known->code >= 256)
+    fprintf(stderr, "Option --%s requires an argument.\n", known->name);
   else if (optopt == 0 && optind - 1 < argc)
     fprintf(stderr, "Unknown option `%s'.\n", argv[optind - 1]);
   else if (optopt < 256 && isprint(optopt))
@@ -80,6 +83,19 @@ const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
   else
     fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
   if (prog->help_on_unknown) prog->help(stderr, prog->name);
+  exit(1);
+}
+
+/* A file name option followed by another option: its value was forgotten. */
+bool forgotten_value(const KNTCLI_option *opt, const char *value) {
+  return opt->kind == KNTCLI_PATH && value[0] == '-' && value[1] != '\0';
+}
+
+[[noreturn]] void refuse_path(const KNTCLI_option *opt, const char *text) {
+  if (opt->code < 256)
+    fprintf(stderr, "Option -%c needs a file name, not the option \"%s\".\n", opt->code, text);
+  else
+    fprintf(stderr, "Option --%s needs a file name, not the option \"%s\".\n", opt->name, text);
   exit(1);
 }
 
@@ -143,6 +159,7 @@ int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply
     }
     int num = 0;
     if (opt->kind == KNTCLI_INT && !KNTCLI_int(optarg, &num)) refuse_value(prog, opt, optarg);
+    if (forgotten_value(opt, optarg)) refuse_path(opt, optarg);
     if (opt->kind == KNTCLI_RANGED) {
       const char *end = scan_int(optarg, &num);
       if (end == nullptr || *end != '\0') refuse_value(prog, opt, optarg);
@@ -150,6 +167,45 @@ int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply
     apply(ctx, opt->code, opt->kind == KNTCLI_FLAG ? nullptr : optarg, num);
   }
   return optind;
+}
+
+const char *KNTCLI_first_operand(const KNTCLI_program *prog, int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    const char *w = argv[i];
+    if (strcmp(w, "--") == 0) return i + 1 < argc ? argv[i + 1] : nullptr;
+    if (w[0] != '-' || w[1] == '\0') return w;
+    if (w[1] == '-') { /* --name or --name=value */
+      const char *eq = strchr(w, '=');
+      const size_t len = eq ? (size_t)(eq - w - 2) : strlen(w + 2);
+      /* As getopt_long: the exact name, else a prefix of just one name. */
+      const KNTCLI_option *o = nullptr;
+      int prefixed = 0;
+      for (int k = 0; k < prog->nopts; k++) {
+        const char *name = prog->opts[k].name;
+        if (!name || strncmp(name, w + 2, len) != 0) continue;
+        if (strlen(name) == len) {
+          o = &prog->opts[k];
+          prefixed = 1;
+          break;
+        }
+        o = &prog->opts[k];
+        prefixed++;
+      }
+      if (o == nullptr || prefixed != 1) return nullptr;
+      if (o->kind != KNTCLI_FLAG && !eq && !forgotten_value(o, i + 1 < argc ? argv[i + 1] : ""))
+        i++;
+      continue;
+    }
+    for (const char *c = w + 1; *c; c++) { /* a cluster of letters: -bt, -r1 */
+      const KNTCLI_option *o = find_option(prog, (unsigned char)*c);
+      if (o == nullptr) return nullptr;
+      if (o->kind == KNTCLI_FLAG) continue;
+      /* the value is the next word */
+      if (c[1] == '\0' && !forgotten_value(o, i + 1 < argc ? argv[i + 1] : "")) i++;
+      break;
+    }
+  }
+  return nullptr;
 }
 
 void KNTCLI_print_options(FILE *out, const KNTCLI_option *opts, int nopts) {
@@ -195,7 +251,13 @@ int KNTCLI_default_seed(void) {
   return (int)(t + p);
 }
 
+int KNTCLI_is_stdin(const char *name) { return strcmp(name, "-") == 0; }
+
 FILE *KNTCLI_open_input(const char *name) {
+  if (KNTCLI_is_stdin(name)) {
+    KNTIOname_stream(stdin, KNTCLI_STDIN_NAME);
+    return stdin;
+  }
   /* A longer name is refused, not truncated to some other file's. */
   FILE *fp = strlen(name) <= KNTCLI_FNAME_MAX ? fopen(name, "r") : nullptr;
   struct stat st;
@@ -206,6 +268,32 @@ FILE *KNTCLI_open_input(const char *name) {
   if (!fp) open_failed(name);
   KNTIOname_stream(fp, name);
   return fp;
+}
+
+void KNTCLI_check_input(const char *name) {
+  if (!KNTCLI_is_stdin(name)) fclose(KNTCLI_open_input(name));
+}
+
+int KNTCLI_is_stream_input(const char *name) {
+  if (KNTCLI_is_stdin(name) || strncmp(name, "/dev/", 5) == 0 || strncmp(name, "/proc/", 6) == 0)
+    return 1;
+  struct stat st;
+  return stat(name, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string KNTCLI_result_dir(const char *input, const char *outdir) {
+  if (outdir && outdir[0]) return outdir;
+  if (KNTCLI_is_stream_input(input)) return ".";
+  /* dirname may modify its argument. */
+  std::vector<char> copy(input, input + strlen(input) + 1);
+  return dirname(copy.data());
+}
+
+std::string KNTCLI_output_path(const char *name, const char *outdir) {
+  if (!outdir || !outdir[0] || strchr(name, '/') != nullptr) return name;
+  std::string path = outdir;
+  if (path.back() != '/') path += '/';
+  return path + name;
 }
 
 bool KNTCLI_same_file(const char *a, const char *b) {

@@ -12,20 +12,29 @@
  * argument." for the letter option -c alone; "Unknown option character
  * `\xNN'." for unprintable ones).
  *
+ * A long option without its value says so: "Option --NAME requires an
+ * argument.", status 1.
+ *
  * Input files: KNTCLI_open_input refuses names of 1024 characters or more,
  * files that cannot be opened and directories, all with "Could not open file
- * NAME .\n" on the standard output and exit status 1. */
+ * NAME .\n" on the standard output and exit status 1. The name "-" is the
+ * standard input (KNTCLI_STDIN_NAME in messages). */
 #ifndef TORVEX_KNT_CLI_H
 #define TORVEX_KNT_CLI_H
 
 #include <cstdio>
+#include <string>
 
 #define KNTCLI_FNAME_MAX 1023 /* longest input or result file name accepted */
 
 /* KNTCLI_INT: a whole number within the int range. KNTCLI_RANGED: a whole
  * number that the program checks against a range of its own (its message
  * names that range), so the parser passes it on saturated. */
-enum KNTCLI_kind { KNTCLI_FLAG, KNTCLI_INT, KNTCLI_TEXT, KNTCLI_RANGED };
+/* KNTCLI_PATH: a file or folder name; a value that looks like an option
+ * ("-r", "--summary"; "-" alone is a name) is taken for a forgotten value
+ * and refused with "Option --NAME needs a file name, not the option
+ * "-r".", exit status 1. */
+enum KNTCLI_kind { KNTCLI_FLAG, KNTCLI_INT, KNTCLI_TEXT, KNTCLI_RANGED, KNTCLI_PATH };
 
 struct KNTCLI_option {
   int code;         /* option letter; 256 or more for an option with a long name only */
@@ -62,6 +71,13 @@ void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv);
 int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply_fnc apply,
                  void *ctx);
 
+/* The first word of argv that is no option and no option's value, as
+ * KNTCLI_parse will see it, found without applying or checking anything;
+ * null when there is none or an unknown option comes first (whose value, if
+ * any, cannot be told). Lets a program open its input before it looks at
+ * the options. */
+const char *KNTCLI_first_operand(const KNTCLI_program *prog, int argc, char **argv);
+
 /* The OPTIONS lines of the table, one per option: "\t-X <arg>:\t help\n". */
 void KNTCLI_print_options(FILE *out, const KNTCLI_option *opts, int nopts);
 /* " [-X arg]" for every option, in table order (for a one-line synopsis). */
@@ -78,9 +94,25 @@ int KNTCLI_leading_int(const char *text);
  * 32-bit values (the wrap-around is intended). */
 int KNTCLI_default_seed(void);
 
+#define KNTCLI_STDIN_NAME "standard input"
+
 /* Opens an input file for reading, or ends the program as described above.
  * The name is handed to the coordinate readers for their messages. */
 FILE *KNTCLI_open_input(const char *name);
+/* Checks that an input can be opened (as KNTCLI_open_input), leaving the
+ * standard input alone. */
+void KNTCLI_check_input(const char *name);
+/* 1 when name is "-", the standard input. */
+int KNTCLI_is_stdin(const char *name);
+/* 1 when an input is read as a stream rather than from a folder: "-", a
+ * pipe, a device or /dev/..., /proc/... (its folder is no place for results). */
+int KNTCLI_is_stream_input(const char *name);
+/* The folder that result files named after the input go to: outdir when
+ * given (non-empty), "." for a stream input, else the input's own folder. */
+std::string KNTCLI_result_dir(const char *input, const char *outdir);
+/* An -o or --summary name: inside outdir when outdir is given and the name
+ * has no folder of its own; otherwise the name as given. */
+std::string KNTCLI_output_path(const char *name, const char *outdir);
 
 /* Whether writing to both names would reach one regular file: the same
  * device and inode when both exist, else the same path once the directory

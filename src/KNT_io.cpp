@@ -284,10 +284,46 @@ double **regrow(double **pts, int used, int rows) {
   return grown;
 }
 
+/* Lines left in fp, counted up to need (a last line without its terminator
+ * counts too). */
+long lines_left(FILE *fp, long need) {
+  long n = 0;
+  int c, last = '\n';
+  while (n < need && (c = getc_unlocked(fp)) != EOF) {
+    if (c == '\n') ++n;
+    last = c;
+  }
+  if (n < need && last != '\n') ++n;
+  return n;
+}
+
+/* A header whose count runs past the end of the file: that is the fault,
+ * not what its count made of the lines after it (the next header read as a
+ * coordinate line). */
+[[noreturn]] void refuse_short_file(FILE *fp, long header_line, int N, long file_lines,
+                                    double **pts, char *buf) {
+  char msg[160];
+  snprintf(msg, sizeof msg, "the header at line %ld announces %d lines, the file ends after %ld",
+           header_line, N, file_lines);
+  free_d2t(pts);
+  free(buf);
+  fail_at(msg, place(fp, ""));
+}
+
+/* Before a line of coordinate i (at line lineno) is refused: when the file
+ * does not hold the N - i - 1 lines still to come, the header is refused. */
+void check_announced(FILE *fp, long header_line, int N, int i, long lineno, double **pts,
+                     char *buf) {
+  if (lineno < 0 || header_line < 0) return;
+  const long need = (long)N - i - 1;
+  const long left = lines_left(fp, need);
+  if (left < need) refuse_short_file(fp, header_line, N, lineno + left, pts, buf);
+}
+
 /* Reads N coordinate lines "x y z" into a new N x 3 table. The table grows
  * with the lines actually read, so a corrupt header with a huge count ends
  * at the end of the file instead of in one giant allocation. */
-double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
+double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno, long header_line) {
   const int kFirstRows = 4096;
   int rows = N < kFirstRows ? N : kFirstRows;
   double **pts = d2t(rows, 3);
@@ -297,6 +333,8 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       pts = regrow(pts, i, rows);
     }
     if (read_line(fp, buf, cap, lineno) < 0) {
+      if (*lineno >= 0 && header_line >= 0 && !ferror(fp))
+        refuse_short_file(fp, header_line, N, *lineno, pts, *buf);
       free_d2t(pts);
       free(*buf);
       fail_at("failed to read line in input file",
@@ -311,6 +349,7 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       tok[ntok++] = t;
     }
     if (ntok < 3) {
+      check_announced(fp, header_line, N, i, *lineno, pts, *buf);
       report_jammed(tok, ntok);
       refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
     }
@@ -318,6 +357,7 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno) {
       token_kind kind = parse_coordinate(tok[k], &pts[i][k]);
       if (kind == kMoreAfter) refuse_line(fp, "Too many columns in input file", *lineno, pts, *buf);
       if (kind == kNotNumber) {
+        check_announced(fp, header_line, N, i, *lineno, pts, *buf);
         report_jammed(tok, 3);
         refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
       }
@@ -345,12 +385,16 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
   g_reading[fp] = config;
   int N = read_count(fp, &buf, &cap, &lineno);
   if (N == 0) {
+    /* An empty input is no error, but a run over nothing should say so. */
+    const std::string name = name_of(fp);
+    if (config == 0 && !name.empty())
+      fprintf(stderr, "Warning: %s holds no configuration\n", name.c_str());
     free(buf);
     remember_lines(fp, lineno, config);
     return nullptr;
   }
   const long header_line = lineno;
-  double **pts = read_points(fp, N, &buf, &cap, &lineno);
+  double **pts = read_points(fp, N, &buf, &cap, &lineno, lineno >= 0 ? header_line : -1);
   free(buf);
   remember_lines(fp, lineno, config >= 0 ? config + 1 : -1);
 

@@ -15,7 +15,11 @@
  * in failed() with "coordinate not finite or beyond 1e50 in magnitude at
  * line L of input file". A coordinate token that is not entirely a decimal
  * number ends in "Jammed columns in input file at line L", text after the
- * third number in "Too many columns in input file at line L". Lines are read
+ * third number in "Too many columns in input file at line L". A header whose
+ * count runs past the end of the file ends in "the header at line L
+ * announces N lines, the file ends after M". A named stream that holds no
+ * configuration at all gets "Warning: NAME holds no configuration" on
+ * stderr (an empty input is no error). Lines are read
  * at most 2048 bytes far. All other malformed input ends in failed() too.
  * Every such message ends with where it happened, in parentheses: the file
  * (when named with KNTIOname_stream), the configuration index (from 0) and,

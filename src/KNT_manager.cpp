@@ -123,7 +123,7 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'T', nullptr, KNTCLI_INT, "end",
        "last bead of the search bracket. Linear chains: default the last bead; rings: with -T "
        "alone the bracket runs once round the ring, ending at end."},
-      {'P', nullptr, KNTCLI_TEXT, "file",
+      {'P', nullptr, KNTCLI_PATH, "file",
        "previous result file: each configuration's bracket becomes the first arc of its line, "
        "widened by a twentieth of the chain length on each side (rings: with -F or -T)."},
       {'d', nullptr, KNTCLI_FLAG, nullptr,
@@ -138,13 +138,16 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'n', nullptr, KNTCLI_INT, "N",
        "beads per chain, when the input does not say (dumps without a mol column, xyz "
        "frames holding several chains). Default: one chain per frame."},
-      {'o', nullptr, KNTCLI_TEXT, "file",
+      {'o', nullptr, KNTCLI_PATH, "file",
        "also write one tab-separated table of all results (header: frame timestep molecule "
        "beads adet1 adet2 knot candidates search start end length; candidates: every table "
        "row with the two determinants, joined by |)."},
       {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
-      {KNTM_OPT_SUMMARY, "summary", KNTCLI_TEXT, "file",
+      {KNTM_OPT_SUMMARY, "summary", KNTCLI_PATH, "file",
        "write the run's summary into file instead of the standard error stream."},
+      {KNTM_OPT_OUTDIR, "outdir", KNTCLI_PATH, "folder",
+       "write the result files into folder (default: the input file's folder; the current "
+       "folder for a pipe or -), and -o and --summary files named without a folder."},
       {'j', nullptr, KNTCLI_RANGED, "workers",
        "run on this many worker processes (0: one per available core); each configuration "
        "gets its own random stream from the seed and its index, so the result files do not "
@@ -210,9 +213,12 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       }
       return true;
     case 'o':
-    case KNTM_OPT_SUMMARY: {
-      char *dst = code == 'o' ? param->table_name : param->summary_name;
-      if (strlen(text) >= KNTM_FNAME_LEN || text[0] == '\0') open_failed(text);
+    case KNTM_OPT_SUMMARY:
+    case KNTM_OPT_OUTDIR: {
+      char *dst = code == 'o' ? param->table_name
+                              : (code == KNTM_OPT_SUMMARY ? param->summary_name : param->outdir);
+      if (text[0] == '\0') output_open_failed(text, ENOENT);
+      if (strlen(text) >= KNTM_FNAME_LEN) output_open_failed(text, ENAMETOOLONG);
       strcpy(dst, text);
       return true;
     }
@@ -248,25 +254,32 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
   }
 }
 
-/* The input files are the words from first on, but only those after the
- * last word that begins with '-' (such words and the ones before them are
- * passed over, as the last word alone used to be the input); always at
- * least the last word. Result files are named after the first input.
+/* An -o or --summary name placed inside --outdir; refused like any name
+ * that cannot be opened when it grows too long. */
+void place_in_outdir(char *name, const char *outdir) {
+  if (!name[0]) return;
+  const std::string path = KNTCLI_output_path(name, outdir);
+  if (path.size() >= KNTM_FNAME_LEN) output_open_failed(path.c_str(), ENAMETOOLONG);
+  strcpy(name, path.c_str());
+}
+
+/* The input files are the words that are not options, in any place; when
+ * the last option took the only other word as its value (-c FILE), that
+ * word is the input too. Result files are named after the first input.
  * Decides whether the run reads through KNT_traj. */
-void settle_inputs(param_t *param, int argc, char **argv, int first) {
-  for (int i = first; i < argc; i++)
-    if (argv[i][0] == '-') first = i + 1;
-  if (first >= argc) first = argc - 1;
+void settle_inputs(param_t *param, int argc, char **argv, int first, char *last_word) {
+  /* The parser has moved the words that are not options to the end. */
+  if (first >= argc) {
+    argv[argc - 1] = last_word;
+    first = argc - 1;
+  }
   param->inputs = argv + first;
   param->ninputs = argc - first;
+  strcpy(param->filename, param->inputs[0]); /* fits: KNTCLI_open_input refuses longer names */
   /* Every input is checked now, before any result file is written. */
-  for (int i = 1; i < param->ninputs; i++) fclose(KNTCLI_open_input(param->inputs[i]));
-  if (param->ninputs > 1) {
-    if (param->fin) fclose(param->fin);
-    param->fin = nullptr;
-    param->fin = KNTCLI_open_input(param->inputs[0]);
-    strcpy(param->filename, param->inputs[0]);
-  }
+  for (int i = 1; i < param->ninputs; i++) KNTCLI_check_input(param->inputs[i]);
+  place_in_outdir(param->table_name, param->outdir);
+  place_in_outdir(param->summary_name, param->outdir);
   for (const char *out : {param->table_name, param->summary_name})
     KNTCLI_refuse_input_as_output(param->inputs, param->ninputs, out);
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
@@ -390,19 +403,21 @@ void locator_help(FILE *e, const char *program) {
   fprintf(e, "-------------------------------------------------------\n");
   fprintf(e, "usage: %s [options] input_file\n", program);
   fprintf(e, "   or: %s [options] input_file input_file ...\n", program);
-  fprintf(e, "Options come before the input files. Several files (a numbered series) are read\n");
-  fprintf(e, "in the order given; result files are named after the first.\n");
+  fprintf(e, "Options and input files may come in any order; - reads the standard input.\n");
+  fprintf(e, "Several files (a numbered series) are read in the order given; result files\n");
+  fprintf(e, "are named after the first.\n");
   fprintf(e, "Inputs may be LAMMPS text dumps (-f lammps: columns id, mol when present, and\n");
   fprintf(e, "xu yu zu, or x y z with ix iy iz, or xs ys zs), xyz frames (-f xyz), or\n");
-  fprintf(
-      e,
-      "coordinate files (-f coords, the default) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
+  fprintf(e, "coordinate files (-f coords) in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
   fprintf(e, "where N is the number of coordinate lines of the configuration.\n");
   fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
   fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
-  fprintf(e, "Several configurations can be given one after the other in the same input file\n");
+  fprintf(e, "Several configurations can be given one after the other in the same input file.\n");
+  fprintf(e, "Without -f the format is detected from the first lines of the first input file\n");
+  fprintf(e, "(a pipe or - cannot be looked into: give -f lammps or -f xyz for those).\n");
   fprintf(e, "\n");
-  fprintf(e, "OUTPUT (next to the input file)\n");
+  fprintf(e, "OUTPUT (next to the input file, in the current folder for a pipe or -,\n");
+  fprintf(e, "or in the --outdir folder)\n");
   for (const scheme_row &row : kSchemes)
     fprintf(e, "%-4s [ -%c option ]: %s\n", row.manager->fout_prefix, row.letter, row.output_help);
   fprintf(e, "OUTPUT FILE FORMAT:\n index Adet_1 Adet_2 knot start end length\n");
@@ -458,6 +473,7 @@ void set_default_behaviour(param_t *param) {
   param->inputs = nullptr;
   param->table_name[0] = '\0';
   param->summary_name[0] = '\0';
+  param->outdir[0] = '\0';
   param->traj_mode = 0;
   param->report = nullptr;
   param->refine = 0;
@@ -474,7 +490,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   const KNTCLI_program prog = {KNTCLI_program_name(argc > 0 ? argv[0] : nullptr),
                                opts.data(),
                                (int)opts.size(),
-                               true,
+                               false,
                                false,
                                locator_help};
   KNTCLI_help_if_asked(&prog, argc, argv);
@@ -482,13 +498,21 @@ void read_command_line(param_t *param, int argc, char **argv) {
     locator_help(stderr, prog.name);
     exit(1);
   }
-  /* The input file is opened before the options are looked at. */
-  const char *name = argv[argc - 1];
-  param->fin = KNTCLI_open_input(name);
-  strcpy(param->filename, name); /* fits: KNTCLI_open_input refuses longer names */
-
+  /* The input file is opened before the options are looked at: the first
+   * word that is no option; the last word when there is none (-c FILE) or
+   * an unknown option comes first. */
+  const char *first_input = KNTCLI_first_operand(&prog, argc, argv);
+  char *last_word = argv[argc - 1];
+  const char *opened = first_input ? first_input : last_word;
+  param->fin = KNTCLI_open_input(opened);
   parse_state state = {param, {0}, 0};
   const int first_word = KNTCLI_parse(&prog, argc, argv, apply_option, &state);
+  settle_inputs(param, argc, argv, first_word, last_word);
+  if (strcmp(opened, param->filename) != 0) { /* the parser saw another first input */
+    if (param->fin != stdin) fclose(param->fin);
+    param->fin = nullptr;
+    param->fin = KNTCLI_open_input(param->filename);
+  }
   if (param->f_arc_start && param->arc_start < 0)
     failed("Search starting point (-F) can not be negative.");
   if (param->f_arc_end && param->arc_end < 0)
@@ -496,7 +520,6 @@ void read_command_line(param_t *param, int argc, char **argv) {
   /* Named schemes replace the default set. */
   if (state.any_selected)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];
-  settle_inputs(param, argc, argv, first_word);
 }
 
 void settings2string(char *string, param_t *param) {
@@ -549,15 +572,15 @@ void settings2stderr(char *string, param_t *param) {
 
 namespace {
 
-/* "<dirname>/<prefix>_<basename>" of the input name; dirname and basename
- * may modify their argument, so each gets its own copy. */
-std::string result_file_name(const char *filename, const char *prefix) {
-  char dcopy[KNTM_FNAME_LEN];
+/* "<folder>/<prefix>_<basename>" of the first input: the folder from
+ * KNTCLI_result_dir; "-" is named "stdin". basename may modify its
+ * argument, so it gets its own copy. */
+std::string result_file_name(const param_t *param, const char *prefix) {
+  const char *filename = param->filename;
   char bcopy[KNTM_FNAME_LEN];
-  snprintf(dcopy, sizeof dcopy, "%s", filename);
-  snprintf(bcopy, sizeof bcopy, "%s", filename);
-  std::string name = dirname(dcopy);
-  name += "/";
+  snprintf(bcopy, sizeof bcopy, "%s", KNTCLI_is_stdin(filename) ? "stdin" : filename);
+  std::string name = KNTCLI_result_dir(filename, param->outdir);
+  if (name.empty() || name.back() != '/') name += "/";
   name += prefix;
   name += "_";
   name += basename(bcopy);
@@ -586,7 +609,7 @@ void refuse_clashing_outputs(const param_t *param) {
   std::vector<std::string> results;
   for (int i = 0; i < KNTM_NSEARCH; i++)
     if (param->search_type[i] > 0)
-      results.push_back(result_file_name(param->filename, param->search[i].fout_prefix));
+      results.push_back(result_file_name(param, param->search[i].fout_prefix));
   const char *prev = param->fin_prev_search ? param->fname_prev_search : nullptr;
   for (const std::string &name : results) {
     refuse_overwriting_prev(param, name);
@@ -657,8 +680,9 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
     param->report->events = nullptr;
     param->report->summary_out = stderr;
     if (param->summary_name[0]) {
+      errno = 0;
       param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-      if (!param->report->summary_out) open_failed(param->summary_name);
+      if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
     }
   }
   if (param->map) open_map_file(param);
@@ -680,10 +704,11 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->st_p = param->arc_start;
     sM->end_p = param->arc_end;
     sM->S = param->max_stride;
-    std::string name = result_file_name(param->filename, sM->fout_prefix);
-    if (name.size() >= KNTM_FNAME_LEN) open_failed(name.c_str());
+    std::string name = result_file_name(param, sM->fout_prefix);
+    if (name.size() >= KNTM_FNAME_LEN) output_open_failed(name.c_str(), ENAMETOOLONG);
+    errno = 0;
     sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
-    if (!sM->fout) open_failed(name.c_str());
+    if (!sM->fout) output_open_failed(name.c_str(), errno);
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);

@@ -8,8 +8,13 @@
  * The command line goes through KNT_cli: -h anywhere prints the help and
  * ends with status 0; the search schemes and their option letters, help
  * lines and default set come from one table in KNT_manager.cpp.
+ * Options and input files come in any order ("-" is the standard input).
+ * Result files go to --outdir, else next to the first input, else (for a
+ * pipe or "-") to the current folder; -o and --summary names without a
+ * folder go to --outdir too.
  * Failures: command-line errors and files that cannot be opened end the
- * program with exit status 1 after a message; bad brackets and bad
+ * program with exit status 1 after a message (outputs: "Could not open
+ * file NAME . (REASON)" on stderr); bad brackets and bad
  * previous-search lines end in failed(). Result lines are flushed as they
  * are written, so an abort keeps every line written before it. */
 #ifndef TORVEX_KNT_MANAGER_H
@@ -34,6 +39,7 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_GAPS KNTSO_OPT_GAPS
 #define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
 #define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
+#define KNTM_OPT_OUTDIR 1006     /* option code of --outdir (no letter) */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -95,8 +101,9 @@ struct param_t {
   int quiet;     /* -q: no progress line */
   int ninputs;
   char **inputs;
-  char table_name[KNTM_FNAME_LEN];   /* -o; empty: no table */
-  char summary_name[KNTM_FNAME_LEN]; /* --summary; empty: stderr */
+  char table_name[KNTM_FNAME_LEN];   /* -o (inside --outdir when it has no folder); empty: none */
+  char summary_name[KNTM_FNAME_LEN]; /* --summary, the same way; empty: stderr */
+  char outdir[KNTM_FNAME_LEN];       /* --outdir; empty: result files by the input (or ".") */
   int traj_mode;                     /* read through KNT_traj, table rows, summary at the end */
   struct KNTM_report *report;        /* null unless traj_mode */
   int workers;   /* -j: -1 not given (one stream, this process); else the count */

@@ -1,6 +1,7 @@
 #include "KNT_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -68,8 +69,9 @@ FILE *KNTRP_table_open_residues(const char *filename, int residues) {
 }
 
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
+  errno = 0;
   FILE *out = fopen(filename, "w");
-  if (!out) open_failed(filename);
+  if (!out) output_open_failed(filename, errno);
   std::string h(kHeader);
   h.pop_back();
   if (residues) h += "\tchain\tstart_res\tend_res";

@@ -25,7 +25,8 @@
  * when enabled, and meant for a terminal.
  *
  * Ownership: *_alloc / *_free pairs. A table file that cannot be created
- * ends the program with "Could not open file %s .\n" on stdout, status 1. */
+ * ends the program with "Could not open file %s . (REASON)\n" on stderr,
+ * status 1. */
 #ifndef TORVEX_KNT_REPORT_H
 #define TORVEX_KNT_REPORT_H
 

@@ -126,6 +126,10 @@ struct KNTT_reader {
   bool have_pending = false;
   std::string pending;
 
+  bool last_cut = false;      /* the line just read ended at the end of file, not at '\n' */
+  bool file_has_conf = false; /* the current file gave a configuration */
+  bool warned_n = false;      /* -n with a mol column said once */
+
   long frame = 0;
   long long timestep = 0;
   bool has_timestep = false;
@@ -140,30 +144,38 @@ struct KNTT_reader {
     va_end(ap);
     char where[160] = "";
     if (has_timestep) snprintf(where, sizeof where, " (timestep %lld)", timestep);
-    std::string msg = files[cur] + ": frame " + std::to_string(frame) + where + ", line " +
+    std::string msg = name() + ": frame " + std::to_string(frame) + where + ", line " +
                       std::to_string(line) + ": " + what;
     release();
     failed(msg.c_str());
   }
 
+  /* The current input as messages name it; "-" is the standard input. */
+  std::string name() const { return files[cur] == "-" ? "standard input" : files[cur]; }
+  void close_current() {
+    if (fp && fp != stdin) fclose(fp);
+    fp = nullptr;
+  }
+
   void release() {
     for (KNTT_conf &c : queue) KNTfree_arc(c.chain);
     queue.clear();
-    if (fp) fclose(fp);
-    fp = nullptr;
+    close_current();
     free(buf);
     buf = nullptr;
   }
 
   bool open_next() {
     if (fp) {
-      fclose(fp);
-      fp = nullptr;
+      /* (coordinate files: the coordinate reader says so itself) */
+      if (!file_has_conf && fmt != KNTT_COORDS)
+        fprintf(stderr, "Warning: %s holds no configuration\n", name().c_str());
+      close_current();
       done_before += file_size(files[cur].c_str());
       ++cur;
     }
     if (cur >= files.size()) return false;
-    fp = fopen(files[cur].c_str(), "r");
+    fp = files[cur] == "-" ? stdin : fopen(files[cur].c_str(), "r");
     if (!fp) {
       std::string msg = "Could not open file " + files[cur];
       release();
@@ -171,7 +183,9 @@ struct KNTT_reader {
     }
     lineno = 0;
     have_pending = false;
-    if (fmt == KNTT_COORDS) KNTIOname_stream(fp, files[cur].c_str());
+    last_cut = false;
+    file_has_conf = false;
+    if (fmt == KNTT_COORDS) KNTIOname_stream(fp, name().c_str());
     return true;
   }
 
@@ -194,6 +208,7 @@ struct KNTT_reader {
       out += static_cast<char>(c);
     }
     if (!any) return false;
+    last_cut = c == EOF;
     ++lineno;
     while (!out.empty() && out.back() == '\r') out.pop_back();
     return true;
@@ -202,6 +217,17 @@ struct KNTT_reader {
     pending = s;
     have_pending = true;
   }
+
+  /* An atom line that cannot be read and is the file's unfinished last
+   * line: the file was cut there, which is the fault to name. */
+  void refuse_if_cut(long long done, long long total) {
+    if (last_cut)
+      fail(lineno,
+           "truncated snapshot: the file ends inside frame %ld, in the middle of the line of "
+           "atom %lld of %lld",
+           frame, done + 1, total);
+  }
+  void refuse_several_molecules(const std::vector<atom> &atoms);
 
   bool read_frame();
   void read_structure();
@@ -344,6 +370,12 @@ bool KNTT_reader::read_lammps() {
   if (!has_timestep) fail(lineno, "snapshot without ITEM: TIMESTEP");
   if (natoms < 0) fail(lineno, "no ITEM: NUMBER OF ATOMS before ITEM: ATOMS");
   const columns c = read_columns(trim(l.substr(5)), box);
+  if (c.mol >= 0 && chain_len > 0 && !warned_n) {
+    fprintf(stderr,
+            "Warning: %s: the dump has a mol column, which gives the molecules; -n %d is ignored\n",
+            name().c_str(), chain_len);
+    warned_n = true;
+  }
 
   double v[3][3];
   box.vectors(v);
@@ -355,16 +387,23 @@ bool KNTT_reader::read_lammps() {
     if (starts_with(l, "ITEM:"))
       fail(lineno, "snapshot holds %lld atoms, NUMBER OF ATOMS says %lld", i, natoms);
     std::vector<std::string> t = split(l);
-    if (static_cast<int>(t.size()) != c.n)
+    if (static_cast<int>(t.size()) != c.n) {
+      refuse_if_cut(i, natoms);
       fail(lineno, "atom line has %zu values, ITEM: ATOMS names %d columns", t.size(), c.n);
+    }
     atom a;
     a.line = lineno;
     a.mol = 0;
+    double p[3];
+    long long img[3] = {0, 0, 0};
+    bool readable = parse_ll(t[c.id], &a.id) && (c.mol < 0 || parse_ll(t[c.mol], &a.mol));
+    for (int k = 0; k < 3; ++k)
+      readable = readable && parse_num(t[c.pos[k]], &p[k]) &&
+                 (c.img[k] < 0 || parse_ll(t[c.img[k]], &img[k]));
+    if (!readable) refuse_if_cut(i, natoms);
     if (!parse_ll(t[c.id], &a.id)) fail(lineno, "id is not an integer: \"%s\"", t[c.id].c_str());
     if (c.mol >= 0 && !parse_ll(t[c.mol], &a.mol))
       fail(lineno, "mol is not an integer: \"%s\"", t[c.mol].c_str());
-    double p[3];
-    long long img[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
       if (!parse_num(t[c.pos[k]], &p[k]))
         fail(lineno, "coordinate not a finite number within 1e50: \"%s\"", t[c.pos[k]].c_str());
@@ -418,8 +457,11 @@ bool KNTT_reader::read_xyz() {
   for (long long i = 0; i < n; ++i) {
     if (!line(l)) fail(lineno, "truncated frame: end of file after %lld of %lld atoms", i, n);
     std::vector<std::string> t = split(l);
-    if (t.size() < 4) fail(lineno, "expected \"element x y z\", found \"%s\"", shown(l).c_str());
     atom a;
+    bool readable = t.size() >= 4;
+    for (int k = 0; readable && k < 3; ++k) readable = parse_num(t[k + 1], &a.r[k]);
+    if (!readable) refuse_if_cut(i, n);
+    if (t.size() < 4) fail(lineno, "expected \"element x y z\", found \"%s\"", shown(l).c_str());
     a.id = i + 1;
     a.mol = 0;
     a.line = lineno;
@@ -443,6 +485,8 @@ void KNTT_reader::make_chains(std::vector<atom> &atoms, bool has_mol, const box_
                      [](const atom &a, const atom &b) { return a.mol < b.mol; });
   else if (chain_len > 0 && atoms.size() % static_cast<size_t>(chain_len) != 0)
     fail(lineno, "%zu atoms do not make chains of %d beads (-n)", atoms.size(), chain_len);
+  else if (chain_len == 0)
+    refuse_several_molecules(atoms);
 
   size_t first = 0;
   long long molecule = 1;
@@ -463,6 +507,52 @@ void KNTT_reader::make_chains(std::vector<atom> &atoms, bool has_mol, const box_
     first += count;
     ++molecule;
   }
+}
+
+namespace {
+
+double bond_length(const atom &p, const atom &q) {
+  const double dx = p.r[0] - q.r[0], dy = p.r[1] - q.r[1], dz = p.r[2] - q.r[2];
+  return sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+/* Beads per molecule when the atoms, in id order, are several molecules of
+ * equal length written one after the other: every bond far longer than the
+ * typical one (kJumpFactor times the median) lies between beads M and
+ * M + 1 of a period M that divides the atoms; 0 when they read as one chain. */
+const double kJumpFactor = 5.0;
+size_t molecule_period(const std::vector<atom> &atoms, size_t least) {
+  const size_t n = atoms.size();
+  if (n < 2 * least) return 0;
+  std::vector<double> bonds(n - 1);
+  for (size_t i = 0; i + 1 < n; ++i) bonds[i] = bond_length(atoms[i], atoms[i + 1]);
+  std::vector<double> sorted = bonds;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double jump = kJumpFactor * sorted[sorted.size() / 2];
+  if (!(jump > 0)) return 0;
+  size_t period = 0;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (!(bonds[i] > jump)) continue;
+    if (period == 0) period = i + 1;
+    if ((i + 1) % period != 0) return 0;
+  }
+  return period >= least && n % period == 0 ? period : 0;
+}
+
+} // namespace
+
+/* A frame read as one chain (no mol column, no -n) that holds several
+ * molecules of equal length would be named as one long knotted chain.
+ * Molecules of fewer than 3 beads are not looked for: a chain with a few
+ * wrong image flags could pass for those. */
+void KNTT_reader::refuse_several_molecules(const std::vector<atom> &atoms) {
+  const size_t period = molecule_period(atoms, 3);
+  if (period == 0) return;
+  fail(lineno,
+       "frame %ld holds %zu atoms with jumps between ids %lld and %lld: several molecules? give "
+       "-n %zu%s",
+       frame, atoms.size(), atoms[period - 1].id, atoms[period].id, period,
+       fmt == KNTT_LAMMPS ? " or dump the mol column" : "");
 }
 
 void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, long long molecule,
@@ -491,7 +581,7 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
         fprintf(stderr,
                 "Warning: %s: frame %ld%s: molecule %lld: beads of ids %lld and %lld are %g "
                 "apart, more than half the box (wrong image flags?)\n",
-                files[cur].c_str(), frame, ts, molecule, p.id, q.id, d);
+                name().c_str(), frame, ts, molecule, p.id, q.id, d);
       } else if (warnings == kMaxWarnings) {
         fprintf(stderr, "Warning: further bond-length warnings not shown\n");
       }
@@ -521,6 +611,7 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
   conf.has_timestep = has_timestep;
   conf.molecule = static_cast<long>(molecule);
   queue.push_back(conf);
+  file_has_conf = true;
 }
 
 /* The whole file at once: its traces, each model a frame. */
@@ -592,6 +683,7 @@ bool KNTT_reader::read_frame() {
         conf.has_timestep = 0;
         conf.molecule = 1;
         queue.push_back(conf);
+        file_has_conf = true;
         return true;
       }
     } else if (fmt == KNTT_LAMMPS ? read_lammps() : read_xyz()) {
@@ -647,6 +739,7 @@ void refuse_lammps_data(const char *filename) {
 } // namespace
 
 KNTT_format KNTT_detect(const char *filename) {
+  if (strcmp(filename, "-") == 0) return KNTT_COORDS; /* the standard input: no peeking */
   struct stat st;
   if (stat(filename, &st) == 0 && !S_ISREG(st.st_mode)) return KNTT_COORDS; /* a pipe: no peeking */
   FILE *fp = fopen(filename, "r");
@@ -693,6 +786,7 @@ int KNTT_names_input(const char *const *files, int nfiles, const char *name) {
   if (stat(name, &out) != 0) return 0; /* not there yet: cannot be an input */
   for (int i = 0; i < nfiles; ++i) {
     struct stat in;
+    if (strcmp(files[i], "-") == 0) continue; /* the standard input has no name to clash with */
     if (stat(files[i], &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return 1;
   }
   return 0;

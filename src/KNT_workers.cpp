@@ -176,8 +176,9 @@ void reader_body(const KNTW_task *task, int out) {
     rec.clear();
     bool more = task->read(task->ctx, index, &rec);
     frame.clear();
-    if (!more) {
+    if (!more) { /* with what the reader said at the end (an empty input, say) */
       put_u64(&frame, kEndOfInput);
+      put_text(&frame, take_err_file());
       send_frame(out, frame);
       return;
     }
@@ -303,6 +304,7 @@ class writer {
   const remote_set *remote_ = nullptr;
   child reader_;
   bool reader_done_ = false;
+  std::string reader_tail_; /* the reader's stderr after the last configuration */
   std::vector<slot> slots_;
   std::map<long, result> done_;
   long next_job_ = 0, next_write_ = 0, window_ = 8;
@@ -338,6 +340,7 @@ class writer {
     }
     if (index == kEndOfInput) {
       reader_done_ = true;
+      if (!get_text(frame, &pos, &reader_tail_)) reader_tail_.clear();
       return false;
     }
     std::string rec, rerr;
@@ -542,6 +545,7 @@ class writer {
   void finish() {
     write_ready();
     if (!stopping()) {
+      fputs(reader_tail_.c_str(), stderr);
       /* Workers end at the end of their job pipe. */
       for (slot &s : slots_) {
         if (s.remote || s.proc.pid < 0) continue;

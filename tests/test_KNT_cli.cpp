@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "KNT_cli.h"
 #include "run.h"
@@ -91,4 +92,53 @@ TEST(CliNames, ProgramNameDropsTheDirectory) {
   EXPECT_STREQ(KNTCLI_program_name("/usr/bin/Torvex_ring"), "Torvex_ring");
   EXPECT_STREQ(KNTCLI_program_name("Sealvo"), "Sealvo");
   EXPECT_STREQ(KNTCLI_program_name(nullptr), "");
+}
+
+/* The word a program opens as its input before it looks at its options. */
+TEST(CliOperands, FirstWordThatIsNoOptionNorItsValue) {
+  const KNTCLI_option opts[] = {{'b', nullptr, KNTCLI_FLAG, nullptr, "flag"},
+                                {'r', nullptr, KNTCLI_INT, "seed", "seed"},
+                                {'o', nullptr, KNTCLI_PATH, "file", "table"},
+                                {1000, "summary", KNTCLI_PATH, "file", "summary"}};
+  const KNTCLI_program prog = {"p", opts, 4, false, false, nullptr};
+  struct Case {
+    std::vector<std::string> words;
+    const char *first; /* null: none */
+  };
+  const Case cases[] = {
+      {{"in.dat"}, "in.dat"},
+      {{"-r", "1", "in.dat", "-o", "t.tsv"}, "in.dat"},
+      {{"-br1", "in.dat"}, "in.dat"},
+      {{"-b", "-r", "1", "-"}, "-"},
+      {{"--summary", "s.tsv", "in.dat"}, "in.dat"},
+      {{"--summary=s.tsv", "in.dat"}, "in.dat"},
+      {{"--sum", "s.tsv", "in.dat"}, "in.dat"}, /* a prefix of one name, as getopt_long takes it */
+      {{"--summary", "-r", "1", "in.dat"}, "in.dat"}, /* a forgotten value takes no word */
+      {{"-o", "t.tsv"}, nullptr},
+      {{"--", "-x.dat"}, "-x.dat"},
+      {{"-y", "1", "in.dat"}, nullptr}, /* unknown: its value cannot be told */
+  };
+  for (const Case &c : cases) {
+    std::vector<char *> argv = {const_cast<char *>("p")};
+    for (const std::string &w : c.words) argv.push_back(const_cast<char *>(w.c_str()));
+    const char *got = KNTCLI_first_operand(&prog, (int)argv.size(), argv.data());
+    if (c.first == nullptr)
+      EXPECT_EQ(got, nullptr) << c.words[0];
+    else
+      EXPECT_STREQ(got, c.first) << c.words[0];
+  }
+}
+
+TEST(CliOutputs, OutdirPlacesNamesWithoutAFolder) {
+  EXPECT_EQ(KNTCLI_output_path("k.tsv", "out"), "out/k.tsv");
+  EXPECT_EQ(KNTCLI_output_path("k.tsv", "out/"), "out/k.tsv");
+  EXPECT_EQ(KNTCLI_output_path("a/k.tsv", "out"), "a/k.tsv");
+  EXPECT_EQ(KNTCLI_output_path("k.tsv", ""), "k.tsv");
+  EXPECT_EQ(KNTCLI_output_path("k.tsv", nullptr), "k.tsv");
+  EXPECT_EQ(KNTCLI_result_dir("runs/x.dat", nullptr), "runs");
+  EXPECT_EQ(KNTCLI_result_dir("x.dat", ""), ".");
+  EXPECT_EQ(KNTCLI_result_dir("runs/x.dat", "out"), "out");
+  EXPECT_EQ(KNTCLI_result_dir("-", nullptr), ".");
+  EXPECT_EQ(KNTCLI_result_dir("/dev/stdin", nullptr), ".");
+  EXPECT_EQ(KNTCLI_result_dir("/proc/self/fd/0", nullptr), ".");
 }

@@ -345,10 +345,17 @@ INSTANTIATE_TEST_SUITE_P(
                  run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
         BadInput{"nul_byte", false, std::string("2\n0 0 0\n1 1\0 1\n", 14),
                  run_frame_regex("Jammed columns in input file at line 3 (configuration 0)")},
-        BadInput{"truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
-                 run_frame_regex("failed to read line in input file (configuration 1, line 10)")},
+        BadInput{
+            "truncated", true, std::string(kSquare) + "3\n0 0 0\n1 0 0\n",
+            run_frame_regex(
+                "the header at line 7 announces 3 lines, the file ends after 9 (configuration 1)")},
         BadInput{"count_far_beyond_the_file", true, "2147483647\n0 0 0\n1 0 0\n",
-                 run_frame_regex("failed to read line in input file (configuration 0, line 4)")},
+                 run_frame_regex("the header at line 1 announces 2147483647 lines, the file "
+                                 "ends after 3 (configuration 0)")},
+        BadInput{"count_runs_into_the_next_header", false,
+                 "50\n0 0 0\n1 0 0\n3\n0 0 0\n1 0 0\n2 0 0\n",
+                 run_frame_regex("the header at line 1 announces 50 lines, the file ends after 7 "
+                                 "(configuration 0)")},
         BadInput{"nan_coordinate", false, "3\n0 0 0\n1 nan 0\n2 0 0\n",
                  run_frame_regex("coordinate not finite or beyond 1e50 in magnitude at line 3 of "
                                  "input file (configuration 0)")},

@@ -100,11 +100,17 @@ TEST_F(ManagerTest, SearchSelectionIsExactlyTheGivenSchemes) {
   }
 }
 
-TEST_F(ManagerTest, ParsingStopsAtTheFirstWordThatIsNoOption) {
-  param_t p = parse({"-t", "stray", "-u"});
+/* Options after an input file apply as those before it; the inputs keep
+ * their order and the first names the result files. */
+TEST_F(ManagerTest, OptionsAndInputFilesComeInAnyOrder) {
+  const std::string first = dir + "/first.dat";
+  run_write(first, "");
+  param_t p = parse({"-t", first, "-u"});
+  EXPECT_EQ(p.search_type[0], 0);
   EXPECT_EQ(p.search_type[1], 1);
-  EXPECT_EQ(p.search_type[2], 0);
-  EXPECT_STREQ(p.filename, input.c_str());
+  EXPECT_EQ(p.search_type[2], 1);
+  EXPECT_STREQ(p.filename, first.c_str());
+  EXPECT_EQ(p.ninputs, 2); /* the words themselves live in parse()'s argv */
   close_streams(&p);
 }
 

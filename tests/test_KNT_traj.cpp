@@ -375,6 +375,14 @@ TEST(KNTtraj, XyzRefusals) {
       {"2\nc\nC 0 0 0\nC 1 0 0\nC 2 0 0\n", "frame 1, line 5: expected the atom count of a frame"},
       {"2\nc\nC 0 0 0\nC 1 inf 0\n", "frame 0, line 4: coordinate not a finite number"},
       {"2\nTimestep: 9\nC 0 0\n", "frame 0 (timestep 9), line 3: expected \"element x y z\""},
+      /* cut inside its last line */
+      {"3\nc\nC 0 0 0\nC 1 0 0\nC 0 1",
+       "frame 0, line 5: truncated snapshot: the file ends inside "
+       "frame 0, in the middle of the line of atom 3 of 3"},
+      /* two squares far apart, read as one chain */
+      {"8\nc\nC 0 0 0\nC 1 0 0\nC 1 1 0\nC 0 1 0\nC 50 0 0\nC 51 0 0\nC 51 1 0\nC 50 1 0\n",
+       "frame 0, line 10: frame 0 holds 8 atoms with jumps between ids 4 and 5: several "
+       "molecules? give -n 4 ***"},
   };
   for (const auto &k : cases) {
     std::string f = d.file("bad.xyz", k.text);

@@ -178,7 +178,8 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
        "not a linear chain!" +
            place + "lines 62-93)\n"},
       {"3\n0 0 0\n1;1;1\n2 0 0\n", "Jammed columns in input file at line 64" + conf},
-      {"5\n0 0 0\n1 0 0\n", "failed to read line in input file" + place + "line 65)"},
+      {"5\n0 0 0\n1 0 0\n",
+       "the header at line 62 announces 5 lines, the file ends after 64" + conf},
   };
   for (const auto &c : cases) {
     run_write(input, good + c.bad);

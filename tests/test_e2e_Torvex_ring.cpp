@@ -305,18 +305,24 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
 
-  /* A result file that cannot be created (a directory of that name); an
-   * input name without a directory gives ./BU__<name>. */
+  /* A result file that cannot be created (a directory of that name): the
+   * name and the reason on stderr; an input name without a directory gives
+   * ./BU__<name>. */
   std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
   r = run_program("Torvex_ring", {"chain.dat"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file ./BU__chain.dat .\n");
+  EXPECT_EQ(r.out, "");
+  const std::string why = "Could not open file ./BU__chain.dat . (Is a directory)\n";
+  ASSERT_GE(r.err.size(), why.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - why.size()), why); /* after the settings lines */
   std::system(("rmdir '" + dir + "/BU__chain.dat'").c_str());
 
   std::system(("rm -f '" + dir + "/BU__chain.dat' && mkdir '" + dir + "/BU__chain.dat'").c_str());
   r = run({});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/BU__chain.dat .\n");
+  const std::string why_dir = "Could not open file " + dir + "/BU__chain.dat . (Is a directory)\n";
+  ASSERT_GE(r.err.size(), why_dir.size()) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - why_dir.size()), why_dir);
 }
 
 /* A trefoil on the cubic lattice: most short arcs are flat and have no

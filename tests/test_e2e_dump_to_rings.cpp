@@ -375,7 +375,7 @@ TEST_F(DumpToRings, OutputThatCannotBeCreatedIsReported) {
   dump("dump.0", dump_text(THREE));
   const run_result r = run({"dump.", "no/such/dir", "1", "1", "3", "1000"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Could not open file no/such/KN_dir .\n");
+  EXPECT_EQ(r.err, "Could not open file no/such/KN_dir . (No such file or directory)\n");
   EXPECT_TRUE(lines_starting(r.out, "dump.0").empty());
 }
 

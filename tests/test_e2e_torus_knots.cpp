@@ -11,9 +11,8 @@
 
 namespace {
 
-const char *const START_LINES =
-    "This program generates (q,p) Torus knots\n"
-    "Type 1. output name; 2. N; 3. p; 4. q;\n";
+/* Failures say nothing on stdout: the usage goes to stderr. */
+const char *const START_LINES = "";
 
 class TorusKnots : public ::testing::Test {
  protected:
@@ -26,8 +25,9 @@ class TorusKnots : public ::testing::Test {
 // The header, with counts N, up to the first atom line.
 std::string header(int N) {
   const std::string n = std::to_string(N);
-  return "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n" + n +
-         " atoms\n" + n + " bonds\n" + n +
+  return "LAMMPS data file: (2,3) torus knot of " + n +
+         " beads, written by torus_knots, atom_style angle\n\n" + n + " atoms\n" + n + " bonds\n" +
+         n +
          " angles\n\n"
          "4 atom types\n1 bond types\n1 angle types\n\n"
          "-50 50 xlo xhi \n-50 50 ylo yhi \n-50 50 zlo zhi \n\n"
@@ -38,7 +38,9 @@ std::string header(int N) {
 TEST_F(TorusKnots, TrefoilOf40BeadsHasTheKnownLines) {
   const run_result r = run_program("torus_knots", {"out.dat", "40", "2", "3"}, dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, START_LINES);
+  EXPECT_EQ(r.out,
+            "wrote out.dat: a (2,3) torus knot of 40 beads as a LAMMPS data file (40 bonds, 40 "
+            "angles, box -50 50)\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = run_read(path("out.dat"));
@@ -121,7 +123,10 @@ TEST_F(TorusKnots, EqualSpacingGivesEveryBondTheSameLength) {
   };
   const std::vector<Case> cases = {{{"-e", "k.dat", "100", "2", "3"}, 100, 0.97},
                                    {{"-l", "1.1", "k.dat", "60", "1", "1"}, 60, 1.1},
-                                   {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97}};
+                                   {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97},
+                                   /* options after the other arguments */
+                                   {{"k.dat", "100", "2", "3", "-e"}, 100, 0.97},
+                                   {{"k.dat", "60", "1", "1", "-l", "1.1"}, 60, 1.1}};
   for (const Case &c : cases) {
     ASSERT_EQ(run_program("torus_knots", c.args, dir).status, 0) << c.args[1];
     const DataFile d = read_data(run_read(path("k.dat")));
@@ -150,13 +155,14 @@ TEST_F(TorusKnots, BoxFitsTheBeads) {
   }
 }
 
-TEST_F(TorusKnots, FewerThanFourArgumentsPrintsTheStartLinesAndFails) {
+TEST_F(TorusKnots, FewerThanFourArgumentsFailsWithNothingOnStdout) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"out.dat"}, {"out.dat", "40"}, {"out.dat", "40", "2"}};
   for (const auto &args : cases) {
     const run_result r = run_program("torus_knots", args, dir);
     EXPECT_EQ(r.status, 1) << args.size() << " arguments";
     EXPECT_EQ(r.out, START_LINES);
+    EXPECT_NE(r.err.find("usage: torus_knots"), std::string::npos) << r.err;
     EXPECT_FALSE(run_exists(path("out.dat")));
   }
 }
@@ -165,7 +171,7 @@ TEST_F(TorusKnots, UnwritableOutputIsReportedWithStatusOne) {
   const run_result r = run_program("torus_knots", {"no/such/dir/out.dat", "40", "2", "3"}, dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, START_LINES);
-  EXPECT_EQ(r.err, "Could not open file no/such/dir/out.dat .\n");
+  EXPECT_EQ(r.err, "Could not open file no/such/dir/out.dat . (No such file or directory)\n");
 }
 
 // Atom lines of a data file as a ring of the coordinate-file format:

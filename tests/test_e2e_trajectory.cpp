@@ -304,3 +304,133 @@ TEST_F(Trajectory, ProgressLineOnATerminalOnlyAndNotWithQ) {
   for (size_t i = quiet.find('\r'); i != std::string::npos; i = quiet.find('\r', i + 1))
     EXPECT_EQ(quiet.substr(i, 2), "\r\n") << "only the terminal's line ends";
 }
+
+namespace {
+
+/* An unwrapped dump (xu yu zu), ids in molecule order; with_mol adds the
+ * mol column. Molecule k sits 20 k along x. */
+std::string unwrapped_dump(long ts, const std::vector<curve_pts> &mols, bool with_mol) {
+  std::string atoms;
+  int id = 0, n = 0;
+  for (const curve_pts &m : mols) n += (int)m.size();
+  for (size_t k = 0; k < mols.size(); ++k)
+    for (const auto &p : mols[k]) {
+      char line[160];
+      if (with_mol)
+        snprintf(line, sizeof line, "%d %zu %.6f %.6f %.6f\n", ++id, k + 1, p[0] + 20.0 * k, p[1],
+                 p[2]);
+      else
+        snprintf(line, sizeof line, "%d %.6f %.6f %.6f\n", ++id, p[0] + 20.0 * k, p[1], p[2]);
+      atoms += line;
+    }
+  return "ITEM: TIMESTEP\n" + std::to_string(ts) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(n) +
+         "\nITEM: BOX BOUNDS pp pp pp\n0 100\n0 100\n0 100\nITEM: ATOMS id " +
+         (with_mol ? "mol " : "") + "xu yu zu\n" + atoms;
+}
+
+} // namespace
+
+/* Each common mistake is named for what it is, not for what it made of the
+ * lines after it. */
+TEST_F(Trajectory, MessagesNameTheRealCause) {
+  const curve_pts ring = curve_wavy_circle(30, 4.0);
+  const std::vector<curve_pts> four(4, ring);
+  /* The second frame cut inside the line of its third atom (after the nine
+   * header lines and two atom lines). */
+  const std::string second = unwrapped_dump(10, {ring}, false);
+  size_t at = 0;
+  for (int nl = 0; nl < 11; ++nl) at = second.find('\n', at) + 1;
+  const std::string cut = unwrapped_dump(0, {ring}, false) + second.substr(0, at + 10);
+  std::string announced = "50\n";
+  for (int i = 0; i < 4; ++i) announced += "0 0 0\n1 0 0\n0 1 0\n";
+  struct Case {
+    const char *what;
+    std::vector<std::string> args; /* in dir; the input is in.* */
+    std::string input_name, input;
+    int status;
+    std::string err;   /* on stderr */
+    size_t table_rows; /* rows of t.tsv after its header, when -o t.tsv is given */
+  };
+  const Case cases[] = {
+      {"several molecules without mol column nor -n",
+       {"-r", "1", "in.lammpstrj"},
+       "in.lammpstrj",
+       unwrapped_dump(0, four, false),
+       134,
+       "in.lammpstrj: frame 0 (timestep 0), line 129: frame 0 holds 120 atoms with jumps between "
+       "ids 30 and 31: several molecules? give -n 30 or dump the mol column",
+       0},
+      {"one molecule without mol column is read as before",
+       {"-r", "1", "in.lammpstrj"},
+       "in.lammpstrj",
+       unwrapped_dump(0, {curve_wavy_circle(120, 16.0)}, false),
+       0,
+       "",
+       0},
+      {"-n with a mol column",
+       {"-r", "1", "-n", "30", "-o", "t.tsv", "in.lammpstrj"},
+       "in.lammpstrj",
+       unwrapped_dump(0, four, true),
+       0,
+       "Warning: in.lammpstrj: the dump has a mol column, which gives the molecules; -n 30 is "
+       "ignored\n",
+       4},
+      {"a dump cut inside a line",
+       {"-r", "1", "-o", "t.tsv", "in.lammpstrj"},
+       "in.lammpstrj",
+       cut,
+       134,
+       "truncated snapshot: the file ends inside frame 1, in the middle of the line of atom 3 "
+       "of 30",
+       1},
+      {"a header announcing more lines than the file holds",
+       {"-r", "1", "in.dat"},
+       "in.dat",
+       announced,
+       134,
+       "the header at line 1 announces 50 lines, the file ends after 13 (file in.dat, "
+       "configuration 0)",
+       0},
+      {"an empty input",
+       {"-r", "1", "-o", "t.tsv", "in.dat"},
+       "in.dat",
+       "",
+       0,
+       "Warning: in.dat holds no configuration\n",
+       0},
+      {"an empty plain input",
+       {"-r", "1", "in.dat"},
+       "in.dat",
+       "",
+       0,
+       "Warning: in.dat holds no configuration\n",
+       0},
+      {"-o into a missing folder",
+       {"-r", "1", "-o", "nodir/k.tsv", "in.dat"},
+       "in.dat",
+       run_read(TORVEX_SOURCE_DIR "/examples/rings.dat"),
+       1,
+       "Could not open file nodir/k.tsv . (No such file or directory)\n",
+       0},
+  };
+  for (const Case &c : cases) {
+    for (const char *program : {"Torvex_ring", "Torvex_identify"}) {
+      run_remove_dir(dir);
+      dir = run_temp_dir("e2etraj");
+      put(c.input_name, c.input);
+      const run_result r = run_program(program, c.args, dir);
+      EXPECT_EQ(r.status, c.status) << c.what << " " << program << "\n" << r.err;
+      if (c.err.empty()) {
+        EXPECT_EQ(r.err.find("FAILED"), std::string::npos) << c.what << "\n" << r.err;
+      } else {
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << " " << program << "\n"
+                                                        << r.err;
+      }
+      if (c.status == 1) EXPECT_EQ(r.out, "") << c.what;
+      const std::string table = run_read(dir + "/t.tsv");
+      if (c.table_rows > 0)
+        EXPECT_EQ(run_lines(table).size(), c.table_rows + 1) << c.what << " " << program << "\n"
+                                                             << table;
+    }
+  }
+}

@@ -387,9 +387,11 @@ int main(int argc, char **argv) {
   if (!make_store(s, store)) return 1;
 
   const std::string outname = output_name(s.dataout);
+  errno = 0;
   std::ofstream out(outname);
   if (!out) {
-    std::cerr << "Could not open file " << outname << " .\n";
+    std::cerr << "Could not open file " << outname << " . ("
+              << (errno ? std::strerror(errno) : "unknown error") << ")\n";
     return 1;
   }
   int status = convert(s, store, out, outname);

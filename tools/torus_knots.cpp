@@ -8,7 +8,8 @@
 // the curve); -e spaces the beads equally along it, every bond (the closing
 // one too) of length 0.97 or the -l value. The box is -50 .. 50 unless the
 // beads would come within 5 of its faces; then it is widened to fit them.
-// Exit status 0 after writing the file; 1 for bad arguments (N an integer of
+// On success it says on stdout what it wrote; the file's first line says the
+// same. Exit status 0 after writing the file; 1 for bad arguments (N an integer of
 // at least 3, p and q positive coprime integers) or a file that cannot be
 // written. Standard library only.
 #include <getopt.h>
@@ -78,6 +79,14 @@ int parse_int(const char *text, long lo, const char *what) {
   return static_cast<int>(v);
 }
 
+void set_bond(Settings &s, const char *text) {
+  char *end = nullptr;
+  s.bond = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(s.bond > 0) || !std::isfinite(s.bond))
+    refuse(std::string("the bond length of -l must be a positive number, got \"") + text + "\"");
+  s.equal = true;
+}
+
 Settings parse_settings(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
@@ -92,12 +101,7 @@ Settings parse_settings(int argc, char **argv) {
     if (c == 'e') {
       s.equal = true;
     } else if (c == 'l') {
-      char *end = nullptr;
-      s.bond = std::strtod(optarg, &end);
-      if (end == optarg || *end != '\0' || !(s.bond > 0) || !std::isfinite(s.bond))
-        refuse(std::string("the bond length of -l must be a positive number, got \"") + optarg +
-               "\"");
-      s.equal = true;
+      set_bond(s, optarg);
     } else if (optopt == 'l') {
       refuse("option -l needs a bond length");
     } else {
@@ -106,14 +110,32 @@ Settings parse_settings(int argc, char **argv) {
       std::exit(1);
     }
   }
-  if (argc - optind != 4) {
-    if (argc - optind < 4) std::exit(1); // the start lines already said what to type
+  /* -e and -l after the other arguments too, as in the chain programs; any
+   * other word is an argument (a negative N is refused as a count). */
+  std::vector<const char *> args;
+  for (int i = optind; i < argc; i++) {
+    if (std::strcmp(argv[i], "-e") == 0) {
+      s.equal = true;
+    } else if (std::strcmp(argv[i], "-l") == 0) {
+      if (i + 1 >= argc) refuse("option -l needs a bond length");
+      set_bond(s, argv[++i]);
+    } else if (std::strncmp(argv[i], "-l", 2) == 0) {
+      set_bond(s, argv[i] + 2);
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (args.size() != 4) {
+    if (args.size() < 4) {
+      print_help(std::cerr);
+      std::exit(1);
+    }
     refuse("too many arguments");
   }
-  s.name = argv[optind];
-  s.N = parse_int(argv[optind + 1], 3, "N (number of beads)");
-  s.p = parse_int(argv[optind + 2], 1, "p (turns around the axis)");
-  s.q = parse_int(argv[optind + 3], 1, "q (turns around the tube)");
+  s.name = args[0];
+  s.N = parse_int(args[1], 3, "N (number of beads)");
+  s.p = parse_int(args[2], 1, "p (turns around the axis)");
+  s.q = parse_int(args[3], 1, "q (turns around the tube)");
   if (std::gcd(s.p, s.q) != 1)
     refuse("p and q must be coprime: (" + std::to_string(s.p) + "," + std::to_string(s.q) +
            ") is a link of " + std::to_string(std::gcd(s.p, s.q)) + " components, not a knot");
@@ -200,8 +222,15 @@ double box_half(const std::vector<Bead> &beads) {
   return extent + kBoxMargin <= kBoxHalf ? kBoxHalf : std::ceil(extent + kBoxMargin);
 }
 
-void write_header(std::ostream &out, int N, double half) {
-  out << "LAMMPS data file from restart file: timestep = 0, procs = 1, atom_style angle\n\n";
+/* The first line is a comment for LAMMPS: it says what the file holds. */
+std::string title(const Settings &s) {
+  return "(" + std::to_string(s.p) + "," + std::to_string(s.q) + ") torus knot of " +
+         std::to_string(s.N) + " beads";
+}
+
+void write_header(std::ostream &out, const Settings &s, double half) {
+  const int N = s.N;
+  out << "LAMMPS data file: " << title(s) << ", written by torus_knots, atom_style angle\n\n";
   out << N << " atoms\n" << N << " bonds\n" << N << " angles\n\n";
   out << 4 << " atom types\n" << 1 << " bond types\n" << 1 << " angle types\n\n";
   const std::string bounds = "-" + std::to_string(static_cast<long long>(half)) + " " +
@@ -244,24 +273,31 @@ void write_angles(std::ostream &out, int N) {
 } // namespace
 
 int main(int argc, char **argv) {
-  std::cout << "This program generates (q,p) Torus knots\n";
-  std::cout << "Type 1. output name; 2. N; 3. p; 4. q;\n";
-  std::cout.flush();
   const Settings s = parse_settings(argc, argv);
   const std::vector<Bead> beads = make_beads(s);
 
+  errno = 0;
   std::ofstream out(s.name);
   if (!out) {
-    std::fprintf(stderr, "Could not open file %s .\n", s.name.c_str());
+    std::fprintf(stderr, "Could not open file %s . (%s)\n", s.name.c_str(),
+                 errno ? std::strerror(errno) : "unknown error");
     return 1;
   }
-  write_header(out, s.N, box_half(beads));
+  const double half = box_half(beads);
+  write_header(out, s, half);
   write_atoms(out, beads);
   write_bonds(out, s.N);
   write_angles(out, s.N);
   out.close();
   if (out.fail()) {
     std::fprintf(stderr, "Could not write file %s .\n", s.name.c_str());
+    return 1;
+  }
+  std::cout << "wrote " << s.name << ": a " << title(s) << " as a LAMMPS data file (" << s.N
+            << " bonds, " << s.N << " angles, box -" << half << " " << half << ")\n";
+  std::cout.flush();
+  if (!std::cout) {
+    std::fprintf(stderr, "Could not write file the standard output .\n");
     return 1;
   }
   return 0;

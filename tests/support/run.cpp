@@ -14,8 +14,10 @@ std::string run_bin(const std::string &program) {
   return std::string(TORVEX_BIN_DIR) + "/" + program;
 }
 
-run_result run_program(const std::string &program, const std::vector<std::string> &args,
-                       const std::string &cwd) {
+namespace {
+
+run_result run_with(const std::string &program, const std::vector<std::string> &args,
+                    const std::string &stdin_path, const std::string &cwd) {
   /* The streams go to files of a private directory, so cwd stays as the
    * program leaves it. */
   std::string dir = run_temp_dir("run");
@@ -23,6 +25,11 @@ run_result run_program(const std::string &program, const std::vector<std::string
   std::string exe = run_bin(program);
   pid_t pid = fork();
   if (pid == 0) {
+    if (!stdin_path.empty()) {
+      int fi = open(stdin_path.c_str(), O_RDONLY);
+      if (fi < 0) _exit(127);
+      dup2(fi, 0);
+    }
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     int fo = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int fe = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -43,6 +50,18 @@ run_result run_program(const std::string &program, const std::vector<std::string
   r.err = run_read(err_path);
   run_remove_dir(dir);
   return r;
+}
+
+} // namespace
+
+run_result run_program(const std::string &program, const std::vector<std::string> &args,
+                       const std::string &cwd) {
+  return run_with(program, args, "", cwd);
+}
+
+run_result run_program_stdin(const std::string &program, const std::vector<std::string> &args,
+                             const std::string &stdin_path, const std::string &cwd) {
+  return run_with(program, args, stdin_path, cwd);
 }
 
 std::string run_temp_dir(const std::string &tag) {

@@ -17,6 +17,9 @@ struct run_result {
  * (empty: the current directory). */
 run_result run_program(const std::string &program, const std::vector<std::string> &args,
                        const std::string &cwd = "");
+/* The same with the file stdin_path as its standard input. */
+run_result run_program_stdin(const std::string &program, const std::vector<std::string> &args,
+                             const std::string &stdin_path, const std::string &cwd = "");
 /* TORVEX_BIN_DIR/program. */
 std::string run_bin(const std::string &program);
 
