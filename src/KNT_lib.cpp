@@ -42,14 +42,10 @@ void fail_alloc(long long n, const char *message) {
   failed(text);
 }
 
-/* The N x N knot-type cache of a chain, refused before it is filled when
- * the machine cannot hold it. */
+/* The knot-type memo of a chain: empty at first, it grows with the arcs
+ * the searches examine. */
 void add_cache(KNTarc *knt_ptr) {
-  if (knt_ptr->kntmatrix != nullptr) return;
-  const long long n = (long long)knt_ptr->len * knt_ptr->len;
-  if (!KNTLarray_fits(n, (long long)sizeof(short)))
-    fail_alloc(n, "In function KNTadd_matrix (knot types of every arc of the chain)");
-  KNTadd_matrix(knt_ptr);
+  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
 }
 
 /* Zeroed records from calloc, so a large array only costs touched pages.
@@ -539,7 +535,7 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
     *arc_KID = closed_knot_type(arc, ws);
   }
   short E = (short)arc_KID->k_id;
-  knt_ptr->kntmatrix[r_start][r_end] = E;
+  KNTtype_set(knt_ptr, r_start, r_end, E);
   return E;
 }
 
@@ -547,14 +543,14 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
  * without a closure when it spans at most 3 rectified segments or is flat. */
 short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
                       close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
-  short C = knt_ptr->kntmatrix[r_end][r_start];
+  short C = KNTtype_get(knt_ptr, r_end, r_start);
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
     *cmp_arc = close_subchain(knt_ptr, r_end, r_start);
     C = (short)closed_knot_type(cmp_arc, ws).k_id;
   } else
     C = 0;
-  knt_ptr->kntmatrix[r_end][r_start] = C;
+  KNTtype_set(knt_ptr, r_end, r_start, C);
   return C;
 }
 
@@ -570,7 +566,6 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
   const int M = S.M, N = S.N;
   const int *idx = knt_rect->index;
-  short **cache = knt_ptr->kntmatrix;
   KNTLcand_queue *cands =
       KNTLcand_alloc(knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2);
 
@@ -586,12 +581,12 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     if (arclen < 4) continue;
 
     KNTid arc_KID = KNTid_DEFAULT;
-    short E = cache[r_start][r_end];
+    short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2) {
       if (len <= 3)
-        E = cache[r_start][r_end] = 0;
+        KNTtype_set(knt_ptr, r_start, r_end, E = 0);
       else if (arclen == M) {
-        E = cache[r_start][r_end] = (short)S.k_id;
+        KNTtype_set(knt_ptr, r_start, r_end, E = (short)S.k_id);
         arc_KID = S.target;
       } else
         E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
@@ -629,11 +624,14 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                         KNTID_wspace *ws) {
   add_cache(knt_ptr);
-  const short E = knt_ptr->kntmatrix[r_start][r_end];
+  const short E = KNTtype_get(knt_ptr, r_start, r_end);
   if (E != -2) return E;
   const int N = knt_ptr->len;
   const int bonds = r_end > r_start ? r_end - r_start : r_end + N - r_start;
-  if (bonds <= 3) return knt_ptr->kntmatrix[r_start][r_end] = 0;
+  if (bonds <= 3) {
+    KNTtype_set(knt_ptr, r_start, r_end, 0);
+    return 0;
+  }
   KNTarc arc = KNTarc_DEFAULT;
   KNTid arc_KID = KNTid_DEFAULT;
   const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
@@ -666,7 +664,6 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
               const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
               std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
-  short **cache = knt_ptr->kntmatrix;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   for (int I = lst_p; I <= lst_p + wlen; I++) {
@@ -676,7 +673,7 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     const int r_start = idx[s], r_end = idx[e];
 
     KNTid arc_KID = KNTid_DEFAULT;
-    short E = cache[r_start][r_end];
+    short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2)
       E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
     else if (E == S.k_id)

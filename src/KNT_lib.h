@@ -5,10 +5,10 @@
  * Arcs are named by positions in the rectified chain knt_rect; closures,
  * identifications and lengths use the unrectified chain knt_ptr, between the
  * beads knt_rect->index[] stands for. The searches cache arc knot types in
- * knt_ptr->kntmatrix (allocated on first use, kept afterwards, shared by all
- * schemes run on that chain), append their results to knt_ptr's list as deep
- * copies (arc_type 'S', 'U' or 'C') and leave the target knot installed in
- * the workspace. A result's closure label is the one its closure wrote
+ * knt_ptr's memo (KNTtype_get; added on first use, holding only the arcs
+ * examined, kept afterwards and shared by all schemes run on that chain),
+ * append their results to knt_ptr's list as deep copies (arc_type 'S',
+ * 'U' or 'C') and leave the target knot installed in the workspace. A result's closure label is the one its closure wrote
  * (bottom-up: the closed arc's own; top-down: KNTCclosure_label of the
  * closure). Brackets st_p, end_p are knt_rect positions; -2 (either
  * one) means the whole chain. Broken input and exhausted memory end in
