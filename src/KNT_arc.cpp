@@ -73,6 +73,7 @@ KNTtype_cache *unset_matrix(int len);
  * zero-filled dim x dim block. */
 struct KNTtype_cache {
   long long dim = 0;
+  KNTclosure_budget budget{0, 0, 0};
   std::vector<uint64_t> keys;
   std::vector<short> types;
   long long used = 0;
@@ -81,7 +82,7 @@ struct KNTtype_cache {
 
   explicit KNTtype_cache(long long d) : dim(d) { rehash(6); }
   KNTtype_cache(const KNTtype_cache &o)
-      : dim(o.dim), keys(o.keys), types(o.types), used(o.used), bits(o.bits) {
+      : dim(o.dim), budget(o.budget), keys(o.keys), types(o.types), used(o.used), bits(o.bits) {
     if (o.dense) {
       dense.reset(static_cast<unsigned short *>(malloc(dense_bytes())));
       if (!dense) failed("KNTcopy_el: failed to copy the knot-type memo\n");
@@ -252,6 +253,10 @@ void KNTtype_set(KNTarc *knt_ptr, int start, int end, short type) {
   KNTtype_cache *m = knt_ptr->kntmatrix;
   if (!m) failed("KNTtype_set: the chain has no knot-type memo\n");
   m->set(memo_key(m, start, end), type);
+}
+
+KNTclosure_budget *KNTtype_budget(KNTarc *knt_ptr) {
+  return knt_ptr->kntmatrix ? &knt_ptr->kntmatrix->budget : nullptr;
 }
 
 long long KNTtype_count(const KNTarc *knt_ptr) {

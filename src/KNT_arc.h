@@ -88,6 +88,14 @@ void KNTadd_matrix(KNTarc *knt_ptr);
 short KNTtype_get(const KNTarc *knt_ptr, int start, int end);
 /* Caches type (not -2) for the arc start -> end; the record needs a memo. */
 void KNTtype_set(KNTarc *knt_ptr, int start, int end, short type);
+/* The closure budget of the searches run on the chain (KNT_lib): limit
+ * (0: none), closures a search has made so far, and whether it stopped at
+ * the limit. Kept with the memo; null when the record has none. */
+struct KNTclosure_budget {
+  long long limit, spent;
+  int stopped;
+};
+KNTclosure_budget *KNTtype_budget(KNTarc *knt_ptr);
 /* Number of arcs held, and bytes the memo holds (0 without a memo). */
 long long KNTtype_count(const KNTarc *knt_ptr);
 long long KNTtype_bytes(const KNTarc *knt_ptr);

@@ -208,7 +208,9 @@ TEST(KNTarc, MemoKeepsEveryTypeSetInBothForms) {
         EXPECT_EQ(KNTtype_get(c, a, b), type_of(a, b)) << n << ": " << a << "-" << b;
       }
     EXPECT_EQ(KNTtype_count(c), KNTtype_count(&m));
-    if (n >= 40) EXPECT_LE(most, full + full / 4) << n;
+    if (n >= 40) {
+      EXPECT_LE(most, full + full / 4) << n;
+    }
     KNTfree_arc(c);
     KNTfree_arc(&m);
   }
