@@ -119,7 +119,7 @@ table() { # OUT [OUT2]
         [[ "$sb" =~ ^[0-9.]+$ ]] && pb+="$n $sb;"
         local sp="-" same="-"
         if [[ "$sa" =~ ^[0-9.]+$ && "$sb" =~ ^[0-9.]+$ ]]; then
-          sp="$(awk -v x="$sa" -v y="$sb" 'BEGIN { printf "%.1fx", (y > 0 ? x / y : 0) }')"
+          sp="$(awk -v x="$sa" -v y="$sb" 'BEGIN { if (x < 0.05 || y < 0.05) print "-"; else printf "%.1fx", x / y }')"
           same="DIFFERENT"
           [ "$(digest "$a/$name/$n")" = "$(digest "$b/$name/$n")" ] && same="same"
         fi

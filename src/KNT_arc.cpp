@@ -127,10 +127,12 @@ struct KNTtype_cache {
     types[s] = type;
   }
 
-  /* Twice the slots, or the dense form once the table would pass half of it. */
+  /* Twice the slots, or the dense form once the table would pass a quarter
+   * of it: while the one is copied into the other, both together stay
+   * within 1.25 times the full table. */
   void grow() {
     const long double next = (long double)keys.size() * 2 * (sizeof(uint64_t) + sizeof(short));
-    if (2 * next > (long double)dim * dim * sizeof(unsigned short)) {
+    if (4 * next > (long double)dim * dim * sizeof(unsigned short)) {
       dense.reset(
           static_cast<unsigned short *>(calloc((size_t)dim * (size_t)dim, sizeof(unsigned short))));
       if (dense) {

@@ -78,10 +78,12 @@ void KNTadd_coord(int len, double **coord, int *index, KNTarc *knt_ptr);
 void KNTadd_matrix(KNTarc *knt_ptr);
 
 /* The knot-type memo. It holds the arcs that were set, in a hash table,
- * until that table would need more than half the room of a full len x len
- * table of shorts; from then on it is such a table (zero-filled memory, so
- * only the pages written cost). Memory thus grows with the arcs a search
- * examines, and never exceeds the full table by more than a quarter.
+ * until that table would need more than a quarter of the room of a full
+ * len x len table of shorts; from then on it is such a table (zero-filled
+ * memory, so only the pages written cost). Memory thus grows with the arcs
+ * a search examines, and never exceeds the full table by more than a
+ * quarter (both forms are held only while the one is copied into the
+ * other).
  * Ends outside [0, len) of the memo end in failed(). */
 /* Knot type cached for the arc start -> end, or -2 when none is (or the
  * record has no memo). */
