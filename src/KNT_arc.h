@@ -98,7 +98,8 @@ struct KNTclosure_budget {
   int stopped;
 };
 KNTclosure_budget *KNTtype_budget(KNTarc *knt_ptr);
-/* Number of arcs held, and bytes the memo holds (0 without a memo). */
+/* Number of arcs held (in the full form a count over the table), and bytes
+ * the memo holds (0 without a memo). */
 long long KNTtype_count(const KNTarc *knt_ptr);
 long long KNTtype_bytes(const KNTarc *knt_ptr);
 KNTarc *KNTcopy_el(KNTarc *knt_ptr);
