@@ -1,9 +1,12 @@
 /* The chain record: defaults, coordinates, deep copies and the list of found arcs. */
 #include "KNT_arc.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "messages.h"
 #include "my_memory.h"
@@ -60,11 +63,130 @@ KNTarc *new_record(void) {
   return k;
 }
 
-short **unset_matrix(int len) {
-  short **m = s2t(len, len);
-  for (int i = 0; i < len; ++i)
-    for (int j = 0; j < len; ++j) m[i][j] = -2;
-  return m;
+KNTtype_cache *unset_matrix(int len);
+
+} // namespace
+
+/* Keys are start * dim + end. The sparse form is open addressing with
+ * linear probing: key + 1 (0 marks a free slot) and the type in parallel
+ * arrays, at most half full. The dense form holds type + 2 (0: unset) in a
+ * zero-filled dim x dim block. */
+struct KNTtype_cache {
+  long long dim = 0;
+  KNTclosure_budget budget{0, 0, 0};
+  std::vector<uint64_t> keys;
+  std::vector<short> types;
+  long long used = 0;
+  int bits = 0;
+  std::unique_ptr<unsigned short, decltype(&free)> dense{nullptr, &free};
+
+  explicit KNTtype_cache(long long d) : dim(d) { rehash(6); }
+  KNTtype_cache(const KNTtype_cache &o)
+      : dim(o.dim), budget(o.budget), keys(o.keys), types(o.types), used(o.used), bits(o.bits) {
+    if (o.dense) {
+      dense.reset(static_cast<unsigned short *>(malloc(dense_bytes())));
+      if (!dense) failed("KNTcopy_el: failed to copy the knot-type memo\n");
+      memcpy(dense.get(), o.dense.get(), dense_bytes());
+    }
+  }
+
+  size_t dense_bytes() const { return (size_t)dim * (size_t)dim * sizeof(unsigned short); }
+  size_t slot(uint64_t k) const { return (size_t)((k * 0x9E3779B97F4A7C15ull) >> (64 - bits)); }
+
+  short get(uint64_t key) const {
+    if (dense) {
+      const unsigned short v = dense.get()[key];
+      return v ? (short)(v - 2) : (short)-2;
+    }
+    const uint64_t k = key + 1;
+    const size_t mask = keys.size() - 1;
+    for (size_t s = slot(k);; s = (s + 1) & mask) {
+      if (keys[s] == k) return types[s];
+      if (keys[s] == 0) return -2;
+    }
+  }
+
+  void set(uint64_t key, short type) {
+    if (dense) {
+      dense.get()[key] = (unsigned short)(type + 2);
+      return;
+    }
+    const uint64_t k = key + 1;
+    const size_t mask = keys.size() - 1;
+    size_t s = slot(k);
+    while (keys[s] != 0 && keys[s] != k) s = (s + 1) & mask;
+    if (keys[s] == 0) {
+      if (2 * (used + 1) > (long long)keys.size()) {
+        grow();
+        set(key, type);
+        return;
+      }
+      keys[s] = k;
+      used++;
+    }
+    types[s] = type;
+  }
+
+  /* Twice the slots, or the dense form once the table would pass a quarter
+   * of it: while the one is copied into the other, both together stay
+   * within 1.25 times the full table. */
+  void grow() {
+    const long double next = (long double)keys.size() * 2 * (sizeof(uint64_t) + sizeof(short));
+    if (4 * next > (long double)dim * dim * sizeof(unsigned short)) {
+      dense.reset(
+          static_cast<unsigned short *>(calloc((size_t)dim * (size_t)dim, sizeof(unsigned short))));
+      if (dense) {
+        for (size_t s = 0; s < keys.size(); s++)
+          if (keys[s] != 0) dense.get()[keys[s] - 1] = (unsigned short)(types[s] + 2);
+        std::vector<uint64_t>().swap(keys);
+        std::vector<short>().swap(types);
+        return;
+      }
+    }
+    rehash(bits + 1);
+  }
+
+  void rehash(int new_bits) {
+    std::vector<uint64_t> old_keys;
+    std::vector<short> old_types;
+    old_keys.swap(keys);
+    old_types.swap(types);
+    bits = new_bits;
+    keys.assign((size_t)1 << bits, 0);
+    types.assign((size_t)1 << bits, 0);
+    const size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < old_keys.size(); i++) {
+      if (old_keys[i] == 0) continue;
+      size_t s = slot(old_keys[i]);
+      while (keys[s] != 0) s = (s + 1) & mask;
+      keys[s] = old_keys[i];
+      types[s] = old_types[i];
+    }
+  }
+
+  long long bytes() const {
+    if (dense) return (long long)dense_bytes();
+    return (long long)(keys.capacity() * sizeof(uint64_t) + types.capacity() * sizeof(short));
+  }
+  long long count() const {
+    if (!dense) return used;
+    long long n = 0;
+    for (size_t i = 0; i < (size_t)dim * (size_t)dim; i++) n += dense.get()[i] != 0;
+    return n;
+  }
+};
+
+namespace {
+
+KNTtype_cache *unset_matrix(int len) {
+  if (len < 0) failed("KNTadd_matrix: negative chain length\n");
+  return new KNTtype_cache(len);
+}
+
+uint64_t memo_key(const KNTtype_cache *m, int start, int end) {
+  if (start < 0 || end < 0 || start >= m->dim || end >= m->dim)
+    failed("KNTtype: arc ends outside the chain\n");
+  return (uint64_t)start * (uint64_t)m->dim + (uint64_t)end;
 }
 
 /* Releases the three arrays and clears their pointers, so that a second
@@ -72,7 +194,7 @@ short **unset_matrix(int len) {
 void release_arrays(KNTarc *k) {
   if (k->coord) free_d2t(k->coord);
   if (k->index) free_i1t(k->index);
-  if (k->kntmatrix) free_s2t(k->kntmatrix);
+  delete k->kntmatrix;
   k->coord = nullptr;
   k->index = nullptr;
   k->kntmatrix = nullptr;
@@ -124,6 +246,29 @@ void KNTadd_matrix(KNTarc *knt_ptr) {
   knt_ptr->kntmatrix = unset_matrix(knt_ptr->len);
 }
 
+short KNTtype_get(const KNTarc *knt_ptr, int start, int end) {
+  const KNTtype_cache *m = knt_ptr->kntmatrix;
+  return m ? m->get(memo_key(m, start, end)) : (short)-2;
+}
+
+void KNTtype_set(KNTarc *knt_ptr, int start, int end, short type) {
+  KNTtype_cache *m = knt_ptr->kntmatrix;
+  if (!m) failed("KNTtype_set: the chain has no knot-type memo\n");
+  m->set(memo_key(m, start, end), type);
+}
+
+KNTclosure_budget *KNTtype_budget(KNTarc *knt_ptr) {
+  return knt_ptr->kntmatrix ? &knt_ptr->kntmatrix->budget : nullptr;
+}
+
+long long KNTtype_count(const KNTarc *knt_ptr) {
+  return knt_ptr->kntmatrix ? knt_ptr->kntmatrix->count() : 0;
+}
+
+long long KNTtype_bytes(const KNTarc *knt_ptr) {
+  return knt_ptr->kntmatrix ? knt_ptr->kntmatrix->bytes() : 0;
+}
+
 namespace {
 
 /* A measurement counts as unset when it truncates to -2, i.e. lies in (-3, -2]. */
@@ -155,8 +300,8 @@ KNTarc *KNTcopy_el(KNTarc *knt_ptr) {
   }
   if (knt_ptr->kntmatrix) {
     KNTadd_matrix(c);
-    for (int i = 0; i < c->len; ++i)
-      memcpy(c->kntmatrix[i], knt_ptr->kntmatrix[i], (size_t)c->len * sizeof(short));
+    delete c->kntmatrix;
+    c->kntmatrix = new KNTtype_cache(*knt_ptr->kntmatrix);
   }
   if (knt_ptr->arc_type != (char)0xFE) {
     c->arc_type = knt_ptr->arc_type;

@@ -20,14 +20,18 @@ struct knot_id {
 };
 typedef struct knot_id KNTid;
 
+/* Knot types of arcs of one chain by (start, end) bead: only the arcs set
+ * are held (see KNTtype_get). */
+typedef struct KNTtype_cache KNTtype_cache;
+
 struct knot_arc {
   char arc_type; /* 'R' ring, 'L' linear, 'A' closed arc, 'S'/'C'/'U' found arcs */
   int start;
   int end;
   int len;
-  double **coord;    /* len x 3, d2t layout */
-  int *index;        /* bead i's number in the chain this record derives from */
-  short **kntmatrix; /* len x len memo of arc knot types, -2 = not computed */
+  double **coord;           /* len x 3, d2t layout */
+  int *index;               /* bead i's number in the chain this record derives from */
+  KNTtype_cache *kntmatrix; /* memo of arc knot types (KNTtype_get), null until added */
   char closure[64];
   char type[64];
   char simplification[64];
@@ -72,6 +76,32 @@ KNTarc KNTinit_matrix(int len);
 KNTarc *KNTinit_matrix_ptr(int len);
 void KNTadd_coord(int len, double **coord, int *index, KNTarc *knt_ptr);
 void KNTadd_matrix(KNTarc *knt_ptr);
+
+/* The knot-type memo. It holds the arcs that were set, in a hash table,
+ * until that table would need more than a quarter of the room of a full
+ * len x len table of shorts; from then on it is such a table (zero-filled
+ * memory, so only the pages written cost). Memory thus grows with the arcs
+ * a search examines, and never exceeds the full table by more than a
+ * quarter (both forms are held only while the one is copied into the
+ * other).
+ * Ends outside [0, len) of the memo end in failed(). */
+/* Knot type cached for the arc start -> end, or -2 when none is (or the
+ * record has no memo). */
+short KNTtype_get(const KNTarc *knt_ptr, int start, int end);
+/* Caches type (not -2) for the arc start -> end; the record needs a memo. */
+void KNTtype_set(KNTarc *knt_ptr, int start, int end, short type);
+/* The closure budget of the searches run on the chain (KNT_lib): limit
+ * (0: none), closures a search has made so far, and whether it stopped at
+ * the limit. Kept with the memo; null when the record has none. */
+struct KNTclosure_budget {
+  long long limit, spent;
+  int stopped;
+};
+KNTclosure_budget *KNTtype_budget(KNTarc *knt_ptr);
+/* Number of arcs held (in the full form a count over the table), and bytes
+ * the memo holds (0 without a memo). */
+long long KNTtype_count(const KNTarc *knt_ptr);
+long long KNTtype_bytes(const KNTarc *knt_ptr);
 KNTarc *KNTcopy_el(KNTarc *knt_ptr);
 KNTarc *KNTpush(KNTarc *knt_ptr, KNTarc *el);
 KNTarc *KNTlast(KNTarc *knt_ptr);

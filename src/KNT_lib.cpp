@@ -2,6 +2,7 @@
 #include "KNT_lib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,14 +43,10 @@ void fail_alloc(long long n, const char *message) {
   failed(text);
 }
 
-/* The N x N knot-type cache of a chain, refused before it is filled when
- * the machine cannot hold it. */
+/* The knot-type memo of a chain: empty at first, it grows with the arcs
+ * the searches examine. */
 void add_cache(KNTarc *knt_ptr) {
-  if (knt_ptr->kntmatrix != nullptr) return;
-  const long long n = (long long)knt_ptr->len * knt_ptr->len;
-  if (!KNTLarray_fits(n, (long long)sizeof(short)))
-    fail_alloc(n, "In function KNTadd_matrix (knot types of every arc of the chain)");
-  KNTadd_matrix(knt_ptr);
+  if (knt_ptr->kntmatrix == nullptr) KNTadd_matrix(knt_ptr);
 }
 
 /* Zeroed records from calloc, so a large array only costs touched pages.
@@ -461,6 +458,29 @@ KNTid closed_knot_type(KNTarc *loop, KNTID_wspace *ws) {
   return KNTCclosed_flat(loop) ? KNTid_UNKNOT : KNTID_identify_knot(loop, ws);
 }
 
+/* What identify_arc and complement_type return when the budget is spent:
+ * never a k_id, never cached. */
+const short kStopped = SHRT_MIN;
+
+/* A search starts with its whole budget. */
+void budget_start(KNTarc *knt_ptr) {
+  KNTclosure_budget *b = KNTtype_budget(knt_ptr);
+  b->spent = 0;
+  b->stopped = 0;
+}
+
+/* One more closure for the search, or false (and the search stops) when
+ * its budget is spent. */
+bool take_closure(KNTarc *knt_ptr) {
+  KNTclosure_budget *b = KNTtype_budget(knt_ptr);
+  if (b->limit > 0 && b->spent >= b->limit) {
+    b->stopped = 1;
+    return false;
+  }
+  b->spent++;
+  return true;
+}
+
 /* Validation, hull service, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
 bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
@@ -486,6 +506,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   }
 
   add_cache(knt_ptr);
+  budget_start(knt_ptr);
 
   const int *idx = knt_rect->index;
   KNTid KID;
@@ -528,33 +549,43 @@ void release_arc(KNTarc *a) {
   KNTreset(a);
 }
 
+/* Releases the results appended after `last` (a stopped search's). */
+void drop_results_after(KNTarc *last) {
+  if (last->next) KNTfree_arc(last->next);
+  last->next = nullptr;
+}
+
 /* Closes the arc r_start -> r_end, identifies it and caches the result. A
- * flat arc is unknotted (and has no hull): it is cached as such, unclosed. */
+ * flat arc is unknotted (and has no hull): it is cached as such, unclosed.
+ * kStopped, with nothing closed, when budgeted and the budget is spent. */
 short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                   KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID) {
+                   KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID, bool budgeted = true) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = KNTid_UNKNOT;
   else {
+    if (budgeted && !take_closure(knt_ptr)) return kStopped;
     *arc = close_subchain(knt_ptr, r_start, r_end);
     *arc_KID = closed_knot_type(arc, ws);
   }
   short E = (short)arc_KID->k_id;
-  knt_ptr->kntmatrix[r_start][r_end] = E;
+  KNTtype_set(knt_ptr, r_start, r_end, E);
   return E;
 }
 
 /* Knot type of the complementary arc r_end -> r_start, cached: unknotted
- * without a closure when it spans at most 3 rectified segments or is flat. */
+ * without a closure when it spans at most 3 rectified segments or is flat.
+ * kStopped as identify_arc. */
 short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
                       close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
-  short C = knt_ptr->kntmatrix[r_end][r_start];
+  short C = KNTtype_get(knt_ptr, r_end, r_start);
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
+    if (!take_closure(knt_ptr)) return kStopped;
     *cmp_arc = close_subchain(knt_ptr, r_end, r_start);
     C = (short)closed_knot_type(cmp_arc, ws).k_id;
   } else
     C = 0;
-  knt_ptr->kntmatrix[r_end][r_start] = C;
+  KNTtype_set(knt_ptr, r_end, r_start, C);
   return C;
 }
 
@@ -570,7 +601,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
   const int M = S.M, N = S.N;
   const int *idx = knt_rect->index;
-  short **cache = knt_ptr->kntmatrix;
+  KNTarc *before = KNTlast(knt_ptr);
   KNTLcand_queue *cands =
       KNTLcand_alloc(knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2);
 
@@ -586,22 +617,29 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     if (arclen < 4) continue;
 
     KNTid arc_KID = KNTid_DEFAULT;
-    short E = cache[r_start][r_end];
+    short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2) {
       if (len <= 3)
-        E = cache[r_start][r_end] = 0;
+        KNTtype_set(knt_ptr, r_start, r_end, E = 0);
       else if (arclen == M) {
-        E = cache[r_start][r_end] = (short)S.k_id;
+        KNTtype_set(knt_ptr, r_start, r_end, E = (short)S.k_id);
         arc_KID = S.target;
       } else
         E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
     } else if (E == S.k_id)
       arc_KID = S.target;
+    if (E == kStopped) break;
 
     bool qualifies = E == S.k_id;
-    if (safe && qualifies)
-      qualifies =
-          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc) == 0;
+    if (safe && qualifies) {
+      const short C =
+          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc);
+      if (C == kStopped) {
+        release_arc(&arc);
+        break;
+      }
+      qualifies = C == 0;
+    }
 
     if (qualifies) {
       KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
@@ -621,6 +659,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     release_arc(&cmp_arc);
   }
   KNTLcand_free(cands);
+  if (KNTLsearch_stopped(knt_ptr)) drop_results_after(before);
   search_end(&S);
 }
 
@@ -629,16 +668,32 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
                         KNTID_wspace *ws) {
   add_cache(knt_ptr);
-  const short E = knt_ptr->kntmatrix[r_start][r_end];
+  const short E = KNTtype_get(knt_ptr, r_start, r_end);
   if (E != -2) return E;
   const int N = knt_ptr->len;
   const int bonds = r_end > r_start ? r_end - r_start : r_end + N - r_start;
-  if (bonds <= 3) return knt_ptr->kntmatrix[r_start][r_end] = 0;
+  if (bonds <= 3) {
+    KNTtype_set(knt_ptr, r_start, r_end, 0);
+    return 0;
+  }
   KNTarc arc = KNTarc_DEFAULT;
   KNTid arc_KID = KNTid_DEFAULT;
-  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID, false);
   release_arc(&arc);
   return k;
+}
+
+void KNTLset_closure_budget(KNTarc *knt_ptr, long long closures) {
+  add_cache(knt_ptr);
+  KNTclosure_budget *b = KNTtype_budget(knt_ptr);
+  b->limit = closures > 0 ? closures : 0;
+  b->spent = 0;
+  b->stopped = 0;
+}
+
+int KNTLsearch_stopped(KNTarc *knt_ptr) {
+  const KNTclosure_budget *b = KNTtype_budget(knt_ptr);
+  return b && b->stopped;
 }
 
 void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
@@ -666,7 +721,6 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
               const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
               std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
   const int M = S.M, N = S.N;
-  short **cache = knt_ptr->kntmatrix;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   for (int I = lst_p; I <= lst_p + wlen; I++) {
@@ -676,13 +730,18 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     const int r_start = idx[s], r_end = idx[e];
 
     KNTid arc_KID = KNTid_DEFAULT;
-    short E = cache[r_start][r_end];
+    short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2)
       E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
     else if (E == S.k_id)
       arc_KID = S.target;
-
-    const short C = complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, ws, &cmp_arc);
+    const short C = E == kStopped ? kStopped
+                                  : complement_type(knt_ptr, r_start, r_end, M - j, close_subchain,
+                                                    ws, &cmp_arc);
+    if (C == kStopped) { /* the budget is spent: the search stops */
+      release_arc(&arc);
+      return false;
+    }
 
     if (E == S.k_id && C == 0) {
       found.push_back({s, e, r_end > r_start ? r_end - r_start : r_end + N - r_start, arc_KID});
@@ -731,6 +790,10 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
     if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, good_j, good_next, found, close_subchain, ws))
       break;
     good_j.swap(good_next);
+  }
+  if (KNTLsearch_stopped(knt_ptr)) { /* no result from a search cut short */
+    search_end(&S);
+    return;
   }
 
   /* Shortest first; equal lengths keep the order in which they were found. */

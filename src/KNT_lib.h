@@ -5,10 +5,10 @@
  * Arcs are named by positions in the rectified chain knt_rect; closures,
  * identifications and lengths use the unrectified chain knt_ptr, between the
  * beads knt_rect->index[] stands for. The searches cache arc knot types in
- * knt_ptr->kntmatrix (allocated on first use, kept afterwards, shared by all
- * schemes run on that chain), append their results to knt_ptr's list as deep
- * copies (arc_type 'S', 'U' or 'C') and leave the target knot installed in
- * the workspace. A result's closure label is the one its closure wrote
+ * knt_ptr's memo (KNTtype_get; added on first use, holding only the arcs
+ * examined, kept afterwards and shared by all schemes run on that chain),
+ * append their results to knt_ptr's list as deep copies (arc_type 'S',
+ * 'U' or 'C') and leave the target knot installed in the workspace. A result's closure label is the one its closure wrote
  * (bottom-up: the closed arc's own; top-down: KNTCclosure_label of the
  * closure). Brackets st_p, end_p are knt_rect positions; -2 (either
  * one) means the whole chain. Broken input and exhausted memory end in
@@ -81,6 +81,15 @@ void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
 void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
 
+/* Closure budget (opt-in): the searches run on knt_ptr from now on may each
+ * close at most `closures` arcs (arcs and complements closed to be
+ * identified; flat and short arcs need none); 0 or less: no budget. A
+ * search that would need one more stops there, records no result (it drops
+ * any it had recorded) and KNTLsearch_stopped returns 1 until the next
+ * search starts. The count is exact, so a stop is reproducible. */
+void KNTLset_closure_budget(KNTarc *knt_ptr, long long closures);
+int KNTLsearch_stopped(KNTarc *knt_ptr);
+
 /* k_id of the arc r_start -> r_end of knt_ptr (beads of knt_ptr, wrapping
  * past its end), from the knot-type cache, or closed with close_subchain and
  * identified as the searches do (a flat arc is the unknot, an arc of at most
@@ -88,6 +97,7 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
  * installed in ws, so call it after a search on the same chain. */
 short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end,
                         KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+/* (The closure budget does not apply to it.) */
 
 /* ---- flat sub-chains ---- */
 

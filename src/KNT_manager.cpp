@@ -117,6 +117,10 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'x', nullptr, KNTCLI_RANGED, "crossings",
        "identification budget: a configuration whose simplified projection has more crossings "
        "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
+      {'B', nullptr, KNTCLI_RANGED, "closures",
+       "closure budget: a search that would close more arcs of one configuration stops and "
+       "writes its knot type with -1 -1 -1 (not localised) and a warning. Default: no "
+       "budget. For the knot type of long complex chains: their searches close most arcs."},
       {'F', nullptr, KNTCLI_INT, "start",
        "first bead of the search bracket (beads counted from 0). Rings: with -F alone the "
        "bracket runs once round the ring from start."},
@@ -346,6 +350,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'x':
       param->max_crossings = ranged_value('x', text, 1, ALX_MAX_DIM - 1);
       break;
+    case 'B':
+      param->closure_budget = ranged_value('B', text, 1, INT_MAX);
+      break;
     case 'F':
       param->arc_start = num;
       param->f_arc_start = 1;
@@ -479,6 +486,7 @@ void set_default_behaviour(param_t *param) {
   param->refine = 0;
   param->workers = KNTW_default_workers();
   param->max_crossings = 0;
+  param->closure_budget = 0;
   param->arg_arc_start = KNTM_NOT_CAPTURED;
   param->arg_arc_end = KNTM_NOT_CAPTURED;
   param->prev_bracket = 0;
@@ -546,6 +554,11 @@ void settings2string(char *string, param_t *param) {
   const size_t used = strlen(string);
   if (param->refine && used > 0 && string[used - 1] == '\n')
     snprintf(string + used - 1, KNTM_SETTINGS_LEN - (used - 1), " \trefine: beads\n");
+  /* A budget can leave configurations unlocalised: runs with one say so. */
+  const size_t at = strlen(string);
+  if (param->closure_budget > 0 && at > 0 && string[at - 1] == '\n')
+    snprintf(string + at - 1, KNTM_SETTINGS_LEN - (at - 1), " \tclosure_budget: %d\n",
+             param->closure_budget);
   /* Not the number of workers: the line must not depend on it. */
   const size_t len = strlen(string);
   if (param->workers >= 0 && len > 0 && string[len - 1] == '\n')
@@ -879,6 +892,18 @@ int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
   return 1;
 }
 
+void print_not_localised(param_t *param, searchManager_t *sM, KNTid id) {
+  fprintf(stderr,
+          "Warning: configuration %d: %s stopped at the closure budget of %d (-B); its knot "
+          "is reported, not localised\n",
+          param->counter, sM->fout_expl, param->closure_budget);
+  char knot_txt[KNTM_KNOT_TXT];
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, id);
+  fprintf(sM->fout, "%d \t%s %d %d %d \n", param->counter, knot_txt, -1, -1, -1);
+  check_written(sM->fout, sM->fout_name);
+  if (param->report) report_arc(param->report, search_name(sM).c_str(), id, -1, -1, -1);
+}
+
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print) {
   if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
@@ -902,7 +927,12 @@ void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid
     sM->st_p = st_p;
     sM->end_p = end_p;
     if (id.k_id != 0) {
+      if (param->closure_budget > 0) KNTLset_closure_budget(chain, param->closure_budget);
       sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
+      if (param->closure_budget > 0 && KNTLsearch_stopped(chain)) {
+        print_not_localised(param, sM, id);
+        continue;
+      }
       if (param->refine)
         KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
                           sM->ClsFnc_ptr, param->kntid_ws);

@@ -89,10 +89,11 @@ struct param_t {
   int f_prev_search;                    /* 1: -P given */
   int arg_arc_start;                    /* -F/-T bracket, kept at the first configuration */
   int arg_arc_end;
-  int prev_bracket;  /* 1: this configuration's bracket came from -P */
-  int f_max_stride;  /* 1: -s given */
-  int refine;        /* -e: reported arcs refined to bead resolution (KNT_refine) */
-  int max_crossings; /* -x: identification budget; 0: the default */
+  int prev_bracket;   /* 1: this configuration's bracket came from -P */
+  int f_max_stride;   /* 1: -s given */
+  int refine;         /* -e: reported arcs refined to bead resolution (KNT_refine) */
+  int max_crossings;  /* -x: identification budget; 0: the default */
+  int closure_budget; /* -B: closures each search may make per configuration; 0: no limit */
   /* Trajectory input and table output: -f, -n, -o, -q, --summary, and the
    * input files (argv words after the options; filename is the first). */
   int in_format; /* KNTT_format of the inputs; -1 until known */
@@ -171,6 +172,12 @@ typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *)
 void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
                           int end_p, KNTM_result_printer print);
 
+/* A search stopped by the closure budget (-B): the warning "Warning:
+ * configuration C: <search> stopped at the closure budget of B (-B); its
+ * knot is reported, not localised" on stderr, the line "C \t<knot> -1 -1 -1 \n"
+ * (the unknot line's form, which -P reads as no arc) in its result file
+ * and a table row without an arc. */
+void print_not_localised(param_t *param, searchManager_t *sM, KNTid id);
 /* A configuration without a knot type: the warning "Warning: configuration
  * C is not identifiable (reason); reported as ??" on stderr and the line
  * "C \t0 0\t??\t" in every enabled result file. */

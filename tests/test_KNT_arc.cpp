@@ -1,6 +1,7 @@
 /* KNT_arc: record defaults, coordinates, deep copies and list operations. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "KNT_arc.h"
@@ -55,17 +56,17 @@ TEST(KNTarc, MatrixStartsUnset) {
   EXPECT_EQ(m.flag_len, 0);
   EXPECT_EQ(m.is_alloc, 0);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(m.kntmatrix[i][j], -2);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(KNTtype_get(&m, i, j), -2);
   KNTfree_arc(&m);
 
   KNTarc *p = KNTinit_matrix_ptr(2);
   EXPECT_EQ(p->is_alloc, 1);
-  EXPECT_EQ(p->kntmatrix[1][1], -2);
+  EXPECT_EQ(KNTtype_get(p, 1, 1), -2);
   KNTfree_arc(p);
 
   KNTarc k = found_local_chain(4);
   KNTadd_matrix(&k);
-  EXPECT_EQ(k.kntmatrix[3][0], -2);
+  EXPECT_EQ(KNTtype_get(&k, 3, 0), -2);
   KNTfree_arc(&k);
 }
 
@@ -183,17 +184,62 @@ TEST(KNTarc, CopyKeepsALengthWithoutCoordinates) {
   KNTfree_arc(c);
 }
 
+/* Every arc of a chain of n beads set to a type from a table of them
+ * (negative codes and large rows included), in an order that is no row
+ * order; every one read back, while the memo holds a hash table and after
+ * it turned into the full table, and in a copy of either. */
+TEST(KNTarc, MemoKeepsEveryTypeSetInBothForms) {
+  const short kinds[] = {0, 1, -1, -4, 892, 3, 32000, -300};
+  for (int n : {3, 40, 300}) {
+    KNTarc m = found_local_chain(n);
+    KNTadd_matrix(&m);
+    auto type_of = [&](int a, int b) { return kinds[(a * 7 + b * 3) % 8]; };
+    long long full = (long long)n * n * 2, most = 0;
+    for (long long k = 0; k < (long long)n * n; k++) {
+      const int a = (int)((k * 7919) % n), b = (int)((k * 7919 / n + k) % n);
+      KNTtype_set(&m, a, b, type_of(a, b));
+      most = std::max(most, KNTtype_bytes(&m));
+    }
+    KNTarc *c = KNTcopy_el(&m);
+    for (int a = 0; a < n; a++)
+      for (int b = 0; b < n; b++) {
+        if (KNTtype_get(&m, a, b) == -2) continue; /* the order above skips some */
+        EXPECT_EQ(KNTtype_get(&m, a, b), type_of(a, b)) << n << ": " << a << "-" << b;
+        EXPECT_EQ(KNTtype_get(c, a, b), type_of(a, b)) << n << ": " << a << "-" << b;
+      }
+    EXPECT_EQ(KNTtype_count(c), KNTtype_count(&m));
+    if (n >= 40) {
+      EXPECT_LE(most, full + full / 4) << n;
+    }
+    KNTfree_arc(c);
+    KNTfree_arc(&m);
+  }
+}
+
+/* A few arcs of a long chain: a hash table of a few slots, not n x n. */
+TEST(KNTarc, MemoOfFewArcsIsSmall) {
+  KNTarc m = KNTinit_matrix(100000);
+  EXPECT_EQ(KNTtype_get(&m, 99999, 0), -2);
+  for (int i = 0; i < 1000; i++) KNTtype_set(&m, (i * 97) % 100000, i, (short)(i % 5));
+  for (int i = 0; i < 1000; i++) EXPECT_EQ(KNTtype_get(&m, (i * 97) % 100000, i), i % 5);
+  KNTtype_set(&m, 0, 0, 7); /* set again: replaced */
+  EXPECT_EQ(KNTtype_get(&m, 0, 0), 7);
+  EXPECT_EQ(KNTtype_count(&m), 1000);
+  EXPECT_LT(KNTtype_bytes(&m), 100000);
+  KNTfree_arc(&m);
+}
+
 TEST(KNTarc, CopyIsDeep) {
   KNTarc src = found_local_chain(3);
   src.index[2] = 42;
   KNTadd_matrix(&src);
-  src.kntmatrix[0][2] = 1;
+  KNTtype_set(&src, 0, 2, 1);
   KNTarc *c = KNTcopy_el(&src);
   EXPECT_NE(c->coord, src.coord);
   EXPECT_EQ(c->coord[2][2], 6.0);
   EXPECT_EQ(c->index[2], 42);
-  EXPECT_EQ(c->kntmatrix[0][2], 1);
-  EXPECT_EQ(c->kntmatrix[2][0], -2);
+  EXPECT_EQ(KNTtype_get(c, 0, 2), 1);
+  EXPECT_EQ(KNTtype_get(c, 2, 0), -2);
   EXPECT_EQ(c->len, 3);
   EXPECT_EQ(c->flag_len, 1);
   KNTfree_arc(c);
@@ -320,6 +366,24 @@ INSTANTIATE_TEST_SUITE_P(
                               KNTadd_matrix(&k);
                             },
                             "KNTadd_matrix: tryng to append matrix to non - NULL pointer\n"},
+                    Refusal{"memo_end_outside",
+                            [] {
+                              KNTarc k = KNTinit_matrix(4);
+                              KNTtype_get(&k, 1, 4);
+                            },
+                            "KNTtype: arc ends outside the chain\n"},
+                    Refusal{"memo_negative_end",
+                            [] {
+                              KNTarc k = KNTinit_matrix(4);
+                              KNTtype_set(&k, -1, 2, 0);
+                            },
+                            "KNTtype: arc ends outside the chain\n"},
+                    Refusal{"memo_missing",
+                            [] {
+                              KNTarc k = KNTinit();
+                              KNTtype_set(&k, 0, 1, 0);
+                            },
+                            "KNTtype_set: the chain has no knot-type memo\n"},
                     Refusal{"remove_null", [] { KNTremove_arc(nullptr); },
                             "KNTremove_arc: trying to access non-allocated list"}),
     [](const testing::TestParamInfo<Refusal> &i) { return std::string(i.param.what); });

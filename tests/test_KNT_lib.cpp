@@ -513,11 +513,16 @@ TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains) {
   KNTfree_arc(k);
 }
 
-TEST(KNTLibArraysDeath, KnotTypeCacheLargerThanTheMachineIsRefused) {
-  /* 3e6 beads: 9e12 cached types, refused before anything is allocated. */
+TEST(KNTLibArrays, KnotTypeCacheOfALongChainHoldsOnlyItsArcs) {
+  /* 3e6 beads: a table of all their arcs would take 18 TB (and was refused);
+   * the memo holds the one arc asked for, of 3 bonds across the ring's end,
+   * unknotted without a closure. */
   KNTarc chain = KNTarc_DEFAULT;
   chain.len = 3000000;
   chain.flag_len = 1;
-  EXPECT_DEATH(KNTLarc_knot_type(&chain, 0, 10, KNTCbridge_close_subchain, nullptr),
-               "Failed to alloc arcs_array of size: 9000000000000.\nIn function KNTadd_matrix");
+  EXPECT_EQ(KNTLarc_knot_type(&chain, 2999998, 1, KNTCbridge_close_subchain, nullptr), 0);
+  EXPECT_EQ(KNTtype_get(&chain, 2999998, 1), 0);
+  EXPECT_EQ(KNTtype_count(&chain), 1);
+  EXPECT_LT(KNTtype_bytes(&chain), 1 << 20);
+  KNTfree_arc(&chain);
 }

@@ -372,10 +372,10 @@ TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNo
   const std::set<std::pair<int, int>> want = {{9, 13}, {10, 14}};
   EXPECT_EQ(ends_of(ring, 'S'), want);
   EXPECT_EQ(results(ring, 'S').size(), 2u);
-  EXPECT_EQ(ring->kntmatrix[9][13], 1);
-  EXPECT_EQ(ring->kntmatrix[13][9], 0);
-  EXPECT_EQ(ring->kntmatrix[11][15], 0); /* same length, identified unknotted */
-  EXPECT_EQ(ring->kntmatrix[9][12], -2); /* 3 segments: never looked at */
+  EXPECT_EQ(KNTtype_get(ring, 9, 13), 1);
+  EXPECT_EQ(KNTtype_get(ring, 13, 9), 0);
+  EXPECT_EQ(KNTtype_get(ring, 11, 15), 0); /* same length, identified unknotted */
+  EXPECT_EQ(KNTtype_get(ring, 9, 12), -2); /* 3 segments: never looked at */
 
   KNTL_UNSloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
   EXPECT_EQ(ends_of(ring, 'U'), want);
@@ -426,7 +426,7 @@ TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood) {
   script_holes = {{8, 13}, {9, 14}};
   KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
   EXPECT_EQ(ends_of(ring, 'C'), (std::set<std::pair<int, int>>{{10, 14}}));
-  EXPECT_EQ(ring->kntmatrix[9][13], -2);
+  EXPECT_EQ(KNTtype_get(ring, 9, 13), -2);
   KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
   EXPECT_EQ(ends_of(ring, 'S'), (std::set<std::pair<int, int>>{{9, 13}, {10, 14}}));
 }
@@ -452,11 +452,11 @@ class LatticeSearchTest : public SearchTest {
     int flat = 0;
     for (int a = 0; a < ring->len; a++)
       for (int b = 0; b < ring->len; b++) {
-        if (a == b || ring->kntmatrix[a][b] == -2) continue;
+        if (a == b || KNTtype_get(ring, a, b) == -2) continue;
         const int beads = b > a ? b - a + 1 : b - a + ring->len + 1;
         if (beads < 4 || !KNTLsubchain_is_flat(ring, a, b)) continue;
         flat++;
-        EXPECT_EQ(ring->kntmatrix[a][b], 0) << a << "-" << b;
+        EXPECT_EQ(KNTtype_get(ring, a, b), 0) << a << "-" << b;
         EXPECT_EQ(closed.count({a, b}), 0u) << a << "-" << b;
       }
     return flat;

@@ -238,6 +238,10 @@ TEST_F(ManagerTest, CommandLineRefusals) {
       {{"-x", "0"}, "Option -x takes a whole number from 1 to 46339, got \"0\"."},
       {{"-x", "46340"}, "Option -x takes a whole number from 1 to 46339, got \"46340\"."},
       {{"-x", ""}, "Option -x needs an integer value, not \"\"."},
+      {{"-B", "0"}, "Option -B takes a whole number from 1 to 2147483647, got \"0\"."},
+      {{"-B", "3000000000"},
+       "Option -B takes a whole number from 1 to 2147483647, got \"3000000000\"."},
+      {{"-B", "1e3"}, "Option -B needs an integer value, not \"1e3\"."},
   };
   for (const auto &c : ranged)
     EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
@@ -248,6 +252,13 @@ TEST_F(ManagerTest, CommandLineRefusals) {
         std::make_pair(std::vector<std::string>{}, 0)}) {
     param_t p = parse(c.first);
     EXPECT_EQ(p.max_crossings, c.second);
+    close_streams(&p);
+  }
+  for (const auto &c : {std::make_pair(std::vector<std::string>{"-B", "2147483647"}, 2147483647),
+                        std::make_pair(std::vector<std::string>{"-B", "1"}, 1),
+                        std::make_pair(std::vector<std::string>{}, 0)}) {
+    param_t p = parse(c.first);
+    EXPECT_EQ(p.closure_budget, c.second);
     close_streams(&p);
   }
   EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),

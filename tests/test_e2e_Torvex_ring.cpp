@@ -549,3 +549,52 @@ TEST(DegenerateRings, FewerThanThreeBeadsAreNotIdentifiable) {
   }
   run_remove_dir(dir);
 }
+
+/* -B: a search that would need more closures than the budget stops; its
+ * line keeps the knot type with no arc (-1 -1 -1, read back by -P as no
+ * arc), a warning names it, the settings line names the budget. A budget
+ * the searches stay within changes nothing else. */
+TEST_F(RingE2E, ClosureBudgetReportsTheKnotNotLocalised) {
+  const char *prefixes[] = {"BU_", "TD_", "UNS_"};
+  auto free_run = run({"-b", "-t", "-u", "-r", "5"});
+  ASSERT_EQ(free_run.status, 0) << free_run.err;
+  std::vector<std::vector<std::string>> unbudgeted;
+  for (const char *p : prefixes) unbudgeted.push_back(run_lines(result(p)));
+
+  auto wide = run({"-b", "-t", "-u", "-r", "5", "-B", "1000000"});
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  EXPECT_EQ(wide.err.find("closure budget"), std::string::npos) << wide.err;
+  for (int i = 0; i < 3; i++) {
+    auto lines = run_lines(result(prefixes[i]));
+    ASSERT_EQ(lines.size(), unbudgeted[i].size()) << prefixes[i];
+    auto settings = [](const std::string &l) { return l.substr(l.find(" -- ")); }; /* no date */
+    EXPECT_EQ(settings(lines[1]), settings(unbudgeted[i][1]) + " \tclosure_budget: 1000000");
+    for (size_t k = 2; k < lines.size(); k++) EXPECT_EQ(lines[k], unbudgeted[i][k]);
+  }
+
+  auto tight = run({"-b", "-t", "-u", "-r", "5", "-B", "3"});
+  ASSERT_EQ(tight.status, 0) << tight.err;
+  for (const char *name :
+       {"Bottom-up search", "Top-down search", "Bottom-up search - no check on complementary arc"})
+    EXPECT_NE(tight.err.find(std::string("Warning: configuration 1: ") + name +
+                             " stopped at the closure budget of 3 (-B); its knot is reported, "
+                             "not localised\n"),
+              std::string::npos)
+        << tight.err;
+  EXPECT_EQ(tight.err.find("configuration 0:"), std::string::npos);
+  for (const char *p : prefixes) {
+    auto lines = run_lines(result(p));
+    ASSERT_EQ(lines.size(), 5u) << p;
+    EXPECT_NE(lines[1].find(" \tclosure_budget: 3"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[3] + "\n", kUnknotLine) << p;
+    EXPECT_EQ(lines[4] + "\n", "1 \t3 7\t3_1\t -1 -1 -1 \n") << p;
+  }
+
+  const std::string prev = dir + "/prev.dat";
+  run_write(prev, result("BU_"));
+  auto again = run({"-b", "-r", "5", "-P", prev});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("CONF 1. no arc in the previous search"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(run_lines(result("BU_")).back(), unbudgeted[0].back());
+}
