@@ -47,9 +47,7 @@ void sealvo_usage(FILE *out, const char *program) {
   KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   const KNTCLI_program prog = {
       KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
@@ -73,3 +71,7 @@ int main(int argc, char **argv) {
   check_written(stdout, "the standard output");
   return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return torvex_main(argc, argv, run); }

@@ -315,9 +315,7 @@ void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
     identify_one(stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
   for (size_t i = 1; i < args.inputs.size(); i++) fclose(KNTCLI_open_input(args.inputs[i]));
@@ -344,3 +342,7 @@ int main(int argc, char **argv) {
   check_written(stdout, "the standard output");
   return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return torvex_main(argc, argv, run); }

@@ -181,7 +181,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       KNTT_format fmt;
       if (!KNTT_parse_format(text, &fmt)) {
         fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz or coords).\n", text);
-        exit(1);
+        program_exit(1);
       }
       param->in_format = fmt;
       param->f_format = 1;
@@ -192,7 +192,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       if (param->chain_len < 1) {
         fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
                 text);
-        exit(1);
+        program_exit(1);
       }
       return true;
     case 'o':
@@ -251,7 +251,7 @@ int ranged_value(char opt, const char *text, int lo, int hi) {
     fprintf(stderr, "Option -%c takes a whole number from %d to %d, got \"%s\".\n", opt, lo, hi,
             text);
     print_help();
-    exit(1);
+    program_exit(1);
   }
   return v;
 }
@@ -429,7 +429,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   if (argc < 2) {
     locator_help(stderr, prog.name);
-    exit(1);
+    program_exit(1);
   }
   /* The input file is opened before the options are looked at. */
   const char *name = argv[argc - 1];
@@ -517,12 +517,12 @@ void refuse_overwriting_prev(const param_t *param, const std::string &name) {
       "with -P.\n",
       name.c_str());
   fflush(stdout);
-  exit(1);
+  program_exit(1);
 }
 
 [[noreturn]] void refuse_output(const char *fmt, const char *name) {
   fprintf(stderr, fmt, name);
-  exit(1);
+  program_exit(1);
 }
 
 /* Before anything is opened for writing: no result file, table or summary

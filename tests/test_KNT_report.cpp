@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,7 +50,8 @@ TEST(KNTreport, TableRowsHaveElevenTabSeparatedFields) {
 }
 
 TEST(KNTreport, TableThatCannotBeCreatedEndsTheRun) {
-  EXPECT_EXIT(KNTRP_table_open("/nonexistent-dir/t.tsv"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(torvex_test::as_program([&] { KNTRP_table_open("/nonexistent-dir/t.tsv"); }),
+              ::testing::ExitedWithCode(1), "");
 }
 
 TEST(KNTreport, WilsonIntervals) {
