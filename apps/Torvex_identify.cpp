@@ -15,6 +15,7 @@
 #include "KNT_lib.h"
 #include "messages.h"
 #include "KNT_report.h"
+#include "KNT_run.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
 #include "prng.h"
@@ -177,19 +178,8 @@ identify_args parse_command_line(int argc, char **argv) {
  * summary entry (as text to events, in a worker process). */
 void identify_one(FILE *out, KNTarc *ring, long index, KNTID_wspace *ws, FILE *table,
                   KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
-  int a = 0, b = 0;
-  KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
-  if (ring->len < 3) {
-    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", ring->len);
-  } else if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
-    snprintf(reason, sizeof reason,
-             "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
-  } else {
-    KNTLcentre_rotate_random(ring);
-    id = KNTID_identify_knot(ring, ws);
-    KNTID_not_identifiable_reason(reason, sizeof reason, ws);
-  }
+  const KNTid id = KNTR_identify_ring(ring, ws, reason, sizeof reason);
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);

@@ -739,54 +739,14 @@ void print_not_identifiable(param_t *param, const char *reason) {
   }
 }
 
-int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
-  int a = 0, b = 0;
-  char reason[128];
-  if (closed && chain->len < 3) {
-    /* No polygon, so no knot type: not even the unknot. */
-    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", chain->len);
-    print_not_identifiable(param, reason);
-    return 1;
-  }
-  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
-  snprintf(reason, sizeof reason,
-           "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
-  print_not_identifiable(param, reason);
-  return 1;
-}
-
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
-                          int end_p, KNTM_result_printer print) {
-  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
-    char reason[128];
-    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
-    print_not_identifiable(param, reason);
-    return;
-  }
-  if (param->report) {
-    KNTid shown = id;
-    if (param->report->events)
-      KNTRP_summary_conf_line(param->report->events, shown);
-    else
-      KNTRP_summary_conf(param->report->summary, shown);
-    if (id.k_id == 0 && param->report->table)
-      KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
-  }
-  for (int i = 0; i < KNTM_NSEARCH; i++) {
-    if (param->search_type[i] <= 0) continue;
-    searchManager_t *sM = &param->search[i];
-    sM->st_p = st_p;
-    sM->end_p = end_p;
-    if (id.k_id != 0) {
-      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
-      if (param->refine)
-        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
-                          sM->ClsFnc_ptr, param->kntid_ws);
-      print(chain, sM, param->counter, param);
-    } else {
-      print_search_results_unknot(sM, param->counter, id);
-    }
-  }
+void report_identity(param_t *param, KNTid id) {
+  if (!param->report) return;
+  if (param->report->events)
+    KNTRP_summary_conf_line(param->report->events, id);
+  else
+    KNTRP_summary_conf(param->report->summary, id);
+  if (id.k_id == 0 && param->report->table)
+    KNTRP_table_row(param->report->table, &param->report->key, id, nullptr, -1, -1, -1);
 }
 
 /* ------------------------------------------------------------------ */

@@ -132,24 +132,17 @@ void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, 
  * then -1 -1 -1), flushed. */
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
 
-/* Writes one configuration's line in every enabled result file: for a
- * knotted identity (k_id != 0) each search runs on chain / knt_rect within
- * st_p, end_p (-2: whole chain), closing arcs with the hybrid closure, and
- * `print` writes its arcs; a KNTID_NOT_IDENTIFIABLE identity gets
- * print_not_identifiable with the workspace's reason and no search; otherwise
- * the unknot line (chain and knt_rect are not used then). */
+/* The result printers' signature (KNT_run calls them per search). */
 typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
-                          int end_p, KNTM_result_printer print);
+
+/* In trajectory mode, a configuration's identity goes to the summary and,
+ * for the unknot, its row to the table; nothing otherwise. */
+void report_identity(param_t *param, KNTid id);
 
 /* A configuration without a knot type: the warning "Warning: configuration
  * C is not identifiable (reason); reported as ??" on stderr and the line
  * "C \t0 0\t??\t" in every enabled result file. */
 void print_not_identifiable(param_t *param, const char *reason);
-/* If two bonds of the chain (closed: a ring) meet in space, reports the
- * configuration with print_not_identifiable and returns 1; else 0. */
-int screen_self_contact(param_t *param, KNTarc *chain, int closed);
-
 /* Every configuration of the run's input, in order: brackets(param,
  * counter, beads), then one(param, chain) (which releases the chain), then
  * counter + 1. The coordinate file of a plain run is read as it always was;
