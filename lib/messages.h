@@ -15,23 +15,8 @@
 #define TORVEX_MESSAGES_H
 
 #include <cstdio>
-#include <stdexcept>
-#include <string>
 
-namespace torvex {
-
-/* A refusal of the library: what() is the message without its frame. */
-class Error : public std::runtime_error {
- public:
-  explicit Error(const std::string &msg) : std::runtime_error(msg) {}
-};
-
-/* The end of a program run after its message was printed: exit status. */
-struct Exit {
-  int status;
-};
-
-} // namespace torvex
+#include "torvex/error.h"
 
 [[noreturn]] void failed(const char *msg);
 [[noreturn]] void program_exit(int status);

@@ -663,10 +663,8 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   char field[96];
   for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
     if (a->arc_type != sM->arc_id) continue;
-    int start = a->start + shift;
-    int end = a->end + shift;
-    int length = end - start;
-    if (length <= 0) length += knt_ptr->len;
+    int start, end, length;
+    result_arc_span(knt_ptr, a, shift, &start, &end, &length);
     KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, a->knot_type);
     snprintf(field, sizeof field, " %d %d %d \t", start, end, length);
     line += "\t";
@@ -699,6 +697,14 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
 }
 
 } // namespace
+
+void result_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
+                     int *length) {
+  *start = a->start + shift;
+  *end = a->end + shift;
+  *length = *end - *start;
+  if (*length <= 0) *length += chain->len;
+}
 
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);

@@ -128,6 +128,10 @@ int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig);
  * The line grows as needed and is flushed. */
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
 void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
+/* Start, end and length of result arc a of chain as the result lines give
+ * them: beads shifted by shift, a length that wraps adds chain->len. */
+void result_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
+                     int *length);
 /* The unknot line "%d \t%s %d %d %d \n" (identity printed with k_id 0,
  * then -1 -1 -1), flushed. */
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
