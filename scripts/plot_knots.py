@@ -17,8 +17,7 @@ of one search: --search, else the first of BU, TD, UNS in the table.
 Needs Debian's python3-matplotlib (scripts/setup.sh installs it).
 """
 import argparse
-import csv
-import math
+import importlib.util
 import os
 import sys
 
@@ -26,75 +25,19 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
-from matplotlib.collections import PolyCollection  # noqa: E402
-from matplotlib.patches import Patch  # noqa: E402
 
 DPI = 100
-SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5)}  # inches
-MAX_PANELS = 6
-COLUMNS = ["frame", "timestep", "molecule", "beads", "adet1", "adet2", "knot",
-           "search", "start", "end", "length"]
 
 
-def read_table(path):
-    try:
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f, delimiter="\t"))
-    except (OSError, UnicodeDecodeError, csv.Error) as e:
-        sys.exit("%s: cannot read the table (%s)" % (path, e))
-    missing = [c for c in COLUMNS if rows and c not in rows[0]]
-    if missing:
-        sys.exit("%s: not a Torvex table (missing columns %s)" % (path, " ".join(missing)))
-    if not rows:
-        sys.exit("%s: the table has no rows: nothing to draw" % path)
-    return rows
-
-
-def wilson95(k, n):
-    if n == 0:
-        return 0.0, 1.0
-    z = 1.959963984540054
-    p = k / n
-    d = 1 + z * z / n
-    c = (p + z * z / (2 * n)) / d
-    h = z * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / d
-    return (0.0 if k == 0 else max(0.0, c - h)), (1.0 if k == n else min(1.0, c + h))
-
-
-def knot_order(counts):
-    """Most frequent first; the unknot last so knots get the strong colours."""
-    return sorted(counts, key=lambda k: (k == "UN", -counts[k], k))
-
-
-def colours(types):
-    cmap = plt.get_cmap("tab10")
-    out = {}
-    for i, t in enumerate(t for t in types if t != "UN"):
-        out[t] = cmap(i % 10)
-    out["UN"] = (0.75, 0.75, 0.75, 1.0)
-    return out
-
-
-def configurations(rows):
-    """First row of each (frame, molecule): the configuration's knot type."""
-    seen = {}
-    for r in rows:
-        seen.setdefault((int(r["frame"]), r["molecule"]), r)
-    return seen
-
-
-def pick_search(rows, wanted):
-    present = {r["search"] for r in rows if r["search"]}
-    if wanted:
-        return wanted
-    for s in ("BU", "TD", "UNS"):
-        if s in present:
-            return s
-    return None
-
-
-def arcs_of(rows, search):
-    return [r for r in rows if r["search"] == search and r["start"] != ""]
+def load_plot_module():
+    """The figures live in the torvex package (python/torvex/plot.py); it is
+    loaded from the source tree alone, so the compiled module is not needed."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "python", "torvex", "plot.py")
+    spec = importlib.util.spec_from_file_location("torvex_plot", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def save(fig, prefix, name):
@@ -103,119 +46,20 @@ def save(fig, prefix, name):
     plt.close(fig)
 
 
-def note(ax, text):
-    ax.text(0.5, 0.5, text, transform=ax.transAxes, ha="center", va="center", color="0.4")
-
-
-def plot_position(rows, search, col, prefix):
-    arcs = arcs_of(rows, search)
-    use_ts = rows and all(r["timestep"] != "" for r in rows)
-    xkey = "timestep" if use_ts else "frame"
-    molecules = sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
-    shown = molecules[:MAX_PANELS]
-    fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
-                             figsize=SIZES["position"])
-    xs = sorted({float(r[xkey]) for r in rows})
-    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
-    width = min(steps) if steps else 1.0
-    for ax, mol in zip(axes[:, 0], shown or [None]):
-        beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
-        polys, cols = [], []
-        for r in arcs:
-            if r["molecule"] != mol:
-                continue
-            x = float(r[xkey]) - width / 2
-            s, e, n = int(r["start"]), int(r["end"]), int(r["beads"])
-            pieces = [(s, e)] if e > s else [(s, n), (0, e)]  # through the last bead
-            for a, b in pieces:
-                polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
-                cols.append(col[r["knot"]])
-        if polys:
-            ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
-        elif all(r["knot"] == "UN" for r in rows if r["molecule"] == mol):
-            note(ax, "unknotted throughout")
-        else:
-            note(ax, "no knotted arcs")
-        if xs:
-            ax.set_xlim(xs[0] - width, xs[-1] + width)
-        ax.set_ylim(0, beads)
-        ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
-    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if use_ts else " (configuration)"))
-    title = "Knotted arc along the chain (%s search)" % (search or "no")
-    if len(molecules) > len(shown):
-        title += ", first %d of %d molecules" % (len(shown), len(molecules))
-    axes[0, 0].set_title(title)
-    knots = sorted({r["knot"] for r in arcs}, key=lambda k: list(col).index(k))
-    if knots:
-        fig.legend(handles=[Patch(color=col[k], label=k) for k in knots], title="knot",
-                   loc="upper right")
-    fig.subplots_adjust(left=0.09, right=0.88, top=0.93, bottom=0.1, hspace=0.15)
-    save(fig, prefix, "position")
-
-
-def plot_length(rows, search, col, prefix):
-    arcs = arcs_of(rows, search)
-    fig, ax = plt.subplots(figsize=SIZES["length"])
-    by_knot = {}
-    for r in arcs:
-        by_knot.setdefault(r["knot"], []).append(int(r["length"]))
-    if by_knot:
-        lo = min(min(v) for v in by_knot.values())
-        hi = max(max(v) for v in by_knot.values())
-        bins = max(1, min(40, hi - lo + 1))
-        for k in sorted(by_knot, key=lambda k: list(col).index(k)):
-            ax.hist(by_knot[k], bins=bins, range=(lo - 0.5, hi + 0.5), alpha=0.6,
-                    color=col[k], label="%s (%d arcs)" % (k, len(by_knot[k])))
-        ax.legend(title="knot")
-    else:
-        note(ax, "no knotted arcs")
-    ax.set_xlabel("knotted length (beads)")
-    ax.set_ylabel("arcs")
-    ax.set_title("Knotted length per knot type (%s search)" % (search or "no"))
-    fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
-    save(fig, prefix, "length")
-
-
-def plot_types(confs, order, col, prefix):
-    n = len(confs)
-    counts = {k: 0 for k in order}
-    for r in confs.values():
-        counts[r["knot"]] += 1
-    fig, ax = plt.subplots(figsize=SIZES["types"])
-    fr = [counts[k] / n if n else 0 for k in order]
-    ci = [wilson95(counts[k], n) for k in order]
-    # Rounding can put an interval end a hair inside its fraction (k = 0 or k = n).
-    err = [[max(0.0, f - c[0]) for f, c in zip(fr, ci)], [max(0.0, c[1] - f) for f, c in zip(fr, ci)]]
-    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order])
-    for i, k in enumerate(order):
-        ax.text(i, ci[i][1] + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
-    ax.set_xticks(range(len(order)), order)
-    ax.set_ylim(0, 1.1)
-    ax.set_xlabel("knot type")
-    ax.set_ylabel("fraction of configurations")
-    ax.set_title("Knot types of %d configurations (bars: 95 %% Wilson interval)" % n)
-    fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
-    save(fig, prefix, "types")
-
-
 def main(argv):
     ap = argparse.ArgumentParser(description="Pictures of a Torvex table.")
     ap.add_argument("table")
     ap.add_argument("-o", dest="prefix", help="output prefix (default: TABLE without extension)")
     ap.add_argument("--search", help="BU, TD or UNS (default: the first in the table)")
     a = ap.parse_args(argv)
-    rows = read_table(a.table)
+    tp = load_plot_module()
+    try:
+        rows = tp.read_table(a.table)
+    except tp.TableError as e:
+        sys.exit(str(e))
     prefix = a.prefix or os.path.splitext(a.table)[0]
-    confs = configurations(rows)
-    counts = {}
-    for r in confs.values():
-        counts[r["knot"]] = counts.get(r["knot"], 0) + 1
-    order = knot_order(counts)
-    col = colours(order + sorted({r["knot"] for r in rows} - set(order)))
-    search = pick_search(rows, a.search)
-    plot_position(rows, search, col, prefix)
-    plot_length(rows, search, col, prefix)
-    plot_types(confs, order, col, prefix)
+    for name, fig in tp.figures(rows, a.search).items():
+        save(fig, prefix, name)
     for name in ("position", "length", "types"):
         print("%s_%s.png %s_%s.svg" % (prefix, name, prefix, name))
 

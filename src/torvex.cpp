@@ -35,13 +35,12 @@ std::mutex &core_lock() {
 const double kCoordinateBound = 1e50;
 
 void check_chain(const Chain &chain) {
-  if (chain.xyz.size() % 3 != 0)
-    failed("chain coordinates must come in threes (x y z per bead)");
+  if (chain.xyz.size() % 3 != 0) failed("chain coordinates must come in threes (x y z per bead)");
   if (chain.xyz.size() / 3 > static_cast<size_t>(INT_MAX / 4)) failed("chain too long");
   for (size_t i = 0; i < chain.xyz.size(); i++)
     if (!std::isfinite(chain.xyz[i]) || std::fabs(chain.xyz[i]) > kCoordinateBound) {
-      std::string msg = "coordinate not finite or beyond 1e50 in magnitude at bead " +
-                        std::to_string(i / 3);
+      std::string msg =
+          "coordinate not finite or beyond 1e50 in magnitude at bead " + std::to_string(i / 3);
       failed(msg.c_str());
     }
 }
@@ -152,7 +151,7 @@ struct run_settings {
 
 /* The API's sink: the values the result files would hold. */
 class value_sink : public KNTR_sink {
-public:
+ public:
   value_sink(param_t *param, bool ring, Result *out) : param_(param), ring_(ring), out_(out) {}
   void not_identifiable(const char *reason) override {
     out_->knot = to_knot(KNTid_NOT_IDENTIFIABLE, reason);
@@ -175,7 +174,7 @@ public:
     out_->searches.push_back(r);
   }
 
-private:
+ private:
   param_t *param_;
   bool ring_;
   Result *out_;

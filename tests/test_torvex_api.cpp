@@ -92,7 +92,8 @@ TEST_P(ApiMatchesPrograms, ArcsOfEverySearch) {
     args.push_back("in.dat");
     ASSERT_EQ(run_program(pc.program, args, dir).status, 0);
     int k = 0;
-    for (const char *p : {"BU__", "TD__", "UNS__"}) expected[k++] = data_lines(dir + "/" + p + "in.dat");
+    for (const char *p : {"BU__", "TD__", "UNS__"})
+      expected[k++] = data_lines(dir + "/" + p + "in.dat");
   }
   for (size_t i = 0; i < chains.size(); i++) {
     torvex::Settings si = s;
@@ -119,7 +120,8 @@ TEST_P(ApiMatchesPrograms, ArcsOfEverySearch) {
     for (torvex::Search x : {torvex::Search::BU, torvex::Search::TD, torvex::Search::UNS}) {
       const char *prefix = k == 0 ? "BU__" : (k == 1 ? "TD__" : "UNS__");
       const std::string got = line_of(pc.streams ? (int)i : 0, r, x);
-      const std::string want = pc.streams ? expected[k][i] : data_lines(dir + "/" + prefix + "one.dat")[0];
+      const std::string want =
+          pc.streams ? expected[k][i] : data_lines(dir + "/" + prefix + "one.dat")[0];
       EXPECT_EQ(got, want) << pc.file << " configuration " << i << " " << prefix;
       k++;
     }

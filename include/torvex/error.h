@@ -11,7 +11,7 @@ namespace torvex {
  * exhausted memory, an unwritable file in a program): what() is the message
  * the programs print inside their "FAILED *** ... ***" frame. */
 class Error : public std::runtime_error {
-public:
+ public:
   explicit Error(const std::string &msg) : std::runtime_error(msg) {}
 };
 

@@ -46,7 +46,7 @@ enum class Search { BU, TD, UNS };
 const char *search_name(Search s); /* "BU", "TD", "UNS" */
 
 struct Settings {
-  int seed = 1;                                 /* -r */
+  int seed = 1;                                /* -r */
   std::vector<Search> searches = {Search::BU}; /* run in the order BU, TD, UNS */
   bool refine = false;                         /* -e: bead-exact arc ends */
   int bracket_start = -1;                      /* -F: first bead searched; -1 none */
@@ -85,9 +85,9 @@ struct SearchResult {
 };
 
 struct Result {
-  Knot knot;                         /* of the whole chain (within the bracket) */
-  int beads = 0;                     /* of the chain handed in */
-  int simplified_beads = 0;          /* of the identified loop after simplification */
+  Knot knot;                          /* of the whole chain (within the bracket) */
+  int beads = 0;                      /* of the chain handed in */
+  int simplified_beads = 0;           /* of the identified loop after simplification */
   std::vector<SearchResult> searches; /* one per enabled search, none if not identifiable */
 };
 
