@@ -209,6 +209,7 @@ PYBIND11_MODULE(_torvex, m) {
   });
   m.def("read", &read_files, py::arg("paths"), py::arg("format"), py::arg("ring"),
         py::arg("chain_len"));
-  m.def("stream_seed", [](int seed, long long index) { return prng_stream_seed(seed, index); },
-        "Seed of configuration index in a run seeded with seed (the programs' -j streams).");
+  m.def(
+      "stream_seed", [](int seed, long long index) { return prng_stream_seed(seed, index); },
+      "Seed of configuration index in a run seeded with seed (the programs' -j streams).");
 }
