@@ -75,10 +75,23 @@ struct ws_deleter {
 };
 using ws_ptr = std::unique_ptr<KNTID_wspace, ws_deleter>;
 
-/* The workspace the programs create (-m 1000). */
-ws_ptr make_workspace(int max_crossings) {
-  KNTID_ws_var sizes = {2 * 1000, 1000, max_crossings};
-  return ws_ptr(KNTID_wspace_init(sizes));
+/* The workspace the programs create (-m 1000), kept for the next call of
+ * the process (creating one costs more than identifying a small ring). A
+ * run of the programs reuses one for all its configurations, and their -j
+ * output does not depend on which worker's workspace served which
+ * configuration: it holds buffers, and the target knot, which is unset
+ * here. Call with core_lock held. */
+KNTID_wspace *workspace(int max_crossings) {
+  static ws_ptr cached;
+  static int cached_budget = 0;
+  if (!cached || cached_budget != max_crossings) {
+    cached.reset();
+    KNTID_ws_var sizes = {2 * 1000, 1000, max_crossings};
+    cached.reset(KNTID_wspace_init(sizes));
+    cached_budget = max_crossings;
+  }
+  KNTID_unset_target_knot(cached.get());
+  return cached.get();
 }
 
 /* Leading crossing number of a table name ("10_161" -> 10, "UN" -> 0).
@@ -117,7 +130,6 @@ Knot to_knot(KNTid id, const char *reason = nullptr) {
 /* The settings of a one-configuration run of the locators. */
 struct run_settings {
   param_t param{};
-  ws_ptr ws;
   explicit run_settings(const Settings &s) {
     set_default_behaviour(&param);
     param.seed = s.seed;
@@ -144,8 +156,7 @@ struct run_settings {
       param.arc_end = s.bracket_end;
       param.f_arc_end = 1;
     }
-    ws = make_workspace(s.max_crossings);
-    param.kntid_ws = ws.get();
+    param.kntid_ws = workspace(s.max_crossings);
   }
 };
 
@@ -182,7 +193,6 @@ class value_sink : public KNTR_sink {
 
 Knot identify_record(KNTarc *ring, KNTID_wspace *ws, int seed) {
   initran_(&seed);
-  KNTID_unset_target_knot(ws);
   char reason[128];
   const KNTid id = KNTR_identify_ring(ring, ws, reason, sizeof reason);
   return to_knot(id, reason);
@@ -229,9 +239,8 @@ Knot identify(const Chain &chain, const Settings &settings) {
     only_identity.searches.clear();
     return locate_locked(chain, only_identity).knot;
   }
-  ws_ptr ws = make_workspace(settings.max_crossings);
   arc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
-  return identify_record(rec.get(), ws.get(), settings.seed);
+  return identify_record(rec.get(), workspace(settings.max_crossings), settings.seed);
 }
 
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings) {
@@ -240,12 +249,12 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const S
   probe.xyz.assign(xyz, xyz + 3 * static_cast<size_t>(rings) * beads);
   check_chain(probe);
   std::lock_guard<std::mutex> hold(core_lock());
-  ws_ptr ws = make_workspace(settings.max_crossings);
   std::vector<Knot> out;
   out.reserve(rings);
   for (int i = 0; i < rings; i++) {
     arc_ptr rec = to_record(xyz + 3 * static_cast<size_t>(i) * beads, beads, true);
-    out.push_back(identify_record(rec.get(), ws.get(), prng_stream_seed(settings.seed, i)));
+    KNTID_wspace *ws = workspace(settings.max_crossings);
+    out.push_back(identify_record(rec.get(), ws, prng_stream_seed(settings.seed, i)));
   }
   return out;
 }

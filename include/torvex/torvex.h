@@ -21,9 +21,11 @@
  * has fewer than 3 beads as a ring, is no error: its knot is not
  * identifiable and says why. The host process never ends.
  *
- * Threads: the hull service (Qhull's non-reentrant interface) and the
- * random sequence are process-wide, so the calls of one process run one at
- * a time; they wait for each other on an internal lock. */
+ * Threads: the hull service (Qhull's non-reentrant interface), the random
+ * sequence and the identification workspace (buffers kept from one call to
+ * the next, as a program keeps them from one configuration to the next) are
+ * process-wide, so the calls of one process run one at a time; they wait
+ * for each other on an internal lock. */
 #ifndef TORVEX_TORVEX_H
 #define TORVEX_TORVEX_H
 
