@@ -1,3 +1,4 @@
+/* KNT_report: table rows, the summary and its replay, the progress line. */
 #include <gtest/gtest.h>
 
 #include "as_program.h"

@@ -1,3 +1,4 @@
+/* KNT_traj: formats, frames, molecules, unwrapping and the readers' refusals. */
 #include <gtest/gtest.h>
 
 #include "as_program.h"
