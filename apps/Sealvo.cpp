@@ -5,9 +5,8 @@
 #include "build_date.h"
 #include "KNT_arc.h"
 #include "KNT_cli.h"
-#include "KNT_closures.h"
 #include "KNT_io.h"
-#include "KNT_qhull.h"
+#include "KNT_run.h"
 #include "messages.h"
 
 namespace {
@@ -58,14 +57,12 @@ int run(int argc, char **argv) {
   FILE *fp = KNTCLI_open_input(argv[argc - 1]);
   KNTarc *chain;
   while ((chain = KNTIOread_linear(fp)) != nullptr) {
-    qhull_init(chain->len * 3);
-    KNTarc ring = KNTCqhull_hybrid_close_subchain(chain, chain->start, chain->end);
+    KNTarc ring = KNTR_close_linear(chain);
     KNTIOprint_ring(stdout, &ring);
     /* A later malformed configuration aborts: keep what is done. */
     check_written(stdout, "the standard output");
     KNTfree_arc(&ring);
     KNTfree_arc(chain);
-    qhull_terminate();
   }
   fclose(fp);
   check_written(stdout, "the standard output");

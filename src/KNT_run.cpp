@@ -231,3 +231,8 @@ KNTid KNTR_identify_ring(KNTarc *ring, KNTID_wspace *ws, char *reason, int bfs) 
   KNTID_not_identifiable_reason(reason, bfs, ws);
   return id;
 }
+
+KNTarc KNTR_close_linear(KNTarc *chain) {
+  hull_service hull(chain->len * 3);
+  return KNTCqhull_hybrid_close_subchain(chain, chain->start, chain->end);
+}

@@ -54,4 +54,9 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
  * KNTID_NOT_IDENTIFIABLE. The ring is not released. */
 KNTid KNTR_identify_ring(KNTarc *ring, KNTID_wspace *ws, char *reason, int bfs);
 
+/* Sealvo's closure: the linear chain (its start..end) closed with the
+ * minimally interfering hull closure, with the hull service up for it
+ * (3 x beads). The caller owns both records. */
+KNTarc KNTR_close_linear(KNTarc *chain);
+
 #endif

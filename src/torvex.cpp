@@ -271,11 +271,7 @@ Chain close(const Chain &chain, int seed) {
   std::lock_guard<std::mutex> hold(core_lock());
   initran_(&seed);
   arc_ptr rec = to_record(chain.xyz.data(), chain.beads(), false);
-  qhull_init(rec->len * 3);
-  struct hull_down {
-    ~hull_down() { qhull_terminate(); }
-  } down;
-  KNTarc ring = KNTCqhull_hybrid_close_subchain(rec.get(), rec->start, rec->end);
+  KNTarc ring = KNTR_close_linear(rec.get());
   Chain out;
   out.ring = true;
   out.xyz.reserve(3 * static_cast<size_t>(ring.len));
