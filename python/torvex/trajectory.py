@@ -1,4 +1,5 @@
 """torvex.trajectory: every chain of every frame of an MDAnalysis trajectory into one table."""
+from collections import deque
 from concurrent.futures import ProcessPoolExecutor
 import multiprocessing
 
@@ -143,11 +144,18 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
         for j in jobs:
             rows.extend(_rows(j))
     else:
-        batches = _batches(jobs, chunk)
         ctx = multiprocessing.get_context("fork")
         with ProcessPoolExecutor(max_workers=int(workers), mp_context=ctx) as pool:
-            for batch_rows in pool.map(_rows_of_jobs, batches):
-                for r in batch_rows:
+            # A few batches per worker in flight: the trajectory is read as
+            # the results come back, not all at once; results stay in order.
+            pending = deque()
+            for batch in _batches(jobs, int(chunk)):
+                pending.append(pool.submit(_rows_of_jobs, batch))
+                if len(pending) >= 3 * int(workers):
+                    for r in pending.popleft().result():
+                        rows.extend(r)
+            while pending:
+                for r in pending.popleft().result():
                     rows.extend(r)
     df = pd.DataFrame(rows, columns=TABLE_COLUMNS)
     for c in ("timestep", "start", "end", "length"):
