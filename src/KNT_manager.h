@@ -9,7 +9,8 @@
  * ends with status 0; the search schemes and their option letters, help
  * lines and default set come from one table in KNT_manager.cpp.
  * Failures: command-line errors and files that cannot be opened end the
- * program with exit status 1 after a message; bad brackets and bad
+ * program with exit status 1 after a message (program_exit, which the
+ * program's torvex_main turns into the exit); bad brackets and bad
  * previous-search lines end in failed(). Result lines are flushed as they
  * are written, so an abort keeps every line written before it. */
 #ifndef TORVEX_KNT_MANAGER_H
