@@ -5,9 +5,8 @@
 #include "build_date.h"
 #include "KNT_arc.h"
 #include "KNT_cli.h"
-#include "KNT_closures.h"
 #include "KNT_io.h"
-#include "KNT_qhull.h"
+#include "KNT_run.h"
 #include "messages.h"
 
 namespace {
@@ -47,9 +46,7 @@ void sealvo_usage(FILE *out, const char *program) {
   KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   const KNTCLI_program prog = {
       KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
@@ -60,16 +57,18 @@ int main(int argc, char **argv) {
   FILE *fp = KNTCLI_open_input(argv[argc - 1]);
   KNTarc *chain;
   while ((chain = KNTIOread_linear(fp)) != nullptr) {
-    qhull_init(chain->len * 3);
-    KNTarc ring = KNTCqhull_hybrid_close_subchain(chain, chain->start, chain->end);
+    KNTarc ring = KNTR_close_linear(chain);
     KNTIOprint_ring(stdout, &ring);
     /* A later malformed configuration aborts: keep what is done. */
     check_written(stdout, "the standard output");
     KNTfree_arc(&ring);
     KNTfree_arc(chain);
-    qhull_terminate();
   }
   fclose(fp);
   check_written(stdout, "the standard output");
   return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return torvex_main(argc, argv, run); }

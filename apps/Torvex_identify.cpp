@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "KNT_report.h"
 #include "KNT_structopt.h"
+#include "KNT_run.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
 #include "prng.h"
@@ -141,7 +142,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
         fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n",
                 ALX_MAX_DIM - 1, text);
         print_usage(stderr, args->program);
-        exit(1);
+        program_exit(1);
       }
       args->max_crossings = num;
       break;
@@ -150,7 +151,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       if (!KNTT_parse_format(text, &fmt)) {
         fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
                 text);
-        exit(1);
+        program_exit(1);
       }
       args->format = fmt;
       args->f_format = true;
@@ -159,7 +160,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'n':
       if (num < 1) {
         fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n", text);
-        exit(1);
+        program_exit(1);
       }
       args->chain_len = num;
       break;
@@ -178,7 +179,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case kNameCode:
       if (!KNTID_name_rule_from_text(text, &args->name_rule)) {
         fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
-        exit(1);
+        program_exit(1);
       }
       break;
     case KNTSO_OPT_CHAIN:
@@ -215,7 +216,7 @@ identify_args parse_command_line(int argc, char **argv) {
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
-    exit(1);
+    program_exit(1);
   }
   for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
   return args;
@@ -242,19 +243,8 @@ void place_outputs(identify_args *args) {
  * naming rule; the identification itself does not depend on it. */
 void identify_one(const identify_args &args, FILE *out, KNTarc *ring, long index, KNTID_wspace *ws,
                   FILE *table, KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
-  int a = 0, b = 0;
-  KNTid id = KNTid_NOT_IDENTIFIABLE;
   char reason[128];
-  if (ring->len < 3) {
-    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", ring->len);
-  } else if (KNTCT_touches_itself(ring->len, ring->coord, 1, &a, &b)) {
-    snprintf(reason, sizeof reason,
-             "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
-  } else {
-    KNTLcentre_rotate_random(ring);
-    id = KNTID_identify_knot(ring, ws);
-    KNTID_not_identifiable_reason(reason, sizeof reason, ws);
-  }
+  KNTid id = KNTR_identify_ring(ring, ws, reason, sizeof reason);
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
@@ -403,9 +393,7 @@ void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
     identify_one(args, stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
   place_outputs(&args);
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
@@ -433,3 +421,7 @@ int main(int argc, char **argv) {
   check_written(stdout, "the standard output");
   return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return torvex_main(argc, argv, run); }

@@ -3,13 +3,20 @@
  * identifies it and, when it is knotted, locates the knotted arcs among the
  * chain's own beads with each enabled search; bead numbers in the result
  * files and the -o table are those of the whole chain. */
+#include "messages.h"
 #include "KNT_manager.h"
 #include "KNT_run.h"
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
   param_t param{};
   torvex_initialize(&param, argc, argv);
   run_all_configurations(&param, 0, set_search_brackets_linear, KNTR_linear_configuration);
   torvex_terminate(&param);
   return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return torvex_main(argc, argv, run); }

@@ -1,6 +1,6 @@
 /* The locators' command line: the bytes, split at newlines and NULs, are
- * the words before the input file name (an existing small ring file). exit()
- * is wrapped so that a refused command line returns here. */
+ * the words before the input file name (an existing small ring file). A
+ * refused command line returns here through its exception. */
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,12 +10,6 @@
 
 #include "KNT_manager.h"
 #include "fuzz_support.h"
-
-extern "C" [[noreturn]] void __real_exit(int status);
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-  if (torvex_fuzz_jump) longjmp(*torvex_fuzz_jump, 1);
-  __real_exit(status);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const unsigned char ring[] = "4\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n";

@@ -1,6 +1,7 @@
 /* Shared by the fuzz targets: run a piece of library code so that a refusal
- * (failed(), and exit() where it is wrapped) returns here instead of ending
- * the process. Whatever the refused call had allocated is not released. */
+ * (torvex::Error from failed(), torvex::Exit from the command line's own
+ * ends) returns here instead of ending the process; the unwinding releases
+ * what the refused call held. */
 #ifndef TORVEX_FUZZ_SUPPORT_H
 #define TORVEX_FUZZ_SUPPORT_H
 
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,14 +18,13 @@
 /* Calls f(); returns false when it was refused. */
 template <class F>
 bool fuzz_guarded(F f) {
-  static jmp_buf where;
-  torvex_fuzz_jump = &where;
-  if (setjmp(where) != 0) {
-    torvex_fuzz_jump = nullptr;
+  try {
+    f();
+  } catch (const torvex::Error &) {
+    return false;
+  } catch (const torvex::Exit &) {
     return false;
   }
-  f();
-  torvex_fuzz_jump = nullptr;
   return true;
 }
 

@@ -1,3 +1,4 @@
+/* exact_geom: exact geometric predicates on doubles (floating-point expansions behind a filter). */
 #include "exact_geom.h"
 
 #include <cmath>

@@ -1,30 +1,52 @@
-/* The fatal-error exit and the progress marker. */
+/* messages: refusals as exceptions, the programs' end on them, the progress marker. */
 #include "messages.h"
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
-#ifdef TORVEX_FUZZ_FAILED
-/* Fuzz builds only: a refusal returns to the fuzz target instead of ending
- * the process, so one process can try millions of inputs. */
-jmp_buf *torvex_fuzz_jump = nullptr;
-#endif
+void failed(const char *msg) { throw torvex::Error(msg ? msg : ""); }
 
-void failed(const char *msg) {
-  fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", msg ? msg : "");
+void program_exit(int status) { throw torvex::Exit{status}; }
+
+void failed_abort(const torvex::Error &e) {
+  fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", e.what());
   fflush(stderr);
-#ifdef TORVEX_FUZZ_FAILED
-  if (torvex_fuzz_jump) longjmp(*torvex_fuzz_jump, 1);
-#endif
   abort();
+}
+
+namespace {
+
+[[noreturn]] void frame_uncaught() {
+  if (std::exception_ptr p = std::current_exception()) {
+    try {
+      std::rethrow_exception(p);
+    } catch (const torvex::Error &e) {
+      failed_abort(e);
+    } catch (...) {}
+  }
+  abort();
+}
+
+} // namespace
+
+int torvex_main(int argc, char **argv, int (*body)(int, char **)) {
+  std::set_terminate(frame_uncaught);
+  try {
+    return body(argc, argv);
+  } catch (const torvex::Error &e) {
+    failed_abort(e);
+  } catch (const torvex::Exit &e) {
+    exit(e.status);
+  }
 }
 
 void open_failed(const char *name) {
   printf("Could not open file %s .\n", name);
   fflush(stdout);
-  exit(1);
+  program_exit(1);
 }
 
 void output_open_failed(const char *name, int err) {

@@ -1,24 +1,39 @@
-/* messages: the single fatal-error exit of the library and a progress marker.
+/* messages: library refusals as exceptions, the programs' way of ending on
+ * them, and a progress marker.
  *
- * failed() prints "Error. \n FAILED *** <msg> ***\n \n" on stderr and aborts:
- * no exit status of its own, no clean-up. Modules never return error codes
- * for broken input or exhausted memory; they call failed(). */
+ * failed() throws torvex::Error carrying its message; it prints nothing.
+ * Modules never return error codes for broken input or exhausted memory;
+ * they call failed(), and a host (Python, another program) catches the
+ * Error and goes on. The programs run their body through torvex_main,
+ * which turns an Error into the framed message "Error. \n FAILED *** <msg>
+ * ***\n \n" on stderr and abort() (no exit status of its own, no clean-up
+ * of stdio buffers), as a refusal always ended them.
+ * The command line's own ends (a bad option, -h, a file that cannot be
+ * opened) print their text first and then call program_exit(status), which
+ * throws torvex::Exit; torvex_main ends with exit(status). */
 #ifndef TORVEX_MESSAGES_H
 #define TORVEX_MESSAGES_H
 
-[[noreturn]] void failed(const char *msg);
+#include <cstdio>
 
-#ifdef TORVEX_FUZZ_FAILED
-/* Fuzz builds: while set, failed() jumps here after its message. */
-#include <csetjmp>
-extern jmp_buf *torvex_fuzz_jump;
-#endif
+#include "torvex/error.h"
+
+[[noreturn]] void failed(const char *msg);
+[[noreturn]] void program_exit(int status);
+
+/* The framed message of a refusal on stderr, flushed, then abort(). */
+[[noreturn]] void failed_abort(const torvex::Error &e);
+
+/* Runs body(argc, argv) and returns its status; an Error ends the process
+ * through failed_abort, an Exit with exit(status). Also installs a
+ * terminate handler that frames an Error escaping where it cannot be
+ * caught (a noexcept function). */
+int torvex_main(int argc, char **argv, int (*body)(int, char **));
 
 /* Written output must not be lost quietly: flushes fp and, if that or any
  * earlier write to it failed (a full disk, /dev/full, a closed pipe), ends in
  * failed("could not write NAME: REASON"). close_written does the same and
  * then closes fp, refusing a failed close too. Lines flushed before stay. */
-#include <cstdio>
 void check_written(FILE *fp, const char *name);
 void close_written(FILE *fp, const char *name);
 

@@ -7,8 +7,10 @@ TORVEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TORVEX_JOBS="$(nproc 2>/dev/null || echo 2)"
 
 torvex_install() {
-  local pkgs=(cmake g++ make libqhull-dev gemmi-dev tao-pegtl-dev zlib1g-dev libgtest-dev libbenchmark-dev python3-matplotlib
-    libopenmpi-dev openmpi-bin)
+  local pkgs=(cmake g++ make libqhull-dev gemmi-dev tao-pegtl-dev zlib1g-dev libgtest-dev
+    libbenchmark-dev python3-matplotlib libopenmpi-dev openmpi-bin pybind11-dev python3-pybind11
+    python3-numpy python3-pandas python3-pytest python3-mdanalysis python3-gemmi
+    python3-setuptools python3-pip)
   local missing=()
   for p in "${pkgs[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

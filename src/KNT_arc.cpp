@@ -232,7 +232,7 @@ void KNTadd_coord(int len, double **coord, int *index, KNTarc *knt_ptr) {
   knt_ptr->index = i1t(len);
   if (!coord && index) {
     fprintf(stderr, "KNTadd_coord: coord == NULL but index == %p\n", (void *)index);
-    exit(1);
+    program_exit(1);
   }
   for (int i = 0; i < len; ++i) {
     for (int k = 0; k < 3; ++k) knt_ptr->coord[i][k] = coord ? coord[i][k] : -2.0;

@@ -10,7 +10,8 @@
  * KNTfree_arc and KNTremove_arc clear the array pointers of a record they do
  * not free, so releasing it twice is harmless; reuse it after KNTreset.
  * Every refusal ends in failed(), except KNTadd_coord given an index without
- * coordinates, which prints a line on stderr and exits with status 1. */
+ * coordinates, which prints a line on stderr and ends with status 1
+ * (program_exit). */
 #ifndef TORVEX_KNT_ARC_H
 #define TORVEX_KNT_ARC_H
 

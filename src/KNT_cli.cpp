@@ -60,14 +60,14 @@ const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
       fprintf(stderr, "Option --%s value %s is outside %d..%d.\n", opt->name, text, INT_MIN,
               INT_MAX);
     prog->help(stderr, prog->name);
-    exit(1);
+    program_exit(1);
   }
   if (opt->code < 256)
     fprintf(stderr, "Option -%c needs an integer value, not \"%s\".\n", opt->code, text);
   else
     fprintf(stderr, "Option --%s needs an integer value, not \"%s\".\n", opt->name, text);
   prog->help(stderr, prog->name);
-  exit(1);
+  program_exit(1);
 }
 
 [[noreturn]] void refuse_option(const KNTCLI_program *prog, int argc, char **argv) {
@@ -83,7 +83,7 @@ const char *scan_int(const char *text, int *value, bool *in_range = nullptr) {
   else
     fprintf(stderr, "Unknown option character `\\x%x'.\n", optopt);
   if (prog->help_on_unknown) prog->help(stderr, prog->name);
-  exit(1);
+  program_exit(1);
 }
 
 /* A file name option followed by another option: its value was forgotten. */
@@ -96,7 +96,7 @@ bool forgotten_value(const KNTCLI_option *opt, const char *value) {
     fprintf(stderr, "Option -%c needs a file name, not the option \"%s\".\n", opt->code, text);
   else
     fprintf(stderr, "Option --%s needs a file name, not the option \"%s\".\n", opt->name, text);
-  exit(1);
+  program_exit(1);
 }
 
 /* The name with its directory resolved (links, "..", "."), for a file that
@@ -127,7 +127,7 @@ void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
       prog->help(stderr, prog->name);
-      exit(0);
+      program_exit(0);
     }
   }
 }
@@ -155,7 +155,7 @@ int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply
     if (opt == nullptr) refuse_option(prog, argc, argv);
     if (opt->code == 'h') {
       prog->help(stderr, prog->name);
-      exit(0);
+      program_exit(0);
     }
     int num = 0;
     if (opt->kind == KNTCLI_INT && !KNTCLI_int(optarg, &num)) refuse_value(prog, opt, optarg);
@@ -308,11 +308,11 @@ bool KNTCLI_same_file(const char *a, const char *b) {
 void KNTCLI_refuse_input_as_output(const char *const *inputs, int ninputs, const char *out) {
   if (!out || !out[0] || !KNTT_names_input(inputs, ninputs, out)) return;
   fprintf(stderr, "Output file %s is one of the input files.\n", out);
-  exit(1);
+  program_exit(1);
 }
 
 void KNTCLI_refuse_table_as_summary(const char *table, const char *summary) {
   if (!table || !table[0] || !summary || !summary[0] || !KNTCLI_same_file(table, summary)) return;
   fprintf(stderr, "Output file %s is given both to -o and to --summary.\n", table);
-  exit(1);
+  program_exit(1);
 }

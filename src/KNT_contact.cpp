@@ -1,3 +1,4 @@
+/* KNT_contact: the sweep that finds bonds of a chain meeting in space. */
 #include "KNT_contact.h"
 
 #include <algorithm>

@@ -110,6 +110,16 @@ std::string line_text(long lineno) {
   failed(text.c_str());
 }
 
+/* A line buffer of read_line, released however the reading ends. */
+struct line_buffer {
+  char *p = nullptr;
+  size_t cap = 0;
+  line_buffer() = default;
+  line_buffer(const line_buffer &) = delete;
+  line_buffer &operator=(const line_buffer &) = delete;
+  ~line_buffer() { free(p); }
+};
+
 /* One line into *buf (kMaxLine + 1 bytes, allocated on first use), read a
  * byte at a time so that at most kMaxLine bytes are taken before a line of
  * 2048 bytes or more (terminator included) is refused: input without line
@@ -128,8 +138,6 @@ ssize_t read_line(FILE *fp, char **buf, size_t *cap, long *lineno) {
   while ((c = getc_unlocked(fp)) != EOF) {
     b[n++] = c == '\0' ? '?' : static_cast<char>(c);
     if (n >= kMaxLine) {
-      free(*buf);
-      *buf = nullptr;
       fail_at(kLongLine, place(fp, *lineno >= 0 ? line_text(*lineno + 1) : ""));
     }
     if (c == '\n') break;
@@ -149,7 +157,7 @@ bool is_blank(const char *s) {
 /* Header text for a message: terminator dropped, long lines shortened, bytes
  * that are not printable shown as \xNN (binary input must not reach the
  * terminal raw). */
-void refuse_header(FILE *fp, const char *line, long lineno, char *buf) {
+void refuse_header(FILE *fp, const char *line, long lineno) {
   std::string shown;
   const size_t len = strcspn(line, "\r\n");
   for (size_t i = 0; i < len && i < 60; i++) {
@@ -173,7 +181,6 @@ void refuse_header(FILE *fp, const char *line, long lineno, char *buf) {
              shown.c_str(), hint);
   else
     snprintf(msg, sizeof msg, "invalid configuration header: \"%s\"%s", shown.c_str(), hint);
-  free(buf);
   fail_at(msg, place(fp, ""));
 }
 
@@ -186,14 +193,12 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   const char *line = *buf;
   if (is_blank(line)) {
     long header_line = *lineno;
-    char *rest = nullptr;
-    size_t rest_cap = 0;
+    line_buffer rest;
     ssize_t n;
     /* The line limit holds for these lines too. */
-    while ((n = read_line(fp, &rest, &rest_cap, lineno)) >= 0 && is_blank(rest)) {}
-    free(rest);
+    while ((n = read_line(fp, &rest.p, &rest.cap, lineno)) >= 0 && is_blank(rest.p)) {}
     if (n < 0) return 0;
-    refuse_header(fp, line, header_line, *buf);
+    refuse_header(fp, line, header_line);
   }
   const char *tok = line + strspn(line, " ");
   char *end = nullptr;
@@ -201,25 +206,24 @@ int read_count(FILE *fp, char **buf, size_t *cap, long *lineno) {
   long v = strtol(tok, &end, 10);
   bool ok = end != tok && errno == 0 && v > 0 && v <= INT_MAX &&
             (*end == '\0' || isspace((unsigned char)*end));
-  if (!ok) refuse_header(fp, line, *lineno, *buf);
+  if (!ok) refuse_header(fp, line, *lineno);
   return (int)v;
 }
 
 const double kMaxCoordinate = 1e50;
 
 /* failed(msg) with " at line L" and the file and configuration appended. */
-[[noreturn]] void refuse_line(FILE *fp, const char *msg, long lineno, double **pts, char *buf) {
+[[noreturn]] void refuse_line(FILE *fp, const char *msg, long lineno, double **pts) {
   char text[128];
   if (lineno >= 0)
     snprintf(text, sizeof text, "%s at line %ld", msg, lineno);
   else
     snprintf(text, sizeof text, "%s", msg);
   free_d2t(pts);
-  free(buf);
   fail_at(text, place(fp, ""));
 }
 
-void refuse_coordinate(FILE *fp, long lineno, double **pts, char *buf) {
+void refuse_coordinate(FILE *fp, long lineno, double **pts) {
   char msg[112];
   if (lineno >= 0)
     snprintf(msg, sizeof msg,
@@ -227,7 +231,6 @@ void refuse_coordinate(FILE *fp, long lineno, double **pts, char *buf) {
   else
     snprintf(msg, sizeof msg, "coordinate not finite or beyond 1e50 in magnitude in input file");
   free_d2t(pts);
-  free(buf);
   fail_at(msg, place(fp, ""));
 }
 
@@ -301,23 +304,21 @@ long lines_left(FILE *fp, long need) {
  * not what its count made of the lines after it (the next header read as a
  * coordinate line). */
 [[noreturn]] void refuse_short_file(FILE *fp, long header_line, int N, long file_lines,
-                                    double **pts, char *buf) {
+                                    double **pts) {
   char msg[160];
   snprintf(msg, sizeof msg, "the header at line %ld announces %d lines, the file ends after %ld",
            header_line, N, file_lines);
   free_d2t(pts);
-  free(buf);
   fail_at(msg, place(fp, ""));
 }
 
 /* Before a line of coordinate i (at line lineno) is refused: when the file
  * does not hold the N - i - 1 lines still to come, the header is refused. */
-void check_announced(FILE *fp, long header_line, int N, int i, long lineno, double **pts,
-                     char *buf) {
+void check_announced(FILE *fp, long header_line, int N, int i, long lineno, double **pts) {
   if (lineno < 0 || header_line < 0) return;
   const long need = (long)N - i - 1;
   const long left = lines_left(fp, need);
-  if (left < need) refuse_short_file(fp, header_line, N, lineno + left, pts, buf);
+  if (left < need) refuse_short_file(fp, header_line, N, lineno + left, pts);
 }
 
 /* Reads N coordinate lines "x y z" into a new N x 3 table. The table grows
@@ -332,11 +333,17 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno, lon
       rows = rows > N / 2 ? N : 2 * rows;
       pts = regrow(pts, i, rows);
     }
-    if (read_line(fp, buf, cap, lineno) < 0) {
-      if (*lineno >= 0 && header_line >= 0 && !ferror(fp))
-        refuse_short_file(fp, header_line, N, *lineno, pts, *buf);
+    ssize_t got;
+    try {
+      got = read_line(fp, buf, cap, lineno);
+    } catch (...) { /* a line too long: the table goes with the refusal */
       free_d2t(pts);
-      free(*buf);
+      throw;
+    }
+    if (got < 0) {
+      if (*lineno >= 0 && header_line >= 0 && !ferror(fp))
+        refuse_short_file(fp, header_line, N, *lineno, pts);
+      free_d2t(pts);
       fail_at("failed to read line in input file",
               place(fp, *lineno >= 0 ? line_text(*lineno + 1) : ""));
     }
@@ -345,28 +352,28 @@ double **read_points(FILE *fp, int N, char **buf, size_t *cap, long *lineno, lon
     int ntok = 0;
     char *save = nullptr;
     for (char *t = strtok_r(*buf, " ", &save); t; t = strtok_r(nullptr, " ", &save)) {
-      if (ntok == 3) refuse_line(fp, "Too many columns in input file", *lineno, pts, *buf);
+      if (ntok == 3) refuse_line(fp, "Too many columns in input file", *lineno, pts);
       tok[ntok++] = t;
     }
     if (ntok < 3) {
-      check_announced(fp, header_line, N, i, *lineno, pts, *buf);
+      check_announced(fp, header_line, N, i, *lineno, pts);
       report_jammed(tok, ntok);
-      refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
+      refuse_line(fp, "Jammed columns in input file", *lineno, pts);
     }
     for (int k = 0; k < 3; ++k) {
       token_kind kind = parse_coordinate(tok[k], &pts[i][k]);
-      if (kind == kMoreAfter) refuse_line(fp, "Too many columns in input file", *lineno, pts, *buf);
+      if (kind == kMoreAfter) refuse_line(fp, "Too many columns in input file", *lineno, pts);
       if (kind == kNotNumber) {
-        check_announced(fp, header_line, N, i, *lineno, pts, *buf);
+        check_announced(fp, header_line, N, i, *lineno, pts);
         report_jammed(tok, 3);
-        refuse_line(fp, "Jammed columns in input file", *lineno, pts, *buf);
+        refuse_line(fp, "Jammed columns in input file", *lineno, pts);
       }
     }
     /* nan, inf or an overflowing exponent would pass silently through every
      * geometric test and end as a plausible-looking knot type; so would
      * magnitudes whose fourth powers (in the rectification's tests) overflow. */
     for (int k = 0; k < 3; ++k)
-      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(fp, *lineno, pts, *buf);
+      if (!(std::fabs(pts[i][k]) <= kMaxCoordinate)) refuse_coordinate(fp, *lineno, pts);
   }
   return pts;
 }
@@ -378,24 +385,21 @@ double ends_distance(double **pts, int N) {
 }
 
 KNTarc *read_configuration(FILE *fp, bool ring) {
-  char *buf = nullptr;
-  size_t cap = 0;
+  line_buffer buf;
   long lineno = lines_before(fp);
   const long config = lineno >= 0 ? configs_before(fp) : -1;
   g_reading[fp] = config;
-  int N = read_count(fp, &buf, &cap, &lineno);
+  int N = read_count(fp, &buf.p, &buf.cap, &lineno);
   if (N == 0) {
     /* An empty input is no error, but a run over nothing should say so. */
     const std::string name = name_of(fp);
     if (config == 0 && !name.empty())
       fprintf(stderr, "Warning: %s holds no configuration\n", name.c_str());
-    free(buf);
     remember_lines(fp, lineno, config);
     return nullptr;
   }
   const long header_line = lineno;
-  double **pts = read_points(fp, N, &buf, &cap, &lineno, lineno >= 0 ? header_line : -1);
-  free(buf);
+  double **pts = read_points(fp, N, &buf.p, &buf.cap, &lineno, lineno >= 0 ? header_line : -1);
   remember_lines(fp, lineno, config >= 0 ? config + 1 : -1);
 
   double d = ends_distance(pts, N);

@@ -202,7 +202,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       if (!KNTT_parse_format(text, &fmt)) {
         fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
                 text);
-        exit(1);
+        program_exit(1);
       }
       param->in_format = fmt;
       param->f_format = 1;
@@ -213,7 +213,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       if (param->chain_len < 1) {
         fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
                 text);
-        exit(1);
+        program_exit(1);
       }
       return true;
     case 'o':
@@ -241,7 +241,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
         fprintf(stderr,
                 "Option --map is not available in the message-passing programs; use the "
                 "plain program with -j.\n");
-        exit(1);
+        program_exit(1);
       }
       param->map = 1;
       return true;
@@ -249,7 +249,7 @@ bool apply_traj_option(param_t *param, int code, const char *text, int num) {
       if (num < 1) {
         fprintf(stderr, "Option --map-stride needs a positive number of beads, not \"%s\".\n",
                 text);
-        exit(1);
+        program_exit(1);
       }
       param->map_stride = num;
       return true;
@@ -306,7 +306,7 @@ int ranged_value(char opt, const char *text, int lo, int hi) {
     fprintf(stderr, "Option -%c takes a whole number from %d to %d, got \"%s\".\n", opt, lo, hi,
             text);
     print_help();
-    exit(1);
+    program_exit(1);
   }
   return v;
 }
@@ -370,7 +370,7 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case KNTM_OPT_NAME:
       if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
         fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
-        exit(1);
+        program_exit(1);
       }
       break;
     default:
@@ -504,7 +504,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   if (argc < 2) {
     locator_help(stderr, prog.name);
-    exit(1);
+    program_exit(1);
   }
   /* The input file is opened before the options are looked at: the first
    * word that is no option; the last word when there is none (-c FILE) or
@@ -608,12 +608,12 @@ void refuse_overwriting_prev(const param_t *param, const std::string &name) {
       "with -P.\n",
       name.c_str());
   fflush(stdout);
-  exit(1);
+  program_exit(1);
 }
 
 [[noreturn]] void refuse_output(const char *fmt, const char *name) {
   fprintf(stderr, fmt, name);
-  exit(1);
+  program_exit(1);
 }
 
 /* Before anything is opened for writing: no result file, table or summary
@@ -663,7 +663,7 @@ void open_map_file(param_t *param) {
   KNTM_map_name(param->map_name, param);
   if (KNTT_names_input(param->inputs, param->ninputs, param->map_name)) {
     fprintf(stderr, "Output file %s is one of the input files.\n", param->map_name);
-    exit(1);
+    program_exit(1);
   }
   param->map_tally = new KNTMAP_tally;
   param->map_out = fopen(KNTW_output_name(param->map_name), "w");
@@ -798,10 +798,8 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   char field[96];
   for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
     if (a->arc_type != sM->arc_id) continue;
-    int start = a->start + shift;
-    int end = a->end + shift;
-    int length = end - start;
-    if (length <= 0) length += knt_ptr->len;
+    int start, end, length;
+    result_arc_span(knt_ptr, a, shift, &start, &end, &length);
     const KNTid shown = KNTID_named(a->knot_type, param->name_rule);
     KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, shown);
     snprintf(field, sizeof field, " %d %d %d \t", start, end, length);
@@ -836,6 +834,14 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
 }
 
 } // namespace
+
+void result_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
+                     int *length) {
+  *start = a->start + shift;
+  *end = a->end + shift;
+  *length = *end - *start;
+  if (*length <= 0) *length += chain->len;
+}
 
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {
   print_results(knt_ptr, sM, cnt, param, 0, knt_ptr->len);
@@ -876,22 +882,6 @@ void print_not_identifiable(param_t *param, const char *reason) {
   }
 }
 
-int screen_self_contact(param_t *param, KNTarc *chain, int closed) {
-  int a = 0, b = 0;
-  char reason[128];
-  if (closed && chain->len < 3) {
-    /* No polygon, so no knot type: not even the unknot. */
-    snprintf(reason, sizeof reason, "a ring of %d beads is no polygon", chain->len);
-    print_not_identifiable(param, reason);
-    return 1;
-  }
-  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return 0;
-  snprintf(reason, sizeof reason,
-           "the bonds from beads %d and %d meet in space: the chain intersects itself", a, b);
-  print_not_identifiable(param, reason);
-  return 1;
-}
-
 void print_not_localised(param_t *param, searchManager_t *sM, KNTid id) {
   fprintf(stderr,
           "Warning: configuration %d: %s stopped at the closure budget of %d (-B); its knot "
@@ -904,43 +894,15 @@ void print_not_localised(param_t *param, searchManager_t *sM, KNTid id) {
   if (param->report) report_arc(param->report, search_name(sM).c_str(), id, -1, -1, -1);
 }
 
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
-                          int end_p, KNTM_result_printer print) {
-  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
-    char reason[128];
-    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
-    print_not_identifiable(param, reason);
-    return;
-  }
-  if (param->report) {
-    const KNTid shown = KNTID_named(id, param->name_rule);
-    if (param->report->events)
-      KNTRP_summary_conf_line(param->report->events, shown);
-    else
-      KNTRP_summary_conf(param->report->summary, shown);
-    if (id.k_id == 0 && param->report->table)
-      KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
-  }
-  for (int i = 0; i < KNTM_NSEARCH; i++) {
-    if (param->search_type[i] <= 0) continue;
-    searchManager_t *sM = &param->search[i];
-    sM->st_p = st_p;
-    sM->end_p = end_p;
-    if (id.k_id != 0) {
-      if (param->closure_budget > 0) KNTLset_closure_budget(chain, param->closure_budget);
-      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
-      if (param->closure_budget > 0 && KNTLsearch_stopped(chain)) {
-        print_not_localised(param, sM, id);
-        continue;
-      }
-      if (param->refine)
-        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
-                          sM->ClsFnc_ptr, param->kntid_ws);
-      print(chain, sM, param->counter, param);
-    } else {
-      print_search_results_unknot(sM, param->counter, id);
-    }
-  }
+void report_identity(param_t *param, KNTid id) {
+  if (!param->report) return;
+  const KNTid shown = KNTID_named(id, param->name_rule);
+  if (param->report->events)
+    KNTRP_summary_conf_line(param->report->events, shown);
+  else
+    KNTRP_summary_conf(param->report->summary, shown);
+  if (id.k_id == 0 && param->report->table)
+    KNTRP_table_row(param->report->table, &param->report->key, shown, nullptr, -1, -1, -1);
 }
 
 /* ------------------------------------------------------------------ */

@@ -14,7 +14,8 @@
  * folder go to --outdir too.
  * Failures: command-line errors and files that cannot be opened end the
  * program with exit status 1 after a message (outputs: "Could not open
- * file NAME . (REASON)" on stderr); bad brackets and bad
+ * file NAME . (REASON)" on stderr; program_exit, which the program's
+ * torvex_main turns into the exit); bad brackets and bad
  * previous-search lines end in failed(). Result lines are flushed as they
  * are written, so an abort keeps every line written before it. */
 #ifndef TORVEX_KNT_MANAGER_H
@@ -158,19 +159,17 @@ int get_idx_rect_chain(KNTarc *knt_rect, int idx_orig);
  * The line grows as needed and is flushed. */
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
 void print_search_results_linear(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param);
+/* Start, end and length of result arc a of chain as the result lines give
+ * them: beads shifted by shift, a length that wraps adds chain->len. */
+void result_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
+                     int *length);
 /* The unknot line "%d \t%s %d %d %d \n" (identity printed with k_id 0,
  * then -1 -1 -1), flushed. */
 void print_search_results_unknot(searchManager_t *sM, int cnt, KNTid id);
 
-/* Writes one configuration's line in every enabled result file: for a
- * knotted identity (k_id != 0) each search runs on chain / knt_rect within
- * st_p, end_p (-2: whole chain), closing arcs with the hybrid closure, and
- * `print` writes its arcs; a KNTID_NOT_IDENTIFIABLE identity gets
- * print_not_identifiable with the workspace's reason and no search; otherwise
- * the unknot line (chain and knt_rect are not used then). */
-typedef void (*KNTM_result_printer)(KNTarc *, searchManager_t *, int, param_t *);
-void run_enabled_searches(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p,
-                          int end_p, KNTM_result_printer print);
+/* In trajectory mode, a configuration's identity goes to the summary and,
+ * for the unknot, its row to the table; nothing otherwise. */
+void report_identity(param_t *param, KNTid id);
 
 /* A search stopped by the closure budget (-B): the warning "Warning:
  * configuration C: <search> stopped at the closure budget of B (-B); its
@@ -182,10 +181,6 @@ void print_not_localised(param_t *param, searchManager_t *sM, KNTid id);
  * C is not identifiable (reason); reported as ??" on stderr and the line
  * "C \t0 0\t??\t" in every enabled result file. */
 void print_not_identifiable(param_t *param, const char *reason);
-/* If two bonds of the chain (closed: a ring) meet in space, reports the
- * configuration with print_not_identifiable and returns 1; else 0. */
-int screen_self_contact(param_t *param, KNTarc *chain, int closed);
-
 /* Every configuration of the run's input, in order: brackets(param,
  * counter, beads), then one(param, chain) (which releases the chain), then
  * counter + 1. The coordinate file of a plain run is read as it always was;

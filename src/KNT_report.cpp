@@ -1,3 +1,4 @@
+/* KNT_report: the results table, the run summary and the progress line. */
 #include "KNT_report.h"
 
 #include <algorithm>

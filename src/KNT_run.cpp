@@ -1,4 +1,4 @@
-/* KNT_run: one configuration of the ring and linear locators. */
+/* KNT_run: one configuration of the ring and linear locators, computed for a sink. */
 #include "KNT_run.h"
 
 #include <cmath>
@@ -6,15 +6,38 @@
 #include <string>
 
 #include "KNT_closures.h"
+#include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_map.h"
 #include "KNT_qhull.h"
+#include "KNT_refine.h"
 #include "KNT_simplify.h"
 #include "messages.h"
 #include "prng.h"
 
 namespace {
+
+/* Owns a chain record from the heap (or, by_value, only its arrays). */
+class arc_guard {
+ public:
+  explicit arc_guard(KNTarc *a) : a_(a) {}
+  ~arc_guard() { KNTfree_arc(a_); }
+  arc_guard(const arc_guard &) = delete;
+  arc_guard &operator=(const arc_guard &) = delete;
+
+ private:
+  KNTarc *a_;
+};
+
+/* The hull service, up for one configuration. */
+class hull_service {
+ public:
+  explicit hull_service(int dim) { qhull_init(dim); }
+  ~hull_service() { qhull_terminate(); }
+  hull_service(const hull_service &) = delete;
+  hull_service &operator=(const hull_service &) = delete;
+};
 
 void seed_configuration(const param_t *param) {
   if (param->workers < 0) return;
@@ -90,19 +113,97 @@ void map_configuration(param_t *param, const KNTarc *chain, int ring) {
   fprintf(stderr, "\n");
 }
 
+/* Why the chain has no knot type before anything is computed, or false. */
+bool contact_reason(const KNTarc *chain, int closed, char *reason, int bfs) {
+  int a = 0, b = 0;
+  if (closed && chain->len < 3) {
+    /* No polygon, so no knot type: not even the unknot. */
+    snprintf(reason, bfs, "a ring of %d beads is no polygon", chain->len);
+    return true;
+  }
+  if (!KNTCT_touches_itself(chain->len, chain->coord, closed, &a, &b)) return false;
+  snprintf(reason, bfs, "the bonds from beads %d and %d meet in space: the chain intersects itself",
+           a, b);
+  return true;
+}
+
+/* The identity, then every enabled search (and refinement) on chain /
+ * knt_rect within st_p, end_p (-2: whole chain). */
+void search_all(param_t *param, KNTarc *chain, KNTarc *knt_rect, KNTid id, int st_p, int end_p,
+                KNTR_sink *sink) {
+  if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
+    char reason[128];
+    KNTID_not_identifiable_reason(reason, sizeof reason, param->kntid_ws);
+    sink->not_identifiable(reason);
+    return;
+  }
+  sink->identified(id);
+  for (int i = 0; i < KNTM_NSEARCH; i++) {
+    if (param->search_type[i] <= 0) continue;
+    searchManager_t *sM = &param->search[i];
+    sM->st_p = st_p;
+    sM->end_p = end_p;
+    if (id.k_id != 0) {
+      if (param->closure_budget > 0) KNTLset_closure_budget(chain, param->closure_budget);
+      sM->LocFnc_ptr(chain, knt_rect, sM->st_p, sM->end_p, sM->ClsFnc_ptr, param->kntid_ws);
+      if (param->closure_budget > 0 && KNTLsearch_stopped(chain)) {
+        sink->stopped(i, id);
+        continue;
+      }
+      if (param->refine)
+        KNTRF_refine_arcs(chain, knt_rect, sM->arc_id, sM->arc_id != 'U', sM->st_p, sM->end_p,
+                          sM->ClsFnc_ptr, param->kntid_ws);
+      sink->searched(i, chain, id);
+    } else {
+      sink->searched(i, nullptr, id);
+    }
+  }
+}
+
+/* The programs' sink: result lines, table rows, summary entries and the
+ * progress lines on stderr, as the locators always wrote them. */
+class file_sink : public KNTR_sink {
+ public:
+  file_sink(param_t *param, bool ring) : param_(param), ring_(ring) {}
+  void not_identifiable(const char *reason) override { print_not_identifiable(param_, reason); }
+  void simplified(int beads, int simplified_beads) override {
+    fprintf(
+        stderr,
+        ring_ ? "knt_ptr->len %d -- knt_rect->len %d\n" : "closed_arc.len %d -- knt_rect->len %d\n",
+        beads, simplified_beads);
+  }
+  void identified(KNTid id) override { report_identity(param_, id); }
+  void stopped(int i, KNTid id) override { print_not_localised(param_, &param_->search[i], id); }
+  void searched(int i, KNTarc *chain, KNTid id) override {
+    searchManager_t *sM = &param_->search[i];
+    if (!chain)
+      print_search_results_unknot(sM, param_->counter, id);
+    else if (ring_)
+      print_search_results_ring(chain, sM, param_->counter, param_);
+    else
+      print_search_results_linear(chain, sM, param_->counter, param_);
+  }
+
+ private:
+  param_t *param_;
+  bool ring_;
+};
+
 } // namespace
 
-void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
+void KNTR_ring_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
+  arc_guard own_chain(knt_ptr);
   seed_configuration(param);
   const int len = knt_ptr->len;
   refuse_tiny_chain(param, knt_ptr);
-  if (screen_self_contact(param, knt_ptr, 1)) {
-    KNTfree_arc(knt_ptr);
+  char reason[128];
+  if (contact_reason(knt_ptr, 1, reason, sizeof reason)) {
+    sink->not_identifiable(reason);
     return;
   }
   map_configuration(param, knt_ptr, 1);
   /* Room for a hull of the whole ring with its start bead repeated. */
-  qhull_init(3 * len + 45);
+  hull_service hull(3 * len + 45);
   KNTLcentre_rotate_random(knt_ptr);
 
   const bool bracketed = bracket_given(param);
@@ -114,46 +215,42 @@ void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
 
   KNTarc *knt_rect = KNTLrectify_coord_local(knt_ptr, param->arc_start, param->arc_end,
                                              param->_min_stride, param->max_stride);
+  arc_guard own_rect(knt_rect);
   const int first = get_idx_rect_chain(knt_rect, param->arc_start);
   const int last = get_idx_rect_chain(knt_rect, param->arc_end);
-  fprintf(stderr, "knt_ptr->len %d -- knt_rect->len %d\n", len, knt_rect->len);
+  sink->simplified(len, knt_rect->len);
 
   KNTid id = KNTID_identify_knot(knt_rect, param->kntid_ws);
   knt_ptr->knot_type = knt_rect->knot_type;
   knt_ptr->flag_knot_type = knt_rect->flag_knot_type;
 
-  run_enabled_searches(param, knt_ptr, knt_rect, id, bracketed ? first : -2, bracketed ? last : -2,
-                       print_search_results_ring);
-
-  KNTfree_arc(knt_ptr);
-  KNTfree_arc(knt_rect);
-  qhull_terminate();
+  search_all(param, knt_ptr, knt_rect, id, bracketed ? first : -2, bracketed ? last : -2, sink);
 }
 
-void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
+void KNTR_linear_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
+  arc_guard own_chain(knt_ptr);
   seed_configuration(param);
   const int len = knt_ptr->len;
   refuse_tiny_chain(param, knt_ptr);
-  if (screen_self_contact(param, knt_ptr, 0)) {
-    KNTfree_arc(knt_ptr);
+  char reason[128];
+  if (contact_reason(knt_ptr, 0, reason, sizeof reason)) {
+    sink->not_identifiable(reason);
     return;
   }
   map_configuration(param, knt_ptr, 0);
-  qhull_init(3 * len + 45);
+  hull_service hull(3 * len + 45);
 
   /* A flat stretch (a straight or planar part of a lattice chain) has no
    * convex hull to close it with, and cannot be knotted. */
   if (KNTLsubchain_is_flat(knt_ptr, param->arc_start, param->arc_end)) {
     const int n = param->arc_end - param->arc_start + 1;
-    fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", n, n);
-    run_enabled_searches(param, nullptr, nullptr, KNTid_UNKNOT, 0,
-                         param->arc_end - param->arc_start, print_search_results_linear);
-    KNTfree_arc(knt_ptr);
-    qhull_terminate();
+    sink->simplified(n, n);
+    search_all(param, nullptr, nullptr, KNTid_UNKNOT, 0, param->arc_end - param->arc_start, sink);
     return;
   }
 
   KNTarc closed_arc = KNTCqhull_hybrid_close_subchain(knt_ptr, param->arc_start, param->arc_end);
+  arc_guard own_loop(&closed_arc);
   const int e = param->arc_end - param->arc_start; /* last chain bead of the loop */
   KNTLcentre_rotate_random(&closed_arc);
   if (!param->f_max_stride) param->max_stride = len / 50;
@@ -161,7 +258,8 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   /* Only the chain's own beads are simplified, never the closing path. */
   KNTarc *knt_rect =
       KNTLrectify_coord_local(&closed_arc, 0, e, param->_min_stride, param->max_stride);
-  fprintf(stderr, "closed_arc.len %d -- knt_rect->len %d\n", closed_arc.len, knt_rect->len);
+  arc_guard own_rect(knt_rect);
+  sink->simplified(closed_arc.len, knt_rect->len);
 
   KNTid id = KNTID_identify_knot(knt_rect, param->kntid_ws);
   closed_arc.knot_type = knt_rect->knot_type;
@@ -169,10 +267,28 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
   const int first = get_idx_rect_chain(knt_rect, 0);
   const int last = get_idx_rect_chain(knt_rect, e);
 
-  run_enabled_searches(param, &closed_arc, knt_rect, id, first, last, print_search_results_linear);
+  search_all(param, &closed_arc, knt_rect, id, first, last, sink);
+}
 
-  KNTfree_arc(&closed_arc);
-  KNTfree_arc(knt_ptr);
-  KNTfree_arc(knt_rect);
-  qhull_terminate();
+void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
+  file_sink sink(param, true);
+  KNTR_ring_compute(param, knt_ptr, &sink);
+}
+
+void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
+  file_sink sink(param, false);
+  KNTR_linear_compute(param, knt_ptr, &sink);
+}
+
+KNTid KNTR_identify_ring(KNTarc *ring, KNTID_wspace *ws, char *reason, int bfs) {
+  if (contact_reason(ring, 1, reason, bfs)) return KNTid_NOT_IDENTIFIABLE;
+  KNTLcentre_rotate_random(ring);
+  KNTid id = KNTID_identify_knot(ring, ws);
+  KNTID_not_identifiable_reason(reason, bfs, ws);
+  return id;
+}
+
+KNTarc KNTR_close_linear(KNTarc *chain) {
+  hull_service hull(chain->len * 3);
+  return KNTCqhull_hybrid_close_subchain(chain, chain->start, chain->end);
 }

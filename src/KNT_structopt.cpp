@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KNT_workers.h"
+#include "messages.h"
 
 std::vector<KNTCLI_option> KNTSO_options(void) {
   return {
@@ -35,7 +36,7 @@ void KNTSO_apply(KNTS_options *opt, int code, const char *text) {
     opt->split_gaps = false;
   else {
     fprintf(stderr, "Option --gaps takes joined or split, not \"%s\".\n", text);
-    exit(1);
+    program_exit(1);
   }
 }
 

@@ -1,3 +1,4 @@
+/* KNT_traj: configurations from coordinate files, LAMMPS dumps and xyz trajectories. */
 #include "KNT_traj.h"
 
 #include <sys/stat.h>

@@ -156,7 +156,14 @@ child spawn(Body body) {
     close(down[1]);
     close(up[0]);
     child_setup(c.err);
-    body(down[0], up[1]);
+    /* A refusal ends the child as it ends a program: framed, SIGABRT. */
+    try {
+      body(down[0], up[1]);
+    } catch (const torvex::Error &e) {
+      failed_abort(e);
+    } catch (const torvex::Exit &e) {
+      exit(e.status);
+    }
     fflush(nullptr);
     _exit(0);
   }
@@ -588,7 +595,7 @@ int KNTW_cores(void) {
 int KNTW_workers_or_exit(int value) {
   if (value < 0 || value > KNTW_MAX_WORKERS) {
     fprintf(stderr, "%s\n", KNTW_BAD_WORKERS);
-    exit(1);
+    program_exit(1);
   }
   return value == 0 ? KNTW_cores() : value;
 }

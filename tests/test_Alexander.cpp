@@ -3,6 +3,8 @@
 // and the exact minor determinant on knots with a large odd part at t = -2.
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <climits>
 #include <cmath>
 #include <random>
@@ -423,12 +425,12 @@ TEST(Alexander, PolygonMinorsMatchReference) {
 
 TEST(AlexanderDeathTest, ExactDetRefusesDenseRows) {
   EXPECT_DEATH(
-      {
+      torvex_test::as_program([&] {
         double **a = d2t(4, 4);
         for (int j = 0; j < 4; j++) a[0][j] = 1.0;
         ALX_wspace *ws = ALX_wspace_alloc(1);
         ALX_exact_det(a, 4, -2, ws);
-      },
+      }),
       run_frame_regex("ALX_exact_det: a row holds more than three non-zeros or a non-integer\n"));
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "as_program.h"
+
 #include <cstring>
 
 #include "KNT_arc.h"
@@ -306,7 +308,8 @@ struct Refusal {
 class KNTarcDeathTest : public testing::TestWithParam<Refusal> {};
 
 TEST_P(KNTarcDeathTest, RefusesWithItsMessage) {
-  EXPECT_DEATH(GetParam().call(), run_frame_regex(GetParam().msg));
+  EXPECT_DEATH(torvex_test::as_program([&] { GetParam().call(); }),
+               run_frame_regex(GetParam().msg));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,6 +397,6 @@ TEST(KNTarcDeathTest, AddCoordIndexWithoutCoordExitsWithOne) {
     int idx[2] = {0, 1};
     KNTadd_coord(2, nullptr, idx, &k);
   };
-  EXPECT_EXIT(index_only(), testing::ExitedWithCode(1),
+  EXPECT_EXIT(torvex_test::as_program([&] { index_only(); }), testing::ExitedWithCode(1),
               "^KNTadd_coord: coord == NULL but index == 0x[0-9a-f]+\n$");
 }

@@ -1,6 +1,8 @@
 /* Command-line helpers: integer values, option lines, input files. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -82,7 +84,8 @@ TEST(CliInput, DirectoriesMissingFilesAndLongNamesAreRefused) {
   fclose(fp);
   std::string longname = dir + "/" + std::string(1100, 'a');
   for (const std::string &name : {dir, dir + "/missing.dat", longname}) {
-    EXPECT_EXIT(KNTCLI_open_input(name.c_str()), testing::ExitedWithCode(1), "")
+    EXPECT_EXIT(torvex_test::as_program([&] { KNTCLI_open_input(name.c_str()); }),
+                testing::ExitedWithCode(1), "")
         << name.substr(0, 60);
   }
   run_remove_dir(dir);

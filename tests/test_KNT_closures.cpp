@@ -1,6 +1,8 @@
 /* KNT_closures: the cut, the fields every scheme fills, hull paths, draws, refusals. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -503,13 +505,17 @@ TEST(KNT_closuresDeath, Refusals) {
   blank.is_init = 0;
   for (const auto &s : schemes) {
     SCOPED_TRACE(s.name);
-    EXPECT_DEATH(s.fn(&blank, 0, 3),
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&blank, 0, 3); }),
                  std::string(s.name) + "\\. ring_ptr is not correctly initialized!");
-    EXPECT_DEATH(s.fn(&ring.rec, -1, 3), "Start bead out of boundaries");
-    EXPECT_DEATH(s.fn(&ring.rec, 10, 3), "Start bead out of boundaries");
-    EXPECT_DEATH(s.fn(&ring.rec, 0, 10), "End bead out of boundaries");
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, -1, 3); }),
+                 "Start bead out of boundaries");
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 10, 3); }),
+                 "Start bead out of boundaries");
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 0, 10); }),
+                 "End bead out of boundaries");
     if (s.hull) {
-      EXPECT_DEATH(s.fn(&ring.rec, 9, 1), "need at lest 4 points for a convex hull!");
+      EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 9, 1); }),
+                   "need at lest 4 points for a convex hull!");
     }
   }
 }

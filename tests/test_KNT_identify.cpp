@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "as_program.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -74,9 +76,12 @@ TEST(KNTIDPrint, RolfsenNameNeedsSixtyFourBytes) {
 
 TEST(KNTIDPrintDeathTest, SixtyThreeByteBufferIsRefusedEvenWhenTheTextFits) {
   char buf[63];
-  EXPECT_DEATH(KNTID_print_knot(buf, sizeof buf, {1, {3, 7}}),
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 KNTID_print_knot(buf, sizeof buf, {1, {3, 7}});
+               }),
                "KNTID_print_knot: print buffer too small");
-  EXPECT_DEATH(KNTID_print_unknot(buf, sizeof buf), "KNTID_print_unknot: print buffer too small");
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTID_print_unknot(buf, sizeof buf); }),
+               "KNTID_print_unknot: print buffer too small");
 }
 
 TEST(KNTIDTable, GetKnotFromIdOnlyInsideTheTable) {
@@ -189,11 +194,11 @@ TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
   KNTID_ws_var sizes = {10, 10, 0};
   KNTID_wspace *ws = KNTID_wspace_init(sizes);
   KNTarc empty = KNTinit();
-  EXPECT_DEATH(KNTID_identify_knot(&empty, ws),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTID_identify_knot(&empty, ws); }),
                "KNTLknot_determination. knt_ptr is not correctly initialized!");
   KNTarc *ring = curve_ring(curve_circle(10));
   ring->is_init = 0;
-  EXPECT_DEATH(KNTID_identify_knot(ring, ws),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTID_identify_knot(ring, ws); }),
                "KNTLknot_determination. knt_ptr is not correctly initialized!");
   ring->is_init = 1;
   KNTfree_arc(ring);

@@ -1,6 +1,8 @@
 /* KNT_io: reading rings and chains, the limits of the format, printers, messages. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -269,8 +271,10 @@ TEST(KNTio, PrintArcWrapsPastTheEnd) {
   std::string whole = arc(7, 7);
   EXPECT_EQ(whole.substr(0, 14), "10\n7.000000 0.");
   EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 11);
-  EXPECT_DEATH(arc(0, 11), run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
-  EXPECT_DEATH(arc(-1, 3), run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  EXPECT_DEATH(torvex_test::as_program([&] { arc(0, 11); }),
+               run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
+  EXPECT_DEATH(torvex_test::as_program([&] { arc(-1, 3); }),
+               run_frame_regex("KNTIOprint_arc: bead range outside the chain"));
   KNTfree_arc(k);
 }
 
@@ -291,7 +295,7 @@ TEST_P(KNTioDeathTest, RefusesWithItsMessage) {
     while ((k = c.ring ? KNTIOread_ring(fp) : KNTIOread_linear(fp)) != nullptr) KNTfree_arc(k);
     fclose(fp);
   };
-  EXPECT_DEATH(read(), c.err);
+  EXPECT_DEATH(torvex_test::as_program([&] { read(); }), c.err);
 }
 
 /* The long-line frame with its location before the message's final newline. */
@@ -426,5 +430,6 @@ TEST(KNTioDeathTest, HeaderWithoutLineNumberAfterASeek) {
     KNTfree_arc(k);
     fclose(fp);
   };
-  EXPECT_DEATH(read(), run_frame_regex("invalid configuration header: \"0 0 0\""));
+  EXPECT_DEATH(torvex_test::as_program([&] { read(); }),
+               run_frame_regex("invalid configuration header: \"0 0 0\""));
 }

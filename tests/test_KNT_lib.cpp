@@ -2,6 +2,8 @@
  * random rigid rotation (the searches are in test_KNT_lib_search.cpp). */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +113,7 @@ TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength) {
 }
 
 TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller) {
-  EXPECT_DEATH(_alloc_KNTarc_array(-1, 3, "In function caller"),
+  EXPECT_DEATH(torvex_test::as_program([&] { _alloc_KNTarc_array(-1, 3, "In function caller"); }),
                run_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
 }
 
@@ -120,9 +122,10 @@ TEST(KNTLibArraysDeath, ArrayLargerThanTheMachineIsRefusedBeforeUse) {
   EXPECT_EQ(KNTLarray_fits(-1, 8), 0);
   EXPECT_EQ(KNTLarray_fits(1LL << 62, 8), 0);
   /* 2^31 - 1 records of several hundred bytes: far beyond any machine. */
-  EXPECT_DEATH(_alloc_KNTarc_array(2147483647, 3, "In function caller"),
-               run_frame_regex("\nFailed to alloc arcs_array of size: 2147483647.\nIn function "
-                               "caller\n"));
+  EXPECT_DEATH(
+      torvex_test::as_program([&] { _alloc_KNTarc_array(2147483647, 3, "In function caller"); }),
+      run_frame_regex("\nFailed to alloc arcs_array of size: 2147483647.\nIn function "
+                      "caller\n"));
 }
 
 /* The candidate queue gives the sorted array's arcs in the same order. */
@@ -328,18 +331,18 @@ TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched) {
 TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains) {
   double axis[3] = {0, 0, 1};
   KNTarc k = KNTarc_DEFAULT;
-  EXPECT_DEATH(KNTLrotate(nullptr, axis, 1.0),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(nullptr, axis, 1.0); }),
                run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
-  EXPECT_DEATH(KNTLcentre_rotate_random(nullptr),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(nullptr); }),
                run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
-  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(&k, axis, 1.0); }),
                run_frame_regex("tryng to rotate an empty knt_struct!\n"));
-  EXPECT_DEATH(KNTLcentre_rotate_random(&k),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(&k); }),
                run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   k.is_init = 0;
-  EXPECT_DEATH(KNTLrotate(&k, axis, 1.0),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(&k, axis, 1.0); }),
                run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
-  EXPECT_DEATH(KNTLcentre_rotate_random(&k),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(&k); }),
                run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
 }
 
@@ -503,12 +506,12 @@ TEST(KNTLibFlat, ThicknessIsDistanceOverRadius) {
 
 TEST(KNTLibFlatDeath, RefusesEndsOutsideTheChainAndBrokenChains) {
   KNTarc *k = curve_chain(lattice_square());
-  EXPECT_DEATH(KNTLsubchain_is_flat(k, 0, 8),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLsubchain_is_flat(k, 0, 8); }),
                run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
-  EXPECT_DEATH(KNTLsubchain_is_flat(k, -1, 3),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLsubchain_is_flat(k, -1, 3); }),
                run_frame_regex("KNTLsubchain_is_flat. Sub-chain ends out of boundaries.\n"));
   KNTarc empty = KNTarc_DEFAULT;
-  EXPECT_DEATH(KNTLsubchain_is_flat(&empty, 0, 3),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLsubchain_is_flat(&empty, 0, 3); }),
                run_frame_regex("KNTLsubchain_is_flat. chain is not correctly initialized!\n"));
   KNTfree_arc(k);
 }

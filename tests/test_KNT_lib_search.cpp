@@ -3,6 +3,8 @@
  * whose many flat arcs have no hull. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -299,10 +301,12 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates) {
                  {KNTL_TDloc_rect1, "KNTLloc_shrtcnt_knot."}};
   for (auto &s : schemes) {
     EXPECT_DEATH(
-        s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr),
+        torvex_test::as_program(
+            [&] { s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr); }),
         run_frame_regex(std::string(s.prefix) + " knt_ptr is not correctly initialized!\n"));
     EXPECT_DEATH(
-        s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr),
+        torvex_test::as_program(
+            [&] { s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr); }),
         run_frame_regex(std::string(s.prefix) + " knt_rect is not correctly initialized!\n"));
   }
   KNTfree_arc(&good);

@@ -1,6 +1,8 @@
 /* Run settings, command line, result lines and search brackets. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -200,7 +202,8 @@ TEST_F(ManagerTest, HelpTextNamesTheProgramAndEveryOption) {
 TEST_F(ManagerTest, HelpAnywhereEndsWithStatusZero) {
   const std::vector<std::vector<std::string>> lines = {{"-h"}, {"-b", "-h"}, {"-r", "1", "-h"}};
   for (const auto &opts : lines)
-    EXPECT_EXIT(parse(opts), testing::ExitedWithCode(0), "usage: Torvex_ring");
+    EXPECT_EXIT(torvex_test::as_program([&] { parse(opts); }), testing::ExitedWithCode(0),
+                "usage: Torvex_ring");
   /* After the file name too, and before a missing file. */
   auto run = [](std::vector<std::string> words) {
     param_t p{};
@@ -208,22 +211,31 @@ TEST_F(ManagerTest, HelpAnywhereEndsWithStatusZero) {
     Args a(words);
     read_command_line(&p, a.argc(), a.data());
   };
-  EXPECT_EXIT(run({"Torvex_ring", input, "-h"}), testing::ExitedWithCode(0), "usage: Torvex_ring");
-  EXPECT_EXIT(run({"bin/Torvex_linear", "-h", dir + "/missing"}), testing::ExitedWithCode(0),
-              "usage: Torvex_linear \\[options\\]");
+  EXPECT_EXIT(torvex_test::as_program([&] {
+                run({"Torvex_ring", input, "-h"});
+              }),
+              testing::ExitedWithCode(0), "usage: Torvex_ring");
+  EXPECT_EXIT(torvex_test::as_program([&] {
+                run({"bin/Torvex_linear", "-h", dir + "/missing"});
+              }),
+              testing::ExitedWithCode(0), "usage: Torvex_linear \\[options\\]");
 }
 
 TEST_F(ManagerTest, IntegerValuesAreWholeNumbers) {
   for (const char *opt : {"-s", "-m", "-r", "-F", "-T"})
     for (const char *bad : {"abc", "7x", "", " 5", "5 ", "1.5", "0x10", "+", "--3"})
-      EXPECT_EXIT(parse({opt, bad}), testing::ExitedWithCode(1),
+      EXPECT_EXIT(torvex_test::as_program([&] {
+                    parse({opt, bad});
+                  }),
+                  testing::ExitedWithCode(1),
                   run_regex_escape(std::string("Option ") + opt +
                                    " needs an integer value, not \"" + bad + "\".\n \n"))
           << opt << " '" << bad << "'";
 }
 
 TEST_F(ManagerTest, CommandLineRefusals) {
-  EXPECT_EXIT(parse({"-y"}), testing::ExitedWithCode(1), run_regex_escape("Unknown option `-y'."));
+  EXPECT_EXIT(torvex_test::as_program([&] { parse({"-y"}); }), testing::ExitedWithCode(1),
+              run_regex_escape("Unknown option `-y'."));
   /* -m and -x take whole numbers in their range; the usage text follows. */
   const struct {
     std::vector<std::string> args;
@@ -244,7 +256,7 @@ TEST_F(ManagerTest, CommandLineRefusals) {
       {{"-B", "1e3"}, "Option -B needs an integer value, not \"1e3\"."},
   };
   for (const auto &c : ranged)
-    EXPECT_EXIT(parse(c.args), testing::ExitedWithCode(1),
+    EXPECT_EXIT(torvex_test::as_program([&] { parse(c.args); }), testing::ExitedWithCode(1),
                 run_regex_escape(c.msg) + "\n(.|\n)*usage: ");
   for (const auto &c :
        {std::make_pair(std::vector<std::string>{"-m", "5792", "-x", "46339"}, 46339),
@@ -261,12 +273,19 @@ TEST_F(ManagerTest, CommandLineRefusals) {
     EXPECT_EQ(p.closure_budget, c.second);
     close_streams(&p);
   }
-  EXPECT_EXIT(parse({"-\x01"}), testing::ExitedWithCode(1),
+  EXPECT_EXIT(torvex_test::as_program([&] { parse({"-\x01"}); }), testing::ExitedWithCode(1),
               run_regex_escape("Unknown option character `\\x1'."));
-  EXPECT_DEATH(parse({"-F", "-3", "-T", "-4"}),
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 parse({"-F", "-3", "-T", "-4"});
+               }),
                failed_re("Search starting point (-F) can not be negative."));
-  EXPECT_DEATH(parse({"-T", "-1"}), failed_re("Search ending point (-T) can not be negative."));
-  EXPECT_DEATH(parse({"-P", dir + "/missing"}),
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 parse({"-T", "-1"});
+               }),
+               failed_re("Search ending point (-T) can not be negative."));
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 parse({"-P", dir + "/missing"});
+               }),
                failed_re("Can not open file passed with option -P."));
   /* An overlong -P name is refused, never cut to another file's name. */
   std::string base = dir;
@@ -276,9 +295,14 @@ TEST_F(ManagerTest, CommandLineRefusals) {
   run_write(cut, "0 3 7 3_1 40 80 40\n");
   ASSERT_TRUE(run_exists(cut)); /* the 1023-character prefix is a file */
   const std::string longname = cut + "p";
-  EXPECT_DEATH(parse({"-P", longname}), failed_re("Can not open file passed with option -P."));
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 parse({"-P", longname});
+               }),
+               failed_re("Can not open file passed with option -P."));
   /* The -P file is opened while parsing, before the sign checks. */
-  EXPECT_DEATH(parse({"-F", "-3", "-P", dir + "/missing"}),
+  EXPECT_DEATH(torvex_test::as_program([&] {
+                 parse({"-F", "-3", "-P", dir + "/missing"});
+               }),
                failed_re("Can not open file passed with option -P."));
 }
 
@@ -300,17 +324,27 @@ TEST_F(ManagerTest, MissingOrOverlongInputNameIsAnOpenFailure) {
     Args a(words);
     read_command_line(&p, a.argc(), a.data());
   };
-  EXPECT_EXIT(run({"Torvex_ring", "-h"}), testing::ExitedWithCode(0), "usage: Torvex_ring");
-  EXPECT_EXIT(run({"Torvex_ring"}), testing::ExitedWithCode(1), "usage: Torvex_ring");
+  EXPECT_EXIT(torvex_test::as_program([&] {
+                run({"Torvex_ring", "-h"});
+              }),
+              testing::ExitedWithCode(0), "usage: Torvex_ring");
+  EXPECT_EXIT(torvex_test::as_program([&] { run({"Torvex_ring"}); }), testing::ExitedWithCode(1),
+              "usage: Torvex_ring");
   testing::internal::CaptureStdout();
-  EXPECT_EXIT({ run({"Torvex_ring", "/nonexistent/x.dat"}); }, testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(torvex_test::as_program([&] {
+                run({"Torvex_ring", "/nonexistent/x.dat"});
+              }),
+              testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();
   /* A name of 1024 characters (an existing file) is refused, not cut. */
   std::string longname = dir + "/";
   while (longname.size() < 1024) longname += "a";
   std::string shortname = longname.substr(0, 1023);
   run_write(shortname, ""); /* the truncated name exists */
-  EXPECT_EXIT(run({"Torvex_ring", longname}), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(torvex_test::as_program([&] {
+                run({"Torvex_ring", longname});
+              }),
+              testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ManagerTest, PreviousSearchFileSkipsEveryLeadingHashLine) {
@@ -395,7 +429,8 @@ TEST_F(ManagerTest, UnwritableResultDirectoryIsAnOpenFailure) {
   param_t p = parse({});
   std::strcpy(p.filename, "/nonexistent_dir/chain.dat");
   char s[] = "#x\n";
-  EXPECT_EXIT(searchManagers_init(&p, s), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(torvex_test::as_program([&] { searchManagers_init(&p, s); }),
+              testing::ExitedWithCode(1), "");
   close_streams(&p);
 }
 
@@ -543,12 +578,13 @@ TEST(ManagerBrackets, RingRefusals) {
        "0..250)\n"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
-    EXPECT_DEATH(set_search_brackets_ring(&p, 4, 200), failed_re(c.msg));
+    EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_ring(&p, 4, 200); }),
+                 failed_re(c.msg));
   }
   /* With the input file's name. */
   param_t p = bracket_param(200, -2);
   strcpy(p.filename, "runs/traj.dat");
-  EXPECT_DEATH(set_search_brackets_ring(&p, 7, 150),
+  EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_ring(&p, 7, 150); }),
                failed_re("Out of boundaries search starting point. (configuration 7 of "
                          "runs/traj.dat, 150 beads, bracket 200..-2)\n"));
 }
@@ -661,7 +697,9 @@ TEST(ManagerBrackets, PreviousSearchRefusals) {
     strcpy(p.fname_prev_search, "prev.dat");
     p.f_prev_search = 1;
     p.fin_prev_search = prev_stream(c.text);
-    EXPECT_DEATH(set_search_brackets_ring(&p, 0, 200), failed_re(c.msg)) << c.text;
+    EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_ring(&p, 0, 200); }),
+                 failed_re(c.msg))
+        << c.text;
     fclose(p.fin_prev_search);
   }
 }
@@ -701,7 +739,7 @@ TEST(ManagerBrackets, LinearBrackets) {
   strcpy(q.fname_prev_search, "prev.dat");
   q.f_prev_search = 1;
   q.fin_prev_search = prev_stream("0 \t3 7\t3_1\t 80 40 40 \t\n");
-  EXPECT_DEATH(set_search_brackets_linear(&q, 0, 200),
+  EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_linear(&q, 0, 200); }),
                failed_re("Arc of the previous search does not fit the chain (configuration 0, "
                          "200 beads, arc 80..40, file prev.dat)"));
   fclose(q.fin_prev_search);
@@ -726,6 +764,7 @@ TEST(ManagerBrackets, LinearRefusals) {
                          "(configuration 0, 100 beads, bracket 99..99)"}};
   for (const auto &c : cases) {
     param_t p = bracket_param(c.F, c.T);
-    EXPECT_DEATH(set_search_brackets_linear(&p, 0, 100), failed_re(c.msg));
+    EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_linear(&p, 0, 100); }),
+                 failed_re(c.msg));
   }
 }

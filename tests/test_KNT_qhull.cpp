@@ -1,6 +1,8 @@
 /* KNT_qhull: the hull service's set-up and buffer, facet distances on a cube. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -85,7 +87,7 @@ TEST(KNT_qhull, TerminateAndFreeWithoutHullAreSilent) {
 }
 
 TEST(KNT_qhullDeath, ResizeWhenNotInitialised) {
-  EXPECT_DEATH(qhull_buffer_resize(10),
+  EXPECT_DEATH(torvex_test::as_program([&] { qhull_buffer_resize(10); }),
                " Trying to reallocate qhull buffer vector when qhull is not initialized!");
 }
 

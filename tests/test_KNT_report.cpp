@@ -1,4 +1,7 @@
+/* KNT_report: table rows, the summary and its replay, the progress line. */
 #include <gtest/gtest.h>
+
+#include "as_program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +58,8 @@ TEST(KNTreport, TableRowsHaveTwelveTabSeparatedFields) {
 }
 
 TEST(KNTreport, TableThatCannotBeCreatedEndsTheRun) {
-  EXPECT_EXIT(KNTRP_table_open("/nonexistent-dir/t.tsv"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(torvex_test::as_program([&] { KNTRP_table_open("/nonexistent-dir/t.tsv"); }),
+              ::testing::ExitedWithCode(1), "");
 }
 
 TEST(KNTreport, WilsonIntervals) {

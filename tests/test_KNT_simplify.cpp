@@ -2,6 +2,8 @@
 // rectification on generated rings (a (2,3) torus trefoil, planar circles).
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -910,8 +912,10 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
 
 TEST(RectifyDeath, WindowOutsideTheChain) {
   KNTarc *ring = simp_ring(curve_circle(10, 10.0));
-  EXPECT_DEATH(KNTLrectify_coord_local(ring, 0, 10, -2, -1), "outside a chain of 10 beads");
-  EXPECT_DEATH(KNTLrectify_coord_local(ring, -2, 5, -2, -1), "outside a chain of 10 beads");
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(ring, 0, 10, -2, -1); }),
+               "outside a chain of 10 beads");
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(ring, -2, 5, -2, -1); }),
+               "outside a chain of 10 beads");
   KNTfree_arc(ring);
 }
 

@@ -1,4 +1,7 @@
+/* KNT_traj: formats, frames, molecules, unwrapping and the readers' refusals. */
 #include <gtest/gtest.h>
+
+#include "as_program.h"
 
 #include <cmath>
 #include <cstdio>
@@ -358,7 +361,7 @@ TEST_P(DumpRefusals, NameFileFrameAndLine) {
   found_dir d;
   const bad_case &k = GetParam();
   std::string f = d.file("bad.lammpstrj", k.text);
-  EXPECT_DEATH(read_all({f}, KNTT_LAMMPS, 1, k.chain_len),
+  EXPECT_DEATH(torvex_test::as_program([&] { read_all({f}, KNTT_LAMMPS, 1, k.chain_len); }),
                run_regex_escape(f + ": ") + ".*" + run_regex_escape(k.message))
       << k.what;
 }
@@ -386,8 +389,11 @@ TEST(KNTtraj, XyzRefusals) {
   };
   for (const auto &k : cases) {
     std::string f = d.file("bad.xyz", k.text);
-    EXPECT_DEATH(read_all({f}, KNTT_XYZ, 0, 0), run_regex_escape(f + ": " + k.message)) << k.text;
+    EXPECT_DEATH(torvex_test::as_program([&] { read_all({f}, KNTT_XYZ, 0, 0); }),
+                 run_regex_escape(f + ": " + k.message))
+        << k.text;
   }
   std::string f = d.file("two.xyz", "2\nc\nC 0 0 0\nC 1 0 0\n");
-  EXPECT_DEATH(read_all({f}, KNTT_XYZ, 1, 0), "molecule 1 has 2 beads; a ring needs at least 3");
+  EXPECT_DEATH(torvex_test::as_program([&] { read_all({f}, KNTT_XYZ, 1, 0); }),
+               "molecule 1 has 2 beads; a ring needs at least 3");
 }

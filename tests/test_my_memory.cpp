@@ -1,6 +1,8 @@
 /* my_memory: table layouts and zeroing, powers, printers, refusals of impossible sizes. */
 #include <gtest/gtest.h>
 
+#include "as_program.h"
+
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -137,7 +139,8 @@ struct BadDims {
 class MyMemoryDeathTest : public testing::TestWithParam<BadDims> {};
 
 TEST_P(MyMemoryDeathTest, RefusesImpossibleSizes) {
-  EXPECT_DEATH(GetParam().call(), run_frame_regex(GetParam().msg));
+  EXPECT_DEATH(torvex_test::as_program([&] { GetParam().call(); }),
+               run_frame_regex(GetParam().msg));
 }
 
 INSTANTIATE_TEST_SUITE_P(

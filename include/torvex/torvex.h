@@ -1,0 +1,138 @@
+/* torvex/torvex.h: the library API, chains in memory in and results as plain values out.
+ *
+ * What it offers: identification of a chain's knot (identify), the
+ * locators' searches for the knotted arc of a ring or an open chain
+ * (locate), the closure of an open chain into a ring (close, what Sealvo
+ * writes), the self-contact check (contact) and look-ups in the table of
+ * known knots (table_size, table_row, table_lookup). Every function runs
+ * the same code as the programs: locate with seed S gives the arcs that
+ * Torvex_ring (Torvex_linear for an open chain) writes for a file holding
+ * only that chain, run with -r S and the same options; identify of a ring
+ * gives what Torvex_identify -r S prints for it. In a run with -j the
+ * programs seed configuration i with prng_stream_seed(S, i): the API
+ * called with that seed gives its line, and identify_many does that itself.
+ *
+ * Ownership: arguments are read, never kept; results are values owned by
+ * the caller. No file, no stream, no process exit.
+ *
+ * Failures: a request the programs would refuse throws torvex::Error with
+ * the message they print (a bracket outside the chain, a chain too small
+ * for the searches, exhausted memory); a chain that touches itself, or
+ * has fewer than 3 beads as a ring, is no error: its knot is not
+ * identifiable and says why. The host process never ends.
+ *
+ * Threads: the hull service (Qhull's non-reentrant interface), the random
+ * sequence and the identification workspace (buffers kept from one call to
+ * the next, as a program keeps them from one configuration to the next) are
+ * process-wide, so the calls of one process run one at a time; they wait
+ * for each other on an internal lock. */
+#ifndef TORVEX_TORVEX_H
+#define TORVEX_TORVEX_H
+
+#include <string>
+#include <vector>
+
+#include "torvex/error.h"
+
+namespace torvex {
+
+/* Beads in order, x y z each; a ring's last bead is bonded to its first. */
+struct Chain {
+  std::vector<double> xyz; /* 3 per bead */
+  bool ring = true;
+  int beads() const { return static_cast<int>(xyz.size() / 3); }
+};
+
+/* The searches of the locators (options -b, -t, -u). */
+enum class Search { BU, TD, UNS };
+const char *search_name(Search s); /* "BU", "TD", "UNS" */
+
+/* Which of the table rows sharing two determinants names a knot: the first
+ * (the programs' default), or the one with the fewest crossings (--name
+ * simplest: 3_1#3_1 instead of 8_20). The determinants are the same. */
+enum class Naming { First, Simplest };
+
+struct Settings {
+  int seed = 1;                                /* -r */
+  std::vector<Search> searches = {Search::BU}; /* run in the order BU, TD, UNS */
+  bool refine = false;                         /* -e: bead-exact arc ends */
+  int bracket_start = -1;                      /* -F: first bead searched; -1 none */
+  int bracket_end = -1;                        /* -T: last bead searched; -1 none */
+  int max_crossings = 0;                       /* -x: crossing budget; 0 the default */
+  int max_stride = 0;                          /* -s: 0 automatic (2% of the beads) */
+  int closure_budget = 0;                      /* -B: closures a search may make; 0 no limit */
+  Naming naming = Naming::First;               /* --name */
+};
+
+/* A knot type. row: the table row (0 the unknot), -1 not in the table,
+ * -3 not identifiable (then reason says why and the determinants are 0 0). */
+struct Knot {
+  std::string name; /* "UN", "3_1", ..., "??" outside the table */
+  int row = -2;
+  int adet1 = 0; /* Alexander determinants at t = -1 and t = -2 */
+  int adet2 = 0;
+  bool identifiable = true;
+  std::string reason;
+  /* Names of every table row with the same two determinants, fewest
+   * crossings first, ties in table order (empty outside the table). */
+  std::vector<std::string> candidates;
+  bool knotted() const { return identifiable && row != 0; }
+};
+
+/* A knotted arc as the result files give it: start, end and length in
+ * beads of the chain (a ring's arc may wrap past its end). */
+struct Arc {
+  int start = -1;
+  int end = -1;
+  int length = -1;
+  Knot knot;
+};
+
+struct SearchResult {
+  Search search;
+  std::vector<Arc> arcs; /* empty for an unknotted chain */
+  bool stopped = false;  /* stopped at Settings::closure_budget: no arc */
+};
+
+struct Result {
+  Knot knot;                          /* of the whole chain (within the bracket) */
+  int beads = 0;                      /* of the chain handed in */
+  int simplified_beads = 0;           /* of the identified loop after simplification */
+  std::vector<SearchResult> searches; /* one per enabled search, none if not identifiable */
+};
+
+/* Identification alone. A ring: as Torvex_identify (rotated, simplified,
+ * identified). An open chain: closed as the linear locator closes it and
+ * identified, without searches. Uses settings.seed and max_crossings. */
+Knot identify(const Chain &chain, const Settings &settings = Settings());
+/* Rings of `beads` beads each, back to back in xyz (3 * beads per ring);
+ * ring i seeded with prng_stream_seed(settings.seed, i), as Torvex_identify
+ * -j N -r seed numbers them. */
+std::vector<Knot> identify_many(const double *xyz, int rings, int beads,
+                                const Settings &settings = Settings());
+
+/* Identification and the enabled searches (a ring or an open chain). */
+Result locate(const Chain &chain, const Settings &settings = Settings());
+
+/* The open chain closed with the minimally interfering hull closure: its
+ * beads followed by the closing points, as a ring. Draws come from seed. */
+Chain close(const Chain &chain, int seed = 1);
+
+/* Do two bonds that share no bead meet in space? first/second: the first
+ * beads of the two bonds (-1 when they do not). */
+struct Contact {
+  bool touches = false;
+  int first = -1;
+  int second = -1;
+};
+Contact contact(const Chain &chain);
+
+/* The table of known knots: rows 0 .. table_size() - 1. */
+int table_size();
+Knot table_row(int row); /* throws Error outside the table */
+/* The rows with these determinants, fewest crossings first (see Knot). */
+std::vector<Knot> table_lookup(int adet1, int adet2);
+
+} // namespace torvex
+
+#endif

@@ -1,0 +1,215 @@
+/* _torvex: the pybind11 binding of the library API (torvex/torvex.h) for the torvex package. */
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KNT_traj.h"
+#include "prng.h"
+#include "torvex/torvex.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using array_f64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+/* The beads of an (N, 3) array (the Python side checked the shape). */
+torvex::Chain chain_of(const array_f64 &xyz, bool ring) {
+  torvex::Chain c;
+  c.ring = ring;
+  c.xyz.assign(xyz.data(), xyz.data() + xyz.size());
+  return c;
+}
+
+torvex::Settings settings_of(int seed, const std::vector<std::string> &searches, bool refine,
+                             int bracket_start, int bracket_end, int max_crossings) {
+  torvex::Settings s;
+  s.seed = seed;
+  s.refine = refine;
+  s.bracket_start = bracket_start;
+  s.bracket_end = bracket_end;
+  s.max_crossings = max_crossings;
+  s.searches.clear();
+  for (const std::string &name : searches) {
+    if (name == "BU")
+      s.searches.push_back(torvex::Search::BU);
+    else if (name == "TD")
+      s.searches.push_back(torvex::Search::TD);
+    else if (name == "UNS")
+      s.searches.push_back(torvex::Search::UNS);
+    else
+      throw torvex::Error("unknown search \"" + name + "\" (BU, TD or UNS)");
+  }
+  return s;
+}
+
+py::dict knot_dict(const torvex::Knot &k) {
+  py::dict d;
+  d["name"] = k.name;
+  d["row"] = k.row;
+  d["adet1"] = k.adet1;
+  d["adet2"] = k.adet2;
+  d["identifiable"] = k.identifiable;
+  d["reason"] = k.reason;
+  d["candidates"] = k.candidates;
+  return d;
+}
+
+struct reader_deleter {
+  void operator()(KNTT_reader *r) const { KNTT_free(r); }
+};
+struct arc_deleter {
+  void operator()(KNTarc *a) const { KNTfree_arc(a); }
+};
+
+/* Every configuration of the files through the programs' readers (KNT_traj):
+ * (frame, timestep or None, molecule, (N, 3) array) tuples. */
+py::list read_files(const std::vector<std::string> &paths, const std::string &format, bool ring,
+                    int chain_len) {
+  std::vector<const char *> names;
+  for (const std::string &p : paths) names.push_back(p.c_str());
+  if (names.empty()) throw torvex::Error("no input file");
+  KNTT_format fmt;
+  if (format.empty())
+    fmt = KNTT_detect(names[0]);
+  else if (!KNTT_parse_format(format.c_str(), &fmt))
+    throw torvex::Error("Unknown input format \"" + format + "\" (lammps, xyz or coords)");
+  std::unique_ptr<KNTT_reader, reader_deleter> r(
+      KNTT_alloc(names.data(), (int)names.size(), fmt, ring ? 1 : 0, chain_len));
+  py::list out;
+  KNTT_conf c;
+  while (KNTT_next(r.get(), &c)) {
+    std::unique_ptr<KNTarc, arc_deleter> chain(c.chain);
+    py::array_t<double> xyz({static_cast<py::ssize_t>(chain->len), py::ssize_t(3)});
+    double *d = xyz.mutable_data();
+    for (int i = 0; i < chain->len; i++)
+      for (int k = 0; k < 3; k++) d[3 * i + k] = chain->coord[i][k];
+    py::object ts = c.has_timestep ? py::object(py::int_(c.timestep)) : py::object(py::none());
+    out.append(py::make_tuple(c.frame, ts, c.molecule, xyz));
+  }
+  return out;
+}
+
+} // namespace
+
+PYBIND11_MODULE(_torvex, m) {
+  m.doc() = "Binding of the Torvex library API; use the torvex package instead.";
+  /* A refusal is a ValueError with the programs' message (without the
+   * blank lines some messages carry for the frame). */
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const torvex::Error &e) {
+      std::string msg = e.what();
+      const size_t a = msg.find_first_not_of(" \n");
+      const size_t b = msg.find_last_not_of(" \n");
+      msg = a == std::string::npos ? "" : msg.substr(a, b - a + 1);
+      PyErr_SetString(PyExc_ValueError, msg.c_str());
+    }
+  });
+
+  m.def(
+      "identify",
+      [](const array_f64 &xyz, bool ring, int seed, int max_crossings) {
+        const torvex::Chain c = chain_of(xyz, ring);
+        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings);
+        torvex::Knot k;
+        {
+          py::gil_scoped_release free;
+          k = torvex::identify(c, s);
+        }
+        return knot_dict(k);
+      },
+      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"));
+
+  m.def(
+      "identify_many",
+      [](const array_f64 &xyz, int seed, int max_crossings) {
+        const int rings = static_cast<int>(xyz.shape(0));
+        const int beads = static_cast<int>(xyz.shape(1));
+        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings);
+        std::vector<torvex::Knot> ks;
+        {
+          py::gil_scoped_release free;
+          ks = torvex::identify_many(xyz.data(), rings, beads, s);
+        }
+        py::list out;
+        for (const torvex::Knot &k : ks) out.append(knot_dict(k));
+        return out;
+      },
+      py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"));
+
+  m.def(
+      "locate",
+      [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
+         int seed, int bracket_start, int bracket_end, int max_crossings) {
+        const torvex::Chain c = chain_of(xyz, ring);
+        const torvex::Settings s =
+            settings_of(seed, searches, refine, bracket_start, bracket_end, max_crossings);
+        torvex::Result r;
+        {
+          py::gil_scoped_release free;
+          r = torvex::locate(c, s);
+        }
+        py::dict d;
+        d["knot"] = knot_dict(r.knot);
+        d["beads"] = r.beads;
+        d["simplified_beads"] = r.simplified_beads;
+        py::list searched;
+        for (const torvex::SearchResult &sr : r.searches) {
+          py::list arcs;
+          for (const torvex::Arc &a : sr.arcs)
+            arcs.append(py::make_tuple(a.start, a.end, a.length, knot_dict(a.knot)));
+          searched.append(py::make_tuple(torvex::search_name(sr.search), arcs));
+        }
+        d["searches"] = searched;
+        return d;
+      },
+      py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
+      py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"));
+
+  m.def(
+      "close",
+      [](const array_f64 &xyz, int seed) {
+        const torvex::Chain c = chain_of(xyz, false);
+        torvex::Chain ring;
+        {
+          py::gil_scoped_release free;
+          ring = torvex::close(c, seed);
+        }
+        py::array_t<double> out({static_cast<py::ssize_t>(ring.beads()), py::ssize_t(3)});
+        std::copy(ring.xyz.begin(), ring.xyz.end(), out.mutable_data());
+        return out;
+      },
+      py::arg("xyz"), py::arg("seed"));
+
+  m.def(
+      "contact",
+      [](const array_f64 &xyz, bool ring) {
+        const torvex::Chain c = chain_of(xyz, ring);
+        torvex::Contact t;
+        {
+          py::gil_scoped_release free;
+          t = torvex::contact(c);
+        }
+        return py::make_tuple(t.touches, t.first, t.second);
+      },
+      py::arg("xyz"), py::arg("ring"));
+
+  m.def("table_size", &torvex::table_size);
+  m.def("table_row", [](int row) { return knot_dict(torvex::table_row(row)); });
+  m.def("table_lookup", [](int a1, int a2) {
+    py::list out;
+    for (const torvex::Knot &k : torvex::table_lookup(a1, a2)) out.append(knot_dict(k));
+    return out;
+  });
+  m.def("read", &read_files, py::arg("paths"), py::arg("format"), py::arg("ring"),
+        py::arg("chain_len"));
+  m.def(
+      "stream_seed", [](int seed, long long index) { return prng_stream_seed(seed, index); },
+      "Seed of configuration index in a run seeded with seed (the programs' -j streams).");
+}

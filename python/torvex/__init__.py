@@ -1,0 +1,34 @@
+"""torvex: knot identification and knotted-arc location for bead chains.
+
+numpy arrays in, result objects and pandas tables out, over the same C++
+code as the Torvex programs (same seed, same answer):
+
+    import torvex
+    knot = torvex.identify(xyz)                  # (N, 3) ring -> Knot
+    res = torvex.locate(xyz, searches=("BU", "TD"), seed=7)
+    ring = torvex.close(open_chain)              # as Sealvo
+    df = torvex.analyze(universe, beads=100)     # MDAnalysis trajectories
+    confs = torvex.read("dump.lammpstrj")       # the programs' own readers
+    chains = torvex.read_structure("1abc.cif")   # protein C-alpha chains (gemmi)
+    torvex.plot.positions(df)                    # the pictures of plot_knots.py
+
+Errors in the input raise ValueError with the message the programs print.
+Computations inside one process run one at a time (see torvex.core).
+"""
+from .core import (SEARCHES, Arc, Knot, Located, close, contact, identify, locate, stream_seed,
+                   table_lookup, table_row, table_size)
+from .io import Configuration, read
+from .trajectory import TABLE_COLUMNS, analyze
+from .structure import ProteinChain, read_structure
+
+__all__ = ["SEARCHES", "Arc", "Knot", "Located", "close", "contact", "identify", "locate",
+           "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
+           "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "plot"]
+
+
+def __getattr__(name):
+    # matplotlib is loaded only when pictures are asked for.
+    if name == "plot":
+        import importlib
+        return importlib.import_module(".plot", __name__)
+    raise AttributeError("module 'torvex' has no attribute %r" % name)

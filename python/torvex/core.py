@@ -1,0 +1,170 @@
+"""torvex.core: numpy arrays in, result objects out, over the C++ library API.
+
+Every call runs the programs' own code (the binding _torvex over
+include/torvex/torvex.h): locate(xyz, seed=S) gives the arcs Torvex_ring
+(Torvex_linear for ring=False) writes for a file holding only that chain,
+run with -r S. Bad input raises ValueError with the message; the
+computation releases the GIL, but the hull library and the random sequence
+are process-wide, so the computations of one process run one at a time
+(threads wait on a lock): use processes (analyze(workers=N)) for speed.
+"""
+from dataclasses import dataclass, field
+from typing import Dict, List, Optional, Sequence
+
+import numpy as np
+
+from . import _torvex
+
+SEARCHES = ("BU", "TD", "UNS")
+
+
+@dataclass(frozen=True)
+class Knot:
+    """A knot type: table name ("UN", "3_1", ..., "??" outside the table),
+    table row (0 the unknot, -1 not in the table, -3 not identifiable), the
+    Alexander determinants at t = -1 and t = -2, and the table rows with the
+    same determinants (fewest crossings first)."""
+    name: str
+    row: int
+    adet1: int
+    adet2: int
+    identifiable: bool = True
+    reason: str = ""
+    candidates: tuple = ()
+
+    @property
+    def knotted(self) -> bool:
+        return self.identifiable and self.row != 0
+
+
+@dataclass(frozen=True)
+class Arc:
+    """A knotted arc as the result files give it: start, end, length (beads)."""
+    start: int
+    end: int
+    length: int
+    knot: Knot
+
+
+@dataclass(frozen=True)
+class Located:
+    """locate's result: the chain's knot, bead counts, and per search its arcs."""
+    knot: Knot
+    beads: int
+    simplified_beads: int
+    searches: Dict[str, List[Arc]] = field(default_factory=dict)
+
+
+def _knot(d) -> Knot:
+    return Knot(d["name"], d["row"], d["adet1"], d["adet2"], d["identifiable"], d["reason"],
+                tuple(d["candidates"]))
+
+
+def coordinates(xyz, what="xyz") -> np.ndarray:
+    """xyz as a C-ordered float64 (N, 3) array; ValueError for anything else."""
+    a = np.asarray(xyz)
+    if a.ndim != 2 or a.shape[1] != 3:
+        raise ValueError("%s must be an (N, 3) array of coordinates, not shape %s"
+                         % (what, tuple(a.shape)))
+    if not (np.issubdtype(a.dtype, np.floating) or np.issubdtype(a.dtype, np.integer)):
+        raise ValueError("%s must hold numbers, not %s" % (what, a.dtype))
+    a = np.ascontiguousarray(a, dtype=np.float64)
+    if not np.all(np.isfinite(a)):
+        bead = int(np.argwhere(~np.isfinite(a))[0][0])
+        raise ValueError("%s: coordinate not finite at bead %d" % (what, bead))
+    return a
+
+
+def _seed(seed) -> int:
+    if seed is None:
+        return 1
+    s = int(seed)
+    if not -2**31 <= s < 2**31:
+        raise ValueError("seed must fit 32 bits, not %d" % s)
+    return s
+
+
+def _refuse_bad_chain(a: np.ndarray, ring: bool):
+    """Fewer than 3 beads or a chain touching itself is no input."""
+    if a.shape[0] < 3:
+        raise ValueError("a chain needs at least 3 beads, not %d" % a.shape[0])
+    touches, first, second = _torvex.contact(a, ring)
+    if touches:
+        raise ValueError("the bonds from beads %d and %d meet in space: the chain intersects "
+                         "itself" % (first, second))
+
+
+def identify(xyz, seed=None, ring=True, max_crossings=0):
+    """The knot of one chain ((N, 3) array), as Torvex_identify -r seed
+    finds it for a ring. A stack of rings ((K, N, 3)) gives a list, ring i
+    seeded as Torvex_identify -j numbers it (stream_seed(seed, i))."""
+    a = np.asarray(xyz)
+    if a.ndim == 3:
+        if not ring:
+            raise ValueError("a stack of chains is identified as rings only")
+        if a.shape[2] != 3:
+            raise ValueError("xyz must be (K, N, 3), not shape %s" % (tuple(a.shape),))
+        flat = coordinates(a.reshape(-1, 3))
+        stack = flat.reshape(a.shape)
+        if a.shape[1] < 3:
+            raise ValueError("a chain needs at least 3 beads, not %d" % a.shape[1])
+        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed), int(max_crossings))]
+    a = coordinates(a)
+    _refuse_bad_chain(a, ring)
+    return _knot(_torvex.identify(a, bool(ring), _seed(seed), int(max_crossings)))
+
+
+def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
+           bracket: Optional[Sequence[int]] = None, max_crossings=0) -> Located:
+    """Identification and the searches for the knotted arcs (-b, -t, -u;
+    refine as -e; bracket (start, end) as -F start -T end, None for either
+    end leaves it open)."""
+    a = coordinates(xyz)
+    _refuse_bad_chain(a, ring)
+    searches = [searches] if isinstance(searches, str) else list(searches)
+    for s in searches:
+        if s not in SEARCHES:
+            raise ValueError("unknown search %r (BU, TD or UNS)" % (s,))
+    start, end = (-1, -1) if bracket is None else bracket
+    start = -1 if start is None else int(start)
+    end = -1 if end is None else int(end)
+    if (bracket is not None) and (start < -1 or end < -1):
+        raise ValueError("bracket beads cannot be negative: %s" % (tuple(bracket),))
+    ordered = [s for s in SEARCHES if s in searches]
+    d = _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
+                       int(max_crossings))
+    found = {name: [Arc(s, e, n, _knot(k)) for s, e, n, k in arcs] for name, arcs in d["searches"]}
+    return Located(_knot(d["knot"]), d["beads"], d["simplified_beads"], found)
+
+
+def close(xyz, seed=None) -> np.ndarray:
+    """The open chain closed into a ring as Sealvo closes it: its beads,
+    then the points of the minimally interfering closure ((M, 3), M > N)."""
+    a = coordinates(xyz)
+    if a.shape[0] < 1:
+        raise ValueError("a chain needs at least one bead")
+    return _torvex.close(a, _seed(seed))
+
+
+def contact(xyz, ring=True):
+    """(first, second): the first beads of two bonds that meet in space, or None."""
+    touches, first, second = _torvex.contact(coordinates(xyz), bool(ring))
+    return (first, second) if touches else None
+
+
+def table_size() -> int:
+    return _torvex.table_size()
+
+
+def table_row(row: int) -> Knot:
+    return _knot(_torvex.table_row(int(row)))
+
+
+def table_lookup(adet1: int, adet2: int) -> List[Knot]:
+    """The table rows with these determinants, fewest crossings first."""
+    return [_knot(d) for d in _torvex.table_lookup(int(adet1), int(adet2))]
+
+
+def stream_seed(seed: int, index: int) -> int:
+    """The seed of configuration index in a -j run seeded with seed."""
+    return _torvex.stream_seed(_seed(seed), int(index))
