@@ -206,6 +206,21 @@ KNTarc KNTinit(void) { return KNTarc_DEFAULT; }
 
 KNTarc *KNTinit_ptr(void) { return new_record(); }
 
+KNTarc *KNTnew_chain(int n, int ring) {
+  KNTarc *k = new_record();
+  k->arc_type = ring ? 'R' : 'L';
+  k->len = n;
+  k->start = 0;
+  k->end = ring ? n : n - 1;
+  k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
+  strcpy(k->closure, ring ? "Ring" : "None");
+  strcpy(k->simplification, "None");
+  k->coord = d2t(n, 3);
+  k->index = i1t(n);
+  for (int i = 0; i < n; ++i) k->index[i] = i;
+  return k;
+}
+
 void KNTreset(KNTarc *knt_ptr) { *knt_ptr = KNTarc_DEFAULT; }
 
 KNTarc KNTinit_matrix(int len) {

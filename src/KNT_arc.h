@@ -72,6 +72,10 @@ extern const KNTarc KNTarc_DEFAULT;
 
 KNTarc KNTinit(void);
 KNTarc *KNTinit_ptr(void);
+/* A new chain record of n beads as the readers make it: a ring ('R',
+ * closure "Ring", end n: the first bead repeated) or an open chain ('L',
+ * "None", end n - 1); coord n x 3 for the caller to fill, index 0..n-1. */
+KNTarc *KNTnew_chain(int n, int ring);
 void KNTreset(KNTarc *knt_ptr);
 KNTarc KNTinit_matrix(int len);
 KNTarc *KNTinit_matrix_ptr(int len);

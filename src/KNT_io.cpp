@@ -417,20 +417,9 @@ KNTarc *read_configuration(FILE *fp, bool ring) {
         place(fp, lines));
   }
 
-  KNTarc *k = KNTinit_ptr();
-  k->arc_type = ring ? 'R' : 'L';
-  k->len = ring ? N - 1 : N;
-  k->start = 0;
-  k->end = N - 1;
-  k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
-  strcpy(k->closure, ring ? "Ring" : "None");
-  strcpy(k->simplification, "None");
-  k->coord = d2t(k->len, 3);
-  k->index = i1t(k->len);
-  for (int i = 0; i < k->len; ++i) {
+  KNTarc *k = KNTnew_chain(ring ? N - 1 : N, ring);
+  for (int i = 0; i < k->len; ++i)
     for (int c = 0; c < 3; ++c) k->coord[i][c] = pts[i][c];
-    k->index[i] = i;
-  }
   free_d2t(pts);
   return k;
 }

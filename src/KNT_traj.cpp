@@ -591,20 +591,9 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
     }
   }
   const int n = static_cast<int>(count);
-  KNTarc *k = KNTinit_ptr();
-  k->arc_type = ring ? 'R' : 'L';
-  k->len = n;
-  k->start = 0;
-  k->end = ring ? n : n - 1;
-  k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
-  strcpy(k->closure, ring ? "Ring" : "None");
-  strcpy(k->simplification, "None");
-  k->coord = d2t(n, 3);
-  k->index = i1t(n);
-  for (int i = 0; i < n; ++i) {
+  KNTarc *k = KNTnew_chain(n, ring);
+  for (int i = 0; i < n; ++i)
     for (int c = 0; c < 3; ++c) k->coord[i][c] = a[i].r[c];
-    k->index[i] = i;
-  }
   KNTT_conf conf;
   conf.chain = k;
   conf.frame = frame;
@@ -640,20 +629,9 @@ void KNTT_reader::read_structure() {
     warned_chain = id;
     last_model = t.model;
     const int n = (int)t.ca.size();
-    KNTarc *k = KNTinit_ptr();
-    k->arc_type = ring ? 'R' : 'L';
-    k->len = n;
-    k->start = 0;
-    k->end = ring ? n : n - 1;
-    k->flag_arc_type = k->flag_len = k->flag_start = k->flag_end = 1;
-    strcpy(k->closure, ring ? "Ring" : "None");
-    strcpy(k->simplification, "None");
-    k->coord = d2t(n, 3);
-    k->index = i1t(n);
-    for (int i = 0; i < n; ++i) {
+    KNTarc *k = KNTnew_chain(n, ring);
+    for (int i = 0; i < n; ++i)
       for (int c = 0; c < 3; ++c) k->coord[i][c] = t.ca[i][c];
-      k->index[i] = i;
-    }
     KNTT_conf conf;
     conf.chain = k;
     conf.frame = first_frame + t.model;

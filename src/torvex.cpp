@@ -52,21 +52,9 @@ using arc_ptr = std::unique_ptr<KNTarc, arc_deleter>;
 
 /* A heap record of the chain, as KNT_io reads one. */
 arc_ptr to_record(const double *xyz, int n, bool ring) {
-  arc_ptr a(KNTinit_ptr());
-  a->coord = d2t(n, 3);
-  a->index = i1t(n);
-  for (int i = 0; i < n; i++) {
+  arc_ptr a(KNTnew_chain(n, ring));
+  for (int i = 0; i < n; i++)
     for (int d = 0; d < 3; d++) a->coord[i][d] = xyz[3 * i + d];
-    a->index[i] = i;
-  }
-  /* The fields KNT_io sets (a ring's end counts its repeated first bead). */
-  a->arc_type = ring ? 'R' : 'L';
-  a->len = n;
-  a->start = 0;
-  a->end = ring ? n : n - 1;
-  a->flag_arc_type = a->flag_len = a->flag_start = a->flag_end = 1;
-  strcpy(a->closure, ring ? "Ring" : "None");
-  strcpy(a->simplification, "None");
   return a;
 }
 
