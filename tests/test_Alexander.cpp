@@ -446,15 +446,23 @@ curve_pts planar_trefoil(int n) {
 
 } // namespace
 
-// What has no determinants gets none: an intersection (at any scale and
-// rotation), or more crossings than the budget, whose count is reported.
-TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
+// A 4-bead loop at 1000 units whose diagonals pass `gap` apart in height.
+curve_pts needle_loop(double gap) {
+  const double o = 1000.0;
+  return {{o, o, o}, {o + 1, o + 1, o}, {o + 1, o, o + gap}, {o, o + 1, o + gap}};
+}
+
+// Only the budget refuses: crossings that lie close in space, or meet there,
+// are decided by the sign of the height difference (exactly 0: the later
+// segment passes over, so a flat drawing is the unknot).
+TEST(Alexander, OnlyCrossingsOverBudgetAreNotIdentified) {
   struct Case {
     const char *what;
     curve_pts pts;
     int budget;
     int status;
     int crossings; /* -1: not checked */
+    Vals want;     /* {0, 0}: positive values, not checked further */
   };
   const curve_pts trefoil = curve_rotated_std(curve_torus(2, 3, 120), 5);
   const curve_pts t27 = curve_rotated_std(curve_torus(2, 7, 120), 5);
@@ -467,15 +475,20 @@ TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
   ALX_free_wspace(probe);
   ASSERT_GE(t27_crossings, 7);
   const Case cases[] = {
-      {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_TOUCHING, -1},
-      {"planar trefoil, 1e4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4), 0,
-       ALX_TOUCHING, -1},
-      {"planar trefoil, 1e-4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 6), 1e-4),
-       0, ALX_TOUCHING, -1},
-      {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings},
-      {"budget at the count", t27, t27_crossings, ALX_OK, t27_crossings},
-      {"lattice trefoil", curve_rotated_std(curve_lattice_trefoil(1), 7), 0, ALX_OK, -1},
-      {"trefoil", trefoil, 0, ALX_OK, -1},
+      {"planar trefoil, flat", planar_trefoil(60), 0, ALX_OK, 3, {1, 1}},
+      {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_OK, 3, {0, 0}},
+      {"planar trefoil, 1e4 units",
+       curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4),
+       0,
+       ALX_OK,
+       3,
+       {0, 0}},
+      {"needle loop, 1e-7 apart", needle_loop(1e-7), 0, ALX_OK, 1, {1, 1}},
+      {"needle loop, meeting", needle_loop(0.0), 0, ALX_OK, 1, {1, 1}},
+      {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings, {0, 0}},
+      {"budget at the count", t27, t27_crossings, ALX_OK, t27_crossings, t27_vals},
+      {"lattice trefoil", curve_rotated_std(curve_lattice_trefoil(1), 7), 0, ALX_OK, -1, {3, 7}},
+      {"trefoil", trefoil, 0, ALX_OK, -1, {3, 7}},
   };
   for (const Case &c : cases) {
     ALX_wspace *ws = ALX_wspace_alloc(100);
@@ -486,15 +499,15 @@ TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
     if (c.crossings >= 0) {
       EXPECT_EQ(ws->last_crossings, c.crossings) << c.what;
     }
-    if (c.status == ALX_OK) {
-      EXPECT_GT(v[0], 0) << c.what;
-    } else {
+    if (c.status != ALX_OK) {
       EXPECT_EQ(v[0], 0) << c.what;
       EXPECT_EQ(v[1], 0) << c.what;
-    }
-    if (c.status == ALX_OK && c.budget > 0) {
-      EXPECT_EQ(v[0], t27_vals.a);
-      EXPECT_EQ(v[1], t27_vals.b);
+    } else if (c.want.a == 0) {
+      EXPECT_GT(v[0], 0) << c.what;
+      EXPECT_GT(v[1], 0) << c.what;
+    } else {
+      EXPECT_EQ(v[0], c.want.a) << c.what;
+      EXPECT_EQ(v[1], c.want.b) << c.what;
     }
     ALX_free_wspace(ws);
   }
