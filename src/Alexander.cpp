@@ -594,20 +594,45 @@ void alx_reserve_found(ALX_wspace *ws, int k) {
   ws->found_cap = c;
 }
 
+/* Rounding bound of the crossing's x: X comes from products of coordinates
+ * (c = (y0 x1 - y1 x0) / L, error about eps scale^2 / L), divided by w. */
+inline double alx_x_bound(const double *ei, const double *ej, double w, double scale) {
+  return 16.0 * DBL_EPSILON * scale * (2.0 + scale / ei[6] + scale / ej[6]) / fabs(w);
+}
+
+/* 1 when X lies strictly inside both x-ranges, 0 when not; -1 when it lies
+ * within its rounding bound of a range's end, where only the exact test
+ * tells (a crossing at a segment's end, as a taut polygon has where one
+ * segment passes by another's bead). */
+int alx_x_inside(double X, const double *ei, const double *ej, double w, double scale) {
+  const bool in = ei[0] < X && X < ei[1] && ej[0] < X && X < ej[1];
+  const double m = alx_min(alx_min(X - ei[0], ei[1] - X), alx_min(X - ej[0], ej[1] - X));
+  if (fabs(m) > alx_x_bound(ei, ej, w, scale)) return in ? 1 : 0;
+  return -1;
+}
+
+/* Exact test: the projections of a0 a1 and b0 b1 cross at a point inside
+ * both (each segment's ends strictly on both sides of the other's line).
+ * A segment with no extent in x never crosses, as in the test on X. */
+bool alx_cross_exact(const double *a0, const double *a1, const double *b0, const double *b1) {
+  if (a0[0] == a1[0] || b0[0] == b1[0]) return false;
+  const int s0 = exact_orient2d(a1, b0, a0, 0, 1), s1 = exact_orient2d(a1, b1, a0, 0, 1);
+  const int r0 = exact_orient2d(b1, a0, b0, 0, 1), r1 = exact_orient2d(b1, a1, b0, 0, 1);
+  return s0 * s1 < 0 && r0 * r1 < 0;
+}
+
 /* Over or under: +1 when segment i (a0 a1) passes above segment j (b0 b1)
  * where they cross in projection, from the computed heights; where their
- * difference lies within its rounding bound the exact sign decides, and
- * segments that meet in space (difference exactly 0) give -1, as equal
- * heights do. The rounding bound covers the crossing's x (found from
- * products of coordinates, divided by w) carried into both heights. */
+ * difference lies within its rounding bound (the bound of X carried into
+ * both heights by their slopes) the exact sign decides, and segments that
+ * meet in space (difference exactly 0) give -1, as equal heights do. */
 int alx_over(const double *a0, const double *a1, const double *b0, const double *b1,
              const double *ei, const double *ej, double w, double cross2, double zi, double zj,
              double scale) {
   const double h = zi - zj;
   const double dxi = a1[0] - a0[0], dxj = b1[0] - b0[0];
   const double slope = 1.0 + fabs((a1[2] - a0[2]) / dxi) + fabs((b1[2] - b0[2]) / dxj);
-  const double lever = 2.0 + scale / ei[6] + scale / ej[6];
-  const double bound = 16.0 * DBL_EPSILON * scale * (lever * slope / fabs(w) + 4.0);
+  const double bound = alx_x_bound(ei, ej, w, scale) * slope + 64.0 * DBL_EPSILON * scale;
   if (fabs(h) > bound) return h > 0 ? 1 : -1;
   /* h has the sign of det[a1 - a0; b0 - a0; b1 - a0] times that of the
    * projected cross product, whose size (|w| > 1e-7) makes its sign sure. */
@@ -672,8 +697,9 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *statu
       const double w = ei[2] * ej[3] + ei[3] * ej[4];
       if (!(fabs(w) > 1e-7)) continue; // parallel in projection, or NaN
       const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
-      if (!(xmin_i < X && X < xmax_i)) continue;
-      if (!(ej[0] < X && X < ej[1])) continue;
+      const int in = alx_x_inside(X, ei, ej, w, scale);
+      if (in < 0 && !alx_cross_exact(a0, a1, b0, b1)) continue;
+      if (in == 0) continue;
       if (n >= budget) {
         *status = ALX_OVER_BUDGET;
         n++;
