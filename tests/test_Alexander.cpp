@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <sys/resource.h>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -559,4 +561,51 @@ TEST(Alexander, CrossingsAtASegmentsEndAreFound) {
   EXPECT_EQ(ad[0], 45);
   EXPECT_EQ(ad[1], 119);
   ALX_free_wspace(ws);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ALX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ALX_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The child of the test below: 0 when the polygon is refused for memory and
+// the trefoil then gets its values.
+int squares_child(const curve_pts &cloud) {
+  curve_owned_table tab(cloud);
+  curve_owned_table trefoil(curve_rotated_std(curve_torus(2, 3, 120), 5));
+  ALX_wspace *ws = ALX_wspace_alloc(2000);
+  long pages = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (!f || fscanf(f, "%ld", &pages) != 1) return 3;
+  fclose(f);
+  const rlim_t cap = (rlim_t)pages * 4096 + ((rlim_t)64 << 20);
+  const struct rlimit lim = {cap, cap};
+  if (setrlimit(RLIMIT_AS, &lim) != 0) return 4;
+  int ad[2] = {-7, -7};
+  const int st = ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+  if (st != ALX_NO_MEMORY || ad[0] != 0 || ad[1] != 0 || ws->last_crossings < 4000) return 5;
+  if (ALX_alex_generict(trefoil.n, trefoil.c, 2, kT, ad, ws) != ALX_OK) return 6;
+  return ad[0] == 3 && ad[1] == 7 ? 0 : 7;
+}
+
+} // namespace
+
+// Under an address-space limit 64 MB above what the process holds, a polygon
+// within the budget whose two dense squares need about 500 MB is refused with
+// ALX_NO_MEMORY (nothing ends the process), and the workspace then serves a
+// trefoil: only what the crossings need is ever reserved.
+TEST(AlexanderDeathTest, SquaresThatDoNotFitAreRefusedAndTheWorkspaceGoesOn) {
+#ifdef ALX_TEST_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+  std::mt19937_64 g(250);
+  curve_pts cloud(250);
+  for (auto &p : cloud)
+    for (double &v : p) v = (double)(g() >> 11) / 9007199254740992.0;
+  EXPECT_EXIT(exit(squares_child(cloud)), ::testing::ExitedWithCode(0), "");
 }
