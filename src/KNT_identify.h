@@ -38,7 +38,7 @@ extern const char *const _rolfsentable[KNTID_TABLE_ROWS];
 
 /* Sizes for creating a workspace. */
 struct knot_det_init_var {
-  int alex_dim;      /* size argument of ALX_wspace_alloc (capacity 4x this) */
+  int alex_dim;      /* size argument of ALX_wspace_alloc (rows for 4x this many segments) */
   int buffer_dim;    /* initial rows of the coordinate buffer */
   int max_crossings; /* crossing budget; 0: ALX_DEFAULT_MAX_CROSSINGS */
 };
