@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in the
-# optimised build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# optimised build and once under AddressSanitizer + UndefinedBehaviorSanitizer;
+# in between, the short seed-invariance soak (bench/soak/run.sh --short).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -14,6 +15,8 @@ export TMPDIR="$scratch"
 
 torvex_build build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$TORVEX_ROOT/build" --output-on-failure -j "$TORVEX_JOBS"
+# Seed-invariance soak, short version (about a minute): fails on any finding.
+"$TORVEX_ROOT/bench/soak/run.sh" --short --build "$TORVEX_ROOT/build"
 
 torvex_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVEX_SANITIZE=ON
 ctest --test-dir "$TORVEX_ROOT/build-asan" --output-on-failure -j "$TORVEX_JOBS"

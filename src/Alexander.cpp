@@ -2,11 +2,13 @@
  * numbering, Alexander matrix, exact minor determinant, factor removal. */
 #include "Alexander.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "exact_geom.h"
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
@@ -17,24 +19,25 @@ typedef unsigned __int128 u128;
 
 namespace {
 
-void alx_alloc_arrays(ALX_wspace *ws, int D) {
-  ws->matrix_dim = D;
-  ws->n_crossing = D;
-  ws->intersec = i1t(D);
-  ws->type = i2t(D, D);
-  ws->sign = i2t(D, D);
-  ws->cross = i2t(D, D);
-  ws->alex_mat = d2t(D, D);
-  ws->x_in = d2t(D, D);
+void *alx_xrealloc(void *p, size_t bytes) {
+  void *q = realloc(p, bytes ? bytes : 1);
+  if (!q) failed("unable to allocate memory for Alexander determinants computation \n");
+  return q;
 }
 
-void alx_free_arrays(ALX_wspace *ws) {
-  if (ws->intersec) free_i1t(ws->intersec);
-  if (ws->type) free_i2t(ws->type);
-  if (ws->sign) free_i2t(ws->sign);
-  if (ws->cross) free_i2t(ws->cross);
-  if (ws->alex_mat) free_d2t(ws->alex_mat);
-  if (ws->x_in) free_d2t(ws->x_in);
+/* Room for D segments: the per-segment counts and row pointers. The crossing
+ * rows themselves live in pools sized by the crossings (alx_store_crossings). */
+void alx_reserve_segments(ALX_wspace *ws, int D) {
+  if (D <= ws->matrix_dim) return;
+  const size_t n = (size_t)D;
+  ws->intersec = (int *)alx_xrealloc(ws->intersec, n * sizeof(int));
+  for (int s = ws->matrix_dim; s < D; s++) ws->intersec[s] = 0;
+  ws->type = (int **)alx_xrealloc(ws->type, n * sizeof(int *));
+  ws->sign = (int **)alx_xrealloc(ws->sign, n * sizeof(int *));
+  ws->cross = (int **)alx_xrealloc(ws->cross, n * sizeof(int *));
+  ws->x_in = (double **)alx_xrealloc(ws->x_in, n * sizeof(double *));
+  ws->matrix_dim = D;
+  ws->n_crossing = D;
 }
 
 } // namespace
@@ -42,14 +45,24 @@ void alx_free_arrays(ALX_wspace *ws) {
 ALX_wspace *ALX_wspace_alloc(int size) {
   ALX_wspace *ws = (ALX_wspace *)calloc(1, sizeof(ALX_wspace));
   if (!ws) failed("unable to allocate memory for Alexander determinants computation \n");
-  /* 4 * size must not overflow; the workspace grows later if it has to. */
-  alx_alloc_arrays(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : 4 * size);
+  /* 4 * size must not overflow; only O(D) is reserved here. */
+  alx_reserve_segments(ws, size > ALX_MAX_DIM / 4 ? ALX_MAX_DIM : (size > 0 ? 4 * size : 1));
   return ws;
 }
 
 void ALX_free_wspace(ALX_wspace *ws) {
   if (!ws) return;
-  alx_free_arrays(ws);
+  free(ws->intersec);
+  free(ws->type);
+  free(ws->sign);
+  free(ws->cross);
+  free(ws->x_in);
+  free(ws->alex_mat);
+  free(ws->mat_data);
+  free(ws->pool_i);
+  free(ws->pool_x);
+  free(ws->found_i);
+  free(ws->found_t);
   free(ws->ex_nnz);
   free(ws->ex_col);
   free(ws->ex_val);
@@ -69,40 +82,60 @@ void ALX_free_wspace(ALX_wspace *ws) {
 
 namespace {
 
-/* Fresh zero-filled arrays of capacity at least `need` (old contents are not
- * kept: the caller restarts its computation). */
-void alx_grow(ALX_wspace *ws, int need) {
-  if (need > ALX_MAX_DIM)
-    failed("ALX_alex_generict: polygon exceeds the largest Alexander workspace\n");
-  long D = 2L * (ws->matrix_dim > 0 ? ws->matrix_dim : 1);
-  if (D < need) D = need;
-  if (D > ALX_MAX_DIM) D = ALX_MAX_DIM;
-  alx_free_arrays(ws);
-  alx_alloc_arrays(ws, (int)D);
+/* Entries for a dense square of side m, with room to spare so that slowly
+ * growing sizes do not reallocate each time; 0 when it does not fit size_t. */
+size_t alx_square_room(int m) {
+  const size_t side = (size_t)m + (size_t)m / 8;
+  return side > ((size_t)-1 >> 4) / side ? 0 : side * side;
 }
 
-void *alx_xrealloc(void *p, size_t bytes) {
-  void *q = realloc(p, bytes ? bytes : 1);
-  if (!q) failed("unable to allocate memory for Alexander determinants computation \n");
-  return q;
-}
-
-void alx_scratch(ALX_wspace *ws, int m) {
-  if (m <= ws->ex_dim) return;
+/* Scratch of the exact determinant of an m x m minor. The dense minor
+ * (m * m residues) is the one large block; false, with nothing lost, when it
+ * cannot be had. */
+bool alx_scratch(ALX_wspace *ws, int m) {
+  if ((size_t)m * (size_t)m > ws->ex_mod_cap) {
+    const size_t room = alx_square_room(m);
+    /* zero, as alx_det_mod leaves it: it clears only the entries it used */
+    uint64_t *block = room ? (uint64_t *)calloc(room, sizeof(uint64_t)) : nullptr;
+    if (!block) return false;
+    free(ws->ex_mod);
+    ws->ex_mod = block;
+    ws->ex_mod_cap = room;
+  }
+  if (m <= ws->ex_dim) return true;
   int c = ws->ex_dim > 0 ? ws->ex_dim : 16;
   while (c < m) c *= 2;
   size_t n = (size_t)c;
   ws->ex_nnz = (int *)alx_xrealloc(ws->ex_nnz, n * sizeof(int));
   ws->ex_col = (int *)alx_xrealloc(ws->ex_col, 3 * n * sizeof(int));
   ws->ex_val = (int *)alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
-  /* zero, as alx_det_mod leaves it: it clears only the entries it used */
-  free(ws->ex_mod);
-  ws->ex_mod = (uint64_t *)calloc(n * n, sizeof(uint64_t));
-  if (!ws->ex_mod) failed("unable to allocate memory for Alexander determinants computation \n");
   ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
   ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
   ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 8 * n * sizeof(int));
   ws->ex_dim = c;
+  return true;
+}
+
+/* alex_mat with n rows of n + 1 columns (the last row writes column n);
+ * false, with nothing lost, when it cannot be had. */
+bool alx_matrix(ALX_wspace *ws, int n) {
+  if (n <= ws->mat_dim) return true;
+  const size_t room = alx_square_room(n + 1);
+  const int side = n + 1 + (n + 1) / 8;
+  double *data = room ? (double *)calloc(room, sizeof(double)) : nullptr;
+  double **rows = (double **)malloc((size_t)side * sizeof(double *));
+  if (!data || !rows) {
+    free(data);
+    free(rows);
+    return false;
+  }
+  for (int r = 0; r < side; r++) rows[r] = data + (size_t)r * side;
+  free(ws->alex_mat);
+  free(ws->mat_data);
+  ws->alex_mat = rows;
+  ws->mat_data = data;
+  ws->mat_dim = side - 1;
+  return true;
 }
 
 } // namespace
@@ -523,7 +556,8 @@ int alx_exact_value(ALX_wspace *ws, int m, int T) {
 
 int ALX_exact_det(double **a, int m, int T, ALX_wspace *ws) {
   if (m <= 0) return alx_exact_value(ws, 0, T);
-  alx_scratch(ws, m);
+  if (!alx_scratch(ws, m))
+    failed("unable to allocate memory for Alexander determinants computation \n");
   for (int r = 0; r < m; r++) {
     int k = 0;
     for (int c = 0; c < m; c++) {
@@ -550,44 +584,88 @@ namespace {
 inline double alx_min(double a, double b) { return a < b ? a : b; }
 inline double alx_max(double a, double b) { return a > b ? a : b; }
 
-/* A crossing whose two heights differ by no more than this many times the
- * polygon's largest |coordinate| is an intersection in space: the heights
- * come from coordinates with a relative rounding of about 1e-16, amplified
- * by the interpolation along each segment, so a true intersection shows a
- * difference far below 1e-9 of the scale, and a real gap of that size (1e-6
- * at a scale of 1000 bond lengths, beyond the six decimals of the files)
- * cannot be told from contact. Lattice chains are not affected: their
- * non-adjacent bonds are a lattice spacing apart. */
-const double kTouchRelative = 1e-9;
+/* Room for k found crossings: per crossing i, j, s, tau and ti, tj. */
+void alx_reserve_found(ALX_wspace *ws, int k) {
+  if (k <= ws->found_cap) return;
+  int c = ws->found_cap > 0 ? ws->found_cap : 256;
+  while (c < k) c = c > INT_MAX / 2 ? INT_MAX : 2 * c;
+  ws->found_i = (int *)alx_xrealloc(ws->found_i, 4 * (size_t)c * sizeof(int));
+  ws->found_t = (double *)alx_xrealloc(ws->found_t, 2 * (size_t)c * sizeof(double));
+  ws->found_cap = c;
+}
 
-/* All crossings of the projection. Returns their number, or -1 when the
- * arrays cannot hold them. Past `budget` crossings nothing more is stored
- * and the count goes on (*status ALX_OVER_BUDGET); a crossing with equal
- * heights up to rounding ends the search (*status ALX_TOUCHING). */
+/* Rounding bound of the crossing's x: X comes from products of coordinates
+ * (c = (y0 x1 - y1 x0) / L, error about eps scale^2 / L), divided by w. */
+inline double alx_x_bound(const double *ei, const double *ej, double w, double scale) {
+  return 16.0 * DBL_EPSILON * scale * (2.0 + scale / ei[6] + scale / ej[6]) / fabs(w);
+}
+
+/* 1 when X lies strictly inside both x-ranges, 0 when not; -1 when it lies
+ * within its rounding bound of a range's end, where only the exact test
+ * tells (a crossing at a segment's end, as a taut polygon has where one
+ * segment passes by another's bead). */
+int alx_x_inside(double X, const double *ei, const double *ej, double w, double scale) {
+  const bool in = ei[0] < X && X < ei[1] && ej[0] < X && X < ej[1];
+  const double m = alx_min(alx_min(X - ei[0], ei[1] - X), alx_min(X - ej[0], ej[1] - X));
+  if (fabs(m) > alx_x_bound(ei, ej, w, scale)) return in ? 1 : 0;
+  return -1;
+}
+
+/* Exact test: the projections of a0 a1 and b0 b1 cross at a point inside
+ * both (each segment's ends strictly on both sides of the other's line).
+ * A segment with no extent in x never crosses, as in the test on X. */
+bool alx_cross_exact(const double *a0, const double *a1, const double *b0, const double *b1) {
+  if (a0[0] == a1[0] || b0[0] == b1[0]) return false;
+  const int s0 = exact_orient2d(a1, b0, a0, 0, 1), s1 = exact_orient2d(a1, b1, a0, 0, 1);
+  const int r0 = exact_orient2d(b1, a0, b0, 0, 1), r1 = exact_orient2d(b1, a1, b0, 0, 1);
+  return s0 * s1 < 0 && r0 * r1 < 0;
+}
+
+/* Over or under: +1 when segment i (a0 a1) passes above segment j (b0 b1)
+ * where they cross in projection, from the computed heights; where their
+ * difference lies within its rounding bound (the bound of X carried into
+ * both heights by their slopes) the exact sign decides, and segments that
+ * meet in space (difference exactly 0) give -1, as equal heights do. */
+int alx_over(const double *a0, const double *a1, const double *b0, const double *b1,
+             const double *ei, const double *ej, double w, double cross2, double zi, double zj,
+             double scale) {
+  const double h = zi - zj;
+  const double dxi = a1[0] - a0[0], dxj = b1[0] - b0[0];
+  const double slope = 1.0 + fabs((a1[2] - a0[2]) / dxi) + fabs((b1[2] - b0[2]) / dxj);
+  const double bound = alx_x_bound(ei, ej, w, scale) * slope + 64.0 * DBL_EPSILON * scale;
+  if (fabs(h) > bound) return h > 0 ? 1 : -1;
+  /* h has the sign of det[a1 - a0; b0 - a0; b1 - a0] times that of the
+   * projected cross product, whose size (|w| > 1e-7) makes its sign sure. */
+  const int o = exact_orient3d(a1, b0, b1, a0) * (cross2 > 0 ? 1 : -1);
+  return o > 0 ? 1 : -1;
+}
+
+/* All crossings of the projection, in the order of the pairs (i, j), into
+ * found_i / found_t. Returns their number; past `budget` crossings nothing
+ * more is stored and the count goes on (*status ALX_OVER_BUDGET). */
 int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *status) {
-  const int D = ws->matrix_dim;
-  int *cnt = ws->intersec;
   int n = 0;
   if (N > ws->seg_cap) {
     ws->ex_seg = (double *)alx_xrealloc(ws->ex_seg, 8 * (size_t)N * sizeof(double));
     ws->seg_cap = N;
   }
-  // Per segment, once: x-range, 3D length L, dx/L, dy/L and c = (y0 x1 - y1 x0)/L.
+  // Per segment, once: x-range, dy/L (negated), dx/L, dy/L, c = (y0 x1 - y1 x0)/L, L.
   double *sg = ws->ex_seg;
   // Per block of ALX_BLOCK consecutive segments: the union of their x-ranges.
-  double *blo = sg + 6 * (size_t)N, *bhi = blo + (N + ALX_BLOCK - 1) / ALX_BLOCK;
+  double *blo = sg + 7 * (size_t)N, *bhi = blo + (N + ALX_BLOCK - 1) / ALX_BLOCK;
   double scale = 0.0;
   for (int s = 0; s < N; s++) {
     const double *p0 = P[s], *p1 = P[(s + 1) % N];
     const double d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const double L = norm_d(d, 3);
-    double *e = sg + 6 * s;
+    double *e = sg + 7 * s;
     e[0] = alx_min(p0[0], p1[0]);
     e[1] = alx_max(p0[0], p1[0]);
     e[2] = (p0[1] - p1[1]) / L;
     e[3] = d[0] / L;
     e[4] = d[1] / L;
     e[5] = (p0[1] * p1[0] - p1[1] * p0[0]) / L;
+    e[6] = L;
     for (int d = 0; d < 3; d++) scale = alx_max(scale, fabs(p0[d]));
     // A NaN end leaves the block's range as it is: such a segment never crosses.
     const int b = s / ALX_BLOCK;
@@ -595,10 +673,9 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *statu
     if (e[0] < blo[b]) blo[b] = e[0];
     if (e[1] > bhi[b]) bhi[b] = e[1];
   }
-  const double touch = kTouchRelative * scale;
   for (int i = 0; i <= N - 3; i++) {
     const double *a0 = P[i], *a1 = P[i + 1];
-    const double *ei = sg + 6 * i;
+    const double *ei = sg + 7 * i;
     const double dxi = a1[0] - a0[0], dyi = a1[1] - a0[1];
     const double xmin_i = ei[0], xmax_i = ei[1];
     for (int j = i + 2; j <= N - 1; j++) {
@@ -611,7 +688,7 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *statu
           continue;
         }
       }
-      const double *ej = sg + 6 * j;
+      const double *ej = sg + 7 * j;
       // No X lies strictly inside both x-ranges: the tests below would fail.
       if (!(xmin_i < ej[1] && ej[0] < xmax_i)) continue;
       const double *b0 = P[j], *b1 = P[(j + 1) % N];
@@ -620,36 +697,68 @@ int alx_find_crossings(int N, double **P, ALX_wspace *ws, int budget, int *statu
       const double w = ei[2] * ej[3] + ei[3] * ej[4];
       if (!(fabs(w) > 1e-7)) continue; // parallel in projection, or NaN
       const double X = (1.0 / w) * (ej[3] * ei[5] - ej[5] * ei[3]);
-      if (!(xmin_i < X && X < xmax_i)) continue;
-      if (!(ej[0] < X && X < ej[1])) continue;
-      const double ti = (X - a0[0]) / dxi, tj = (X - b0[0]) / dxj;
-      const double zi = a0[2] + ti * (a1[2] - a0[2]);
-      const double zj = b0[2] + tj * (b1[2] - b0[2]);
-      // The first and the closing segment share P_0, where they meet anyway.
-      if (fabs(zi - zj) <= touch && (i > 0 || j < N - 1)) {
-        *status = ALX_TOUCHING;
-        return n;
-      }
+      const int in = alx_x_inside(X, ei, ej, w, scale);
+      if (in < 0 && !alx_cross_exact(a0, a1, b0, b1)) continue;
+      if (in == 0) continue;
       if (n >= budget) {
         *status = ALX_OVER_BUDGET;
         n++;
         continue;
       }
-      if (cnt[i] >= D || cnt[j] >= D || n + 1 > D - 1) return -1;
-      const int s = zi > zj ? 1 : -1;
-      const int tau = s * (dxi * dyj - dyi * dxj) > 0 ? 1 : -1;
-      int c = cnt[i]++;
-      ws->x_in[i][c] = ti;
-      ws->sign[i][c] = s * (j + 1);
-      ws->type[i][c] = tau;
-      c = cnt[j]++;
-      ws->x_in[j][c] = tj;
-      ws->sign[j][c] = -s * (i + 1);
-      ws->type[j][c] = tau;
+      const double ti = (X - a0[0]) / dxi, tj = (X - b0[0]) / dxj;
+      const double zi = a0[2] + ti * (a1[2] - a0[2]);
+      const double zj = b0[2] + tj * (b1[2] - b0[2]);
+      const double cross2 = dxi * dyj - dyi * dxj;
+      const int s = alx_over(a0, a1, b0, b1, ei, ej, w, cross2, zi, zj, scale);
+      alx_reserve_found(ws, n + 1);
+      int *f = ws->found_i + 4 * (size_t)n;
+      f[0] = i;
+      f[1] = j;
+      f[2] = s;
+      f[3] = s * cross2 > 0 ? 1 : -1;
+      ws->found_t[2 * (size_t)n] = ti;
+      ws->found_t[2 * (size_t)n + 1] = tj;
       n++;
     }
   }
   return n;
+}
+
+/* The n found crossings into the rows of their two segments, each row in
+ * the order the crossings were found. The rows are slices of two pools of
+ * 2n entries (type, sign, cross; x_in). */
+void alx_store_crossings(int N, int n, ALX_wspace *ws) {
+  if (2 * (size_t)n > ws->pool_cap) {
+    size_t c = ws->pool_cap > 0 ? ws->pool_cap : 512;
+    while (c < 2 * (size_t)n) c *= 2;
+    ws->pool_i = (int *)alx_xrealloc(ws->pool_i, 3 * c * sizeof(int));
+    ws->pool_x = (double *)alx_xrealloc(ws->pool_x, c * sizeof(double));
+    ws->pool_cap = c;
+  }
+  int *cnt = ws->intersec;
+  for (int k = 0; k < n; k++) cnt[ws->found_i[4 * k]]++, cnt[ws->found_i[4 * k + 1]]++;
+  const size_t cap = ws->pool_cap;
+  size_t off = 0;
+  for (int s = 0; s < N; s++) {
+    ws->type[s] = ws->pool_i + off;
+    ws->sign[s] = ws->pool_i + cap + off;
+    ws->cross[s] = ws->pool_i + 2 * cap + off;
+    ws->x_in[s] = ws->pool_x + off;
+    off += (size_t)cnt[s];
+    cnt[s] = 0;
+  }
+  for (int k = 0; k < n; k++) {
+    const int *f = ws->found_i + 4 * (size_t)k;
+    const int i = f[0], j = f[1], s = f[2], tau = f[3];
+    int c = cnt[i]++;
+    ws->x_in[i][c] = ws->found_t[2 * (size_t)k];
+    ws->sign[i][c] = s * (j + 1);
+    ws->type[i][c] = tau;
+    c = cnt[j]++;
+    ws->x_in[j][c] = ws->found_t[2 * (size_t)k + 1];
+    ws->sign[j][c] = -s * (i + 1);
+    ws->type[j][c] = tau;
+  }
 }
 
 /* Stable insertion sort of each segment's crossings, then the
@@ -744,25 +853,24 @@ int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, 
     for (int q = 0; q < n_t; q++) Adets[q] = 0;
     return ALX_OVER_BUDGET;
   }
-  if (N > ws->matrix_dim) alx_grow(ws, N);
-  int n;
+  alx_reserve_segments(ws, N);
+  for (int s = 0; s < N; s++) ws->intersec[s] = 0;
+  if (N <= 1) return ALX_OK;
   int status = ALX_OK;
-  for (;;) {
-    for (int s = 0; s < N; s++) ws->intersec[s] = 0;
-    if (N <= 1) return ALX_OK;
-    status = ALX_OK;
-    n = alx_find_crossings(N, coord, ws, budget, &status);
-    if (n >= 0) break;
-    alx_grow(ws, ws->matrix_dim + 1);
-  }
+  const int n = alx_find_crossings(N, coord, ws, budget, &status);
   ws->last_crossings = n;
   if (status != ALX_OK) {
     for (int q = 0; q < n_t; q++) Adets[q] = 0;
     return status;
   }
+  alx_reserve_segments(ws, n + 1);
+  alx_store_crossings(N, n, ws);
   if (n <= 2) return ALX_OK;
   alx_sort_and_number(N, ws);
-  alx_scratch(ws, n);
+  if (!alx_matrix(ws, n) || !alx_scratch(ws, n)) {
+    for (int q = 0; q < n_t; q++) Adets[q] = 0;
+    return ALX_NO_MEMORY;
+  }
   for (int q = 0; q < n_t; q++) {
     alx_build_matrix(N, n, t[q], ws);
     Adets[q] = alx_exact_value(ws, n - 1, t[q]);

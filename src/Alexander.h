@@ -7,38 +7,46 @@
  * results are |Delta(-1)| and the odd part of |Delta(-2)|.
  *
  * Ownership: ALX_wspace_alloc returns a workspace owned by the caller and
- * released with ALX_free_wspace. Its D x D arrays come from zeroed
- * allocation, so an untouched capacity costs no resident memory.
+ * released with ALX_free_wspace.
  *
- * Capacity: a polygon with more than D points, or with more crossings than
- * the arrays hold, makes ALX_alex_generict grow the workspace in place (the
- * record stays valid; matrix_dim and n_crossing give the new D). A capacity
- * past ALX_MAX_DIM ends in failed().
+ * Memory: the workspace holds what the crossings it stores need, not its
+ * capacity or the budget. A call reserves O(N) for the polygon's segments,
+ * O(n) for its n crossings (the crossing rows are slices of pools of 2n
+ * entries) and, to evaluate them, two dense squares of side about n (alex_mat
+ * and the residues of the exact minor, 16 bytes per crossing squared). Every
+ * array grows on demand and is kept for the next call.
+ *
+ * Over and under: at a crossing the segment with the larger height passes
+ * over. Where the computed height difference lies within its rounding bound
+ * the exact sign of the difference decides; segments that meet in space
+ * (difference exactly 0) count as equal heights: the later segment passes
+ * over. No crossing is refused for lying close to another segment.
  *
  * Exactness: ALX_alex_generict evaluates the minor exactly in integers
  * (determinants modulo 62-bit primes, as many as the Hadamard bound needs,
  * joined by the Chinese remainder theorem), then removes the factors of t
  * exactly. A zero determinant is stored as 0. A normalised value above
  * INT_MAX is stored as INT_MAX (no table knot comes near it). After a call
- * alex_mat holds the last t's matrix unfactored, and the crossing arrays
- * the polygon's crossings.
+ * alex_mat holds the last t's matrix unfactored, and the crossing rows the
+ * polygon's crossings.
  *
  * Not identifiable: a polygon whose projection has more crossings than the
  * budget (max_crossings, 0 for ALX_DEFAULT_MAX_CROSSINGS) or more than
- * ALX_MAX_DIM points, and a polygon with a crossing whose over/under height
- * difference is at the level of rounding (two segments meet in space), get
- * no determinants: ALX_alex_generict stores 0 in every Adets entry and
- * returns ALX_OVER_BUDGET or ALX_TOUCHING; last_crossings holds the number
- * of crossings counted (all of them when over budget). The budget bounds the
- * memory (about 16 bytes per crossing squared) and the cubic time of a call.
+ * ALX_MAX_DIM points gets no determinants: ALX_alex_generict stores 0 in
+ * every Adets entry and returns ALX_OVER_BUDGET; last_crossings holds the
+ * number of crossings counted (all of them). The budget bounds the memory
+ * and the cubic time of a call. A polygon within the budget whose two dense
+ * squares cannot be allocated gets ALX_NO_MEMORY the same way, and the
+ * workspace serves the next call.
  *
- * Failure: an allocation that fails ends in failed(). */
+ * Failure: any other allocation that fails ends in failed(). */
 #ifndef TORVEX_ALEXANDER_H
 #define TORVEX_ALEXANDER_H
 
+#include <cstddef>
 #include <cstdint>
 
-/* Largest capacity D the workspace grows to (D * D must fit an int). */
+/* Most points a polygon may have to be identified. */
 #define ALX_MAX_DIM 46340
 
 /* Crossings a polygon may have before it is not identified. Phantom
@@ -50,25 +58,36 @@
 
 /* Results of ALX_alex_generict. */
 #define ALX_OK 0
-#define ALX_TOUCHING 1
 #define ALX_OVER_BUDGET 2
+#define ALX_NO_MEMORY 3
 
 typedef struct ALX_wspace {
-  int matrix_dim;    /* capacity D */
-  int n_crossing;    /* capacity D (same value) */
-  int *intersec;     /* [D] crossings found on each segment */
-  int **type;        /* [D][D] sign of each crossing, +1 / -1 */
-  int **sign;        /* [D][D] +-(other segment + 1), + when passing over */
-  int **cross;       /* [D][D] number of each under-crossing */
-  double **alex_mat; /* [D][D] Alexander matrix for the current t */
-  double **x_in;     /* [D][D] position of each crossing along its segment */
+  int matrix_dim;    /* segments (and crossings + 1) the rows are reserved for */
+  int n_crossing;    /* the same value */
+  int *intersec;     /* [matrix_dim] crossings found on each segment */
+  int **type;        /* per segment: sign of each crossing, +1 / -1 */
+  int **sign;        /* per segment: +-(other segment + 1), + when passing over */
+  int **cross;       /* per segment: number of each under-crossing */
+  double **x_in;     /* per segment: position of each crossing along it */
+  double **alex_mat; /* [mat_dim][mat_dim + 1] Alexander matrix for the current t */
+
+  /* Storage behind the rows above, grown on demand (malloc). */
+  int mat_dim;      /* crossings alex_mat holds */
+  double *mat_data; /* its block */
+  size_t pool_cap;  /* entries of each pool */
+  int *pool_i;      /* [3 * pool_cap]: type, sign, cross rows */
+  double *pool_x;   /* [pool_cap]: x_in rows */
+  int found_cap;    /* crossings found_i / found_t hold */
+  int *found_i;     /* [4 * found_cap] per crossing found: i, j, over, sign */
+  double *found_t;  /* [2 * found_cap] its positions along i and j */
 
   /* Scratch of the exact determinant, grown on demand (malloc). */
   int ex_dim;        /* minor size the scratch below holds */
   int *ex_nnz;       /* [ex_dim] non-zeros per minor row (<= 3) */
   int *ex_col;       /* [3 * ex_dim] their columns */
   int *ex_val;       /* [3 * ex_dim] their values */
-  uint64_t *ex_mod;  /* [ex_dim * ex_dim] minor modulo one prime; zero between uses */
+  size_t ex_mod_cap; /* entries of ex_mod */
+  uint64_t *ex_mod;  /* [ex_mod_cap] minor modulo one prime; zero between uses */
   uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
   int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
   int *ex_piv;       /* [8 * ex_dim] pivoting: counts, active rows and columns, order,
@@ -90,7 +109,8 @@ typedef struct ALX_wspace {
   int last_crossings; /* crossings counted by the last call */
 } ALX_wspace;
 
-/* Workspace of capacity D = 4 * size. Never returns null. */
+/* Workspace with rows reserved for D = 4 * size segments (O(D) memory).
+ * Never returns null. */
 ALX_wspace *ALX_wspace_alloc(int size);
 /* Releases every array and the record; nothing for null. */
 void ALX_free_wspace(ALX_wspace *ws);
@@ -100,7 +120,7 @@ double ALX_detalex(double **a, int n);
 /* Adets[q] = normalised Alexander determinant at t[q], q < n_t, of the
  * closed polygon of the N rows of coord. t[q] is -1 or |t[q]| >= 2.
  * Fewer than three crossings: every Adets[q] = 1. Returns ALX_OK, or
- * ALX_TOUCHING / ALX_OVER_BUDGET with every Adets[q] = 0. */
+ * ALX_OVER_BUDGET / ALX_NO_MEMORY with every Adets[q] = 0. */
 int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws);
 
 /* The exact normalised value of the leading m x m block of a (left intact):

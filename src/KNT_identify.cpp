@@ -128,13 +128,14 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
 }
 
 void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws) {
-  if (ws->last_status == ALX_OVER_BUDGET) {
-    const int budget = ws->max_crossings > 0 ? ws->max_crossings : ALX_DEFAULT_MAX_CROSSINGS;
-    snprintf(text, bfs, "%d crossings after simplification, more than the budget of %d",
-             ws->last_crossings, budget);
-  } else {
-    snprintf(text, bfs, "two segments meet in space: the chain intersects itself");
+  if (ws->last_status == ALX_NO_MEMORY) {
+    snprintf(text, bfs, "%d crossings after simplification, too many for the memory available",
+             ws->last_crossings);
+    return;
   }
+  const int budget = ws->max_crossings > 0 ? ws->max_crossings : ALX_DEFAULT_MAX_CROSSINGS;
+  snprintf(text, bfs, "%d crossings after simplification, more than the budget of %d",
+           ws->last_crossings, budget);
 }
 
 KNTid KNTID_get_knot_from_id(int k_type) {

@@ -8,10 +8,13 @@
  *
  * k_id: 0..892 a table row (0 the unknot), -1 not in the table, -2 not
  * determined, -3 (KNTID_NOT_IDENTIFIABLE, determinants 0 0) not identifiable:
- * two segments of the simplified polygon meet in space, or its projection has
- * more crossings than the budget (max_crossings; last_status and
- * last_crossings of the workspace tell which and how many). Other negative
- * values set by callers as a target pass through.
+ * the projection of the simplified polygon has more crossings than the
+ * budget (max_crossings), or too many for the memory available (last_status
+ * and last_crossings of the workspace tell which and how many). Nothing else
+ * is refused: segments of the simplified polygon that pass close to each
+ * other are decided by the sign of their height difference. Whether the
+ * input chain itself touches is the callers' check (KNT_contact). Other
+ * negative values set by callers as a target pass through.
  *
  * Ownership: the workspace owns its coordinate buffer and its Alexander
  * workspace; one workspace serves a whole run. Refusals (bad record, a print
@@ -35,7 +38,7 @@ extern const char *const _rolfsentable[KNTID_TABLE_ROWS];
 
 /* Sizes for creating a workspace. */
 struct knot_det_init_var {
-  int alex_dim;      /* size argument of ALX_wspace_alloc (capacity 4x this) */
+  int alex_dim;      /* size argument of ALX_wspace_alloc (rows for 4x this many segments) */
   int buffer_dim;    /* initial rows of the coordinate buffer */
   int max_crossings; /* crossing budget; 0: ALX_DEFAULT_MAX_CROSSINGS */
 };
@@ -49,7 +52,7 @@ struct knot_det_workspace {
   double **coord_buffer; /* buffer_dim x 3, receives the simplified polygon */
   ALX_wspace *alx_wspace;
   int max_crossings;  /* crossing budget handed to the Alexander workspace */
-  int last_status;    /* ALX_OK, ALX_TOUCHING or ALX_OVER_BUDGET */
+  int last_status;    /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
   int last_crossings; /* crossings counted by the last determinant call */
 };
 typedef struct knot_det_workspace KNTID_wspace;
@@ -67,8 +70,8 @@ void KNTID_unset_target_knot(KNTID_wspace *ws);
 KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws);
 
 /* Why the last identification found KNTID_NOT_IDENTIFIABLE, as one phrase
- * for a warning ("two segments meet in space: the chain intersects itself"
- * or "N crossings after simplification, more than the budget of B"). */
+ * for a warning ("N crossings after simplification, more than the budget of
+ * B", or "..., too many for the memory available"). */
 void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws);
 
 /* Table row k_type for 0 <= k_type <= 892, else KNTid_DEFAULT. */

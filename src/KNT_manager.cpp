@@ -30,7 +30,8 @@
 
 #define KNTM_VERSION "1.5"
 #define KNTM_KNOT_TXT 128
-/* -m sizes a workspace of capacity 8 x memlen, which stops growing at ALX_MAX_DIM. */
+/* -m reserves rows for 8 x memlen segments up front (O(memlen) memory; the
+ * workspace grows on demand past it); kept within ALX_MAX_DIM. */
 #define KNTM_MAX_MEMLEN (ALX_MAX_DIM / 8)
 #define KNTM_NOT_CAPTURED INT_MIN
 
@@ -701,8 +702,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   if (param->map) open_map_file(param);
   initran_(&param->seed);
   KNTID_ws_var sizes;
-  /* 2 x memlen, saturated: a huge -m then fails in the allocation instead
-   * of overflowing here. */
+  /* 2 x memlen, saturated (-m is range-checked, so this cannot overflow). */
   const long long alex_dim = 2LL * param->memlen;
   sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
   sizes.buffer_dim = 1000;

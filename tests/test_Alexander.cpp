@@ -6,6 +6,8 @@
 #include "as_program.h"
 
 #include <climits>
+#include <cstdio>
+#include <sys/resource.h>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -448,15 +450,23 @@ curve_pts planar_trefoil(int n) {
 
 } // namespace
 
-// What has no determinants gets none: an intersection (at any scale and
-// rotation), or more crossings than the budget, whose count is reported.
-TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
+// A 4-bead loop at 1000 units whose diagonals pass `gap` apart in height.
+curve_pts needle_loop(double gap) {
+  const double o = 1000.0;
+  return {{o, o, o}, {o + 1, o + 1, o}, {o + 1, o, o + gap}, {o, o + 1, o + gap}};
+}
+
+// Only the budget refuses: crossings that lie close in space, or meet there,
+// are decided by the sign of the height difference (exactly 0: the later
+// segment passes over, so a flat drawing is the unknot).
+TEST(Alexander, OnlyCrossingsOverBudgetAreNotIdentified) {
   struct Case {
     const char *what;
     curve_pts pts;
     int budget;
     int status;
     int crossings; /* -1: not checked */
+    Vals want;     /* {0, 0}: positive values, not checked further */
   };
   const curve_pts trefoil = curve_rotated_std(curve_torus(2, 3, 120), 5);
   const curve_pts t27 = curve_rotated_std(curve_torus(2, 7, 120), 5);
@@ -469,15 +479,20 @@ TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
   ALX_free_wspace(probe);
   ASSERT_GE(t27_crossings, 7);
   const Case cases[] = {
-      {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_TOUCHING, -1},
-      {"planar trefoil, 1e4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4), 0,
-       ALX_TOUCHING, -1},
-      {"planar trefoil, 1e-4 units", curve_scaled(curve_rotated_std(planar_trefoil(60), 6), 1e-4),
-       0, ALX_TOUCHING, -1},
-      {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings},
-      {"budget at the count", t27, t27_crossings, ALX_OK, t27_crossings},
-      {"lattice trefoil", curve_rotated_std(curve_lattice_trefoil(1), 7), 0, ALX_OK, -1},
-      {"trefoil", trefoil, 0, ALX_OK, -1},
+      {"planar trefoil, flat", planar_trefoil(60), 0, ALX_OK, 3, {1, 1}},
+      {"planar trefoil, turned", curve_rotated_std(planar_trefoil(60), 3), 0, ALX_OK, 3, {0, 0}},
+      {"planar trefoil, 1e4 units",
+       curve_scaled(curve_rotated_std(planar_trefoil(60), 4), 1e4),
+       0,
+       ALX_OK,
+       3,
+       {0, 0}},
+      {"needle loop, 1e-7 apart", needle_loop(1e-7), 0, ALX_OK, 1, {1, 1}},
+      {"needle loop, meeting", needle_loop(0.0), 0, ALX_OK, 1, {1, 1}},
+      {"budget below the count", t27, t27_crossings - 1, ALX_OVER_BUDGET, t27_crossings, {0, 0}},
+      {"budget at the count", t27, t27_crossings, ALX_OK, t27_crossings, t27_vals},
+      {"lattice trefoil", curve_rotated_std(curve_lattice_trefoil(1), 7), 0, ALX_OK, -1, {3, 7}},
+      {"trefoil", trefoil, 0, ALX_OK, -1, {3, 7}},
   };
   for (const Case &c : cases) {
     ALX_wspace *ws = ALX_wspace_alloc(100);
@@ -488,16 +503,111 @@ TEST(Alexander, IntersectionsAndCrossingsOverBudgetAreNotIdentified) {
     if (c.crossings >= 0) {
       EXPECT_EQ(ws->last_crossings, c.crossings) << c.what;
     }
-    if (c.status == ALX_OK) {
-      EXPECT_GT(v[0], 0) << c.what;
-    } else {
+    if (c.status != ALX_OK) {
       EXPECT_EQ(v[0], 0) << c.what;
       EXPECT_EQ(v[1], 0) << c.what;
-    }
-    if (c.status == ALX_OK && c.budget > 0) {
-      EXPECT_EQ(v[0], t27_vals.a);
-      EXPECT_EQ(v[1], t27_vals.b);
+    } else if (c.want.a == 0) {
+      EXPECT_GT(v[0], 0) << c.what;
+      EXPECT_GT(v[1], 0) << c.what;
+    } else {
+      EXPECT_EQ(v[0], c.want.a) << c.what;
+      EXPECT_EQ(v[1], c.want.b) << c.what;
     }
     ALX_free_wspace(ws);
   }
+}
+
+// A lattice knot (9_2 # 3_1) turned and simplified: segment 17 passes 1e-15
+// below bead 24, so it crosses segments 23 and 24 in projection at 4e-16 of
+// their shared end. Both crossings are found (by the exact test there) and
+// the sum keeps its values; missing one of them gives {75, 323}.
+TEST(Alexander, CrossingsAtASegmentsEndAreFound) {
+  const curve_pts taut = {
+      {0.78951466804888581, 8.7372089856144868, -2.0094391582312481},
+      {-6.9299735453255451, 6.9205957752550944, -4.4811628821779568},
+      {-17.193531325005143, 14.181914259439449, -7.2976563713273723},
+      {-27.765856678791586, 5.97796035702045, -14.775696019568645},
+      {-27.69694344476008, -21.784431785674052, -9.5560376513006542},
+      {-8.3784841396590526, -40.50710909312464, 1.7248525847680547},
+      {16.852522053316431, -8.897246147366813, 9.7381472280742294},
+      {-7.8747971653204081, 23.729082356796937, -7.4106828369192801},
+      {-34.137022696205221, 6.7110094170427885, -18.072798179671359},
+      {-30.536943581809012, -12.551120953510209, -12.32738575253369},
+      {6.5641740634551198, -6.0435189931768845, 4.1698317764357542},
+      {-2.2030602946164555, 3.7932635824711136, -2.7852606219495639},
+      {-3.4484599658749637, 6.3986921076238303, -0.40603346609627344},
+      {-5.8775819201085158, 9.6256371832569219, -7.7331196543642875},
+      {-30.470764474107071, -0.59056129374116273, -14.042213134752988},
+      {-34.721576111394, -18.549729695955268, -14.673775265679543},
+      {24.349566529947783, -20.53619152785652, 16.32064481982378},
+      {-7.8086180576184683, 35.689642016565983, -9.1255102191385813},
+      {-43.068785086711841, 13.58359595161259, -23.549218079969485},
+      {-43.074314363776182, -27.608552960849096, -17.532006316978549},
+      {-22.929596973625927, -44.399490146919788, -4.9918791372245011},
+      {19.675995383577547, -21.068951199526939, 10.674947354314559},
+      {21.797233560248714, -12.927456943310917, 15.058601067124719},
+      {-3.2462328393444198, 29.598113782703813, -5.950935460822997},
+      {-25.438701572165158, 24.636618984089289, -16.337364149554034},
+      {-42.57615666650188, -4.5645104233892102, -20.650329975674943},
+      {-17.700836222217806, -37.165037106471047, -6.8147203837613315},
+      {-5.1965909343769567, -28.191376318908645, 3.7738235128882369},
+      {11.837941635257485, -4.1453377069645985, 6.5329406193118622},
+      {-7.6817891192789283, 18.418612423642394, -6.5379532205862398},
+      {-11.883904132746892, -17.559085037035331, -3.3839851101686826},
+  };
+  curve_owned_table tab(taut);
+  ALX_wspace *ws = ALX_wspace_alloc(100);
+  int ad[2] = {-7, -7};
+  ASSERT_EQ(ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws), ALX_OK);
+  EXPECT_EQ(ws->last_crossings, 25);
+  EXPECT_EQ(ad[0], 45);
+  EXPECT_EQ(ad[1], 119);
+  ALX_free_wspace(ws);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ALX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ALX_TEST_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The child of the test below: 0 when the polygon is refused for memory and
+// the trefoil then gets its values.
+int squares_child(const curve_pts &cloud) {
+  curve_owned_table tab(cloud);
+  curve_owned_table trefoil(curve_rotated_std(curve_torus(2, 3, 120), 5));
+  ALX_wspace *ws = ALX_wspace_alloc(2000);
+  long pages = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (!f || fscanf(f, "%ld", &pages) != 1) return 3;
+  fclose(f);
+  const rlim_t cap = (rlim_t)pages * 4096 + ((rlim_t)64 << 20);
+  const struct rlimit lim = {cap, cap};
+  if (setrlimit(RLIMIT_AS, &lim) != 0) return 4;
+  int ad[2] = {-7, -7};
+  const int st = ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
+  if (st != ALX_NO_MEMORY || ad[0] != 0 || ad[1] != 0 || ws->last_crossings < 4000) return 5;
+  if (ALX_alex_generict(trefoil.n, trefoil.c, 2, kT, ad, ws) != ALX_OK) return 6;
+  return ad[0] == 3 && ad[1] == 7 ? 0 : 7;
+}
+
+} // namespace
+
+// Under an address-space limit 64 MB above what the process holds, a polygon
+// within the budget whose two dense squares need about 500 MB is refused with
+// ALX_NO_MEMORY (nothing ends the process), and the workspace then serves a
+// trefoil: only what the crossings need is ever reserved.
+TEST(AlexanderDeathTest, SquaresThatDoNotFitAreRefusedAndTheWorkspaceGoesOn) {
+#ifdef ALX_TEST_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+  std::mt19937_64 g(250);
+  curve_pts cloud(250);
+  for (auto &p : cloud)
+    for (double &v : p) v = (double)(g() >> 11) / 9007199254740992.0;
+  EXPECT_EXIT(exit(squares_child(cloud)), ::testing::ExitedWithCode(0), "");
 }

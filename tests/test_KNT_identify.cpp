@@ -1,4 +1,5 @@
-/* KNT_identify: naming known curves, caching, targets, knot texts and refusals. */
+/* KNT_identify: naming known curves (composite braids under many seeds, loops
+ * whose segments pass close), caching, targets, knot texts and refusals. */
 #include "KNT_identify.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "braid_polygon.h"
 #include "curves.h"
+#include "KNT_lib.h"
 #include "my_memory.h"
 #include "prng.h"
 
@@ -237,6 +240,14 @@ std::string candidates_text(KNTid k) {
   return buf;
 }
 
+/* 7_6 # 7_6 on 7 strands (588 beads) and 6_2 # 7_1 on 4 strands (312 beads)
+ * at about 1300 units; the resting strands lie in one plane up to 1e-6 of
+ * the strand spacing, so bead removal leaves bonds that pass other bonds
+ * within rounding. */
+curve_pts composite_braid(const char *a, int strands_a, const char *b, int strands_b) {
+  return braid_sum_polygon(a, strands_a, b, strands_b, 6, 1e-6, 160.0);
+}
+
 } // namespace
 
 TEST(KNTIDCandidates, CrossingNumbersFromTheNames) {
@@ -329,5 +340,56 @@ TEST(KNTIDNames, RuleFromText) {
     rule = -1;
     EXPECT_FALSE(KNTID_name_rule_from_text(bad, &rule)) << bad;
     EXPECT_EQ(rule, -1);
+  }
+}
+
+/* Bead removal pulls a composite braid taut, so that bonds of the simplified
+ * polygon pass within a rounding-sized distance of each other: every seed
+ * still names the sum (no crossing is refused for it). */
+TEST_F(IdentifyTest, CompositeBraidsAreNamedUnderEverySeed) {
+  struct Case {
+    const char *what;
+    curve_pts chain;
+    size_t beads;
+    KNTid expected;
+  };
+  const Case cases[] = {
+      {"7_6 # 7_6", composite_braid("AAbACbC", 4, "AAbACbC", 4), 588, {892, {361, 9025}}},
+      {"6_2 # 7_1", composite_braid("AAAbAb", 3, "AAAAAAA", 2), 312, {859, {77, 7493}}},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(c.chain.size(), c.beads) << c.what;
+    int wrong = 0;
+    for (int seed = 1; seed <= 300; seed++) {
+      initran_(&seed);
+      KNTarc *ring = curve_ring(c.chain);
+      KNTLcentre_rotate_random(ring);
+      const KNTid id = KNTID_identify_knot(ring, ws);
+      KNTfree_arc(ring);
+      if (!same_id(id, c.expected)) {
+        if (wrong++ < 3)
+          ADD_FAILURE() << c.what << ", seed " << seed << ": " << print_knot(id) << " (" << id.k_id
+                        << ")";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+/* A closed 4-bead loop whose two diagonals pass 1e-7 apart at a thousand
+ * units (far below 1e-9 of the scale): one crossing, the unknot, at every
+ * seed; segments that meet exactly are the unknot as well. */
+TEST_F(IdentifyTest, NeedleLoopIsTheUnknot) {
+  for (const double gap : {1e-7, 1e-12, 0.0}) {
+    const double o = 1000.0;
+    const curve_pts loop = {{o, o, o}, {o + 1, o + 1, o}, {o + 1, o, o + gap}, {o, o + 1, o + gap}};
+    for (int seed = 1; seed <= 20; seed++) {
+      initran_(&seed);
+      KNTarc *ring = curve_ring(loop);
+      const KNTid id = KNTID_identify_knot(ring, ws);
+      KNTfree_arc(ring);
+      EXPECT_TRUE(same_id(id, KNTid_UNKNOT))
+          << "gap " << gap << ", seed " << seed << ": " << print_knot(id);
+    }
   }
 }

@@ -244,3 +244,25 @@ TEST_F(LinearE2E, ChainTouchingItselfIsReportedAndSkipped) {
   EXPECT_EQ(lines[3], "0 \t0 0\t??\t");
   expect_trefoil(lines[4], "1", kf - 5, kl + 5);
 }
+
+/* Four open chains (314 beads: a closed braid of 5_1 cut open, with straight
+ * tails of 57 beads each): top-down, the complements of some arcs close into
+ * needle loops whose segments pass within rounding. Pinned for seed 7: the
+ * result of the computation that decides every crossing by its height
+ * difference (a screen that called such loops not identifiable drew other
+ * random numbers and reported other arcs for configurations 1 to 3). */
+TEST(LinearE2EStretches, StraightTailsKeepTheirTopDownArcs) {
+  const std::string dir = run_temp_dir("tails");
+  run_write(dir + "/tails.dat",
+            run_read(std::string(TORVEX_SOURCE_DIR) + "/tests/data/tails_5_1.dat"));
+  const run_result r = run_program("Torvex_linear", {"-q", "-r", "7", "-t", "tails.dat"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = run_lines(run_read(dir + "/TD__tails.dat"));
+  ASSERT_EQ(lines.size(), 7u);
+  lines.erase(lines.begin(), lines.begin() + 3);
+  const std::vector<std::string> expected = {
+      "0 \t5 31\t5_1\t 83 230 147 \t", "1 \t5 31\t5_1\t 82 230 148 \t",
+      "2 \t5 31\t5_1\t 84 228 144 \t", "3 \t5 31\t5_1\t 82 230 148 \t"};
+  EXPECT_EQ(lines, expected);
+  run_remove_dir(dir);
+}

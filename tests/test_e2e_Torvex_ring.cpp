@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "braid_polygon.h"
 #include "manager_fixtures.h"
 #include "run.h"
 
@@ -597,4 +600,84 @@ TEST_F(RingE2E, ClosureBudgetReportsTheKnotNotLocalised) {
   EXPECT_NE(again.err.find("CONF 1. no arc in the previous search"), std::string::npos)
       << again.err;
   EXPECT_EQ(run_lines(result("BU_")).back(), unbudgeted[0].back());
+}
+
+/* The closed braid of 7_6 # 7_6 on 7 strands (588 beads at 1300 units, six
+ * decimals), searched bottom-up under several seeds: always the sum, with an
+ * arc. */
+TEST(RingE2EBraids, CompositeBraidIsNamedAndLocatedUnderEverySeed) {
+  const std::string dir = run_temp_dir("braid");
+  const curve_pts chain = braid_sum_polygon("AAbACbC", 4, "AAbACbC", 4, 6, 1e-6, 160.0);
+  ASSERT_EQ(chain.size(), 588u);
+  run_write(dir + "/braid.dat", curve_config_text(chain, true, 6));
+  for (const char *seed : {"1", "17", "57", "133"}) {
+    const run_result r = run_program("Torvex_ring", {"-q", "-r", seed, "-b", "braid.dat"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> l = run_lines(run_read(dir + "/BU__braid.dat"));
+    ASSERT_EQ(l.size(), 4u) << seed;
+    const std::vector<std::string> tok = run_tokens(l[3]);
+    ASSERT_GE(tok.size(), 7u) << seed << ": " << l[3];
+    EXPECT_EQ(tok[1] + " " + tok[2] + " " + tok[3], "361 9025 7_6X7_6") << seed << ": " << l[3];
+  }
+  run_remove_dir(dir);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVEX_ASAN 1
+#endif
+#endif
+
+/* 400 points scattered in a box (about 17,000 crossings, over the budget)
+ * then a trefoil, each program under a 2 GB address-space limit: the first
+ * is ?? with its warning and the run goes on; nothing is reserved for the
+ * budget up front. */
+TEST(MemoryLimit, OverBudgetPolygonIsRefusedUnderTwoGigabytes) {
+#ifdef TORVEX_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit a 2 GB address space";
+#endif
+  std::mt19937_64 g(400);
+  curve_pts cloud(400);
+  for (auto &p : cloud)
+    for (double &v : p) v = 100.0 * (double)(g() >> 11) / 9007199254740992.0;
+  const std::string dir = run_temp_dir("memlimit");
+  run_write(dir + "/ring.dat",
+            curve_config_text(cloud, true, 6) + curve_config_text(curve_torus(2, 3, 120), true, 6));
+  int first = 0, last = 0;
+  run_write(dir + "/open.dat",
+            curve_config_text(cloud, false, 6) +
+                curve_config_text(mgr_trefoil_linear(30, 40, &first, &last), false, 6));
+  struct Case {
+    const char *command; /* run in dir, output in out.txt */
+    const char *result;
+    const char *refused; /* the first line */
+    const char *knotted; /* the start of the second */
+  };
+  const Case cases[] = {
+      {"Torvex_identify -r 3 ring.dat > out.txt", "out.txt", "\n0\t0 0\t??\n", "\n1\t3 7\t3_1\n"},
+      {"Torvex_ring -q -r 3 -b ring.dat", "BU__ring.dat", "\n0 \t0 0\t??\t\n", "\n1 \t3 7\t3_1\t"},
+      {"Torvex_linear -q -r 3 -b open.dat", "BU__open.dat", "\n0 \t0 0\t??\t\n",
+       "\n1 \t3 7\t3_1\t"},
+  };
+  for (const Case &c : cases) {
+    const std::string sh = "cd '" + dir + "' && ulimit -v 2000000 && '" + run_bin("") + "'" +
+                           c.command + " 2> err.txt";
+    const int status = std::system(sh.c_str());
+    EXPECT_EQ(status, 0) << c.command << "\n" << run_read(dir + "/err.txt");
+    const std::string err = run_read(dir + "/err.txt");
+    EXPECT_NE(err.find("Warning: configuration 0 is not identifiable ("), std::string::npos)
+        << c.command << "\n"
+        << err;
+    EXPECT_NE(err.find("crossings after simplification, more than the budget of 12000); reported "
+                       "as ??\n"),
+              std::string::npos)
+        << c.command << "\n"
+        << err;
+    const std::string text = run_read(dir + "/" + c.result);
+    EXPECT_NE(text.find(c.refused), std::string::npos) << c.command << "\n" << text;
+    EXPECT_NE(text.find(c.knotted), std::string::npos) << c.command << "\n" << text;
+  }
+  run_remove_dir(dir);
 }

@@ -2,6 +2,8 @@
 #include "braid_polygon.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -46,5 +48,30 @@ curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter)
       pos = to;
     }
   } while (pos != 0);
+  return c;
+}
+
+braid_word braid_letters(const char *letters, int shift) {
+  braid_word w;
+  for (const char *c = letters; *c; c++) {
+    const bool up = *c >= 'A' && *c <= 'Z';
+    const int g = (up ? *c - 'A' : *c - 'a') + 1 + shift;
+    w.push_back(up ? g : -g);
+  }
+  return w;
+}
+
+curve_pts braid_sum_polygon(const char *a, int strands_a, const char *b, int strands_b,
+                            int per_slot, double jitter, double scale) {
+  braid_word w = braid_letters(a);
+  const braid_word v = braid_letters(b, strands_a - 1);
+  w.insert(w.end(), v.begin(), v.end());
+  curve_pts c = curve_scaled(braid_polygon(strands_a + strands_b - 1, w, per_slot, jitter), scale);
+  for (auto &p : c)
+    for (double &x : p) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.6f", x);
+      x = strtod(buf, nullptr);
+    }
   return c;
 }

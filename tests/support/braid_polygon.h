@@ -23,4 +23,15 @@
  * empty when the closure is not a knot (see braid_is_knot). */
 curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter = 0.02);
 
+/* A braid word from letters: a, b, c ... generators 1, 2, 3 ..., upper case
+ * positive, lower case negative; each generator shifted by `shift`. */
+braid_word braid_letters(const char *letters, int shift = 0);
+
+/* The closure of the connected sum of two braids (a on strands_a strands, b
+ * on strands_b), side by side on strands_a + strands_b - 1 strands, with
+ * per_slot points per letter and turn and the given jitter, scaled by
+ * `scale` and rounded to six decimals as a coordinate file holds it. */
+curve_pts braid_sum_polygon(const char *a, int strands_a, const char *b, int strands_b,
+                            int per_slot, double jitter, double scale);
+
 #endif
