@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-bin="$build/bin"
+bin="$(cd "$build" && pwd)/bin" # absolute: the runs happen in the scratch folder
 for p in Torvex_identify Torvex_ring Torvex_linear; do
   [ -x "$bin/$p" ] || { echo "no $bin/$p: build first" >&2; exit 2; }
 done
