@@ -285,8 +285,10 @@ def same_table(df, want):
 
 @pytest.mark.parametrize("naming,budget", [("first", 0), ("simplest", 0), ("simplest", 1)])
 def test_analyze_names_and_budgets_as_the_program(tmp_path, naming, budget):
+    touching = circle(n=144, shift=(10, 10, 10))
+    touching[72] = touching[0]  # no knot type: "??" in knot and candidates
     frames = [(0, [granny(shift=(10, 10, 10)), granny(shift=(22, 22, 22))]),
-              (100, [circle(n=144, shift=(10, 10, 10)), granny(shift=(30, 16, 16))])]
+              (100, [touching, granny(shift=(30, 16, 16))])]
     path = tmp_path / "g.lammpstrj"
     write_dump(path, frames)
     args = ["-b", "-n", "144", "-j", "1", "-r", "8", "--name", naming, "-o", "t.tsv"]
@@ -300,6 +302,7 @@ def test_analyze_names_and_budgets_as_the_program(tmp_path, naming, budget):
     assert len(knotted) == 3 and set(knotted.knot) == {name}
     assert set(knotted.candidates) == {"|".join(GRANNY_CANDIDATES)}
     assert (knotted.start == "").all() == (budget > 0)
+    assert want[want.knot == "??"].candidates.tolist() == ["??"]
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         df = torvex.analyze(universe(path), beads=144, seed=8, naming=naming,
