@@ -31,498 +31,65 @@ unless --configuration) from a --map file of the locators: PREFIX_fingerprint
 (PNG and SVG), subchain start on the horizontal axis, end on the vertical
 one, one colour per knot type (the unknot light grey), the knot core (the
 shortest subchain of the whole chain's knot) marked with a cross.
+The drawing lives in python/torvex/plot.py (torvex.plot), loaded from the
+source tree, so the compiled package is not needed.
 Needs Debian's python3-matplotlib (scripts/setup.sh installs it).
 """
 import argparse
-import csv
-import math
+import importlib.util
 import os
 import sys
-import zlib
 
 import matplotlib
 
 matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-from matplotlib.collections import PolyCollection  # noqa: E402
-from matplotlib.lines import Line2D  # noqa: E402
-from matplotlib.patches import Patch  # noqa: E402
-from matplotlib.ticker import FuncFormatter  # noqa: E402
-
-DPI = 100
-SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5)}  # inches
-MAX_PANELS = 6
-COLUMNS = ["frame", "timestep", "molecule", "beads", "adet1", "adet2", "knot",
-           "search", "start", "end", "length"]
 
 
-def read_table(path):
-    try:
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f, delimiter="\t"))
-    except (OSError, UnicodeDecodeError, csv.Error) as e:
-        sys.exit("%s: cannot read the table (%s)" % (path, e))
-    missing = [c for c in COLUMNS if rows and c not in rows[0]]
-    if missing:
-        sys.exit("%s: not a Torvex table (missing columns %s)" % (path, " ".join(missing)))
-    if not rows:
-        sys.exit("%s: the table has no rows: nothing to draw" % path)
-    return rows
+def load_plot_module():
+    """python/torvex/plot.py from the source tree beside this script."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "python", "torvex", "plot.py")
+    spec = importlib.util.spec_from_file_location("torvex_plot", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
-def wilson95(k, n):
-    if n == 0:
-        return 0.0, 1.0
-    z = 1.959963984540054
-    p = k / n
-    d = 1 + z * z / n
-    c = (p + z * z / (2 * n)) / d
-    h = z * math.sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / d
-    return (0.0 if k == 0 else max(0.0, c - h)), (1.0 if k == n else min(1.0, c + h))
+def draw_fingerprint(plot, argv):
+    ap = argparse.ArgumentParser(description="The knot fingerprint of a Torvex map.")
+    ap.add_argument("--fingerprint", required=True, metavar="MAP")
+    ap.add_argument("-o", dest="prefix", help="output prefix (default: MAP without extension)")
+    ap.add_argument("--configuration", help="configuration to draw (default: the first)")
+    a = ap.parse_args(argv)
+    prefix = a.prefix or os.path.splitext(a.fingerprint)[0]
+    plot.check_writable(prefix)
+    fig = plot.fingerprint(a.fingerprint, a.configuration)
+    print(" ".join(plot.save(fig, prefix, "fingerprint")))
 
 
-def knot_order(counts):
-    """Most frequent first; the unknot last so knots get the strong colours."""
-    return sorted(counts, key=lambda k: (k == "UN", -counts[k], k))
-
-
-# Colours belong to knot types, not to their rank in a table, so a knot has
-# the same colour in every figure of every run.
-FIXED_COLOURS = {"UN": (0.75, 0.75, 0.75, 1.0), "??": (0.2, 0.2, 0.2, 1.0)}
-COMMON_KNOTS = ["3_1", "4_1", "5_1", "5_2", "6_1", "6_2", "6_3", "8_20", "8_21", "7_1"]
-
-
-def knot_colour(knot):
-    if knot in FIXED_COLOURS:
-        return FIXED_COLOURS[knot]
-    if knot in COMMON_KNOTS:
-        return plt.get_cmap("tab10")(COMMON_KNOTS.index(knot))
-    return plt.get_cmap("tab20b")(zlib.crc32(knot.encode()) % 20)
-
-
-def colours(types):
-    out = {t: knot_colour(t) for t in types}
-    out.setdefault("UN", knot_colour("UN"))
-    return out
-
-
-def configurations(rows):
-    """First row of each (frame, molecule): the configuration's knot type."""
-    seen = {}
-    for r in rows:
-        seen.setdefault((int(r["frame"]), r["molecule"]), r)
-    return seen
-
-
-def pick_search(rows, wanted):
-    present = {r["search"] for r in rows if r["search"]}
-    if wanted:
-        return wanted
-    for s in ("BU", "TD", "UNS"):
-        if s in present:
-            return s
-    return None
-
-
-def arcs_of(rows, search):
-    return [r for r in rows if r["search"] == search and r["start"] != ""]
-
-
-def save(fig, prefix, name):
-    for ext in ("png", "svg"):
-        path = "%s_%s.%s" % (prefix, name, ext)
-        try:
-            fig.savefig(path, dpi=DPI)
-        except OSError as e:
-            sys.exit("%s: cannot write the picture (%s)" % (path, e.strerror or e))
-    plt.close(fig)
-
-
-def check_writable(prefix):
-    """One line naming the folder and the reason, before anything is drawn."""
-    folder = os.path.dirname(prefix) or "."
-    if not os.path.isdir(folder):
-        sys.exit("%s: cannot write the pictures there (%s)" % (
-            folder, "not a folder" if os.path.exists(folder) else "no such folder"))
-    if not os.access(folder, os.W_OK | os.X_OK):
-        sys.exit("%s: cannot write the pictures there (permission denied)" % folder)
-
-
-def note(ax, text):
-    ax.text(0.5, 0.5, text, transform=ax.transAxes, ha="center", va="center", color="0.4")
-
-
-def position_bands(rows, search, mol):
-    """What the position panel of one molecule draws, per configuration of
-    the search: ("arc", x, start, top, knot) with top = end, or end + beads
-    for an arc through bead 0 of a ring (one band across the wrap); ("tie",
-    x, n_arcs) where the search reported several equal arcs (the first is
-    drawn); ("unknotted", x) for an unknotted configuration of a molecule
-    that is knotted elsewhere; ("missed", x) for a knotted configuration
-    where the search found no arc."""
-    xkey = x_key(rows)
-    mine = [r for r in rows if r["molecule"] == mol]
-    knotted = any(r["knot"] != "UN" for r in mine)
-    out = []
-    by_conf = {}
-    for r in mine:
-        by_conf.setdefault(int(r["frame"]), []).append(r)
-    for frame in sorted(by_conf):
-        conf = by_conf[frame]
-        x = float(conf[0][xkey])
-        if conf[0]["knot"] == "UN":
-            if knotted:
-                out.append(("unknotted", x))
-            continue
-        arcs = [r for r in conf if r["search"] == search and r["start"] != ""]
-        if not arcs:
-            if any(r["search"] == search for r in conf):
-                out.append(("missed", x))
-            continue
-        a = arcs[0]
-        s, e, n = int(a["start"]), int(a["end"]), int(a["beads"])
-        out.append(("arc", x, s, e if e > s else e + n, a["knot"]))
-        if len(arcs) > 1:
-            out.append(("tie", x, len(arcs)))
-    return out
-
-
-def x_key(rows):
-    return "timestep" if rows and all(r["timestep"] != "" for r in rows) else "frame"
-
-
-def molecules_of(rows):
-    return sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
-
-
-def frame_width(rows):
-    xs = sorted({float(r[x_key(rows)]) for r in rows})
-    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
-    return xs, (min(steps) if steps else 1.0)
-
-
-def wrap_ticks(ax, beads, top):
-    """Bead numbers on an axis that runs past the last bead of a ring."""
-    ax.axhline(beads, color="0.3", linestyle="--", linewidth=0.8)
-    ax.set_ylim(0, top)
-    step = max(1, beads // 4)
-    ax.set_yticks(sorted(set(range(0, int(top) + 1, step)) | {beads}))
-    ax.yaxis.set_major_formatter(FuncFormatter(
-        lambda y, _: "%d=0" % beads if int(round(y)) == beads else "%d" % (int(round(y)) % beads)))
-
-
-def draw_position_panel(ax, rows, search, mol, col, width):
-    beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
-    polys, cols, marks = [], [], {"tie": [], "unknotted": [], "missed": []}
-    top = beads
-    for band in position_bands(rows, search, mol):
-        x = band[1] - width / 2
-        if band[0] == "arc":
-            _, _, a, b, knot = band
-            polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
-            cols.append(col[knot])
-            top = max(top, b)
-        elif band[0] == "unknotted":
-            ax.axvspan(x, x + width, color=col["UN"], alpha=0.35, linewidth=0)
-            marks["unknotted"].append(band[1])
-        else:
-            marks[band[0]].append(band[1])
-    if polys:
-        ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
-    if marks["tie"]:
-        ax.plot(marks["tie"], [top * 1.02] * len(marks["tie"]), "v", color="black",
-                markersize=5, clip_on=False)
-    if marks["missed"]:
-        ax.plot(marks["missed"], [beads / 2] * len(marks["missed"]), "x", color="black")
-    if not polys and not marks["unknotted"] and not marks["missed"]:
-        note(ax, "unknotted throughout")
-    if top > beads:
-        wrap_ticks(ax, beads, top)
-    else:
-        ax.set_ylim(0, beads)
-    return {k: bool(v) for k, v in marks.items()}
-
-
-def plot_position(rows, search, col, prefix):
-    if search is None:  # an identify-only table: its knot types over time
-        plot_type_timeline(rows, col, prefix)
-        return
-    xkey = x_key(rows)
-    molecules = molecules_of(rows)
-    shown = molecules[:MAX_PANELS]
-    fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
-                             figsize=SIZES["position"])
-    xs, width = frame_width(rows)
-    seen = {"tie": False, "unknotted": False, "missed": False}
-    for ax, mol in zip(axes[:, 0], shown or [None]):
-        for k, v in draw_position_panel(ax, rows, search, mol, col, width).items():
-            seen[k] = seen[k] or v
-        if xs:
-            ax.set_xlim(xs[0] - width, xs[-1] + width)
-        ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
-    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
-    title = "Knotted arc along the chain (%s search)" % search
-    if len(molecules) > len(shown):
-        title += ", first %d of %d molecules" % (len(shown), len(molecules))
-    axes[0, 0].set_title(title)
-    arcs = arcs_of(rows, search)
-    knots = sorted({r["knot"] for r in arcs}, key=lambda k: list(col).index(k))
-    handles = [Patch(color=col[k], label=k) for k in knots]
-    if seen["unknotted"]:
-        handles.append(Patch(color=col["UN"], alpha=0.35, label="unknotted"))
-    if seen["tie"]:
-        handles.append(Line2D([], [], marker="v", color="black", linestyle="none",
-                              label="tie: equal arcs,\nfirst drawn"))
-    if seen["missed"]:
-        handles.append(Line2D([], [], marker="x", color="black", linestyle="none",
-                              label="knotted,\nno arc found"))
-    if handles:
-        fig.legend(handles=handles, title="knot", loc="upper right")
-    fig.subplots_adjust(left=0.1, right=0.86, top=0.93, bottom=0.1, hspace=0.15)
-    save(fig, prefix, "position")
-
-
-def plot_type_timeline(rows, col, prefix):
-    """Knot type of every configuration against frame (or timestep), one
-    panel per molecule: what a table without arcs can show."""
-    xkey = x_key(rows)
-    confs = configurations(rows)
-    molecules = molecules_of(rows)
-    shown = molecules[:MAX_PANELS]
-    types = knot_order({r["knot"]: 1 for r in confs.values()})
-    level = {k: i for i, k in enumerate(types)}
-    fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
-                             figsize=SIZES["position"])
-    for ax, mol in zip(axes[:, 0], shown):
-        mine = sorted((r for (f, m), r in confs.items() if m == mol), key=lambda r: int(r["frame"]))
-        x = [float(r[xkey]) for r in mine]
-        y = [level[r["knot"]] for r in mine]
-        ax.step(x, y, where="mid", color="0.6", linewidth=0.8)
-        ax.scatter(x, y, c=[col[r["knot"]] for r in mine], s=14, zorder=3)
-        ax.set_yticks(range(len(types)), types)
-        ax.set_ylim(-0.5, len(types) - 0.5)
-        ax.set_ylabel("molecule %s\nknot" % mol)
-    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
-    title = "Knot type over time (the table holds no arcs)"
-    if len(molecules) > len(shown):
-        title += ", first %d of %d molecules" % (len(shown), len(molecules))
-    axes[0, 0].set_title(title)
-    fig.subplots_adjust(left=0.12, right=0.97, top=0.93, bottom=0.1, hspace=0.15)
-    save(fig, prefix, "position")
-
-
-def plot_length(rows, search, col, prefix):
-    arcs = arcs_of(rows, search)
-    fig, ax = plt.subplots(figsize=SIZES["length"])
-    by_knot = {}
-    for r in arcs:
-        by_knot.setdefault(r["knot"], []).append(int(r["length"]))
-    if by_knot:
-        lo = min(min(v) for v in by_knot.values())
-        hi = max(max(v) for v in by_knot.values())
-        bins = max(1, min(40, hi - lo + 1))
-        for k in sorted(by_knot, key=lambda k: list(col).index(k)):
-            ax.hist(by_knot[k], bins=bins, range=(lo - 0.5, hi + 0.5), alpha=0.6,
-                    color=col[k], label="%s (%d arcs)" % (k, len(by_knot[k])))
-        ax.legend(title="knot")
-    else:
-        note(ax, "no knotted arcs")
-    ax.set_xlabel("knotted length (beads)")
-    ax.set_ylabel("arcs")
-    ax.set_title("Knotted length per knot type (%s search)" % (search or "no"))
-    fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
-    save(fig, prefix, "length")
-
-
-# Two-sided 95 % quantiles of Student's t for 1 .. 30 degrees of freedom.
-T95 = [12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228, 2.201, 2.179,
-       2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
-       2.060, 2.056, 2.052, 2.048, 2.045, 2.042]
-MAX_BLOCKS = 10
-
-
-def type_fractions(confs, order):
-    """Per knot type: its fraction over all configurations, a 95 % interval,
-    and the fraction in each molecule. Frames of one molecule are correlated
-    in time, so the interval comes from block averages: the frames are cut
-    into up to MAX_BLOCKS consecutive blocks, the fraction is taken in each
-    (all molecules pooled) and the blocks are treated as independent (t
-    interval). With a single frame the molecules are the independent samples
-    (Wilson interval). Returns (fractions, intervals, per_molecule, method)."""
-    n = len(confs)
-    frames = sorted({f for f, _ in confs})
-    mols = sorted({m for _, m in confs}, key=lambda m: (len(m), m))
-    frac = {k: sum(r["knot"] == k for r in confs.values()) / n if n else 0.0 for k in order}
-    per_mol = {}
-    for k in order:
-        per_mol[k] = []
-        for m in mols:
-            mine = [r for (f, mm), r in confs.items() if mm == m]
-            per_mol[k].append(sum(r["knot"] == k for r in mine) / len(mine))
-    nblocks = min(MAX_BLOCKS, len(frames))
-    if nblocks < 2:
-        ci = {k: wilson95(round(frac[k] * n), n) for k in order}
-        return frac, ci, per_mol, "95 % Wilson interval over molecules (one frame)"
-    block_of = {f: i * nblocks // len(frames) for i, f in enumerate(frames)}
-    ci = {}
-    for k in order:
-        hits, tot = [0] * nblocks, [0] * nblocks
-        for (f, _), r in confs.items():
-            tot[block_of[f]] += 1
-            hits[block_of[f]] += r["knot"] == k
-        means = [h / t for h, t in zip(hits, tot) if t]
-        mean = sum(means) / len(means)
-        var = sum((x - mean) ** 2 for x in means) / (len(means) - 1)
-        half = T95[min(len(means) - 1, len(T95)) - 1] * math.sqrt(var / len(means))
-        ci[k] = (max(0.0, mean - half), min(1.0, mean + half))
-    per = len(frames) / nblocks
-    return frac, ci, per_mol, "95 %% interval from %d blocks of about %.3g frames" % (nblocks, per)
-
-
-def plot_types(confs, order, col, prefix):
-    n = len(confs)
-    counts = {k: 0 for k in order}
-    for r in confs.values():
-        counts[r["knot"]] += 1
-    frac, ci, per_mol, method = type_fractions(confs, order)
-    fig, ax = plt.subplots(figsize=SIZES["types"])
-    fr = [frac[k] for k in order]
-    # Rounding can put an interval end a hair inside its fraction (k = 0 or k = n).
-    err = [[max(0.0, frac[k] - ci[k][0]) for k in order],
-           [max(0.0, ci[k][1] - frac[k]) for k in order]]
-    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order],
-           label="all configurations (bar: %s)" % method)
-    nmol = len(next(iter(per_mol.values()), []))
-    if nmol > 1:
-        for i, k in enumerate(order):
-            xs = [i + 0.25 * ((j + 0.5) / nmol - 0.5) for j in range(nmol)]
-            ax.plot(xs, per_mol[k], "o", color="black", markersize=3,
-                    label="one molecule" if i == 0 else None)
-    for i, k in enumerate(order):
-        ax.text(i, min(1.0, ci[k][1]) + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
-    ax.set_xticks(range(len(order)), order)
-    ax.set_ylim(0, 1.15)
-    ax.set_xlabel("knot type")
-    ax.set_ylabel("fraction of configurations")
-    ax.set_title("Knot types of %d configurations" % n)
-    ax.legend(loc="upper right", fontsize=8)
-    fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
-    save(fig, prefix, "types")
-
-
-MAP_COLUMNS = ["configuration", "start", "end", "knot", "adet1", "adet2"]
-
-
-def read_map(path, configuration):
-    """Cells (start, end, knot) of one configuration of a --map file."""
-    try:
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f, delimiter="\t"))
-    except (OSError, UnicodeDecodeError, csv.Error) as e:
-        sys.exit("%s: cannot read the map (%s)" % (path, e))
-    missing = [c for c in MAP_COLUMNS if rows and c not in rows[0]]
-    if missing:
-        sys.exit("%s: not a Torvex map (missing columns %s)" % (path, " ".join(missing)))
-    if not rows:
-        sys.exit("%s: the map has no rows: nothing to draw" % path)
-    conf = configuration if configuration is not None else rows[0]["configuration"]
-    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in rows if r["configuration"] == conf]
-    if not cells:
-        sys.exit("%s: no configuration %s in the map" % (path, conf))
-    return conf, cells
-
-
-def fingerprint_core(cells):
-    """The whole chain's knot (open chain: the cell from the first to the last
-    end; ring: the commonest knot of the longest arcs) and its shortest cell."""
-    ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
-    n = ends[-1] + 1
-    ring = any(s > e for s, e, _ in cells)
-    length = lambda c: c[1] - c[0] if c[1] > c[0] else c[1] + n - c[0]
-    if not ring:
-        whole = next((k for s, e, k in cells if s == ends[0] and e == ends[-1]), "UN")
-    else:
-        longest = max(length(c) for c in cells)
-        kinds = [k for *se, k in cells if length((se[0], se[1])) == longest]
-        whole = max(sorted(set(kinds)), key=kinds.count)
-    knotted = [c for c in cells if c[2] == whole and whole != "UN"]
-    core = min(knotted, key=lambda c: (length(c), c[0])) if knotted else None
-    return whole, core
-
-
-def plot_fingerprint(path, configuration, prefix):
-    """The fingerprint picture of one configuration of a --map file."""
-    import numpy as np
-
-    conf, cells = read_map(path, configuration)
-    starts = sorted({c[0] for c in cells})
-    ends = sorted({c[1] for c in cells})
-    si = {v: i for i, v in enumerate(starts)}
-    ei = {v: i for i, v in enumerate(ends)}
-    counts = {}
-    for c in cells:
-        counts[c[2]] = counts.get(c[2], 0) + 1
-    order = knot_order(counts)
-    col = colours(order)
-    code = {k: i for i, k in enumerate(order)}
-    grid = np.full((len(ends), len(starts)), np.nan)
-    for s, e, k in cells:
-        grid[ei[e], si[s]] = code[k]
-    fig, ax = plt.subplots(figsize=(7, 6))
-    cmap = matplotlib.colors.ListedColormap([col[k] for k in order])
-    cmap.set_bad((1, 1, 1, 1))
-    step_s = starts[1] - starts[0] if len(starts) > 1 else 1
-    step_e = ends[1] - ends[0] if len(ends) > 1 else 1
-    ax.imshow(np.ma.masked_invalid(grid), origin="lower", cmap=cmap, vmin=-0.5,
-              vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
-              extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
-                      ends[0] - step_e / 2, ends[-1] + step_e / 2))
-    whole, core = fingerprint_core(cells)
-    if core:
-        ax.plot([core[0]], [core[1]], marker="x", color="black", markersize=12, mew=2.5)
-        ax.annotate("core %d..%d" % (core[0], core[1]), (core[0], core[1]),
-                    textcoords="offset points", xytext=(8, -14))
-    ax.set_xlabel("subchain start (bead)")
-    ax.set_ylabel("subchain end (bead)")
-    ax.set_title("knot fingerprint, configuration %s (whole chain: %s)" % (conf, whole))
-    ax.legend(handles=[Patch(color=col[k], label=k) for k in order], loc="lower right",
-              fontsize="small")
-    fig.tight_layout()
-    save(fig, prefix, "fingerprint")
-    print("%s_fingerprint.png %s_fingerprint.svg" % (prefix, prefix))
-
-
-def main(argv):
-    if "--fingerprint" in argv:
-        ap = argparse.ArgumentParser(description="The knot fingerprint of a Torvex map.")
-        ap.add_argument("--fingerprint", required=True, metavar="MAP")
-        ap.add_argument("-o", dest="prefix", help="output prefix (default: MAP without extension)")
-        ap.add_argument("--configuration", help="configuration to draw (default: the first)")
-        a = ap.parse_args(argv)
-        prefix = a.prefix or os.path.splitext(a.fingerprint)[0]
-        check_writable(prefix)
-        plot_fingerprint(a.fingerprint, a.configuration, prefix)
-        return
+def draw_table(plot, argv):
     ap = argparse.ArgumentParser(description="Pictures of a Torvex table.")
     ap.add_argument("table")
     ap.add_argument("-o", dest="prefix", help="output prefix (default: TABLE without extension)")
     ap.add_argument("--search", help="BU, TD or UNS (default: the first in the table)")
     a = ap.parse_args(argv)
-    rows = read_table(a.table)
+    rows = plot.read_table(a.table)
     prefix = a.prefix or os.path.splitext(a.table)[0]
-    check_writable(prefix)
-    confs = configurations(rows)
-    counts = {}
-    for r in confs.values():
-        counts[r["knot"]] = counts.get(r["knot"], 0) + 1
-    order = knot_order(counts)
-    col = colours(order + sorted({r["knot"] for r in rows} - set(order)))
-    search = pick_search(rows, a.search)
-    plot_position(rows, search, col, prefix)
-    plot_length(rows, search, col, prefix)
-    plot_types(confs, order, col, prefix)
-    for name in ("position", "length", "types"):
-        print("%s_%s.png %s_%s.svg" % (prefix, name, prefix, name))
+    plot.check_writable(prefix)
+    written = [plot.save(fig, prefix, name) for name, fig in plot.figures(rows, a.search).items()]
+    for paths in written:
+        print(" ".join(paths))
+
+
+def main(argv):
+    plot = load_plot_module()
+    try:
+        if "--fingerprint" in argv:
+            draw_fingerprint(plot, argv)
+        else:
+            draw_table(plot, argv)
+    except (plot.TableError, plot.PictureError) as e:
+        sys.exit(str(e))
 
 
 if __name__ == "__main__":

@@ -887,11 +887,12 @@ void print_not_localised(param_t *param, searchManager_t *sM, KNTid id) {
           "Warning: configuration %d: %s stopped at the closure budget of %d (-B); its knot "
           "is reported, not localised\n",
           param->counter, sM->fout_expl, param->closure_budget);
+  const KNTid shown = KNTID_named(id, param->name_rule); /* as the searches' rows */
   char knot_txt[KNTM_KNOT_TXT];
-  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, id);
+  KNTID_print_knot(knot_txt, KNTM_KNOT_TXT, shown);
   fprintf(sM->fout, "%d \t%s %d %d %d \n", param->counter, knot_txt, -1, -1, -1);
   check_written(sM->fout, sM->fout_name);
-  if (param->report) report_arc(param->report, search_name(sM).c_str(), id, -1, -1, -1);
+  if (param->report) report_arc(param->report, search_name(sM).c_str(), shown, -1, -1, -1);
 }
 
 void report_identity(param_t *param, KNTid id) {

@@ -164,6 +164,24 @@ TEST_F(KnotNames, LinearChainsAreNamedByTheRuleToo) {
   }
 }
 
+TEST_F(KnotNames, ASearchStoppedAtTheClosureBudgetIsNamedByTheRuleToo) {
+  run_result r = run("Torvex_ring", {"-b", "-r", "5", "-B", "1", "--name", "simplest", "-o",
+                                     "t.tsv", "rings.dat"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.err.find("Warning: configuration 0: Bottom-up search stopped at the closure budget"),
+            std::string::npos)
+      << r.err;
+  std::vector<std::string> lines = run_lines(run_read(dir + "/BU__rings.dat"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], "0 \t9 49\t3_1#3_1\t -1 -1 -1 ");
+  std::vector<std::string> rows = run_lines(run_read(dir + "/t.tsv"));
+  ASSERT_GE(rows.size(), 2u);
+  const std::string stopped_row =
+      std::string("\t9\t49\t3_1#3_1\t") + kGrannyCandidates + "\tBU\t\t\t";
+  EXPECT_EQ(rows[1].rfind("0\t\t1\t", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[1].substr(rows[1].size() - stopped_row.size()), stopped_row) << rows[1];
+}
+
 TEST_F(KnotNames, AnUnknownRuleIsRefused) {
   for (const char *program : {"Torvex_ring", "Torvex_linear", "Torvex_identify"}) {
     run_result r = run(program, {"--name", "shortest", "rings.dat"});

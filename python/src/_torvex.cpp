@@ -25,10 +25,19 @@ torvex::Chain chain_of(const array_f64 &xyz, bool ring) {
   return c;
 }
 
+torvex::Naming naming_of(const std::string &name) {
+  if (name == "first") return torvex::Naming::First;
+  if (name == "simplest") return torvex::Naming::Simplest;
+  throw torvex::Error("unknown naming \"" + name + "\" (first or simplest)");
+}
+
 torvex::Settings settings_of(int seed, const std::vector<std::string> &searches, bool refine,
-                             int bracket_start, int bracket_end, int max_crossings) {
+                             int bracket_start, int bracket_end, int max_crossings,
+                             const std::string &naming, int closure_budget) {
   torvex::Settings s;
   s.seed = seed;
+  s.naming = naming_of(naming);
+  s.closure_budget = closure_budget;
   s.refine = refine;
   s.bracket_start = bracket_start;
   s.bracket_end = bracket_end;
@@ -114,9 +123,9 @@ PYBIND11_MODULE(_torvex, m) {
 
   m.def(
       "identify",
-      [](const array_f64 &xyz, bool ring, int seed, int max_crossings) {
+      [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming) {
         const torvex::Chain c = chain_of(xyz, ring);
-        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings);
+        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         torvex::Knot k;
         {
           py::gil_scoped_release free;
@@ -124,14 +133,15 @@ PYBIND11_MODULE(_torvex, m) {
         }
         return knot_dict(k);
       },
-      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"));
+      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
+      py::arg("naming"));
 
   m.def(
       "identify_many",
-      [](const array_f64 &xyz, int seed, int max_crossings) {
+      [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming) {
         const int rings = static_cast<int>(xyz.shape(0));
         const int beads = static_cast<int>(xyz.shape(1));
-        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings);
+        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         std::vector<torvex::Knot> ks;
         {
           py::gil_scoped_release free;
@@ -141,15 +151,16 @@ PYBIND11_MODULE(_torvex, m) {
         for (const torvex::Knot &k : ks) out.append(knot_dict(k));
         return out;
       },
-      py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"));
+      py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"));
 
   m.def(
       "locate",
       [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
-         int seed, int bracket_start, int bracket_end, int max_crossings) {
+         int seed, int bracket_start, int bracket_end, int max_crossings, const std::string &naming,
+         int closure_budget) {
         const torvex::Chain c = chain_of(xyz, ring);
-        const torvex::Settings s =
-            settings_of(seed, searches, refine, bracket_start, bracket_end, max_crossings);
+        const torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
+                                               max_crossings, naming, closure_budget);
         torvex::Result r;
         {
           py::gil_scoped_release free;
@@ -164,13 +175,14 @@ PYBIND11_MODULE(_torvex, m) {
           py::list arcs;
           for (const torvex::Arc &a : sr.arcs)
             arcs.append(py::make_tuple(a.start, a.end, a.length, knot_dict(a.knot)));
-          searched.append(py::make_tuple(torvex::search_name(sr.search), arcs));
+          searched.append(py::make_tuple(torvex::search_name(sr.search), arcs, sr.stopped));
         }
         d["searches"] = searched;
         return d;
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
-      py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"));
+      py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
+      py::arg("closure_budget"));
 
   m.def(
       "close",

@@ -2,6 +2,7 @@
 import os
 import subprocess
 import tempfile
+import warnings
 
 import numpy as np
 import pytest
@@ -39,6 +40,38 @@ def figure_eight(n=150, scale=3.0):
 def circle(n=120, r=5.0, shift=(0, 0, 0)):
     t = np.linspace(0, 2 * np.pi, n, endpoint=False)
     return grid(np.c_[r * np.cos(t), r * np.sin(t), 0.3 * np.sin(2 * t)] + np.asarray(shift))
+
+
+def braid_polygon(word, strands=3, per_slot=8, jitter=0.02):
+    """The closure of a braid word wound around the z axis (as the C++
+    tests' braid_polygon): generator i swaps strands i-1 and i, passing
+    over for i > 0; a fixed-seed jitter breaks coplanar quadruples."""
+    pos, pts = 0, []
+    while True:
+        for k, g in enumerate(word):
+            i, to, over = abs(g), pos, 0.0
+            if pos in (i - 1, i):
+                to = i if pos == i - 1 else i - 1
+                over = 1.0 if (to > pos) == (g > 0) else -1.0
+            for q in range(per_slot):
+                s = q / per_slot
+                r = 2.0 + pos + (to - pos) * 0.5 * (1 - np.cos(np.pi * s))
+                th = 2 * np.pi * (k + s) / len(word)
+                pts.append([r * np.cos(th), r * np.sin(th), over * 0.5 * np.sin(np.pi * s)])
+            pos = to
+        if pos == 0:
+            break
+    x = np.array(pts)
+    return grid(x + np.random.default_rng(7).uniform(-jitter, jitter, x.shape))
+
+
+def granny(shift=(0, 0, 0)):
+    """3_1#3_1: two trefoil braids (1 1 1, then 2 2 2) on three strands;
+    its determinants are those of 8_20 too, the first of its table rows."""
+    return braid_polygon([1, 1, 1, 2, 2, 2]) + np.asarray(shift)
+
+
+GRANNY_CANDIDATES = ("3_1#3_1", "8_20", "10_140", "11n_73", "11n_74")
 
 
 def write_coords(path, chains, ring):
@@ -134,6 +167,43 @@ def test_refusals_of_the_core_are_value_errors_and_the_library_goes_on():
     assert torvex.locate(x, bracket=(10, 100)).knot.name == "3_1"
 
 
+def test_naming_picks_among_the_rows_with_the_same_determinants(tmp_path):
+    x = granny()
+    write_coords(tmp_path / "g.dat", [x], True)
+    for naming, name in (("first", "8_20"), ("simplest", "3_1#3_1")):
+        k = torvex.identify(x, naming=naming, seed=3)
+        assert (k.name, k.adet1, k.adet2, k.candidates) == (name, 9, 49, GRANNY_CANDIDATES)
+        res = torvex.locate(x, searches=("BU", "TD"), naming=naming, seed=3)
+        assert res.knot == k
+        assert torvex.identify(np.stack([x, x]), naming=naming, seed=3)[1].name == name
+        assert [a.knot.name for s in ("BU", "TD") for a in res.searches[s]] == [name, name]
+        out = program("Torvex_identify", ["-r", "3", "--name", naming, "g.dat"], tmp_path).stdout
+        assert "0\t9 49\t%s\n" % name in out
+    assert torvex.identify(x).name == "8_20"  # the first row is the default
+    for call in (torvex.identify, torvex.locate):
+        with pytest.raises(ValueError, match='naming must be "first" or "simplest"'):
+            call(x, naming="shortest")
+
+
+def test_a_closure_budget_stops_the_searches_and_keeps_the_knot(tmp_path):
+    x = trefoil()
+    free = torvex.locate(x, searches=("BU", "TD", "UNS"), seed=5)
+    assert not free.stopped and free.stopped_searches == ()
+    assert all(free.searches[s] for s in ("BU", "TD", "UNS"))
+    assert torvex.locate(x, searches=("BU", "TD", "UNS"), seed=5, closure_budget=10**6) == free
+    cut = torvex.locate(x, searches=("BU", "TD", "UNS"), seed=5, closure_budget=1)
+    assert cut.stopped and cut.stopped_searches == ("BU", "TD", "UNS")
+    assert cut.searches == {"BU": [], "TD": [], "UNS": []}
+    assert cut.knot == free.knot and cut.knot.name == "3_1"
+    # The program says the same: the knot reported, not localised.
+    write_coords(tmp_path / "one.dat", [x], True)
+    r = program("Torvex_ring", ["-b", "-r", "5", "-B", "1", "one.dat"], tmp_path)
+    assert "stopped at the closure budget of 1 (-B)" in r.stderr
+    assert data_lines(tmp_path / "BU__one.dat")[0] == "0 \t3 7\t3_1\t -1 -1 -1 "
+    with pytest.raises(ValueError, match="closure_budget must be 0 .no limit. or a positive"):
+        torvex.locate(x, closure_budget=-1)
+
+
 def test_results_and_tables():
     r = torvex.locate(trefoil(), searches=("TD",), seed=2)
     assert list(r.searches) == ["TD"]
@@ -200,12 +270,48 @@ def test_analyze_gives_the_programs_table(dump):
     want = pd.read_csv(d / "t.tsv", sep="\t", dtype=str, keep_default_na=False)
     df = torvex.analyze(universe(path), beads=120, searches=("BU", "TD"), seed=21)
     assert list(df.columns) == torvex.TABLE_COLUMNS
-    cols = ["frame", "molecule", "beads", "adet1", "adet2", "knot", "search", "start", "end",
-            "length"]
-    got = df[cols].astype(str).replace({"<NA>": "", "None": ""})
-    assert got.values.tolist() == want[cols].values.tolist()
+    assert same_table(df, want)
     assert df["knot"].tolist()[:1] == ["3_1"] and set(df["knot"]) == {"3_1", "UN"}
     assert df["start"].dtype == "Int64"
+
+
+def same_table(df, want):
+    """analyze's DataFrame holds the -o table: its columns in its order
+    (time added after timestep), the same fields as text."""
+    assert [c for c in df.columns if c != "time"] == list(want.columns)
+    got = df[list(want.columns)].astype(str).replace({"<NA>": "", "None": ""})
+    return got.values.tolist() == want.values.tolist()
+
+
+@pytest.mark.parametrize("naming,budget", [("first", 0), ("simplest", 0), ("simplest", 1)])
+def test_analyze_names_and_budgets_as_the_program(tmp_path, naming, budget):
+    touching = circle(n=144, shift=(10, 10, 10))
+    touching[72] = touching[0]  # no knot type: "??" in knot and candidates
+    frames = [(0, [granny(shift=(10, 10, 10)), granny(shift=(22, 22, 22))]),
+              (100, [touching, granny(shift=(30, 16, 16))])]
+    path = tmp_path / "g.lammpstrj"
+    write_dump(path, frames)
+    args = ["-b", "-n", "144", "-j", "1", "-r", "8", "--name", naming, "-o", "t.tsv"]
+    r = program("Torvex_ring", args + (["-B", str(budget)] if budget else []) + [path.name],
+                tmp_path)
+    assert r.returncode == 0, r.stderr
+    import pandas as pd
+    want = pd.read_csv(tmp_path / "t.tsv", sep="\t", dtype=str, keep_default_na=False)
+    name = "8_20" if naming == "first" else "3_1#3_1"
+    knotted = want[want.adet1 == "9"]
+    assert len(knotted) == 3 and set(knotted.knot) == {name}
+    assert set(knotted.candidates) == {"|".join(GRANNY_CANDIDATES)}
+    assert (knotted.start == "").all() == (budget > 0)
+    assert want[want.knot == "??"].candidates.tolist() == ["??"]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        df = torvex.analyze(universe(path), beads=144, seed=8, naming=naming,
+                            closure_budget=budget)
+    assert same_table(df, want)
+    said = [str(w.message) for w in caught if "closure budget" in str(w.message)]
+    assert said == ([] if not budget else [
+        "3 searches stopped at the closure budget of 1 (closure_budget), first BU in frame 0, "
+        "molecule 1: their knots are reported, not localised"])
 
 
 def test_analyze_unwraps_and_does_not_depend_on_workers(dump):
@@ -284,3 +390,35 @@ def test_plots_draw_from_a_data_frame(dump):
     fig = torvex.plot.positions(df)
     assert len(fig.axes) >= 2  # one panel per molecule
     assert torvex.plot.lengths(df).axes and torvex.plot.types(df).axes
+    assert sorted(torvex.plot.figures(df)) == ["length", "position", "types"]
+    # Knotted rows without an arc (missing values in the DataFrame) are
+    # drawn as such, as the same rows of a table file are.
+    cut = torvex.analyze(universe(path), beads=120, seed=1, closure_budget=1)
+    rows = torvex.plot.rows_of(cut)
+    assert [b[0] for b in torvex.plot.position_bands(rows, "BU", "1")] == ["missed", "unknotted",
+                                                                           "missed"]
+    assert torvex.plot.positions(cut).axes
+    with pytest.raises(torvex.plot.TableError, match="not a Torvex table"):
+        torvex.plot.positions(df.drop(columns=["knot"]))
+
+
+def test_fingerprint_draws_the_programs_map(tmp_path):
+    pytest.importorskip("matplotlib")
+    import matplotlib
+    matplotlib.use("Agg")
+    import pandas as pd
+    write_coords(tmp_path / "o.dat", [trefoil()], False)
+    r = program("Torvex_linear", ["-b", "--map", "--map-stride", "10", "o.dat"], tmp_path)
+    assert r.returncode == 0, r.stderr
+    path = tmp_path / "MAP__o.tsv"
+    conf, cells = torvex.plot.read_map(path)
+    assert conf == "0" and (0, 119, "3_1") in cells
+    whole, core = torvex.plot.fingerprint_core(cells)
+    assert whole == "3_1" and core[2] == "3_1"
+    df = pd.read_csv(path, sep="\t")
+    assert torvex.plot.read_map(df, configuration=0) == (conf, cells)
+    for source in (path, str(path), df):
+        fig = torvex.plot.fingerprint(source)
+        assert "whole chain: 3_1" in fig.axes[0].get_title()
+    with pytest.raises(torvex.plot.TableError, match="no configuration 4 in the map"):
+        torvex.plot.fingerprint(path, configuration=4)

@@ -11,17 +11,18 @@ code as the Torvex programs (same seed, same answer):
     confs = torvex.read("dump.lammpstrj")       # the programs' own readers
     chains = torvex.read_structure("1abc.cif")   # protein C-alpha chains (gemmi)
     torvex.plot.positions(df)                    # the pictures of plot_knots.py
+    torvex.plot.fingerprint("knots_map.tsv")     # the knot map of a --map run
 
 Errors in the input raise ValueError with the message the programs print.
 Computations inside one process run one at a time (see torvex.core).
 """
-from .core import (SEARCHES, Arc, Knot, Located, close, contact, identify, locate, stream_seed,
+from .core import (NAMINGS, SEARCHES, Arc, Knot, Located, close, contact, identify, locate, stream_seed,
                    table_lookup, table_row, table_size)
 from .io import Configuration, read
 from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
 
-__all__ = ["SEARCHES", "Arc", "Knot", "Located", "close", "contact", "identify", "locate",
+__all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
            "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "plot"]
 

@@ -16,6 +16,7 @@ import numpy as np
 from . import _torvex
 
 SEARCHES = ("BU", "TD", "UNS")
+NAMINGS = ("first", "simplest")
 
 
 @dataclass(frozen=True)
@@ -48,11 +49,19 @@ class Arc:
 
 @dataclass(frozen=True)
 class Located:
-    """locate's result: the chain's knot, bead counts, and per search its arcs."""
+    """locate's result: the chain's knot, bead counts, per search its arcs,
+    and the searches that stopped at the closure budget (no arcs, the knot
+    kept), in the order BU, TD, UNS."""
     knot: Knot
     beads: int
     simplified_beads: int
     searches: Dict[str, List[Arc]] = field(default_factory=dict)
+    stopped_searches: tuple = ()
+
+    @property
+    def stopped(self) -> bool:
+        """Did a search stop at the closure budget (so its arcs are missing)?"""
+        return bool(self.stopped_searches)
 
 
 def _knot(d) -> Knot:
@@ -84,6 +93,20 @@ def _seed(seed) -> int:
     return s
 
 
+def _naming(naming) -> str:
+    if naming not in NAMINGS:
+        raise ValueError("naming must be \"first\" or \"simplest\", not %r" % (naming,))
+    return naming
+
+
+def _budget(closure_budget) -> int:
+    b = int(closure_budget)
+    if not 0 <= b < 2**31:
+        raise ValueError("closure_budget must be 0 (no limit) or a positive number of closures, "
+                         "not %d" % b)
+    return b
+
+
 def _refuse_bad_chain(a: np.ndarray, ring: bool):
     """Fewer than 3 beads or a chain touching itself is no input."""
     if a.shape[0] < 3:
@@ -94,10 +117,14 @@ def _refuse_bad_chain(a: np.ndarray, ring: bool):
                          "itself" % (first, second))
 
 
-def identify(xyz, seed=None, ring=True, max_crossings=0):
+def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first"):
     """The knot of one chain ((N, 3) array), as Torvex_identify -r seed
     finds it for a ring. A stack of rings ((K, N, 3)) gives a list, ring i
-    seeded as Torvex_identify -j numbers it (stream_seed(seed, i))."""
+    seeded as Torvex_identify -j numbers it (stream_seed(seed, i)).
+    naming: which of the table rows sharing the determinants names the knot,
+    "first" (the default) or "simplest" (fewest crossings: 3_1#3_1, not
+    8_20), as --name; the determinants and candidates are the same."""
+    naming = _naming(naming)
     a = np.asarray(xyz)
     if a.ndim == 3:
         if not ring:
@@ -108,17 +135,23 @@ def identify(xyz, seed=None, ring=True, max_crossings=0):
         stack = flat.reshape(a.shape)
         if a.shape[1] < 3:
             raise ValueError("a chain needs at least 3 beads, not %d" % a.shape[1])
-        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed), int(max_crossings))]
+        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed), int(max_crossings),
+                                                        naming)]
     a = coordinates(a)
     _refuse_bad_chain(a, ring)
-    return _knot(_torvex.identify(a, bool(ring), _seed(seed), int(max_crossings)))
+    return _knot(_torvex.identify(a, bool(ring), _seed(seed), int(max_crossings), naming))
 
 
 def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
-           bracket: Optional[Sequence[int]] = None, max_crossings=0) -> Located:
+           bracket: Optional[Sequence[int]] = None, max_crossings=0, naming="first",
+           closure_budget=0) -> Located:
     """Identification and the searches for the knotted arcs (-b, -t, -u;
     refine as -e; bracket (start, end) as -F start -T end, None for either
-    end leaves it open)."""
+    end leaves it open; naming as in identify, --name). closure_budget: the
+    closures one search may make, 0 no limit (-B); a search that reaches it
+    stops with no arcs, the knot kept, and is named in stopped_searches."""
+    naming = _naming(naming)
+    closure_budget = _budget(closure_budget)
     a = coordinates(xyz)
     _refuse_bad_chain(a, ring)
     searches = [searches] if isinstance(searches, str) else list(searches)
@@ -132,9 +165,11 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
         raise ValueError("bracket beads cannot be negative: %s" % (tuple(bracket),))
     ordered = [s for s in SEARCHES if s in searches]
     d = _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
-                       int(max_crossings))
-    found = {name: [Arc(s, e, n, _knot(k)) for s, e, n, k in arcs] for name, arcs in d["searches"]}
-    return Located(_knot(d["knot"]), d["beads"], d["simplified_beads"], found)
+                       int(max_crossings), naming, closure_budget)
+    found = {name: [Arc(s, e, n, _knot(k)) for s, e, n, k in arcs]
+             for name, arcs, _ in d["searches"]}
+    stopped = tuple(name for name, _, cut in d["searches"] if cut)
+    return Located(_knot(d["knot"]), d["beads"], d["simplified_beads"], found, stopped)
 
 
 def close(xyz, seed=None) -> np.ndarray:

@@ -1,45 +1,113 @@
-"""torvex.plot: the pictures of a Torvex table (the -o output, or the DataFrame
-of torvex.analyze): where the knotted arc sits along the chain over time, the
-knotted lengths per knot type, and the knot-type fractions. scripts/plot_knots.py
-draws the same figures into files. Needs matplotlib (Debian's python3-matplotlib).
-This file imports nothing else of the package, so the script can load it alone.
+"""torvex.plot: the pictures of a Torvex table and of a knot map, drawn by
+scripts/plot_knots.py and from a notebook.
+
+From a table (the -o output, or the DataFrame of torvex.analyze):
+positions() the knotted arc along the chain against frame (or timestep),
+lengths() the knotted lengths per knot type, types() the knot-type
+fractions; figures() all three. From a --map file (or its DataFrame):
+fingerprint() the knot of every subchain, start against end. Each returns
+matplotlib Figures; the script saves them. Needs matplotlib (Debian's
+python3-matplotlib). This file imports nothing else of the package, so the
+script can load it from the source tree alone.
+
+What the pictures keep honest: an arc through bead 0 of a ring is one band
+across the wrap; of equal arcs the first is drawn and the tie marked;
+unknotted configurations of a knotted molecule are shown; a table without
+arcs (Torvex_identify) shows the knot type over time; colours belong to
+knot types, the same in every figure and every run; type fractions carry
+intervals from block averages over time (frames of one molecule are
+correlated) and the fraction of each molecule.
 """
 import csv
 import math
+import os
+import zlib
 
+import matplotlib
 import matplotlib.pyplot as plt
 from matplotlib.collections import PolyCollection
+from matplotlib.lines import Line2D
 from matplotlib.patches import Patch
+from matplotlib.ticker import FuncFormatter
 
 DPI = 100
-SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5)}  # inches
+SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5),
+         "fingerprint": (7, 6)}  # inches
 MAX_PANELS = 6
 COLUMNS = ["frame", "timestep", "molecule", "beads", "adet1", "adet2", "knot",
            "search", "start", "end", "length"]
+MAP_COLUMNS = ["configuration", "start", "end", "knot", "adet1", "adet2"]
 
 
 class TableError(ValueError):
-    """A table that cannot be drawn (unreadable, wrong columns, no rows)."""
+    """A table or map that cannot be drawn (unreadable, wrong columns, no
+    rows, no such configuration); the message names it."""
+
+
+class PictureError(OSError):
+    """Pictures that cannot be written; the message names the path and why."""
+
+
+# ---- reading ---------------------------------------------------------------
+
+def read_rows(path, what):
+    """The rows of a tab-separated file with a header, as dicts of strings."""
+    try:
+        with open(path, newline="") as f:
+            return list(csv.DictReader(f, delimiter="\t"))
+    except (OSError, UnicodeDecodeError, csv.Error) as e:
+        raise TableError("%s: cannot read the %s (%s)" % (path, what, e))
+
+
+def checked(rows, name, columns, what):
+    missing = [c for c in columns if rows and c not in rows[0]]
+    if missing:
+        raise TableError("%s: not a Torvex %s (missing columns %s)" % (name, what,
+                                                                       " ".join(missing)))
+    if not rows:
+        raise TableError("%s: the %s has no rows: nothing to draw" % (name, what))
+    return rows
 
 
 def read_table(path):
     """The rows of a -o table file as dicts of strings."""
-    try:
-        with open(path, newline="") as f:
-            rows = list(csv.DictReader(f, delimiter="\t"))
-    except (OSError, UnicodeDecodeError, csv.Error) as e:
-        raise TableError("%s: cannot read the table (%s)" % (path, e))
-    return checked_rows(rows, path)
+    return checked(read_rows(path, "table"), path, COLUMNS, "table")
 
 
-def checked_rows(rows, what):
-    missing = [c for c in COLUMNS if rows and c not in rows[0]]
-    if missing:
-        raise TableError("%s: not a Torvex table (missing columns %s)" % (what, " ".join(missing)))
-    if not rows:
-        raise TableError("%s: the table has no rows: nothing to draw" % what)
-    return rows
+def text_of(v):
+    """A value as the table file writes it: missing values empty."""
+    if v is None or type(v).__name__ in ("NAType", "NaTType"):
+        return ""
+    if isinstance(v, float):
+        if math.isnan(v):
+            return ""
+        if v.is_integer():
+            return str(int(v))
+    return str(v)
 
+
+def records_of(table, path_reader):
+    """Rows of strings from a DataFrame, a list of dicts or a file name."""
+    if isinstance(table, (str, os.PathLike)):
+        return path_reader(os.fspath(table)), os.fspath(table)
+    if hasattr(table, "to_dict"):
+        records = table.to_dict("records")
+        if "timestep" not in table.columns and "time" in table.columns:
+            for r in records:
+                r["timestep"] = r["time"]
+    else:
+        records = list(table)
+    return [{k: text_of(v) for k, v in r.items()} for r in records], None
+
+
+def rows_of(table):
+    """Rows of strings from a DataFrame (torvex.analyze), a list of dicts or
+    a table file name; missing values become empty fields as in the file."""
+    rows, path = records_of(table, read_table)
+    return rows if path else checked(rows, "the table", COLUMNS, "table")
+
+
+# ---- knot types and their colours -----------------------------------------
 
 def wilson95(k, n):
     if n == 0:
@@ -57,12 +125,23 @@ def knot_order(counts):
     return sorted(counts, key=lambda k: (k == "UN", -counts[k], k))
 
 
+# Colours belong to knot types, not to their rank in a table, so a knot has
+# the same colour in every figure of every run.
+FIXED_COLOURS = {"UN": (0.75, 0.75, 0.75, 1.0), "??": (0.2, 0.2, 0.2, 1.0)}
+COMMON_KNOTS = ["3_1", "4_1", "5_1", "5_2", "6_1", "6_2", "6_3", "8_20", "8_21", "7_1"]
+
+
+def knot_colour(knot):
+    if knot in FIXED_COLOURS:
+        return FIXED_COLOURS[knot]
+    if knot in COMMON_KNOTS:
+        return plt.get_cmap("tab10")(COMMON_KNOTS.index(knot))
+    return plt.get_cmap("tab20b")(zlib.crc32(knot.encode()) % 20)
+
+
 def colours(types):
-    cmap = plt.get_cmap("tab10")
-    out = {}
-    for i, t in enumerate(t for t in types if t != "UN"):
-        out[t] = cmap(i % 10)
-    out["UN"] = (0.75, 0.75, 0.75, 1.0)
+    out = {t: knot_colour(t) for t in types}
+    out.setdefault("UN", knot_colour("UN"))
     return out
 
 
@@ -88,55 +167,213 @@ def arcs_of(rows, search):
     return [r for r in rows if r["search"] == search and r["start"] != ""]
 
 
+def prepared(rows, search=None):
+    """What every figure of a table needs: the configurations, the knot
+    order, the colours and the search drawn."""
+    confs = configurations(rows)
+    counts = {}
+    for r in confs.values():
+        counts[r["knot"]] = counts.get(r["knot"], 0) + 1
+    order = knot_order(counts)
+    col = colours(order + sorted({r["knot"] for r in rows} - set(order)))
+    return confs, order, col, pick_search(rows, search)
+
+
+# ---- writing ---------------------------------------------------------------
+
+def check_writable(prefix):
+    """PictureError naming the folder and the reason, before anything is drawn."""
+    folder = os.path.dirname(prefix) or "."
+    if not os.path.isdir(folder):
+        raise PictureError("%s: cannot write the pictures there (%s)" % (
+            folder, "not a folder" if os.path.exists(folder) else "no such folder"))
+    if not os.access(folder, os.W_OK | os.X_OK):
+        raise PictureError("%s: cannot write the pictures there (permission denied)" % folder)
+
+
+def save(fig, prefix, name):
+    """PREFIX_name.png and .svg; the figure is closed. Returns the paths."""
+    paths = []
+    try:
+        for ext in ("png", "svg"):
+            path = "%s_%s.%s" % (prefix, name, ext)
+            try:
+                fig.savefig(path, dpi=DPI)
+            except OSError as e:
+                raise PictureError("%s: cannot write the picture (%s)" % (path, e.strerror or e))
+            paths.append(path)
+    finally:
+        plt.close(fig)
+    return paths
+
+
 def note(ax, text):
     ax.text(0.5, 0.5, text, transform=ax.transAxes, ha="center", va="center", color="0.4")
 
 
+# ---- the position picture --------------------------------------------------
+
+def x_key(rows):
+    return "timestep" if rows and all(r["timestep"] != "" for r in rows) else "frame"
+
+
+def molecules_of(rows):
+    return sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
+
+
+def frame_width(rows):
+    xs = sorted({float(r[x_key(rows)]) for r in rows})
+    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
+    return xs, (min(steps) if steps else 1.0)
+
+
+def position_bands(rows, search, mol):
+    """What the position panel of one molecule draws, per configuration of
+    the search: ("arc", x, start, top, knot) with top = end, or end + beads
+    for an arc through bead 0 of a ring (one band across the wrap); ("tie",
+    x, n_arcs) where the search reported several equal arcs (the first is
+    drawn); ("unknotted", x) for an unknotted configuration of a molecule
+    that is knotted elsewhere; ("missed", x) for a knotted configuration
+    where the search found no arc."""
+    xkey = x_key(rows)
+    mine = [r for r in rows if r["molecule"] == mol]
+    knotted = any(r["knot"] != "UN" for r in mine)
+    out = []
+    by_conf = {}
+    for r in mine:
+        by_conf.setdefault(int(r["frame"]), []).append(r)
+    for frame in sorted(by_conf):
+        conf = by_conf[frame]
+        x = float(conf[0][xkey])
+        if conf[0]["knot"] == "UN":
+            if knotted:
+                out.append(("unknotted", x))
+            continue
+        arcs = [r for r in conf if r["search"] == search and r["start"] != ""]
+        if not arcs:
+            if any(r["search"] == search for r in conf):
+                out.append(("missed", x))
+            continue
+        a = arcs[0]
+        s, e, n = int(a["start"]), int(a["end"]), int(a["beads"])
+        out.append(("arc", x, s, e if e > s else e + n, a["knot"]))
+        if len(arcs) > 1:
+            out.append(("tie", x, len(arcs)))
+    return out
+
+
+def wrap_ticks(ax, beads, top):
+    """Bead numbers on an axis that runs past the last bead of a ring."""
+    ax.axhline(beads, color="0.3", linestyle="--", linewidth=0.8)
+    ax.set_ylim(0, top)
+    step = max(1, beads // 4)
+    ax.set_yticks(sorted(set(range(0, int(top) + 1, step)) | {beads}))
+    ax.yaxis.set_major_formatter(FuncFormatter(
+        lambda y, _: "%d=0" % beads if int(round(y)) == beads else "%d" % (int(round(y)) % beads)))
+
+
+def draw_position_panel(ax, rows, search, mol, col, width):
+    beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
+    polys, cols, marks = [], [], {"tie": [], "unknotted": [], "missed": []}
+    top = beads
+    for band in position_bands(rows, search, mol):
+        x = band[1] - width / 2
+        if band[0] == "arc":
+            _, _, a, b, knot = band
+            polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
+            cols.append(col[knot])
+            top = max(top, b)
+        elif band[0] == "unknotted":
+            ax.axvspan(x, x + width, color=col["UN"], alpha=0.35, linewidth=0)
+            marks["unknotted"].append(band[1])
+        else:
+            marks[band[0]].append(band[1])
+    if polys:
+        ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
+    if marks["tie"]:
+        ax.plot(marks["tie"], [top * 1.02] * len(marks["tie"]), "v", color="black",
+                markersize=5, clip_on=False)
+    if marks["missed"]:
+        ax.plot(marks["missed"], [beads / 2] * len(marks["missed"]), "x", color="black")
+    if not polys and not marks["unknotted"] and not marks["missed"]:
+        note(ax, "unknotted throughout")
+    if top > beads:
+        wrap_ticks(ax, beads, top)
+    else:
+        ax.set_ylim(0, beads)
+    return {k: bool(v) for k, v in marks.items()}
+
+
 def position_figure(rows, search, col):
-    arcs = arcs_of(rows, search)
-    use_ts = rows and all(r["timestep"] != "" for r in rows)
-    xkey = "timestep" if use_ts else "frame"
-    molecules = sorted({r["molecule"] for r in rows}, key=lambda m: (len(m), m))
+    """The position picture; an identify-only table (no search) gives the
+    knot type over time instead."""
+    if search is None:
+        return type_timeline_figure(rows, col)
+    xkey = x_key(rows)
+    molecules = molecules_of(rows)
     shown = molecules[:MAX_PANELS]
     fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
                              figsize=SIZES["position"])
-    xs = sorted({float(r[xkey]) for r in rows})
-    steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
-    width = min(steps) if steps else 1.0
+    xs, width = frame_width(rows)
+    seen = {"tie": False, "unknotted": False, "missed": False}
     for ax, mol in zip(axes[:, 0], shown or [None]):
-        beads = max((int(r["beads"]) for r in rows if r["molecule"] == mol), default=1)
-        polys, cols = [], []
-        for r in arcs:
-            if r["molecule"] != mol:
-                continue
-            x = float(r[xkey]) - width / 2
-            s, e, n = int(r["start"]), int(r["end"]), int(r["beads"])
-            pieces = [(s, e)] if e > s else [(s, n), (0, e)]  # through the last bead
-            for a, b in pieces:
-                polys.append([(x, a), (x + width, a), (x + width, b), (x, b)])
-                cols.append(col[r["knot"]])
-        if polys:
-            ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
-        elif all(r["knot"] == "UN" for r in rows if r["molecule"] == mol):
-            note(ax, "unknotted throughout")
-        else:
-            note(ax, "no knotted arcs")
+        for k, v in draw_position_panel(ax, rows, search, mol, col, width).items():
+            seen[k] = seen[k] or v
         if xs:
             ax.set_xlim(xs[0] - width, xs[-1] + width)
-        ax.set_ylim(0, beads)
         ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
-    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if use_ts else " (configuration)"))
-    title = "Knotted arc along the chain (%s search)" % (search or "no")
+    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
+    title = "Knotted arc along the chain (%s search)" % search
     if len(molecules) > len(shown):
         title += ", first %d of %d molecules" % (len(shown), len(molecules))
     axes[0, 0].set_title(title)
+    arcs = arcs_of(rows, search)
     knots = sorted({r["knot"] for r in arcs}, key=lambda k: list(col).index(k))
-    if knots:
-        fig.legend(handles=[Patch(color=col[k], label=k) for k in knots], title="knot",
-                   loc="upper right")
-    fig.subplots_adjust(left=0.09, right=0.88, top=0.93, bottom=0.1, hspace=0.15)
+    handles = [Patch(color=col[k], label=k) for k in knots]
+    if seen["unknotted"]:
+        handles.append(Patch(color=col["UN"], alpha=0.35, label="unknotted"))
+    if seen["tie"]:
+        handles.append(Line2D([], [], marker="v", color="black", linestyle="none",
+                              label="tie: equal arcs,\nfirst drawn"))
+    if seen["missed"]:
+        handles.append(Line2D([], [], marker="x", color="black", linestyle="none",
+                              label="knotted,\nno arc found"))
+    if handles:
+        fig.legend(handles=handles, title="knot", loc="upper right")
+    fig.subplots_adjust(left=0.1, right=0.86, top=0.93, bottom=0.1, hspace=0.15)
     return fig
 
+
+def type_timeline_figure(rows, col):
+    """Knot type of every configuration against frame (or timestep), one
+    panel per molecule: what a table without arcs can show."""
+    xkey = x_key(rows)
+    confs = configurations(rows)
+    molecules = molecules_of(rows)
+    shown = molecules[:MAX_PANELS]
+    types = knot_order({r["knot"]: 1 for r in confs.values()})
+    level = {k: i for i, k in enumerate(types)}
+    fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
+                             figsize=SIZES["position"])
+    for ax, mol in zip(axes[:, 0], shown):
+        mine = sorted((r for (f, m), r in confs.items() if m == mol), key=lambda r: int(r["frame"]))
+        x = [float(r[xkey]) for r in mine]
+        y = [level[r["knot"]] for r in mine]
+        ax.step(x, y, where="mid", color="0.6", linewidth=0.8)
+        ax.scatter(x, y, c=[col[r["knot"]] for r in mine], s=14, zorder=3)
+        ax.set_yticks(range(len(types)), types)
+        ax.set_ylim(-0.5, len(types) - 0.5)
+        ax.set_ylabel("molecule %s\nknot" % mol)
+    axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
+    title = "Knot type over time (the table holds no arcs)"
+    if len(molecules) > len(shown):
+        title += ", first %d of %d molecules" % (len(shown), len(molecules))
+    axes[0, 0].set_title(title)
+    fig.subplots_adjust(left=0.12, right=0.97, top=0.93, bottom=0.1, hspace=0.15)
+    return fig
+
+
+# ---- lengths and type fractions --------------------------------------------
 
 def length_figure(rows, search, col):
     arcs = arcs_of(rows, search)
@@ -161,74 +398,172 @@ def length_figure(rows, search, col):
     return fig
 
 
+# Two-sided 95 % quantiles of Student's t for 1 .. 30 degrees of freedom.
+T95 = [12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228, 2.201, 2.179,
+       2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
+       2.060, 2.056, 2.052, 2.048, 2.045, 2.042]
+MAX_BLOCKS = 10
+
+
+def type_fractions(confs, order):
+    """Per knot type: its fraction over all configurations, a 95 % interval,
+    and the fraction in each molecule. Frames of one molecule are correlated
+    in time, so the interval comes from block averages: the frames are cut
+    into up to MAX_BLOCKS consecutive blocks, the fraction is taken in each
+    (all molecules pooled) and the blocks are treated as independent (t
+    interval). With a single frame the molecules are the independent samples
+    (Wilson interval). Returns (fractions, intervals, per_molecule, method)."""
+    n = len(confs)
+    frames = sorted({f for f, _ in confs})
+    mols = sorted({m for _, m in confs}, key=lambda m: (len(m), m))
+    frac = {k: sum(r["knot"] == k for r in confs.values()) / n if n else 0.0 for k in order}
+    per_mol = {}
+    for k in order:
+        per_mol[k] = []
+        for m in mols:
+            mine = [r for (f, mm), r in confs.items() if mm == m]
+            per_mol[k].append(sum(r["knot"] == k for r in mine) / len(mine))
+    nblocks = min(MAX_BLOCKS, len(frames))
+    if nblocks < 2:
+        ci = {k: wilson95(round(frac[k] * n), n) for k in order}
+        return frac, ci, per_mol, "95 % Wilson interval over molecules (one frame)"
+    block_of = {f: i * nblocks // len(frames) for i, f in enumerate(frames)}
+    ci = {}
+    for k in order:
+        hits, tot = [0] * nblocks, [0] * nblocks
+        for (f, _), r in confs.items():
+            tot[block_of[f]] += 1
+            hits[block_of[f]] += r["knot"] == k
+        means = [h / t for h, t in zip(hits, tot) if t]
+        mean = sum(means) / len(means)
+        var = sum((x - mean) ** 2 for x in means) / (len(means) - 1)
+        half = T95[min(len(means) - 1, len(T95)) - 1] * math.sqrt(var / len(means))
+        ci[k] = (max(0.0, mean - half), min(1.0, mean + half))
+    per = len(frames) / nblocks
+    return frac, ci, per_mol, "95 %% interval from %d blocks of about %.3g frames" % (nblocks, per)
+
+
 def types_figure(confs, order, col):
     n = len(confs)
     counts = {k: 0 for k in order}
     for r in confs.values():
         counts[r["knot"]] += 1
+    frac, ci, per_mol, method = type_fractions(confs, order)
     fig, ax = plt.subplots(figsize=SIZES["types"])
-    fr = [counts[k] / n if n else 0 for k in order]
-    ci = [wilson95(counts[k], n) for k in order]
+    fr = [frac[k] for k in order]
     # Rounding can put an interval end a hair inside its fraction (k = 0 or k = n).
-    err = [[max(0.0, f - c[0]) for f, c in zip(fr, ci)], [max(0.0, c[1] - f) for f, c in zip(fr, ci)]]
-    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order])
+    err = [[max(0.0, frac[k] - ci[k][0]) for k in order],
+           [max(0.0, ci[k][1] - frac[k]) for k in order]]
+    ax.bar(range(len(order)), fr, yerr=err, capsize=6, color=[col[k] for k in order],
+           label="all configurations (bar: %s)" % method)
+    nmol = len(next(iter(per_mol.values()), []))
+    if nmol > 1:
+        for i, k in enumerate(order):
+            xs = [i + 0.25 * ((j + 0.5) / nmol - 0.5) for j in range(nmol)]
+            ax.plot(xs, per_mol[k], "o", color="black", markersize=3,
+                    label="one molecule" if i == 0 else None)
     for i, k in enumerate(order):
-        ax.text(i, ci[i][1] + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
+        ax.text(i, min(1.0, ci[k][1]) + 0.02, str(counts[k]), ha="center", va="bottom", fontsize=9)
     ax.set_xticks(range(len(order)), order)
-    ax.set_ylim(0, 1.1)
+    ax.set_ylim(0, 1.15)
     ax.set_xlabel("knot type")
     ax.set_ylabel("fraction of configurations")
-    ax.set_title("Knot types of %d configurations (bars: 95 %% Wilson interval)" % n)
+    ax.set_title("Knot types of %d configurations" % n)
+    ax.legend(loc="upper right", fontsize=8)
     fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
     return fig
 
 
-def prepared(rows, search=None):
-    """What every figure needs: the configurations, the knot order, the
-    colours and the search drawn."""
-    confs = configurations(rows)
+# ---- the fingerprint of a knot map -----------------------------------------
+
+def read_map(source, configuration=None):
+    """(configuration, cells (start, end, knot)) of one configuration (the
+    first unless given) of a --map file, its DataFrame or its rows."""
+    name = os.fspath(source) if isinstance(source, (str, os.PathLike)) else "the map"
+    rows, _ = records_of(source, lambda path: read_rows(path, "map"))
+    checked(rows, name, MAP_COLUMNS, "map")
+    conf = str(configuration) if configuration is not None else rows[0]["configuration"]
+    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in rows if r["configuration"] == conf]
+    if not cells:
+        raise TableError("%s: no configuration %s in the map" % (name, conf))
+    return conf, cells
+
+
+def fingerprint_core(cells):
+    """The whole chain's knot (open chain: the cell from the first to the last
+    end; ring: the commonest knot of the longest arcs) and its shortest cell."""
+    ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
+    n = ends[-1] + 1
+    ring = any(s > e for s, e, _ in cells)
+    length = lambda c: c[1] - c[0] if c[1] > c[0] else c[1] + n - c[0]
+    if not ring:
+        whole = next((k for s, e, k in cells if s == ends[0] and e == ends[-1]), "UN")
+    else:
+        longest = max(length(c) for c in cells)
+        kinds = [k for *se, k in cells if length((se[0], se[1])) == longest]
+        whole = max(sorted(set(kinds)), key=kinds.count)
+    knotted = [c for c in cells if c[2] == whole and whole != "UN"]
+    core = min(knotted, key=lambda c: (length(c), c[0])) if knotted else None
+    return whole, core
+
+
+def fingerprint_figure(conf, cells):
+    """Subchain start on the horizontal axis, end on the vertical one, one
+    colour per knot type (the unknot light grey), the core marked."""
+    import numpy as np
+
+    starts = sorted({c[0] for c in cells})
+    ends = sorted({c[1] for c in cells})
+    si = {v: i for i, v in enumerate(starts)}
+    ei = {v: i for i, v in enumerate(ends)}
     counts = {}
-    for r in confs.values():
-        counts[r["knot"]] = counts.get(r["knot"], 0) + 1
+    for c in cells:
+        counts[c[2]] = counts.get(c[2], 0) + 1
     order = knot_order(counts)
-    col = colours(order + sorted({r["knot"] for r in rows} - set(order)))
-    return confs, order, col, pick_search(rows, search)
+    col = colours(order)
+    code = {k: i for i, k in enumerate(order)}
+    grid = np.full((len(ends), len(starts)), np.nan)
+    for s, e, k in cells:
+        grid[ei[e], si[s]] = code[k]
+    fig, ax = plt.subplots(figsize=SIZES["fingerprint"])
+    cmap = matplotlib.colors.ListedColormap([col[k] for k in order])
+    cmap.set_bad((1, 1, 1, 1))
+    step_s = starts[1] - starts[0] if len(starts) > 1 else 1
+    step_e = ends[1] - ends[0] if len(ends) > 1 else 1
+    ax.imshow(np.ma.masked_invalid(grid), origin="lower", cmap=cmap, vmin=-0.5,
+              vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
+              extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
+                      ends[0] - step_e / 2, ends[-1] + step_e / 2))
+    whole, core = fingerprint_core(cells)
+    if core:
+        ax.plot([core[0]], [core[1]], marker="x", color="black", markersize=12, mew=2.5)
+        ax.annotate("core %d..%d" % (core[0], core[1]), (core[0], core[1]),
+                    textcoords="offset points", xytext=(8, -14))
+    ax.set_xlabel("subchain start (bead)")
+    ax.set_ylabel("subchain end (bead)")
+    ax.set_title("knot fingerprint, configuration %s (whole chain: %s)" % (conf, whole))
+    ax.legend(handles=[Patch(color=col[k], label=k) for k in order], loc="lower right",
+              fontsize="small")
+    fig.tight_layout()
+    return fig
 
 
-def figures(rows, search=None):
-    """The three figures of a table's rows: {"position", "length", "types"}."""
+# ---- the package's functions -----------------------------------------------
+
+def figures(table, search=None):
+    """The three figures of a table (rows, DataFrame or file name):
+    {"position", "length", "types"}."""
+    rows = rows_of(table)
     confs, order, col, search = prepared(rows, search)
     return {"position": position_figure(rows, search, col),
             "length": length_figure(rows, search, col),
             "types": types_figure(confs, order, col)}
 
 
-def rows_of(table):
-    """Rows of strings from a DataFrame (torvex.analyze), a list of dicts or
-    a table file name; missing values become empty fields as in the file."""
-    if isinstance(table, str):
-        return read_table(table)
-    if hasattr(table, "to_dict"):
-        records = table.to_dict("records")
-        if "timestep" not in table.columns and "time" in table.columns:
-            for r in records:
-                r["timestep"] = r["time"]
-    else:
-        records = list(table)
-
-    def text(v):
-        if v is None or (isinstance(v, float) and math.isnan(v)):
-            return ""
-        if isinstance(v, float) and v.is_integer():
-            return str(int(v))
-        return str(v)
-    rows = [{k: text(v) for k, v in r.items()} for r in records]
-    return checked_rows(rows, "the table")
-
-
 def positions(table, search=None):
     """The knotted arc along the chain against frame (or timestep), one
-    panel per molecule (up to 6), colour by knot type; a matplotlib Figure."""
+    panel per molecule (up to 6), colour by knot type; the knot type over
+    time for a table without arcs. A matplotlib Figure."""
     rows = rows_of(table)
     _, _, col, search = prepared(rows, search)
     return position_figure(rows, search, col)
@@ -242,8 +577,14 @@ def lengths(table, search=None):
 
 
 def types(table):
-    """Knot-type fractions over all configurations with Wilson 95 %
-    intervals; a Figure."""
+    """Knot-type fractions over all configurations with 95 % intervals from
+    block averages over time, and each molecule's fraction; a Figure."""
     rows = rows_of(table)
     confs, order, col, _ = prepared(rows)
     return types_figure(confs, order, col)
+
+
+def fingerprint(map_path_or_df, configuration=None):
+    """The knot fingerprint of one configuration (the first unless given)
+    of a --map file or its DataFrame; a Figure."""
+    return fingerprint_figure(*read_map(map_path_or_df, configuration))

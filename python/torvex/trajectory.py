@@ -2,13 +2,13 @@
 from collections import deque
 from concurrent.futures import ProcessPoolExecutor
 import multiprocessing
+import warnings
 
 import numpy as np
 
 from . import core
 
-# The -o table's columns, with time (ps, from MDAnalysis) after timestep and
-# the determinants' candidate knots after knot.
+# The -o table's columns, with time (ps, from MDAnalysis) after timestep.
 TABLE_COLUMNS = ["frame", "timestep", "time", "molecule", "beads", "adet1", "adet2", "knot",
                  "candidates", "search", "start", "end", "length"]
 
@@ -60,22 +60,28 @@ def _unwrapped(x, box, ring):
     return out
 
 
+def candidates_text(knot):
+    """The table's candidates field: the names joined by |, ?? for none."""
+    return "|".join(knot.candidates) or "??"
+
+
 def _rows(job):
-    """The table rows of one configuration, as the programs write them."""
-    key, xyz, ring, searches, refine, seed, max_crossings = job
+    """The table rows of one configuration, as the programs write them, and
+    the searches that stopped at the closure budget."""
+    key, xyz, ring, searches, refine, seed, max_crossings, naming, budget = job
     frame, timestep, time, molecule = key
     head = [frame, timestep, time, molecule, len(xyz)]
 
     def row(k, search=None, arc=None):
         tail = [search, arc.start, arc.end, arc.length] if arc else [search, None, None, None]
-        return head + [k.adet1, k.adet2, k.name, " ".join(k.candidates)] + tail
+        return head + [k.adet1, k.adet2, k.name, candidates_text(k)] + tail
 
     if len(xyz) < 3 or core.contact(xyz, ring) is not None:
-        return [row(core.Knot("??", -3, 0, 0, False))]
+        return [row(core.Knot("??", -3, 0, 0, False))], []
     res = core.locate(xyz, ring=ring, searches=searches, refine=refine, seed=seed,
-                      max_crossings=max_crossings)
+                      max_crossings=max_crossings, naming=naming, closure_budget=budget)
     if not res.knot.knotted:
-        return [row(res.knot)]
+        return [row(res.knot)], []
     out = []
     for s in core.SEARCHES:
         if s not in res.searches:
@@ -84,14 +90,15 @@ def _rows(job):
         out.extend(row(a.knot, s, a) for a in arcs)
         if not arcs:
             out.append(row(res.knot, s))
-    return out
+    return out, [(frame, molecule, s) for s in res.stopped_searches]
 
 
 def _rows_of_jobs(jobs):
     return [_rows(j) for j in jobs]
 
 
-def _jobs(ag, chains, frames, ring, searches, refine, seed, max_crossings, unwrap):
+def _jobs(ag, chains, frames, ring, searches, refine, seed, max_crossings, naming, budget,
+          unwrap):
     index = 0
     for ts in frames:
         box = ts.dimensions if unwrap else None
@@ -100,13 +107,14 @@ def _jobs(ag, chains, frames, ring, searches, refine, seed, max_crossings, unwra
             x = np.asarray(g.positions, dtype=np.float64)
             x = _unwrapped(x, box, ring)
             yield ((int(ts.frame), None if step is None else int(step), float(ts.time), m), x,
-                   ring, searches, refine, core.stream_seed(seed, index), max_crossings)
+                   ring, searches, refine, core.stream_seed(seed, index), max_crossings, naming,
+                   budget)
             index += 1
 
 
 def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, step=None,
             searches=("BU",), refine=False, seed=1, workers=1, unwrap=True, max_crossings=0,
-            chunk=64):
+            chunk=64, naming="first", closure_budget=0):
     """The knots of every chain in every frame as a pandas DataFrame with
     the -o table's columns (TABLE_COLUMNS).
 
@@ -121,7 +129,11 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
     depend on workers (processes; 0 or None: one per core). Rows: an unknot
     or a chain without knot type ("??": it touches itself) has one row
     without search; a knot has one row per arc and search, or one row with
-    the search and no arc when the search found none."""
+    the search and no arc when the search found none or stopped at the
+    closure budget (closure_budget closures per search, 0 no limit, as -B:
+    a warning then names the first such configuration). candidates: the
+    table rows with the knot's determinants, joined by | as in the table;
+    naming: "first" or "simplest", as --name."""
     import pandas as pd
     ag = atoms.atoms
     u = ag.universe
@@ -134,15 +146,22 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
             raise ValueError("unknown search %r (BU, TD or UNS)" % (s,))
     searches = [s for s in core.SEARCHES if s in searches]
     seed = core._seed(seed)
+    naming = core._naming(naming)
+    budget = core._budget(closure_budget)
     frames = u.trajectory[slice(start, stop, step)]
     jobs = _jobs(ag, chains, frames, bool(ring), searches, bool(refine), seed,
-                 int(max_crossings), unwrap)
+                 int(max_crossings), naming, budget, unwrap)
     if workers is None or workers == 0:
         workers = multiprocessing.cpu_count()
-    rows = []
+    rows, stopped = [], []
+
+    def take(result):
+        rows.extend(result[0])
+        stopped.extend(result[1])
+
     if workers == 1:
         for j in jobs:
-            rows.extend(_rows(j))
+            take(_rows(j))
     else:
         ctx = multiprocessing.get_context("fork")
         with ProcessPoolExecutor(max_workers=int(workers), mp_context=ctx) as pool:
@@ -153,10 +172,15 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
                 pending.append(pool.submit(_rows_of_jobs, batch))
                 if len(pending) >= 3 * int(workers):
                     for r in pending.popleft().result():
-                        rows.extend(r)
+                        take(r)
             while pending:
                 for r in pending.popleft().result():
-                    rows.extend(r)
+                    take(r)
+    if stopped:
+        f, m, s = stopped[0]
+        warnings.warn("%d searches stopped at the closure budget of %d (closure_budget), first "
+                      "%s in frame %d, molecule %d: their knots are reported, not localised"
+                      % (len(stopped), budget, s, f, m), stacklevel=2)
     df = pd.DataFrame(rows, columns=TABLE_COLUMNS)
     for c in ("timestep", "start", "end", "length"):
         df[c] = df[c].astype("Int64")

@@ -46,7 +46,9 @@ def png_size(path):
 def main():
     src = sys.argv[1]
     script = os.path.join(src, "scripts", "plot_knots.py")
-    spec = importlib.util.spec_from_file_location("plot_knots", script)
+    sys.dont_write_bytecode = True  # no __pycache__ in the repository
+    spec = importlib.util.spec_from_file_location(
+        "torvex_plot", os.path.join(src, "python", "torvex", "plot.py"))
     mod = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(mod)
     with tempfile.TemporaryDirectory() as d:

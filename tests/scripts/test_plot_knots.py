@@ -33,10 +33,11 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def load_script(src):
+def load_plot(src):
+    """The drawing the script runs: python/torvex/plot.py, loaded alone."""
     sys.dont_write_bytecode = True  # no __pycache__ in the repository
     found = importlib.util.spec_from_file_location(
-        "plot_knots", os.path.join(src, "scripts", "plot_knots.py"))
+        "torvex_plot", os.path.join(src, "python", "torvex", "plot.py"))
     mod = importlib.util.module_from_spec(found)
     found.loader.exec_module(mod)
     return mod
@@ -60,7 +61,7 @@ STORY = ("frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tcandidates\tsear
 
 
 def check_honest_pictures(src, d, run):
-    pk = load_script(src)
+    pk = load_plot(src)
     path = os.path.join(d, "story.tsv")
     with open(path, "w") as f:
         f.write(STORY)
