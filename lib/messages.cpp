@@ -53,7 +53,7 @@ void output_open_failed(const char *name, int err) {
   fflush(stdout);
   fprintf(stderr, "Could not open file %s . (%s)\n", name, err ? strerror(err) : "unknown error");
   fflush(stderr);
-  exit(1);
+  program_exit(1);
 }
 
 void checkpoint(const char *msg) { printf("\n CHECKPOINT *** %s ***\n \n", msg ? msg : ""); }
