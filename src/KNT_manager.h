@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "KNT_arc.h"
+#include "KNT_cli.h"
 #include "KNT_report.h"
 #include "KNT_structopt.h"
 
@@ -145,6 +146,21 @@ void print_help(void);
 /* string must hold KNTM_SETTINGS_LEN characters. */
 void settings2string(char *string, param_t *param);
 void settings2stderr(char *string, param_t *param);
+
+/* The options the locators share with Torvex_identify: -h -r -x -f -n -o
+ * -q --summary --outdir -j --name --chain --model --gaps. Their rows are one
+ * table in KNT_manager.cpp; a help line differs by program where the two
+ * describe different outputs, and -n's refusal names a chain or a ring. */
+enum KNTM_program { KNTM_LOCATOR, KNTM_IDENTIFY };
+/* The row of shared option code as program shows it. */
+KNTCLI_option KNTM_shared_option(KNTM_program program, int code);
+/* Applies a shared option to param, refusing bad values with exit status 1
+ * (-x out of range: with prog's help; an empty or too long -o, --summary or
+ * --outdir name: "Could not open file"); false for any other code. */
+bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_program program,
+                              int code, const char *text, int num);
+/* -o and --summary named without a folder go into --outdir. */
+void KNTM_place_outputs(param_t *param);
 
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);
