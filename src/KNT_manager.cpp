@@ -286,8 +286,7 @@ void settle_inputs(param_t *param, int argc, char **argv, int first, char *last_
   for (const char *out : {param->table_name, param->summary_name})
     KNTCLI_refuse_input_as_output(param->inputs, param->ninputs, out);
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
-  param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
-                     param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+  param->traj_mode = KNTM_reads_trajectories(param);
 }
 
 /* What the parser has seen so far. */
@@ -501,6 +500,11 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
   }
 }
 
+int KNTM_reads_trajectories(const param_t *param) {
+  return param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
+         param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+}
+
 void KNTM_place_outputs(param_t *param) {
   place_in_outdir(param->table_name, param->outdir);
   place_in_outdir(param->summary_name, param->outdir);
@@ -554,6 +558,9 @@ void set_default_behaviour(param_t *param) {
   param->arg_arc_end = KNTM_NOT_CAPTURED;
   param->prev_bracket = 0;
   param->name_rule = KNTID_NAME_FIRST;
+  param->lines = nullptr;
+  param->candidates = 0;
+  param->workers_name = nullptr;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -1225,6 +1232,7 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;
+  if (param->lines) param->lines = outs[k++];
   for (int i : w->searches) param->search[i].fout = outs[k++];
   if (param->report) {
     param->report->key = key;
@@ -1245,6 +1253,10 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
   worker_run w{param, ring, brackets, one, nullptr, {}, false, {}};
   std::vector<FILE *> sinks;
   std::vector<const char *> names;
+  if (param->lines) {
+    sinks.push_back(param->lines);
+    names.push_back("the standard output");
+  }
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     w.searches.push_back(i);
@@ -1263,14 +1275,22 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
     sinks.push_back(nullptr); /* summary entries */
     names.push_back(nullptr);
   }
-  KNTW_task task{
-      &w,           read_for_workers,    compute_for_workers,           (int)sinks.size(),
-      sinks.data(), consume_for_workers, program_invocation_short_name, names.data()};
+  const char *name = param->workers_name ? param->workers_name : program_invocation_short_name;
+  KNTW_task task{&w,
+                 read_for_workers,
+                 compute_for_workers,
+                 (int)sinks.size(),
+                 sinks.data(),
+                 consume_for_workers,
+                 name,
+                 names.data()};
   KNTW_run(&task, param->workers);
   if (w.traj) KNTT_free(w.traj);
 }
 
 } // namespace
+
+void KNTM_no_brackets(param_t *, int, int) {}
 
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one) {

@@ -120,6 +120,12 @@ struct param_t {
   FILE *map_out;                  /* open map file, or null */
   KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
   struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
+  /* Torvex_identify, which writes one line per configuration and no result
+   * files: where the lines go (its standard output; in a worker process the
+   * worker's stream for it), -c, and the name in the workers' messages. */
+  FILE *lines;              /* null for the locators */
+  int candidates;           /* -c: the lines end in the candidates */
+  const char *workers_name; /* null: the running program's name */
 };
 
 /* The map file of a run: the -o table's name without its extension, then
@@ -161,6 +167,10 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
                               int code, const char *text, int num);
 /* -o and --summary named without a folder go into --outdir. */
 void KNTM_place_outputs(param_t *param);
+/* 1 when the run reads through KNT_traj, with table rows and a summary:
+ * any input but one plain coordinate file, -f, -n, -o or --summary (the
+ * format known, the inputs set). */
+int KNTM_reads_trajectories(const param_t *param);
 
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);
@@ -207,11 +217,17 @@ void print_not_identifiable(param_t *param, const char *reason);
  * (KNT_workers), each from its own random stream, with the same output in
  * the same order; no progress line is drawn then. With --map as well they
  * run one after the other in this process, each from its own stream all the
- * same, and the workers split each configuration's map (KNT_map). */
+ * same, and the workers split each configuration's map (KNT_map).
+ * With param->lines (Torvex_identify) the workers' first output is the
+ * lines' stream, before the result files, the table and the summary
+ * entries, and param->lines is that stream while one() runs. */
 typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
 typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one);
+/* The brackets of the programs that search nothing (Torvex_identify,
+ * Sealvo): none. */
+void KNTM_no_brackets(param_t *param, int cnt, int arc_len);
 
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
  * consumes one line of the previous-search file. With -P, a line's first arc
