@@ -6,6 +6,7 @@
 #include "KNT_arc.h"
 #include "KNT_cli.h"
 #include "KNT_io.h"
+#include "KNT_manager.h"
 #include "KNT_run.h"
 #include "messages.h"
 
@@ -46,6 +47,16 @@ void sealvo_usage(FILE *out, const char *program) {
   KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
 }
 
+/* One chain closed and its ring written at once: a later malformed
+ * configuration aborts, and what is done is kept. */
+void seal_configuration(param_t *, KNTarc *chain) {
+  KNTarc ring = KNTR_close_linear(chain);
+  KNTIOprint_ring(stdout, &ring);
+  check_written(stdout, "the standard output");
+  KNTfree_arc(&ring);
+  KNTfree_arc(chain);
+}
+
 int run(int argc, char **argv) {
   const KNTCLI_program prog = {
       KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
@@ -54,17 +65,13 @@ int run(int argc, char **argv) {
     sealvo_usage(stderr, prog.name);
     return 1;
   }
-  FILE *fp = KNTCLI_open_input(argv[argc - 1]);
-  KNTarc *chain;
-  while ((chain = KNTIOread_linear(fp)) != nullptr) {
-    KNTarc ring = KNTR_close_linear(chain);
-    KNTIOprint_ring(stdout, &ring);
-    /* A later malformed configuration aborts: keep what is done. */
-    check_written(stdout, "the standard output");
-    KNTfree_arc(&ring);
-    KNTfree_arc(chain);
-  }
-  fclose(fp);
+  /* The locators' reading loop over one plain coordinate file. */
+  param_t param{};
+  set_default_behaviour(&param);
+  param.workers = -1;
+  param.fin = KNTCLI_open_input(argv[argc - 1]);
+  run_all_configurations(&param, 0, KNTM_no_brackets, seal_configuration);
+  fclose(param.fin);
   check_written(stdout, "the standard output");
   return 0;
 }

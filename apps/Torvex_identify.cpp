@@ -1,85 +1,47 @@
 /* Torvex_identify: the knot type of every ring configuration of its input
  * (a coordinate file, dumps or xyz trajectories), one line per
  * configuration, without localisation; with -o also a table. */
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "KNT_cli.h"
-#include "KNT_contact.h"
 #include "KNT_identify.h"
-#include "KNT_io.h"
-#include "KNT_lib.h"
-#include "messages.h"
+#include "KNT_manager.h"
 #include "KNT_report.h"
-#include "KNT_structopt.h"
 #include "KNT_run.h"
+#include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
+#include "messages.h"
 #include "prng.h"
-
-#include <string>
 
 namespace {
 
-const int kMemlen = 1000;      /* the locators' default expected chain length */
-const int kSummaryCode = 1000; /* --summary has no letter */
-const int kNameCode = 1010;    /* nor --name */
-const int kOutdirCode = 1006;  /* nor has --outdir */
+const int kMemlen = 1000; /* the locators' default expected chain length */
 
-const KNTCLI_option kOptions[] = {
-    {'r', nullptr, KNTCLI_INT, "seed",
-     "set the pseudo random number generator's seed. Default: use time()+getpid()."},
-    {'j', nullptr, KNTCLI_RANGED, "workers",
-     "run on this many worker processes (0: one per available core); each ring gets its own "
-     "random stream from the seed and its index, so the output does not depend on the number "
-     "of workers."},
-    {'x', nullptr, KNTCLI_RANGED, "crossings",
-     "identification budget: a ring whose simplified projection has more crossings is reported "
-     "as ?? with a warning (default 12000, 1 to 46339)."},
-    {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
-    {'f', nullptr, KNTCLI_TEXT, "format",
-     "input format: lammps (text dumps), xyz, coords, pdb or cif (protein structures: "
-     "Calpha traces). Default: detected from the name or the first lines of the first input "
-     "file."},
-    {'n', nullptr, KNTCLI_INT, "N",
-     "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
-     "holding several rings). Default: one ring per frame."},
-    {'o', nullptr, KNTCLI_PATH, "file",
-     "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
-     "knot candidates search start end length; the last four empty)."},
-    {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
-    {kSummaryCode, "summary", KNTCLI_PATH, "file",
-     "write the run's summary into file instead of the standard error stream."},
-    {'c', nullptr, KNTCLI_FLAG, nullptr,
-     "add a column of candidates: every table row with the ring's two determinants, fewest "
-     "crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."},
-    {kNameCode, "name", KNTCLI_TEXT, "rule",
-     "knot names printed: first (default), the first table row with the two determinants; "
-     "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20)."},
-    {KNTSO_OPT_CHAIN, "chain", KNTCLI_TEXT, "NAME",
-     "pdb, cif: read only chain NAME (repeatable). Default: every protein chain."},
-    {KNTSO_OPT_MODEL, "model", KNTCLI_TEXT, "N",
-     "pdb, cif: read only model N, as numbered in the file (repeatable). Default: every model, "
-     "each a frame."},
-    {KNTSO_OPT_GAPS, "gaps", KNTCLI_TEXT, "joined|split",
-     "pdb, cif: a chain break (CA-CA above 4.2 A) is joined straight (default) or the chain is "
-     "analysed in pieces (split)."},
-    {kOutdirCode, "outdir", KNTCLI_PATH, "folder",
-     "put the -o and --summary files named without a folder into folder."},
-};
-const int kNumOptions = sizeof kOptions / sizeof kOptions[0];
+/* The options: those shared with the locators (KNT_manager's table), and -c. */
+std::vector<KNTCLI_option> identify_options(void) {
+  std::vector<KNTCLI_option> opts;
+  const int first[] = {'r', 'j', 'x', 'h', 'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
+  for (int code : first) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
+  opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
+                  "add a column of candidates: every table row with the ring's two determinants, "
+                  "fewest crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."});
+  const int last[] = {KNTM_OPT_NAME, KNTM_OPT_CHAIN, KNTSO_OPT_MODEL, KNTM_OPT_GAPS,
+                      KNTM_OPT_OUTDIR};
+  for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
+  return opts;
+}
 const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
+  const std::vector<KNTCLI_option> opts = identify_options();
+  const int nopts = (int)opts.size();
   fprintf(out, "usage: %s", program);
-  KNTCLI_print_synopsis(out, kOptions, kPlainOptions);
+  KNTCLI_print_synopsis(out, opts.data(), kPlainOptions);
   fprintf(out, " input_file [input_file ...]\n       trajectories, tables and names:");
-  KNTCLI_print_synopsis(out, kOptions + kPlainOptions, kNumOptions - kPlainOptions);
+  KNTCLI_print_synopsis(out, opts.data() + kPlainOptions, nopts - kPlainOptions);
   fprintf(out,
           "\n"
           "\n"
@@ -102,7 +64,7 @@ void print_usage(FILE *out, const char *program) {
           " \" candidates\" and each line in <TAB>candidates.\n"
           "\n"
           "OPTIONS\n");
-  KNTCLI_print_options(out, kOptions, kNumOptions);
+  KNTCLI_print_options(out, opts.data(), nopts);
   fprintf(out,
           "\n"
           "The seed used is written to the standard error stream, so that a run\n"
@@ -110,287 +72,125 @@ void print_usage(FILE *out, const char *program) {
 }
 
 struct identify_args {
-  std::vector<const char *> inputs;
-  int seed;
-  int workers; /* -j: -1 not given */
-  int format;  /* KNTT_format, -1 until known */
-  bool f_format;
-  int chain_len;
-  bool quiet;
-  const char *table;                    /* -o, or null */
-  const char *summary;                  /* --summary, or null */
-  const char *outdir;                   /* --outdir, or null */
-  std::string table_path, summary_path; /* -o, --summary placed in --outdir */
-  int max_crossings;                    /* -x */
-  const char *program;                  /* own name, for the help */
-  bool candidates;                      /* -c */
-  int name_rule;                        /* --name */
-  KNTS_options structure;               /* --chain, --gaps */
+  std::vector<char *> inputs;
+  /* The options' values: seed, workers (-j: -1 not given), in_format (-1
+   * until known), f_format, chain_len, quiet, table_name, summary_name
+   * (empty: none), outdir, max_crossings (0: the default), name_rule,
+   * structure, candidates (-c). */
+  param_t param{};
+  const char *table;          /* -o placed in --outdir, or null */
+  const char *summary;        /* --summary the same way, or null */
+  const KNTCLI_program *prog; /* for the help in refusals */
 };
 
 void apply_option(void *ctx, int code, const char *text, int num) {
   identify_args *args = static_cast<identify_args *>(ctx);
-  switch (code) {
-    case 'r':
-      args->seed = num;
-      break;
-    case 'j':
-      args->workers = KNTW_workers_or_exit(num);
-      break;
-    case 'x':
-      if (num < 1 || num > ALX_MAX_DIM - 1) {
-        fprintf(stderr, "Option -x takes a whole number from 1 to %d, got \"%s\".\n",
-                ALX_MAX_DIM - 1, text);
-        print_usage(stderr, args->program);
-        program_exit(1);
-      }
-      args->max_crossings = num;
-      break;
-    case 'f': {
-      KNTT_format fmt;
-      if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
-                text);
-        program_exit(1);
-      }
-      args->format = fmt;
-      args->f_format = true;
-      break;
-    }
-    case 'n':
-      if (num < 1) {
-        fprintf(stderr, "Option -n needs a positive number of beads per ring, not \"%s\".\n", text);
-        program_exit(1);
-      }
-      args->chain_len = num;
-      break;
-    case 'o':
-      args->table = text;
-      break;
-    case 'q':
-      args->quiet = true;
-      break;
-    case kSummaryCode:
-      args->summary = text;
-      break;
-    case 'c':
-      args->candidates = true;
-      break;
-    case kNameCode:
-      if (!KNTID_name_rule_from_text(text, &args->name_rule)) {
-        fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
-        program_exit(1);
-      }
-      break;
-    case KNTSO_OPT_CHAIN:
-    case KNTSO_OPT_GAPS:
-    case KNTSO_OPT_MODEL:
-      KNTSO_apply(&args->structure, code, text);
-      break;
-    case kOutdirCode:
-      args->outdir = text;
-      break;
-    default:
-      break;
-  }
+  if (KNTM_apply_shared_option(&args->param, args->prog, KNTM_IDENTIFY, code, text, num)) return;
+  if (code == 'c') args->param.candidates = 1;
 }
 
 identify_args parse_command_line(int argc, char **argv) {
+  const std::vector<KNTCLI_option> opts = identify_options();
   const KNTCLI_program prog = {
-      KNTCLI_program_name(argv[0]), kOptions, kNumOptions, false, true, print_usage};
+      KNTCLI_program_name(argv[0]), opts.data(), (int)opts.size(), false, true, print_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   identify_args args;
-  args.seed = KNTCLI_default_seed();
-  args.workers = KNTW_default_workers();
-  args.format = -1;
-  args.f_format = false;
-  args.chain_len = 0;
-  args.quiet = false;
+  set_default_behaviour(&args.param);
+  for (int &search : args.param.search_type) search = 0; /* names only */
   args.table = nullptr;
   args.summary = nullptr;
-  args.outdir = nullptr;
-  args.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
-  args.program = prog.name;
-  args.candidates = false;
-  args.name_rule = KNTID_NAME_FIRST;
+  args.prog = &prog;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
+  args.prog = nullptr;
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
     program_exit(1);
   }
   for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
+  if (args.param.max_crossings == 0) args.param.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   return args;
 }
 
 void print_header(const identify_args &args) {
-  printf("# index Adet_1 Adet_2 knot%s\n", args.candidates ? " candidates" : "");
+  printf("# index Adet_1 Adet_2 knot%s\n", args.param.candidates ? " candidates" : "");
 }
 
 /* -o and --summary names without a folder go into --outdir. */
 void place_outputs(identify_args *args) {
-  if (args->table) {
-    args->table_path = KNTCLI_output_path(args->table, args->outdir);
-    args->table = args->table_path.c_str();
-  }
-  if (args->summary) {
-    args->summary_path = KNTCLI_output_path(args->summary, args->outdir);
-    args->summary = args->summary_path.c_str();
-  }
+  KNTM_place_outputs(&args->param);
+  if (args->param.table_name[0]) args->table = args->param.table_name;
+  if (args->param.summary_name[0]) args->summary = args->param.summary_name;
 }
 
-/* Writes the line of one configuration; with a report, its row too and its
- * summary entry (as text to events, in a worker process). Names follow the
- * naming rule; the identification itself does not depend on it. */
-void identify_one(const identify_args &args, FILE *out, KNTarc *ring, long index, KNTID_wspace *ws,
-                  FILE *table, KNTRP_summary *summary, FILE *events, const KNTRP_key *key) {
+/* One configuration (param->counter): its line on param->lines; in
+ * trajectory mode its table row and its summary entry (as text to the
+ * events stream, in a worker process). With -j it starts from its own
+ * random stream. Names follow the naming rule; the identification itself
+ * does not depend on it. */
+void identify_configuration(param_t *param, KNTarc *ring) {
+  if (param->workers >= 0) {
+    int s = prng_stream_seed(param->seed, param->counter);
+    initran_(&s);
+  }
+  const long index = param->counter;
   char reason[128];
-  KNTid id = KNTR_identify_ring(ring, ws, reason, sizeof reason);
+  KNTid id = KNTR_identify_ring(ring, param->kntid_ws, reason, sizeof reason);
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
-  id = KNTID_named(id, args.name_rule);
+  id = KNTID_named(id, param->name_rule);
   char name[64];
   KNTID_get_rolfsen(name, sizeof name, id);
+  FILE *out = param->lines;
   fprintf(out, "%ld\t%d %d\t%s", index, id.Adets[0], id.Adets[1], name);
-  if (args.candidates) {
+  if (param->candidates) {
     char candidates[64];
     KNTID_candidates_text(candidates, sizeof candidates, id);
     fprintf(out, "\t%s", candidates);
   }
   fputc('\n', out);
   check_written(out, "the standard output"); /* on record before the next */
-  if (table) KNTRP_table_row(table, key, id, nullptr, -1, -1, -1);
-  if (summary) KNTRP_summary_conf(summary, id);
-  if (events) KNTRP_summary_conf_line(events, id);
+  if (KNTM_report *report = param->report) {
+    if (report->table) KNTRP_table_row(report->table, &report->key, id, nullptr, -1, -1, -1);
+    if (report->events)
+      KNTRP_summary_conf_line(report->events, id);
+    else
+      KNTRP_summary_conf(report->summary, id);
+  }
   KNTfree_arc(ring);
 }
 
-/* -j: every ring from its own stream, on worker processes. */
-struct identify_job {
-  const identify_args *args;
-  FILE *fin;         /* plain coordinate file, or */
-  KNTT_reader *traj; /* trajectory input */
-  KNTID_wspace *ws;
-  int seed;
-  bool table;
-  KNTRP_summary *summary;
-  KNTRP_residues residues; /* of the ring a worker identifies */
-};
-
-bool read_job(void *ctx, long, std::string *rec) {
-  identify_job *job = static_cast<identify_job *>(ctx);
-  KNTarc *ring;
-  KNTRP_key key = {0, 0, 0, 1, 0, nullptr, nullptr};
-  KNTRP_residues residues;
-  if (job->traj) {
-    KNTT_conf c;
-    if (!KNTT_next(job->traj, &c)) return false;
-    ring = c.chain;
-    key = {c.frame, c.timestep, c.has_timestep, c.molecule, c.chain->len, nullptr, nullptr};
-    residues = KNTSO_residues_of(c);
-  } else if (!(ring = KNTIOread_ring(job->fin))) {
-    return false;
+/* Every configuration through the locators' reading loop (KNT_manager):
+ * dumps, xyz frames, several files or table output go through KNT_traj,
+ * with the table, a progress line on a terminal (not with -j) and the
+ * summary at the end; a plain coordinate file is read as it is. */
+void identify_all(identify_args *args, bool trajectory) {
+  param_t *param = &args->param;
+  KNTM_report report{};
+  if (trajectory) {
+    report.table = args->table ? KNTRP_table_open_residues(KNTW_output_name(args->table),
+                                                           KNTSO_is_structure(param->in_format))
+                               : nullptr;
+    report.summary_out = stderr;
+    errno = 0;
+    if (args->summary && !(report.summary_out = fopen(KNTW_output_name(args->summary), "w")))
+      output_open_failed(args->summary, errno);
+    report.summary = KNTRP_summary_alloc();
+    report.key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
+    report.events = nullptr;
+    param->report = &report;
   }
-  for (long long v : {(long long)key.frame, key.timestep, (long long)key.has_timestep,
-                      (long long)key.molecule, (long long)key.beads})
-    KNTW_put_int(rec, v);
-  KNTSO_put_residues(rec, residues);
-  KNTW_put_arc(rec, ring);
-  KNTfree_arc(ring);
-  return true;
-}
-
-void compute_job(void *ctx, long index, const std::string &rec, FILE **outs) {
-  identify_job *job = static_cast<identify_job *>(ctx);
-  size_t pos = 0;
-  KNTRP_key key;
-  key.frame = (long)KNTW_get_int(rec, &pos);
-  key.timestep = KNTW_get_int(rec, &pos);
-  key.has_timestep = (int)KNTW_get_int(rec, &pos);
-  key.molecule = (long)KNTW_get_int(rec, &pos);
-  key.beads = (int)KNTW_get_int(rec, &pos);
-  job->residues = KNTSO_get_residues(rec, &pos);
-  key.residues = job->residues.labels.empty() ? nullptr : &job->residues;
-  key.map = nullptr;
-  KNTarc *ring = KNTW_get_arc(rec, &pos);
-  int s = prng_stream_seed(job->seed, index);
-  initran_(&s);
-  FILE *table = job->table ? outs[1] : nullptr;
-  FILE *events = job->traj ? outs[job->table ? 2 : 1] : nullptr;
-  identify_one(*job->args, outs[0], ring, index, job->ws, table, nullptr, events, &key);
-}
-
-void consume_job(void *ctx, int, const std::string &text) {
-  KNTRP_summary_replay(static_cast<identify_job *>(ctx)->summary, text.c_str());
-}
-
-void identify_on_workers(const identify_args &args, identify_job *job, FILE *table) {
-  std::vector<FILE *> sinks = {stdout};
-  std::vector<const char *> names = {"the standard output"};
-  if (table) {
-    sinks.push_back(table);
-    names.push_back(args.table);
-  }
-  if (job->traj) {
-    sinks.push_back(nullptr); /* summary entries */
-    names.push_back(nullptr);
-  }
-  KNTW_task task{job,          read_job,    compute_job,       (int)sinks.size(),
-                 sinks.data(), consume_job, "Torvex_identify", names.data()};
-  KNTW_run(&task, args.workers);
-}
-
-/* Dumps, xyz frames, several files or table output: through KNT_traj, with
- * the table, a progress line on a terminal (not with -j) and the summary at
- * the end. */
-void identify_trajectory(const identify_args &args, KNTID_wspace *ws) {
-  FILE *table = args.table ? KNTRP_table_open_residues(KNTW_output_name(args.table),
-                                                       KNTSO_is_structure(args.format))
-                           : nullptr;
-  FILE *sout = stderr;
-  errno = 0;
-  if (args.summary && !(sout = fopen(KNTW_output_name(args.summary), "w")))
-    output_open_failed(args.summary, errno);
-  KNTRP_summary *summary = KNTRP_summary_alloc();
-  KNTT_reader *r = KNTT_alloc(args.inputs.data(), (int)args.inputs.size(), (KNTT_format)args.format,
-                              1, args.chain_len);
-  KNTT_set_structure_options(r, args.structure);
-  print_header(args);
-  if (args.workers >= 0) {
-    identify_job job{&args, nullptr, r, ws, args.seed, table != nullptr, summary, {}};
-    identify_on_workers(args, &job, table);
-  } else {
-    KNTRP_progress *progress = KNTRP_progress_alloc(!args.quiet && isatty(fileno(stderr)), stderr);
-    KNTT_conf c;
-    for (int index = 0; KNTT_next(r, &c); index++) {
-      KNTRP_progress_clear(progress);
-      const KNTRP_residues residues = KNTSO_residues_of(c);
-      const KNTRP_key key = {c.frame,        c.timestep,
-                             c.has_timestep, c.molecule,
-                             c.chain->len,   residues.labels.empty() ? nullptr : &residues,
-                             nullptr};
-      identify_one(args, stdout, c.chain, index, ws, table, summary, nullptr, &key);
-      KNTRP_progress_update(progress, index + 1, KNTT_bytes_done(r), KNTT_bytes_total(r));
-    }
-    KNTRP_progress_free(progress);
-  }
-  KNTT_free(r);
-  KNTRP_summary_write(sout, summary);
-  if (sout != stderr) close_written(sout, args.summary);
-  KNTRP_summary_free(summary);
-  KNTRP_table_close(table);
-}
-
-void identify_rings(const identify_args &args, FILE *fin, KNTID_wspace *ws) {
-  print_header(args);
-  if (args.workers >= 0) {
-    identify_job job{&args, fin, nullptr, ws, args.seed, false, nullptr, {}};
-    identify_on_workers(args, &job, nullptr);
-    return;
-  }
-  KNTarc *ring;
-  for (int index = 0; (ring = KNTIOread_ring(fin)) != nullptr; index++)
-    identify_one(args, stdout, ring, index, ws, nullptr, nullptr, nullptr, nullptr);
+  param->traj_mode = trajectory;
+  param->lines = stdout;
+  print_header(*args);
+  run_all_configurations(param, 1, KNTM_no_brackets, identify_configuration);
+  param->lines = nullptr;
+  param->report = nullptr;
+  if (!trajectory) return;
+  KNTRP_summary_write(report.summary_out, report.summary);
+  if (report.summary_out != stderr) close_written(report.summary_out, args->summary);
+  KNTRP_summary_free(report.summary);
+  KNTRP_table_close(report.table);
 }
 
 int run(int argc, char **argv) {
@@ -401,22 +201,23 @@ int run(int argc, char **argv) {
   for (const char *out : {args.table, args.summary})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
   KNTCLI_refuse_table_as_summary(args.table, args.summary);
-  if (!args.f_format) args.format = KNTT_detect(args.inputs[0]);
-  const bool trajectory = args.format != KNTT_COORDS || args.f_format || args.chain_len > 0 ||
-                          args.table || args.summary || args.inputs.size() > 1;
-  if (args.workers >= 0)
-    fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.seed, KNTW_STREAMS_TEXT);
+  if (!args.param.f_format) args.param.in_format = KNTT_detect(args.inputs[0]);
+  args.param.inputs = args.inputs.data();
+  args.param.ninputs = (int)args.inputs.size();
+  const bool trajectory = KNTM_reads_trajectories(&args.param);
+  if (args.param.workers >= 0)
+    fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.param.seed, KNTW_STREAMS_TEXT);
   else
-    fprintf(stderr, "Torvex_identify seed: %d\n", args.seed);
-  initran_(&args.seed);
+    fprintf(stderr, "Torvex_identify seed: %d\n", args.param.seed);
+  initran_(&args.param.seed);
 
-  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.max_crossings};
-  KNTID_wspace *ws = KNTID_wspace_init(sizes);
-  if (trajectory)
-    identify_trajectory(args, ws);
-  else
-    identify_rings(args, fin, ws);
-  KNTID_free_wspace(ws);
+  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.param.max_crossings};
+  args.param.kntid_ws = KNTID_wspace_init(sizes);
+  args.param.fin = fin;
+  args.param.workers_name = "Torvex_identify";
+  identify_all(&args, trajectory);
+  KNTID_free_wspace(args.param.kntid_ws);
+  args.param.kntid_ws = nullptr;
   if (fin != stdin) fclose(fin);
   check_written(stdout, "the standard output");
   return 0;

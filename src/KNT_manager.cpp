@@ -100,24 +100,82 @@ int scheme_of_letter(int letter) {
   return -1;
 }
 
+/* The options the locators share with Torvex_identify, one row each; where
+ * the two describe different outputs the row holds both help lines. */
+struct shared_row {
+  KNTCLI_option option;      /* with the locators' help line */
+  const char *identify_help; /* Torvex_identify's, or null: the same */
+};
+
+const shared_row kShared[] = {
+    {{'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."}, nullptr},
+    {{'r', nullptr, KNTCLI_INT, "seed",
+      "set the pseudo random number generator's seed. Default: use time()+getpid()."},
+     nullptr},
+    {{'x', nullptr, KNTCLI_RANGED, "crossings",
+      "identification budget: a configuration whose simplified projection has more crossings "
+      "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
+     "identification budget: a ring whose simplified projection has more crossings is reported "
+     "as ?? with a warning (default 12000, 1 to 46339)."},
+    {{'f', nullptr, KNTCLI_TEXT, "format",
+      "input format: lammps (text dumps), xyz, coords (the format below), pdb or cif "
+      "(protein structures: Calpha traces). Default: detected from the name or the first "
+      "lines of the first input file."},
+     "input format: lammps (text dumps), xyz, coords, pdb or cif (protein structures: "
+     "Calpha traces). Default: detected from the name or the first lines of the first input "
+     "file."},
+    {{'n', nullptr, KNTCLI_INT, "N",
+      "beads per chain, when the input does not say (dumps without a mol column, xyz "
+      "frames holding several chains). Default: one chain per frame."},
+     "beads per ring, when the input does not say (dumps without a mol column, xyz frames "
+     "holding several rings). Default: one ring per frame."},
+    {{'o', nullptr, KNTCLI_PATH, "file",
+      "also write one tab-separated table of all results (header: frame timestep molecule "
+      "beads adet1 adet2 knot candidates search start end length; candidates: every table "
+      "row with the two determinants, joined by |)."},
+     "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
+     "knot candidates search start end length; the last four empty)."},
+    {{'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."}, nullptr},
+    {{KNTM_OPT_SUMMARY, "summary", KNTCLI_PATH, "file",
+      "write the run's summary into file instead of the standard error stream."},
+     nullptr},
+    {{KNTM_OPT_OUTDIR, "outdir", KNTCLI_PATH, "folder",
+      "write the result files into folder (default: the input file's folder; the current "
+      "folder for a pipe or -), and -o and --summary files named without a folder."},
+     "put the -o and --summary files named without a folder into folder."},
+    {{'j', nullptr, KNTCLI_RANGED, "workers",
+      "run on this many worker processes (0: one per available core); each configuration "
+      "gets its own random stream from the seed and its index, so the result files do not "
+      "depend on the number of workers."},
+     "run on this many worker processes (0: one per available core); each ring gets its own "
+     "random stream from the seed and its index, so the output does not depend on the number "
+     "of workers."},
+    {{KNTM_OPT_NAME, "name", KNTCLI_TEXT, "rule",
+      "knot names printed: first (default), the first table row with the two determinants; "
+      "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20). "
+      "The determinants, the searches and their arcs are the same under both."},
+     "knot names printed: first (default), the first table row with the two determinants; "
+     "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20)."},
+};
+
 /* The locators' options: the scheme letters, then the others. */
 std::vector<KNTCLI_option> locator_options(void) {
   std::vector<KNTCLI_option> opts;
-  opts.push_back({'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."});
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, 'h'));
   for (const scheme_row &row : kSchemes)
     opts.push_back({row.letter, nullptr, KNTCLI_FLAG, nullptr, row.option_help});
-  const KNTCLI_option rest[] = {
+  const KNTCLI_option stride[] = {
       {'s', nullptr, KNTCLI_INT, "max_stride",
        "maximum stride for rectification. Default is 2% of the chain length (length / 50). "
        "Negative values set the stride to unlimited."},
       {'m', nullptr, KNTCLI_RANGED, "mem_size",
        "USE WITH CAUTION! Expected length of the chain after simplification; sizes the "
        "identification memory. Default 1000, at most 5792."},
-      {'r', nullptr, KNTCLI_INT, "seed",
-       "set the pseudo random number generator's seed. Default: use time()+getpid()."},
-      {'x', nullptr, KNTCLI_RANGED, "crossings",
-       "identification budget: a configuration whose simplified projection has more crossings "
-       "is reported as ?? with a warning and not searched. Default 12000, at most 46339."},
+  };
+  for (const KNTCLI_option &o : stride) opts.push_back(o);
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, 'r'));
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, 'x'));
+  const KNTCLI_option brackets[] = {
       {'B', nullptr, KNTCLI_RANGED, "closures",
        "closure budget: a search that would close more arcs of one configuration stops and "
        "writes its knot type with -1 -1 -1 (not localised) and a warning. Default: no "
@@ -136,37 +194,16 @@ std::vector<KNTCLI_option> locator_options(void) {
       {'c', nullptr, KNTCLI_TEXT, "letter",
        "closure letter written in the settings line (default H); every search closes its arcs "
        "with the convex-hull closure whatever the letter."},
-      {'f', nullptr, KNTCLI_TEXT, "format",
-       "input format: lammps (text dumps), xyz, coords (the format below), pdb or cif "
-       "(protein structures: Calpha traces). Default: detected from the name or the first "
-       "lines of the first input file."},
-      {'n', nullptr, KNTCLI_INT, "N",
-       "beads per chain, when the input does not say (dumps without a mol column, xyz "
-       "frames holding several chains). Default: one chain per frame."},
-      {'o', nullptr, KNTCLI_PATH, "file",
-       "also write one tab-separated table of all results (header: frame timestep molecule "
-       "beads adet1 adet2 knot candidates search start end length; candidates: every table "
-       "row with the two determinants, joined by |)."},
-      {'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."},
-      {KNTM_OPT_SUMMARY, "summary", KNTCLI_PATH, "file",
-       "write the run's summary into file instead of the standard error stream."},
-      {KNTM_OPT_OUTDIR, "outdir", KNTCLI_PATH, "folder",
-       "write the result files into folder (default: the input file's folder; the current "
-       "folder for a pipe or -), and -o and --summary files named without a folder."},
-      {'j', nullptr, KNTCLI_RANGED, "workers",
-       "run on this many worker processes (0: one per available core); each configuration "
-       "gets its own random stream from the seed and its index, so the result files do not "
-       "depend on the number of workers."},
-      {'e', nullptr, KNTCLI_FLAG, nullptr,
-       "refine every reported arc to bead resolution on the unrectified chain: its ends move "
-       "one bead at a time while it keeps the knot (and, for -b and -t, its complement stays "
-       "unknotted), so the knotted length no longer depends on the seed."},
-      {KNTM_OPT_NAME, "name", KNTCLI_TEXT, "rule",
-       "knot names printed: first (default), the first table row with the two determinants; "
-       "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20). "
-       "The determinants, the searches and their arcs are the same under both."},
   };
-  for (const KNTCLI_option &o : rest) opts.push_back(o);
+  for (const KNTCLI_option &o : brackets) opts.push_back(o);
+  const int inputs_and_outputs[] = {'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY, KNTM_OPT_OUTDIR, 'j'};
+  for (int code : inputs_and_outputs) opts.push_back(KNTM_shared_option(KNTM_LOCATOR, code));
+  opts.push_back({'e', nullptr, KNTCLI_FLAG, nullptr,
+                  "refine every reported arc to bead resolution on the unrectified chain: its "
+                  "ends move one bead at a time while it keeps the knot (and, for -b and -t, its "
+                  "complement stays unknotted), so the knotted length no longer depends on the "
+                  "seed."});
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_NAME));
   for (const KNTCLI_option &o : KNTSO_options()) opts.push_back(o);
   opts.push_back({KNTM_OPT_MAP, "map", KNTCLI_FLAG, nullptr,
                   "also write the knot fingerprint: the knot type of every subchain (see "
@@ -195,46 +232,9 @@ void open_prev_search(param_t *param, const char *name) {
   skip_comment_lines(param->fin_prev_search);
 }
 
-/* -f, -n, -o, -q and --summary; false for any other option. */
-bool apply_traj_option(param_t *param, int code, const char *text, int num) {
+/* --map and --map-stride; false for any other option. */
+bool apply_map_option(param_t *param, int code, const char *text, int num) {
   switch (code) {
-    case 'f': {
-      KNTT_format fmt;
-      if (!KNTT_parse_format(text, &fmt)) {
-        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
-                text);
-        program_exit(1);
-      }
-      param->in_format = fmt;
-      param->f_format = 1;
-      return true;
-    }
-    case 'n':
-      param->chain_len = num;
-      if (param->chain_len < 1) {
-        fprintf(stderr, "Option -n needs a positive number of beads per chain, not \"%s\".\n",
-                text);
-        program_exit(1);
-      }
-      return true;
-    case 'o':
-    case KNTM_OPT_SUMMARY:
-    case KNTM_OPT_OUTDIR: {
-      char *dst = code == 'o' ? param->table_name
-                              : (code == KNTM_OPT_SUMMARY ? param->summary_name : param->outdir);
-      if (text[0] == '\0') output_open_failed(text, ENOENT);
-      if (strlen(text) >= KNTM_FNAME_LEN) output_open_failed(text, ENAMETOOLONG);
-      strcpy(dst, text);
-      return true;
-    }
-    case 'q':
-      param->quiet = 1;
-      return true;
-    case KNTM_OPT_CHAIN:
-    case KNTM_OPT_GAPS:
-    case KNTSO_OPT_MODEL:
-      KNTSO_apply(&param->structure, code, text);
-      return true;
     case KNTM_OPT_MAP:
       /* The map splits one chain over this machine's processes; the ranks
        * of a message-passing run would each compute it all. */
@@ -283,30 +283,29 @@ void settle_inputs(param_t *param, int argc, char **argv, int first, char *last_
   strcpy(param->filename, param->inputs[0]); /* fits: KNTCLI_open_input refuses longer names */
   /* Every input is checked now, before any result file is written. */
   for (int i = 1; i < param->ninputs; i++) KNTCLI_check_input(param->inputs[i]);
-  place_in_outdir(param->table_name, param->outdir);
-  place_in_outdir(param->summary_name, param->outdir);
+  KNTM_place_outputs(param);
   for (const char *out : {param->table_name, param->summary_name})
     KNTCLI_refuse_input_as_output(param->inputs, param->ninputs, out);
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
-  param->traj_mode = param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
-                     param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+  param->traj_mode = KNTM_reads_trajectories(param);
 }
 
 /* What the parser has seen so far. */
 struct parse_state {
   param_t *param;
+  const KNTCLI_program *prog;
   int selected[KNTM_NSEARCH]; /* schemes named on the command line */
   int any_selected;
 };
 
 /* A whole number in [lo, hi] for option -opt; anything else ends the run with
- * the usage text (exit status 1). */
-int ranged_value(char opt, const char *text, int lo, int hi) {
+ * the program's help text (exit status 1). */
+int ranged_value(const KNTCLI_program *prog, char opt, const char *text, int lo, int hi) {
   int v = 0;
   if (!KNTCLI_int(text, &v) || v < lo || v > hi) {
     fprintf(stderr, "Option -%c takes a whole number from %d to %d, got \"%s\".\n", opt, lo, hi,
             text);
-    print_help();
+    prog->help(stderr, prog->name);
     program_exit(1);
   }
   return v;
@@ -321,7 +320,8 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     state->any_selected = 1;
     return;
   }
-  if (apply_traj_option(param, code, text, num)) return;
+  if (KNTM_apply_shared_option(param, state->prog, KNTM_LOCATOR, code, text, num)) return;
+  if (apply_map_option(param, code, text, num)) return;
   switch (code) {
     case 'd':
       param->print_conf = 1;
@@ -341,18 +341,12 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     }
     case 'm':
-      param->memlen = ranged_value('m', text, 1, KNTM_MAX_MEMLEN);
+      param->memlen = ranged_value(state->prog, 'm', text, 1, KNTM_MAX_MEMLEN);
       fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
       fprintf(stderr, "Segmentation faults may result if the memory is not sufficient\n");
       break;
-    case 'r':
-      param->seed = num;
-      break;
-    case 'x':
-      param->max_crossings = ranged_value('x', text, 1, ALX_MAX_DIM - 1);
-      break;
     case 'B':
-      param->closure_budget = ranged_value('B', text, 1, INT_MAX);
+      param->closure_budget = ranged_value(state->prog, 'B', text, 1, INT_MAX);
       break;
     case 'F':
       param->arc_start = num;
@@ -364,15 +358,6 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     case 'P':
       open_prev_search(param, text);
-      break;
-    case 'j':
-      param->workers = KNTW_workers_or_exit(num);
-      break;
-    case KNTM_OPT_NAME:
-      if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
-        fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
-        program_exit(1);
-      }
       break;
     default:
       break;
@@ -444,6 +429,88 @@ void locator_help(FILE *e, const char *program) {
 
 } // namespace
 
+KNTCLI_option KNTM_shared_option(KNTM_program program, int code) {
+  for (const KNTCLI_option &o : KNTSO_options())
+    if (o.code == code) return o;
+  for (const shared_row &row : kShared)
+    if (row.option.code == code) {
+      KNTCLI_option o = row.option;
+      if (program == KNTM_IDENTIFY && row.identify_help) o.help = row.identify_help;
+      return o;
+    }
+  failed("KNTM_shared_option: no shared option with this code.");
+}
+
+bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_program program,
+                              int code, const char *text, int num) {
+  switch (code) {
+    case 'r':
+      param->seed = num;
+      return true;
+    case 'j':
+      param->workers = KNTW_workers_or_exit(num);
+      return true;
+    case 'x':
+      param->max_crossings = ranged_value(prog, 'x', text, 1, ALX_MAX_DIM - 1);
+      return true;
+    case 'f': {
+      KNTT_format fmt;
+      if (!KNTT_parse_format(text, &fmt)) {
+        fprintf(stderr, "Unknown input format \"%s\" (-f lammps, xyz, coords, pdb or cif).\n",
+                text);
+        program_exit(1);
+      }
+      param->in_format = fmt;
+      param->f_format = 1;
+      return true;
+    }
+    case 'n':
+      param->chain_len = num;
+      if (param->chain_len < 1) {
+        fprintf(stderr, "Option -n needs a positive number of beads per %s, not \"%s\".\n",
+                program == KNTM_IDENTIFY ? "ring" : "chain", text);
+        program_exit(1);
+      }
+      return true;
+    case 'o':
+    case KNTM_OPT_SUMMARY:
+    case KNTM_OPT_OUTDIR: {
+      char *dst = code == 'o' ? param->table_name
+                              : (code == KNTM_OPT_SUMMARY ? param->summary_name : param->outdir);
+      if (text[0] == '\0') output_open_failed(text, ENOENT);
+      if (strlen(text) >= KNTM_FNAME_LEN) output_open_failed(text, ENAMETOOLONG);
+      strcpy(dst, text);
+      return true;
+    }
+    case 'q':
+      param->quiet = 1;
+      return true;
+    case KNTM_OPT_CHAIN:
+    case KNTM_OPT_GAPS:
+    case KNTSO_OPT_MODEL:
+      KNTSO_apply(&param->structure, code, text);
+      return true;
+    case KNTM_OPT_NAME:
+      if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
+        fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
+        program_exit(1);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+int KNTM_reads_trajectories(const param_t *param) {
+  return param->in_format != KNTT_COORDS || param->f_format || param->chain_len > 0 ||
+         param->table_name[0] || param->summary_name[0] || param->ninputs > 1;
+}
+
+void KNTM_place_outputs(param_t *param) {
+  place_in_outdir(param->table_name, param->outdir);
+  place_in_outdir(param->summary_name, param->outdir);
+}
+
 void print_help(void) { locator_help(stderr, program_invocation_short_name); }
 
 void set_default_behaviour(param_t *param) {
@@ -492,6 +559,9 @@ void set_default_behaviour(param_t *param) {
   param->arg_arc_end = KNTM_NOT_CAPTURED;
   param->prev_bracket = 0;
   param->name_rule = KNTID_NAME_FIRST;
+  param->lines = nullptr;
+  param->candidates = 0;
+  param->workers_name = nullptr;
 }
 
 void read_command_line(param_t *param, int argc, char **argv) {
@@ -514,7 +584,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
   char *last_word = argv[argc - 1];
   const char *opened = first_input ? first_input : last_word;
   param->fin = KNTCLI_open_input(opened);
-  parse_state state = {param, {0}, 0};
+  parse_state state = {param, &prog, {0}, 0};
   const int first_word = KNTCLI_parse(&prog, argc, argv, apply_option, &state);
   settle_inputs(param, argc, argv, first_word, last_word);
   if (strcmp(opened, param->filename) != 0) { /* the parser saw another first input */
@@ -1163,6 +1233,7 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;
+  if (param->lines) param->lines = outs[k++];
   for (int i : w->searches) param->search[i].fout = outs[k++];
   if (param->report) {
     param->report->key = key;
@@ -1183,6 +1254,10 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
   worker_run w{param, ring, brackets, one, nullptr, {}, false, {}};
   std::vector<FILE *> sinks;
   std::vector<const char *> names;
+  if (param->lines) {
+    sinks.push_back(param->lines);
+    names.push_back("the standard output");
+  }
   for (int i = 0; i < KNTM_NSEARCH; i++) {
     if (param->search_type[i] <= 0) continue;
     w.searches.push_back(i);
@@ -1201,14 +1276,22 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
     sinks.push_back(nullptr); /* summary entries */
     names.push_back(nullptr);
   }
-  KNTW_task task{
-      &w,           read_for_workers,    compute_for_workers,           (int)sinks.size(),
-      sinks.data(), consume_for_workers, program_invocation_short_name, names.data()};
+  const char *name = param->workers_name ? param->workers_name : program_invocation_short_name;
+  KNTW_task task{&w,
+                 read_for_workers,
+                 compute_for_workers,
+                 (int)sinks.size(),
+                 sinks.data(),
+                 consume_for_workers,
+                 name,
+                 names.data()};
   KNTW_run(&task, param->workers);
   if (w.traj) KNTT_free(w.traj);
 }
 
 } // namespace
+
+void KNTM_no_brackets(param_t *, int, int) {}
 
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one) {

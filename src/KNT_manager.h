@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "KNT_arc.h"
+#include "KNT_cli.h"
 #include "KNT_report.h"
 #include "KNT_structopt.h"
 
@@ -119,6 +120,12 @@ struct param_t {
   FILE *map_out;                  /* open map file, or null */
   KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
   struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
+  /* Torvex_identify, which writes one line per configuration and no result
+   * files: where the lines go (its standard output; in a worker process the
+   * worker's stream for it), -c, and the name in the workers' messages. */
+  FILE *lines;              /* null for the locators */
+  int candidates;           /* -c: the lines end in the candidates */
+  const char *workers_name; /* null: the running program's name */
 };
 
 /* The map file of a run: the -o table's name without its extension, then
@@ -145,6 +152,25 @@ void print_help(void);
 /* string must hold KNTM_SETTINGS_LEN characters. */
 void settings2string(char *string, param_t *param);
 void settings2stderr(char *string, param_t *param);
+
+/* The options the locators share with Torvex_identify: -h -r -x -f -n -o
+ * -q --summary --outdir -j --name --chain --model --gaps. Their rows are one
+ * table in KNT_manager.cpp; a help line differs by program where the two
+ * describe different outputs, and -n's refusal names a chain or a ring. */
+enum KNTM_program { KNTM_LOCATOR, KNTM_IDENTIFY };
+/* The row of shared option code as program shows it. */
+KNTCLI_option KNTM_shared_option(KNTM_program program, int code);
+/* Applies a shared option to param, refusing bad values with exit status 1
+ * (-x out of range: with prog's help; an empty or too long -o, --summary or
+ * --outdir name: "Could not open file"); false for any other code. */
+bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_program program,
+                              int code, const char *text, int num);
+/* -o and --summary named without a folder go into --outdir. */
+void KNTM_place_outputs(param_t *param);
+/* 1 when the run reads through KNT_traj, with table rows and a summary:
+ * any input but one plain coordinate file, -f, -n, -o or --summary (the
+ * format known, the inputs set). */
+int KNTM_reads_trajectories(const param_t *param);
 
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);
@@ -191,11 +217,17 @@ void print_not_identifiable(param_t *param, const char *reason);
  * (KNT_workers), each from its own random stream, with the same output in
  * the same order; no progress line is drawn then. With --map as well they
  * run one after the other in this process, each from its own stream all the
- * same, and the workers split each configuration's map (KNT_map). */
+ * same, and the workers split each configuration's map (KNT_map).
+ * With param->lines (Torvex_identify) the workers' first output is the
+ * lines' stream, before the result files, the table and the summary
+ * entries, and param->lines is that stream while one() runs. */
 typedef void (*KNTM_brackets_fnc)(param_t *, int, int);
 typedef void (*KNTM_configuration_fnc)(param_t *, KNTarc *);
 void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets,
                             KNTM_configuration_fnc one);
+/* The brackets of the programs that search nothing (Torvex_identify,
+ * Sealvo): none. */
+void KNTM_no_brackets(param_t *param, int cnt, int arc_len);
 
 /* Search brackets for configuration cnt of arc_len beads; with -P each call
  * consumes one line of the previous-search file. With -P, a line's first arc

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "KNT_arc.h"
+#include "KNT_identify.h"
 #include "KNT_manager.h"
+#include "KNT_traj.h"
 #include "manager_fixtures.h"
 #include "run.h"
 
@@ -767,4 +769,69 @@ TEST(ManagerBrackets, LinearRefusals) {
     EXPECT_DEATH(torvex_test::as_program([&] { set_search_brackets_linear(&p, 0, 100); }),
                  failed_re(c.msg));
   }
+}
+
+/* An option both kinds of program take means the same in both: the same row
+ * but for its help line, the same setting from the same value. */
+TEST(ManagerSharedOptions, LocatorsAndIdentifyTakeThemAlike) {
+  struct Given {
+    int code;
+    const char *text;
+    int num;
+  };
+  const Given given[] = {{'r', "17", 17},
+                         {'x', "40", 40},
+                         {'j', "2", 2},
+                         {'f', "xyz", 0},
+                         {'n', "7", 7},
+                         {'o', "t.tsv", 0},
+                         {'q', nullptr, 0},
+                         {KNTM_OPT_SUMMARY, "s.txt", 0},
+                         {KNTM_OPT_OUTDIR, "out", 0},
+                         {KNTM_OPT_NAME, "simplest", 0},
+                         {KNTM_OPT_CHAIN, "B", 0},
+                         {KNTSO_OPT_MODEL, "2", 0},
+                         {KNTM_OPT_GAPS, "split", 0}};
+  const KNTCLI_program prog = {"Torvex_test", nullptr, 0, false, false, nullptr};
+  param_t set[2];
+  const KNTM_program kinds[2] = {KNTM_LOCATOR, KNTM_IDENTIFY};
+  for (int k = 0; k < 2; k++) {
+    set_default_behaviour(&set[k]);
+    for (const Given &g : given) {
+      const KNTCLI_option row = KNTM_shared_option(kinds[k], g.code);
+      const KNTCLI_option locator_row = KNTM_shared_option(KNTM_LOCATOR, g.code);
+      EXPECT_EQ(row.code, g.code);
+      EXPECT_EQ(row.kind, locator_row.kind) << g.code;
+      EXPECT_STREQ(row.name ? row.name : "", locator_row.name ? locator_row.name : "");
+      EXPECT_STREQ(row.arg ? row.arg : "", locator_row.arg ? locator_row.arg : "");
+      EXPECT_TRUE(KNTM_apply_shared_option(&set[k], &prog, kinds[k], g.code, g.text, g.num));
+    }
+    /* the locators' own options are not shared */
+    for (int own : std::vector<int>{'s', 'm', 'B', 'P', 'e', 'c', KNTM_OPT_MAP})
+      EXPECT_FALSE(KNTM_apply_shared_option(&set[k], &prog, kinds[k], own, "1", 1)) << own;
+  }
+  EXPECT_EQ(set[0].seed, 17);
+  EXPECT_EQ(set[0].max_crossings, 40);
+  EXPECT_EQ(set[0].workers, 2);
+  EXPECT_EQ(set[0].chain_len, 7);
+  EXPECT_EQ(set[0].quiet, 1);
+  EXPECT_STREQ(set[0].table_name, "t.tsv");
+  EXPECT_EQ(set[0].structure.chains, std::vector<std::string>{"B"});
+  EXPECT_TRUE(set[0].structure.split_gaps);
+  for (const param_t *p : {&set[0], &set[1]}) {
+    EXPECT_EQ(p->in_format, KNTT_XYZ);
+    EXPECT_EQ(p->f_format, 1);
+    EXPECT_EQ(p->name_rule, KNTID_NAME_SIMPLEST);
+    EXPECT_STREQ(p->summary_name, "s.txt");
+    EXPECT_STREQ(p->outdir, "out");
+    EXPECT_EQ(p->structure.models, std::vector<std::string>{"2"});
+  }
+  EXPECT_EQ(set[1].seed, set[0].seed);
+  EXPECT_EQ(set[1].max_crossings, set[0].max_crossings);
+  EXPECT_EQ(set[1].workers, set[0].workers);
+  EXPECT_EQ(set[1].chain_len, set[0].chain_len);
+  EXPECT_EQ(set[1].quiet, set[0].quiet);
+  EXPECT_STREQ(set[1].table_name, set[0].table_name);
+  EXPECT_EQ(set[1].structure.chains, set[0].structure.chains);
+  EXPECT_EQ(set[1].structure.split_gaps, set[0].structure.split_gaps);
 }

@@ -29,6 +29,7 @@ std::map<std::string, std::string> snapshot(const std::string &dir) {
   return files;
 }
 
+const char *const kNoName = "Could not open file  . (No such file or directory)\n";
 const char *const kPrev = "#h1\n#h2\n#h3\n0 \t1 1\tUN\t -1 -1 -1 \n1 \t1 1\tUN\t -1 -1 -1 \n";
 
 struct Case {
@@ -139,6 +140,12 @@ TEST(OutputClashes, RefusedBeforeAnythingIsWritten) {
        {{"q.dat", std::string("0 3 7 3_1 10\0\x01 40 30\n", 20)}},
        134,
        frame + "0, file q.dat) ***"},
+      /* an empty output name: refused alike by the programs sharing the option */
+      {"Torvex_identify", {"-r", "1", "-o", "", "r.dat"}, {}, 1, kNoName},
+      {"Torvex_identify", {"-r", "1", "--summary", "", "r.dat"}, {}, 1, kNoName},
+      {"Torvex_identify", {"-r", "1", "--outdir", "", "r.dat"}, {}, 1, kNoName},
+      {"Torvex_ring", {"-r", "1", "--outdir", "", "r.dat"}, {}, 1, kNoName},
+      {"Torvex_linear", {"-r", "1", "-o", "", "c.dat"}, {}, 1, kNoName},
       /* accepted: distinct outputs, a result file as -P */
       {"Torvex_ring",
        {"-r", "1", "-P", "pp.dat", "-o", "t.tsv", "--summary", "s.txt", "r.dat"},
