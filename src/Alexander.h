@@ -90,11 +90,13 @@ typedef struct ALX_wspace {
   uint64_t *ex_mod;  /* [ex_mod_cap] minor modulo one prime; zero between uses */
   uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
   int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
-  int *ex_piv;       /* [8 * ex_dim] pivoting: counts, active rows and columns, order,
-                        column list heads, positions of the rows among the active */
-  int ex_lcap;       /* room in ex_lrow / ex_lnext */
-  int *ex_lrow;      /* [ex_lcap] column lists: rows that hold (or held) a non-zero */
-  int *ex_lnext;     /* [ex_lcap] next entry of the same column, -1 at the end */
+  int *ex_piv;       /* [10 * ex_dim + 1] pivoting: counts, order, row and column
+                        list heads, marks, columns in buckets by their counts */
+  int ex_lcap;       /* room in ex_lrow / ex_lnext / ex_lcol / ex_lrnext */
+  int *ex_lrow;      /* [ex_lcap] entries that hold (or held) a non-zero: row, */
+  int *ex_lnext;     /* [ex_lcap] next entry of the same column, -1 at the end, */
+  int *ex_lcol;      /* [ex_lcap] column, */
+  int *ex_lrnext;    /* [ex_lcap] next entry of the same row, -1 at the end */
   int n_primes;      /* primes generated so far */
   int prime_cap;     /* room in primes / ex_res */
   uint64_t *primes;  /* [prime_cap] distinct primes below 2^62 */
