@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "exact_geom.h"
 #include "messages.h"
@@ -474,6 +476,192 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   return neg && det ? p - det : det;
 }
 
+/* The elimination of a minor as a program over the slots of its entries
+ * (the non-zeros it starts with, then those the fill-in makes): the pivot
+ * order and the fill-in are found once, from the pattern, and the program
+ * then runs for every prime with no search and in a compact block. Entries
+ * are kept where they cancel, so the program holds for every prime whose
+ * pivots are not zero; a run that meets a zero pivot says so. */
+struct AlxProgram {
+  std::vector<int> init_slot, init_val; /* the minor's entries, in its order */
+  int n_slots = 0;
+  std::vector<int> pivot;   /* per step: slot of the pivot */
+  std::vector<int> src_end; /* per step: end of its slots in src */
+  std::vector<int> src;     /* the pivot row's other slots */
+  std::vector<int> tgt_end; /* per step: end of its slots in tgt */
+  std::vector<int> tgt;     /* per row below the pivot: the slot in the pivot's
+                               column, then one slot per entry of src */
+  bool odd = false;         /* sign of the row and column orders */
+};
+
+/* Slots of a program past which it is not worth its memory: the minor is
+ * then eliminated anew for each prime. */
+size_t alx_program_room(int m) { return (size_t)64 * (size_t)m + ((size_t)1 << 22); }
+
+/* Finds the program of the m x m sparse minor: pivots as alx_det_mod
+ * chooses them, counting every entry that has been filled (cancelled or
+ * not); each pivot is not zero modulo primes[0]. False when one must be
+ * zero there, the pattern is singular, the program outgrows its room or
+ * its memory cannot be had (ex_mod is left zero in every case). ex_mod holds slot + 1 meanwhile. */
+bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
+  const Mont M(ws->primes[0]);
+  const size_t room = alx_program_room(m);
+  uint64_t **row = ws->ex_row;
+  int *rnz = ws->ex_piv, *cnz = rnz + m;
+  int *row_of = cnz + m, *col_of = row_of + m;
+  int *chead = col_of + m, *rhead = chead + m, *seen = rhead + m, listed = 0;
+  AlxBuckets bk{seen + m, seen + 2 * m + 1, seen + 3 * m + 1, 0};
+  std::vector<uint64_t> val; /* values modulo primes[0], by slot */
+  for (int r = 0; r < m; r++) cnz[r] = 0, rnz[r] = 0, chead[r] = rhead[r] = -1;
+  bool ok = true;
+  try {
+    for (int r = 0; r < m; r++) {
+      row[r] = ws->ex_mod + (size_t)r * m;
+      for (int e = 0; e < ws->ex_nnz[r]; e++) {
+        const int c = ws->ex_col[3 * r + e], v = ws->ex_val[3 * r + e];
+        if (!row[r][c]) { /* a repeated column overwrites, as in alx_det_mod */
+          row[r][c] = (uint64_t)++pg->n_slots;
+          val.push_back(0);
+          rnz[r]++, cnz[c]++;
+          alx_list_push(ws, &listed, chead, rhead, r, c);
+        }
+        pg->init_slot.push_back((int)row[r][c] - 1);
+        pg->init_val.push_back(v);
+        val[row[r][c] - 1] = M.to(v);
+      }
+    }
+    for (int c = 0; c <= m; c++) bk.head[c] = -1;
+    for (int c = 0; c < m; c++) bk.insert(c, cnz[c]);
+    int *nzj = ws->ex_nzj, *nzs = seen; /* slots of the pivot row, as nzj */
+    for (int k = 0; k < m && ok; k++) {
+      const int j = bk.sparsest();
+      int i = -1;
+      for (int e = chead[j]; e >= 0; e = ws->ex_lnext[e]) {
+        const int r = ws->ex_lrow[e];
+        if (row[r][j] && val[row[r][j] - 1] && (i < 0 || rnz[r] < rnz[i])) i = r;
+      }
+      if (i < 0 || pg->tgt.size() > room) { /* zero modulo primes[0], or too big */
+        ok = false;
+        break;
+      }
+      bk.remove(j, cnz[j]);
+      row_of[k] = i;
+      col_of[k] = j;
+      uint64_t *ri = row[i];
+      const int ps = (int)ri[j] - 1;
+      pg->pivot.push_back(ps);
+      int nj = 0;
+      for (int e = rhead[i]; e >= 0; e = ws->ex_lrnext[e]) {
+        const int c = ws->ex_lcol[e];
+        if (!ri[c] || c == j) continue; /* eliminated before */
+        nzj[nj] = c;
+        nzs[nj++] = (int)ri[c] - 1;
+        pg->src.push_back((int)ri[c] - 1);
+        bk.remove(c, cnz[c]);
+        bk.insert(c, --cnz[c]);
+      }
+      pg->src_end.push_back((int)pg->src.size());
+      const uint64_t ipk = M.inv(val[ps]);
+      for (int l = chead[j]; l >= 0; l = ws->ex_lnext[l]) {
+        const int a = ws->ex_lrow[l];
+        uint64_t *rr = row[a];
+        if (a == i || !rr[j]) continue;
+        const uint64_t f = M.mul(val[rr[j] - 1], ipk);
+        pg->tgt.push_back((int)rr[j] - 1);
+        rr[j] = 0;
+        rnz[a]--;
+        for (int e = 0; e < nj; e++) {
+          const int c = nzj[e];
+          if (!rr[c]) { /* fill-in */
+            rr[c] = (uint64_t)++pg->n_slots;
+            val.push_back(0);
+            rnz[a]++;
+            bk.remove(c, cnz[c]);
+            bk.insert(c, ++cnz[c]);
+            alx_list_push(ws, &listed, chead, rhead, a, c);
+          }
+          uint64_t &v = val[rr[c] - 1];
+          v = M.sub(v, M.mul(f, val[nzs[e]]));
+          pg->tgt.push_back((int)rr[c] - 1);
+        }
+      }
+      pg->tgt_end.push_back((int)pg->tgt.size());
+      ri[j] = 0;
+      for (int e = 0; e < nj; e++) ri[nzj[e]] = 0;
+      rnz[i] = -1;
+    }
+  } catch (const std::bad_alloc &) {
+    ok = false;
+  }
+  for (int r = 0; r < m; r++) /* what is left when the build stopped early */
+    if (rnz[r] >= 0)
+      for (int e = rhead[r]; e >= 0; e = ws->ex_lrnext[e]) row[r][ws->ex_lcol[e]] = 0;
+  if (ok) pg->odd = odd_permutation(row_of, m) != odd_permutation(col_of, m);
+  return ok;
+}
+
+/* Runs the program modulo p into *det (in [0, p)); false, with *det
+ * unset, when a pivot is zero modulo p. */
+bool alx_program_run(const AlxProgram &pg, uint64_t p, int T, std::vector<uint64_t> &v,
+                     uint64_t *det) {
+  const Mont M(p);
+  v.assign((size_t)pg.n_slots, 0);
+  for (size_t e = 0; e < pg.init_slot.size(); e++) v[pg.init_slot[e]] = M.to(pg.init_val[e]);
+  const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
+  uint64_t inv_mT = 0, inv_m1T = 0, d = M.one;
+  const int *src = pg.src.data(), *tgt = pg.tgt.data();
+  int s0 = 0, t0 = 0;
+  for (size_t k = 0; k < pg.pivot.size(); k++) {
+    const uint64_t pk = v[pg.pivot[k]];
+    if (!pk) return false;
+    d = M.mul(d, pk);
+    uint64_t ipk;
+    if (pk == M.one || pk == minus_one) {
+      ipk = pk;
+    } else if (pk == mT || pk == p - mT) {
+      if (!inv_mT) inv_mT = M.inv(mT);
+      ipk = pk == mT ? inv_mT : p - inv_mT;
+    } else if (pk == m1T || pk == p - m1T) {
+      if (!inv_m1T) inv_m1T = M.inv(m1T);
+      ipk = pk == m1T ? inv_m1T : p - inv_m1T;
+    } else {
+      ipk = M.inv(pk);
+    }
+    const int s1 = pg.src_end[k], t1 = pg.tgt_end[k], nj = s1 - s0;
+    for (int t = t0; t < t1; t += nj + 1) {
+      const uint64_t f = M.mul(v[tgt[t]], ipk);
+      for (int e = 0; e < nj; e++) {
+        uint64_t &x = v[tgt[t + 1 + e]];
+        x = M.sub(x, M.mul(f, v[src[s0 + e]]));
+      }
+    }
+    s0 = s1;
+    t0 = t1;
+  }
+  d = M.from(d);
+  *det = pg.odd && d ? p - d : d;
+  return true;
+}
+
+/* The k residues of the minor: through one program when it can be had,
+ * else (and for any prime where one of its pivots is zero) by eliminating
+ * anew. */
+void alx_residues(ALX_wspace *ws, int m, int k, int T) {
+  AlxProgram pg;
+  const bool have = alx_program_build(ws, m, &pg);
+  std::vector<uint64_t> v;
+  for (int i = 0; i < k; i++) {
+    const uint64_t p = ws->primes[i];
+    bool done = false;
+    try {
+      done = have && alx_program_run(pg, p, T, v, &ws->ex_res[i]);
+    } catch (const std::bad_alloc &) {
+      done = false;
+    }
+    if (!done) ws->ex_res[i] = alx_det_mod(ws, m, p, T);
+  }
+}
+
 /* ---------- small non-negative big integers (little-endian 64-bit limbs) ---------- */
 
 int alx_big_mul_add(uint64_t *x, int len, uint64_t mul, uint64_t add) {
@@ -589,7 +777,10 @@ int alx_exact_value(ALX_wspace *ws, int m, int T) {
     int64_t d = r > p / 2 ? -(int64_t)(p - r) : (int64_t)r;
     return alx_reduce_i64(d, T);
   }
-  for (int i = 0; i < k; i++) ws->ex_res[i] = alx_det_mod(ws, m, ws->primes[i], T);
+  if (k == 2)
+    for (int i = 0; i < k; i++) ws->ex_res[i] = alx_det_mod(ws, m, ws->primes[i], T);
+  else
+    alx_residues(ws, m, k, T);
   return alx_reduce_crt(ws, k, T);
 }
 
