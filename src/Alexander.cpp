@@ -494,15 +494,16 @@ struct AlxProgram {
   bool odd = false;         /* sign of the row and column orders */
 };
 
-/* Slots of a program past which it is not worth its memory: the minor is
- * then eliminated anew for each prime. */
+/* Entries of a program's tgt past which it is not worth its memory (heavy
+ * fill-in): the minor is then eliminated anew for each prime. */
 size_t alx_program_room(int m) { return (size_t)64 * (size_t)m + ((size_t)1 << 22); }
 
 /* Finds the program of the m x m sparse minor: pivots as alx_det_mod
  * chooses them, counting every entry that has been filled (cancelled or
  * not); each pivot is not zero modulo primes[0]. False when one must be
  * zero there, the pattern is singular, the program outgrows its room or
- * its memory cannot be had (ex_mod is left zero in every case). ex_mod holds slot + 1 meanwhile. */
+ * its memory cannot be had; ex_mod, which holds slot + 1 meanwhile, is left
+ * zero in every case. */
 bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
   const Mont M(ws->primes[0]);
   const size_t room = alx_program_room(m);
@@ -540,7 +541,7 @@ bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
         const int r = ws->ex_lrow[e];
         if (row[r][j] && val[row[r][j] - 1] && (i < 0 || rnz[r] < rnz[i])) i = r;
       }
-      if (i < 0 || pg->tgt.size() > room) { /* zero modulo primes[0], or too big */
+      if (i < 0) { /* zero modulo primes[0] */
         ok = false;
         break;
       }
@@ -566,6 +567,10 @@ bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
         const int a = ws->ex_lrow[l];
         uint64_t *rr = row[a];
         if (a == i || !rr[j]) continue;
+        if (pg->tgt.size() > room) {
+          ok = false;
+          break;
+        }
         const uint64_t f = M.mul(val[rr[j] - 1], ipk);
         pg->tgt.push_back((int)rr[j] - 1);
         rr[j] = 0;
@@ -585,6 +590,7 @@ bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
           pg->tgt.push_back((int)rr[c] - 1);
         }
       }
+      if (!ok) break;
       pg->tgt_end.push_back((int)pg->tgt.size());
       ri[j] = 0;
       for (int e = 0; e < nj; e++) ri[nzj[e]] = 0;

@@ -25,8 +25,10 @@
  * Exactness: ALX_alex_generict evaluates the minor exactly in integers
  * (determinants modulo 62-bit primes, as many as the Hadamard bound needs,
  * joined by the Chinese remainder theorem), then removes the factors of t
- * exactly. A zero determinant is stored as 0. A normalised value above
- * INT_MAX is stored as INT_MAX (no table knot comes near it). After a call
+ * exactly. The sparse elimination (pivot order and fill-in, from the
+ * pattern of the minor) is found once and run for every prime. A zero
+ * determinant is stored as 0. A normalised value above INT_MAX is stored as
+ * INT_MAX (no table knot comes near it). After a call
  * alex_mat holds the last t's matrix unfactored, and the crossing rows the
  * polygon's crossings.
  *
