@@ -14,7 +14,11 @@
  * O(n) for its n crossings (the crossing rows are slices of pools of 2n
  * entries) and, to evaluate them, two dense squares of side about n (alex_mat
  * and the residues of the exact minor, 16 bytes per crossing squared). Every
- * array grows on demand and is kept for the next call.
+ * array grows on demand and is kept for the next call. A minor that needs
+ * three primes or more also has, during its evaluation, the program of its
+ * elimination, in proportion to its fill-in (under 2 MB for a simplified
+ * 100,000-bead walk); past 4M + 64 updates per crossing (about 100 MB at
+ * 10,000 crossings) it is dropped and each prime eliminates anew.
  *
  * Over and under: at a crossing the segment with the larger height passes
  * over. Where the computed height difference lies within its rounding bound
