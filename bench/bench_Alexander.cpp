@@ -95,6 +95,9 @@ void BM_Alex_Torus2_13(benchmark::State &s) { bench_alex(s, bench_torus(13, 80))
 void BM_FloatLU_Torus2_13(benchmark::State &s) { bench_float_minor(s, bench_torus(13, 80)); }
 void BM_Alex_Walk1000(benchmark::State &s) { bench_alex(s, bench_walk(1000)); }
 void BM_FloatLU_Walk1000(benchmark::State &s) { bench_float_minor(s, bench_walk(1000)); }
+// About 10,000 crossings, as a simplified 100,000-bead compact walk keeps:
+// hundreds of primes per t on a minor of that side.
+void BM_Alex_Walk7500(benchmark::State &s) { bench_alex(s, bench_walk(7500)); }
 
 } // namespace
 
@@ -103,4 +106,5 @@ BENCHMARK(BM_Alex_Torus2_13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloatLU_Torus2_13)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Alex_Walk1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloatLU_Walk1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alex_Walk7500)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "exact_geom.h"
 #include "messages.h"
@@ -72,6 +74,8 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->ex_piv);
   free(ws->ex_lrow);
   free(ws->ex_lnext);
+  free(ws->ex_lcol);
+  free(ws->ex_lrnext);
   free(ws->primes);
   free(ws->ex_res);
   free(ws->ex_big);
@@ -111,7 +115,7 @@ bool alx_scratch(ALX_wspace *ws, int m) {
   ws->ex_val = (int *)alx_xrealloc(ws->ex_val, 3 * n * sizeof(int));
   ws->ex_row = (uint64_t **)alx_xrealloc(ws->ex_row, n * sizeof(uint64_t *));
   ws->ex_nzj = (int *)alx_xrealloc(ws->ex_nzj, n * sizeof(int));
-  ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, 8 * n * sizeof(int));
+  ws->ex_piv = (int *)alx_xrealloc(ws->ex_piv, (10 * n + 1) * sizeof(int));
   ws->ex_dim = c;
   return true;
 }
@@ -310,22 +314,52 @@ bool odd_permutation(int *perm, int m) {
   return odd;
 }
 
-/* Doubles the column-list pool (1024 entries to begin with). */
+/* Doubles the entry-list pool (1024 entries to begin with). */
 void alx_list_grow(ALX_wspace *ws) {
   if (ws->ex_lcap > INT_MAX / 2)
     failed("unable to allocate memory for Alexander determinants computation \n");
   const int cap = ws->ex_lcap > 0 ? 2 * ws->ex_lcap : 1024;
   ws->ex_lrow = (int *)alx_xrealloc(ws->ex_lrow, (size_t)cap * sizeof(int));
   ws->ex_lnext = (int *)alx_xrealloc(ws->ex_lnext, (size_t)cap * sizeof(int));
+  ws->ex_lcol = (int *)alx_xrealloc(ws->ex_lcol, (size_t)cap * sizeof(int));
+  ws->ex_lrnext = (int *)alx_xrealloc(ws->ex_lrnext, (size_t)cap * sizeof(int));
   ws->ex_lcap = cap;
 }
 
-/* Adds row r to the list of column c (the pool grows as needed). */
-inline void alx_list_push(ALX_wspace *ws, int *n, int *head, int c, int r) {
+/* Columns of the minor in buckets by their count of non-zeros (doubly
+ * linked), so that the sparsest column is found without a scan. */
+struct AlxBuckets {
+  int *head, *next, *prev, lo; /* lo: no bucket below it holds a column */
+  void insert(int c, int n) {
+    next[c] = head[n];
+    prev[c] = -1;
+    if (head[n] >= 0) prev[head[n]] = c;
+    head[n] = c;
+    if (n < lo) lo = n;
+  }
+  void remove(int c, int n) {
+    if (prev[c] >= 0)
+      next[prev[c]] = next[c];
+    else
+      head[n] = next[c];
+    if (next[c] >= 0) prev[next[c]] = prev[c];
+  }
+  int sparsest() {
+    while (head[lo] < 0) lo++;
+    return head[lo];
+  }
+};
+
+/* Entry (r, c) has become non-zero: onto the lists of column c and row r
+ * (the pool grows as needed). */
+inline void alx_list_push(ALX_wspace *ws, int *n, int *chead, int *rhead, int r, int c) {
   if (*n == ws->ex_lcap) alx_list_grow(ws);
   ws->ex_lrow[*n] = r;
-  ws->ex_lnext[*n] = head[c];
-  head[c] = (*n)++;
+  ws->ex_lnext[*n] = chead[c];
+  chead[c] = *n;
+  ws->ex_lcol[*n] = c;
+  ws->ex_lrnext[*n] = rhead[r];
+  rhead[r] = (*n)++;
 }
 
 /* Determinant of the m x m sparse minor (ex_nnz/ex_col/ex_val) modulo p, by
@@ -333,64 +367,71 @@ inline void alx_list_push(ALX_wspace *ws, int *n, int *head, int c, int r) {
  * fewest non-zeros, in its row with the fewest: on these matrices (three
  * entries a row) that keeps the fill-in, and so the work, small. Any pivot
  * order gives the same residue; the sign follows from the two orders.
- * Returns the residue in [0, p). */
+ * The values live in the dense ex_mod, the pattern in lists of the entries
+ * each row and each column has held, so that a step costs what its pivot's
+ * row and column hold, not the size of the minor. Returns the residue in
+ * [0, p). */
 uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const Mont M(p);
-  uint64_t **row = ws->ex_row; /* ex_mod is zero: only the entries set below are not */
-  int *rnz = ws->ex_piv, *cnz = rnz + m, *rows = cnz + m, *cols = rows + m;
-  int *row_of = cols + m, *col_of = row_of + m; /* pivot order: step -> row, column */
-  /* Column c's list holds every row that has had a non-zero in it (an entry
-   * may have cancelled since, or its row been a pivot: the value tells), so
-   * a step visits the rows of its column, not all the active ones. */
-  int *head = col_of + m, *pos = head + m, listed = 0;
-  for (int r = 0; r < m; r++) cnz[r] = 0, head[r] = -1;
+  uint64_t **row = ws->ex_row;           /* ex_mod is zero: only the entries set below are not */
+  int *rnz = ws->ex_piv, *cnz = rnz + m; /* non-zeros of the active rows; rnz -1: done */
+  int *row_of = cnz + m, *col_of = row_of + m; /* pivot order: step -> row, column */
+  /* The lists hold every entry that has been non-zero (it may have cancelled
+   * since, or its row or column been eliminated: the value tells; an entry
+   * may be listed twice), so a step visits only its pivot's row and column. */
+  int *chead = col_of + m, *rhead = chead + m, *seen = rhead + m, listed = 0;
+  AlxBuckets bk{seen + m, seen + 2 * m + 1, seen + 3 * m + 1, 0};
+  for (int r = 0; r < m; r++) cnz[r] = 0, chead[r] = rhead[r] = -1, seen[r] = -1;
   for (int r = 0; r < m; r++) {
     row[r] = ws->ex_mod + (size_t)r * m;
     rnz[r] = 0;
+    for (int e = 0; e < ws->ex_nnz[r]; e++)
+      row[r][ws->ex_col[3 * r + e]] = M.to(ws->ex_val[3 * r + e]);
     for (int e = 0; e < ws->ex_nnz[r]; e++) {
       const int c = ws->ex_col[3 * r + e];
-      const bool was = row[r][c] != 0;
-      row[r][c] = M.to(ws->ex_val[3 * r + e]);
-      if (row[r][c]) rnz[r]++, cnz[c]++;
-      if (row[r][c] && !was) alx_list_push(ws, &listed, head, c, r);
+      if (!row[r][c] || seen[c] == r) continue;
+      seen[c] = r;
+      rnz[r]++, cnz[c]++;
+      alx_list_push(ws, &listed, chead, rhead, r, c);
     }
-    rows[r] = cols[r] = pos[r] = r;
   }
+  for (int c = 0; c <= m; c++) bk.head[c] = -1;
+  for (int c = 0; c < m; c++) bk.insert(c, cnz[c]), seen[c] = -1;
   // Pivots that are entries of the matrix are +-1, +-T or +-(1 - T): invert those once.
   const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
   uint64_t inv_mT = 0, inv_m1T = 0;
   uint64_t det = M.one;
   int *nzj = ws->ex_nzj;
-  for (int k = 0, left = m; k < m; k++, left--) {
-    int jc = -1; /* position in cols */
-    for (int a = 0; a < left; a++)
-      if (jc < 0 || cnz[cols[a]] < cnz[cols[jc]]) jc = a;
-    const int j = cols[jc];
-    if (cnz[j] == 0) { /* singular; the rows still active hold the only non-zeros */
-      for (int a = 0; a < left; a++)
-        for (int b = 0; b < left; b++) row[rows[a]][cols[b]] = 0;
+  for (int k = 0; k < m; k++) {
+    const int j = bk.sparsest();
+    if (cnz[j] == 0) { /* singular; the active rows' listed entries hold the only non-zeros */
+      for (int r = 0; r < m; r++)
+        if (rnz[r] >= 0)
+          for (int e = rhead[r]; e >= 0; e = ws->ex_lrnext[e]) row[r][ws->ex_lcol[e]] = 0;
       return 0;
     }
+    bk.remove(j, cnz[j]);
     int i = -1;
-    for (int e = head[j]; e >= 0; e = ws->ex_lnext[e]) {
+    for (int e = chead[j]; e >= 0; e = ws->ex_lnext[e]) {
       const int r = ws->ex_lrow[e];
       if (row[r][j] && (i < 0 || rnz[r] < rnz[i])) i = r;
     }
     row_of[k] = i;
     col_of[k] = j;
-    const int ir = pos[i];
-    rows[ir] = rows[left - 1];
-    pos[rows[ir]] = ir;
-    cols[jc] = cols[left - 1];
     const uint64_t *ri = row[i];
     const uint64_t pk = ri[j];
     det = M.mul(det, pk);
     int nj = 0;
-    for (int a = 0; a < left - 1; a++)
-      if (ri[cols[a]]) {
-        nzj[nj++] = cols[a];
-        cnz[cols[a]]--;
-      }
+    seen[j] = k;
+    for (int e = rhead[i]; e >= 0; e = ws->ex_lrnext[e]) {
+      const int c = ws->ex_lcol[e];
+      if (!ri[c] || seen[c] == k) continue;
+      seen[c] = k;
+      nzj[nj++] = c;
+      bk.remove(c, cnz[c]);
+      bk.insert(c, --cnz[c]);
+    }
+    rnz[i] = -1;
     uint64_t ipk;
     if (pk == M.one || pk == minus_one) {
       ipk = pk;
@@ -403,7 +444,7 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
     } else {
       ipk = M.inv(pk);
     }
-    for (int l = head[j]; l >= 0; l = ws->ex_lnext[l]) {
+    for (int l = chead[j]; l >= 0; l = ws->ex_lnext[l]) {
       const int a = ws->ex_lrow[l];
       uint64_t *rr = row[a];
       if (a == i || rr[j] == 0) continue; /* done pivots are cleared */
@@ -418,8 +459,10 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
         if (!old != !now) {
           const int d = now ? 1 : -1;
           nz += d;
+          bk.remove(c, cnz[c]);
           cnz[c] += d;
-          if (now) alx_list_push(ws, &listed, head, c, a);
+          bk.insert(c, cnz[c]);
+          if (now) alx_list_push(ws, &listed, chead, rhead, a, c);
         }
       }
     }
@@ -431,6 +474,198 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   const bool neg = odd_permutation(row_of, m) != odd_permutation(col_of, m);
   det = M.from(det);
   return neg && det ? p - det : det;
+}
+
+/* The elimination of a minor as a program over the slots of its entries
+ * (the non-zeros it starts with, then those the fill-in makes): the pivot
+ * order and the fill-in are found once, from the pattern, and the program
+ * then runs for every prime with no search and in a compact block. Entries
+ * are kept where they cancel, so the program holds for every prime whose
+ * pivots are not zero; a run that meets a zero pivot says so. */
+struct AlxProgram {
+  std::vector<int> init_slot, init_val; /* the minor's entries, in its order */
+  int n_slots = 0;
+  std::vector<int> pivot;   /* per step: slot of the pivot */
+  std::vector<int> src_end; /* per step: end of its slots in src */
+  std::vector<int> src;     /* the pivot row's other slots */
+  std::vector<int> tgt_end; /* per step: end of its slots in tgt */
+  std::vector<int> tgt;     /* per row below the pivot: the slot in the pivot's
+                               column, then one slot per entry of src */
+  bool odd = false;         /* sign of the row and column orders */
+};
+
+/* Entries of a program's tgt past which it is not worth its memory (heavy
+ * fill-in): the minor is then eliminated anew for each prime. */
+size_t alx_program_room(int m) { return (size_t)64 * (size_t)m + ((size_t)1 << 22); }
+
+/* Finds the program of the m x m sparse minor: pivots as alx_det_mod
+ * chooses them, counting every entry that has been filled (cancelled or
+ * not); each pivot is not zero modulo primes[0]. False when one must be
+ * zero there, the pattern is singular, the program outgrows its room or
+ * its memory cannot be had; ex_mod, which holds slot + 1 meanwhile, is left
+ * zero in every case. */
+bool alx_program_build(ALX_wspace *ws, int m, AlxProgram *pg) {
+  const Mont M(ws->primes[0]);
+  const size_t room = alx_program_room(m);
+  uint64_t **row = ws->ex_row;
+  int *rnz = ws->ex_piv, *cnz = rnz + m;
+  int *row_of = cnz + m, *col_of = row_of + m;
+  int *chead = col_of + m, *rhead = chead + m, *seen = rhead + m, listed = 0;
+  AlxBuckets bk{seen + m, seen + 2 * m + 1, seen + 3 * m + 1, 0};
+  std::vector<uint64_t> val; /* values modulo primes[0], by slot */
+  for (int r = 0; r < m; r++) cnz[r] = 0, rnz[r] = 0, chead[r] = rhead[r] = -1;
+  bool ok = true;
+  try {
+    for (int r = 0; r < m; r++) {
+      row[r] = ws->ex_mod + (size_t)r * m;
+      for (int e = 0; e < ws->ex_nnz[r]; e++) {
+        const int c = ws->ex_col[3 * r + e], v = ws->ex_val[3 * r + e];
+        if (!row[r][c]) { /* a repeated column overwrites, as in alx_det_mod */
+          row[r][c] = (uint64_t)++pg->n_slots;
+          val.push_back(0);
+          rnz[r]++, cnz[c]++;
+          alx_list_push(ws, &listed, chead, rhead, r, c);
+        }
+        pg->init_slot.push_back((int)row[r][c] - 1);
+        pg->init_val.push_back(v);
+        val[row[r][c] - 1] = M.to(v);
+      }
+    }
+    for (int c = 0; c <= m; c++) bk.head[c] = -1;
+    for (int c = 0; c < m; c++) bk.insert(c, cnz[c]);
+    int *nzj = ws->ex_nzj, *nzs = seen; /* slots of the pivot row, as nzj */
+    for (int k = 0; k < m && ok; k++) {
+      const int j = bk.sparsest();
+      int i = -1;
+      for (int e = chead[j]; e >= 0; e = ws->ex_lnext[e]) {
+        const int r = ws->ex_lrow[e];
+        if (row[r][j] && val[row[r][j] - 1] && (i < 0 || rnz[r] < rnz[i])) i = r;
+      }
+      if (i < 0) { /* zero modulo primes[0] */
+        ok = false;
+        break;
+      }
+      bk.remove(j, cnz[j]);
+      row_of[k] = i;
+      col_of[k] = j;
+      uint64_t *ri = row[i];
+      const int ps = (int)ri[j] - 1;
+      pg->pivot.push_back(ps);
+      int nj = 0;
+      for (int e = rhead[i]; e >= 0; e = ws->ex_lrnext[e]) {
+        const int c = ws->ex_lcol[e];
+        if (!ri[c] || c == j) continue; /* eliminated before */
+        nzj[nj] = c;
+        nzs[nj++] = (int)ri[c] - 1;
+        pg->src.push_back((int)ri[c] - 1);
+        bk.remove(c, cnz[c]);
+        bk.insert(c, --cnz[c]);
+      }
+      pg->src_end.push_back((int)pg->src.size());
+      const uint64_t ipk = M.inv(val[ps]);
+      for (int l = chead[j]; l >= 0; l = ws->ex_lnext[l]) {
+        const int a = ws->ex_lrow[l];
+        uint64_t *rr = row[a];
+        if (a == i || !rr[j]) continue;
+        if (pg->tgt.size() > room) {
+          ok = false;
+          break;
+        }
+        const uint64_t f = M.mul(val[rr[j] - 1], ipk);
+        pg->tgt.push_back((int)rr[j] - 1);
+        rr[j] = 0;
+        rnz[a]--;
+        for (int e = 0; e < nj; e++) {
+          const int c = nzj[e];
+          if (!rr[c]) { /* fill-in */
+            rr[c] = (uint64_t)++pg->n_slots;
+            val.push_back(0);
+            rnz[a]++;
+            bk.remove(c, cnz[c]);
+            bk.insert(c, ++cnz[c]);
+            alx_list_push(ws, &listed, chead, rhead, a, c);
+          }
+          uint64_t &v = val[rr[c] - 1];
+          v = M.sub(v, M.mul(f, val[nzs[e]]));
+          pg->tgt.push_back((int)rr[c] - 1);
+        }
+      }
+      if (!ok) break;
+      pg->tgt_end.push_back((int)pg->tgt.size());
+      ri[j] = 0;
+      for (int e = 0; e < nj; e++) ri[nzj[e]] = 0;
+      rnz[i] = -1;
+    }
+  } catch (const std::bad_alloc &) {
+    ok = false;
+  }
+  for (int r = 0; r < m; r++) /* what is left when the build stopped early */
+    if (rnz[r] >= 0)
+      for (int e = rhead[r]; e >= 0; e = ws->ex_lrnext[e]) row[r][ws->ex_lcol[e]] = 0;
+  if (ok) pg->odd = odd_permutation(row_of, m) != odd_permutation(col_of, m);
+  return ok;
+}
+
+/* Runs the program modulo p into *det (in [0, p)); false, with *det
+ * unset, when a pivot is zero modulo p. */
+bool alx_program_run(const AlxProgram &pg, uint64_t p, int T, std::vector<uint64_t> &v,
+                     uint64_t *det) {
+  const Mont M(p);
+  v.assign((size_t)pg.n_slots, 0);
+  for (size_t e = 0; e < pg.init_slot.size(); e++) v[pg.init_slot[e]] = M.to(pg.init_val[e]);
+  const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
+  uint64_t inv_mT = 0, inv_m1T = 0, d = M.one;
+  const int *src = pg.src.data(), *tgt = pg.tgt.data();
+  int s0 = 0, t0 = 0;
+  for (size_t k = 0; k < pg.pivot.size(); k++) {
+    const uint64_t pk = v[pg.pivot[k]];
+    if (!pk) return false;
+    d = M.mul(d, pk);
+    uint64_t ipk;
+    if (pk == M.one || pk == minus_one) {
+      ipk = pk;
+    } else if (pk == mT || pk == p - mT) {
+      if (!inv_mT) inv_mT = M.inv(mT);
+      ipk = pk == mT ? inv_mT : p - inv_mT;
+    } else if (pk == m1T || pk == p - m1T) {
+      if (!inv_m1T) inv_m1T = M.inv(m1T);
+      ipk = pk == m1T ? inv_m1T : p - inv_m1T;
+    } else {
+      ipk = M.inv(pk);
+    }
+    const int s1 = pg.src_end[k], t1 = pg.tgt_end[k], nj = s1 - s0;
+    for (int t = t0; t < t1; t += nj + 1) {
+      const uint64_t f = M.mul(v[tgt[t]], ipk);
+      for (int e = 0; e < nj; e++) {
+        uint64_t &x = v[tgt[t + 1 + e]];
+        x = M.sub(x, M.mul(f, v[src[s0 + e]]));
+      }
+    }
+    s0 = s1;
+    t0 = t1;
+  }
+  d = M.from(d);
+  *det = pg.odd && d ? p - d : d;
+  return true;
+}
+
+/* The k residues of the minor: through one program when it can be had,
+ * else (and for any prime where one of its pivots is zero) by eliminating
+ * anew. */
+void alx_residues(ALX_wspace *ws, int m, int k, int T) {
+  AlxProgram pg;
+  const bool have = alx_program_build(ws, m, &pg);
+  std::vector<uint64_t> v;
+  for (int i = 0; i < k; i++) {
+    const uint64_t p = ws->primes[i];
+    bool done = false;
+    try {
+      done = have && alx_program_run(pg, p, T, v, &ws->ex_res[i]);
+    } catch (const std::bad_alloc &) {
+      done = false;
+    }
+    if (!done) ws->ex_res[i] = alx_det_mod(ws, m, p, T);
+  }
 }
 
 /* ---------- small non-negative big integers (little-endian 64-bit limbs) ---------- */
@@ -548,7 +783,10 @@ int alx_exact_value(ALX_wspace *ws, int m, int T) {
     int64_t d = r > p / 2 ? -(int64_t)(p - r) : (int64_t)r;
     return alx_reduce_i64(d, T);
   }
-  for (int i = 0; i < k; i++) ws->ex_res[i] = alx_det_mod(ws, m, ws->primes[i], T);
+  if (k == 2)
+    for (int i = 0; i < k; i++) ws->ex_res[i] = alx_det_mod(ws, m, ws->primes[i], T);
+  else
+    alx_residues(ws, m, k, T);
   return alx_reduce_crt(ws, k, T);
 }
 

@@ -14,7 +14,11 @@
  * O(n) for its n crossings (the crossing rows are slices of pools of 2n
  * entries) and, to evaluate them, two dense squares of side about n (alex_mat
  * and the residues of the exact minor, 16 bytes per crossing squared). Every
- * array grows on demand and is kept for the next call.
+ * array grows on demand and is kept for the next call. A minor that needs
+ * three primes or more also has, during its evaluation, the program of its
+ * elimination, in proportion to its fill-in (under 2 MB for a simplified
+ * 100,000-bead walk); past 4M + 64 updates per crossing (about 100 MB at
+ * 10,000 crossings) it is dropped and each prime eliminates anew.
  *
  * Over and under: at a crossing the segment with the larger height passes
  * over. Where the computed height difference lies within its rounding bound
@@ -25,8 +29,10 @@
  * Exactness: ALX_alex_generict evaluates the minor exactly in integers
  * (determinants modulo 62-bit primes, as many as the Hadamard bound needs,
  * joined by the Chinese remainder theorem), then removes the factors of t
- * exactly. A zero determinant is stored as 0. A normalised value above
- * INT_MAX is stored as INT_MAX (no table knot comes near it). After a call
+ * exactly. The sparse elimination (pivot order and fill-in, from the
+ * pattern of the minor) is found once and run for every prime. A zero
+ * determinant is stored as 0. A normalised value above INT_MAX is stored as
+ * INT_MAX (no table knot comes near it). After a call
  * alex_mat holds the last t's matrix unfactored, and the crossing rows the
  * polygon's crossings.
  *
@@ -90,11 +96,13 @@ typedef struct ALX_wspace {
   uint64_t *ex_mod;  /* [ex_mod_cap] minor modulo one prime; zero between uses */
   uint64_t **ex_row; /* [ex_dim] row pointers into ex_mod */
   int *ex_nzj;       /* [ex_dim] non-zero columns of the pivot row */
-  int *ex_piv;       /* [8 * ex_dim] pivoting: counts, active rows and columns, order,
-                        column list heads, positions of the rows among the active */
-  int ex_lcap;       /* room in ex_lrow / ex_lnext */
-  int *ex_lrow;      /* [ex_lcap] column lists: rows that hold (or held) a non-zero */
-  int *ex_lnext;     /* [ex_lcap] next entry of the same column, -1 at the end */
+  int *ex_piv;       /* [10 * ex_dim + 1] pivoting: counts, order, row and column
+                        list heads, marks, columns in buckets by their counts */
+  int ex_lcap;       /* room in ex_lrow / ex_lnext / ex_lcol / ex_lrnext */
+  int *ex_lrow;      /* [ex_lcap] entries that hold (or held) a non-zero: row, */
+  int *ex_lnext;     /* [ex_lcap] next entry of the same column, -1 at the end, */
+  int *ex_lcol;      /* [ex_lcap] column, */
+  int *ex_lrnext;    /* [ex_lcap] next entry of the same row, -1 at the end */
   int n_primes;      /* primes generated so far */
   int prime_cap;     /* room in primes / ex_res */
   uint64_t *primes;  /* [prime_cap] distinct primes below 2^62 */

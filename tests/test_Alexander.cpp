@@ -5,6 +5,7 @@
 
 #include "as_program.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <sys/resource.h>
@@ -422,6 +423,57 @@ TEST(Alexander, PolygonMinorsMatchReference) {
     }
   }
   EXPECT_GT(checked, 10);
+  ALX_free_wspace(ws);
+}
+
+namespace {
+
+// An m x m minor with three entries a row whose determinant is known: upper
+// triangular but for a random order of its rows and of its columns. Step k's
+// row holds diag[k] in column col[k] and up to two entries in the columns of
+// later steps.
+void permuted_triangular(std::mt19937_64 &g, const std::vector<int> &diag, int T, double **a) {
+  const int m = (int)diag.size();
+  std::vector<int> row(m), col(m);
+  for (int k = 0; k < m; k++) row[k] = col[k] = k;
+  std::shuffle(row.begin(), row.end(), g);
+  std::shuffle(col.begin(), col.end(), g);
+  const int vals[4] = {-T, T - 1, 1, -1};
+  for (int i = 0; i < m; i++)
+    for (int j = 0; j < m; j++) a[i][j] = 0.0;
+  for (int k = 0; k < m; k++) {
+    a[row[k]][col[k]] = diag[k];
+    for (int e = 0; e < 2 && k + 1 < m; e++)
+      a[row[k]][col[k + 1 + (int)(g() % (uint64_t)(m - k - 1))]] = vals[g() % 4];
+  }
+}
+
+} // namespace
+
+// Minors of thousands of rows, as long rings have, in one workspace: the
+// pivoting reaches the known value whatever the order of rows and columns
+// (a hundred primes joined), and a singular one gives 0.
+TEST(Alexander, LargePermutedTriangularMinors) {
+  const int m = 2000;
+  std::mt19937_64 g(20270102);
+  ALX_wspace *ws = ALX_wspace_alloc(4);
+  double **a = d2t(m, m);
+  struct Case {
+    int T, big, n_big, zero_at, want;
+  } cases[] = {
+      {-2, -3, 9, -1, 19683}, // 3^9; the factors 2 of the +-2 pivots are removed
+      {-1, -2, 7, -1, 128},   {-2, -3, 9, 1234, 0},   {-2, -3, 5, -1, 243},
+      {-1, -2, 7, 0, 0},      {-1, -2, 10, -1, 1024},
+  };
+  for (const Case &c : cases) {
+    std::vector<int> diag(m);
+    for (int k = 0; k < m; k++) diag[k] = g() % 3 == 0 ? -c.T : (g() % 2 ? 1 : -1);
+    for (int b = 0; b < c.n_big; b++) diag[g() % (m / c.n_big) + b * (m / c.n_big)] = c.big;
+    if (c.zero_at >= 0) diag[c.zero_at] = 0;
+    permuted_triangular(g, diag, c.T, a);
+    EXPECT_EQ(ALX_exact_det(a, m, c.T, ws), c.want) << "T " << c.T << " want " << c.want;
+  }
+  free_d2t(a);
   ALX_free_wspace(ws);
 }
 
