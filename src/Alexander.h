@@ -61,7 +61,9 @@
  * random-walk rings of 1e5 unit bonds, the most entangled physical chains,
  * keep 8,600 to 10,200 crossings after simplification (1e4 bonds: about
  * 430); points scattered in a box keep tens of thousands. At the budget a
- * call needs about 2.5 GB. */
+ * call reserves about 1.5 GB of address space (the dense residues), of which
+ * it touches only the pages its entries and fill-in lie on (70 MB in all for
+ * a simplified 100,000-bead walk). */
 #define ALX_DEFAULT_MAX_CROSSINGS 12000
 
 /* Results of ALX_alex_generict. */
