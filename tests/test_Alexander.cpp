@@ -711,7 +711,7 @@ int squares_child(const curve_pts &cloud) {
 } // namespace
 
 // Under an address-space limit 64 MB above what the process holds, a polygon
-// within the budget whose dense square needs about 250 MB is refused with
+// within the budget whose dense square needs well over 100 MB is refused with
 // ALX_NO_MEMORY (nothing ends the process), and the workspace then serves a
 // trefoil: only what the crossings need is ever reserved.
 TEST(AlexanderDeathTest, SquaresThatDoNotFitAreRefusedAndTheWorkspaceGoesOn) {
