@@ -75,8 +75,7 @@ void bench_float_minor(benchmark::State &state, const curve_pts &p) {
   n /= 2;
   const int m = n - 1;
   double **saved = d2t(m, m), **work = d2t(m, m);
-  for (int i = 0; i < m; i++)
-    for (int j = 0; j < m; j++) saved[i][j] = ws->alex_mat[i][j];
+  ALX_matrix_block(ws, m, m, saved);
   for (auto _ : state) {
     for (int i = 0; i < m; i++)
       for (int j = 0; j < m; j++) work[i][j] = saved[i][j];

@@ -59,8 +59,9 @@ void ALX_free_wspace(ALX_wspace *ws) {
   free(ws->sign);
   free(ws->cross);
   free(ws->x_in);
-  free(ws->alex_mat);
-  free(ws->mat_data);
+  free(ws->mat_nnz);
+  free(ws->mat_col);
+  free(ws->mat_val);
   free(ws->pool_i);
   free(ws->pool_x);
   free(ws->found_i);
@@ -120,29 +121,41 @@ bool alx_scratch(ALX_wspace *ws, int m) {
   return true;
 }
 
-/* alex_mat with n rows of n + 1 columns (the last row writes column n);
+/* Room for the n sparse rows of the Alexander matrix (three entries each);
  * false, with nothing lost, when it cannot be had. */
 bool alx_matrix(ALX_wspace *ws, int n) {
   if (n <= ws->mat_dim) return true;
-  const size_t room = alx_square_room(n + 1);
-  const int side = n + 1 + (n + 1) / 8;
-  double *data = room ? (double *)calloc(room, sizeof(double)) : nullptr;
-  double **rows = (double **)malloc((size_t)side * sizeof(double *));
-  if (!data || !rows) {
-    free(data);
-    free(rows);
+  const size_t side = (size_t)n + (size_t)n / 8;
+  int *nnz = (int *)malloc(side * sizeof(int));
+  int *col = (int *)malloc(3 * side * sizeof(int));
+  int *val = (int *)malloc(3 * side * sizeof(int));
+  if (!nnz || !col || !val) {
+    free(nnz);
+    free(col);
+    free(val);
     return false;
   }
-  for (int r = 0; r < side; r++) rows[r] = data + (size_t)r * side;
-  free(ws->alex_mat);
-  free(ws->mat_data);
-  ws->alex_mat = rows;
-  ws->mat_data = data;
-  ws->mat_dim = side - 1;
+  free(ws->mat_nnz);
+  free(ws->mat_col);
+  free(ws->mat_val);
+  ws->mat_nnz = nnz;
+  ws->mat_col = col;
+  ws->mat_val = val;
+  ws->mat_dim = (int)side;
   return true;
 }
 
 } // namespace
+
+/* ---------- the matrix as a dense block ---------- */
+
+void ALX_matrix_block(const ALX_wspace *ws, int rows, int cols, double **a) {
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < cols; c++) a[r][c] = 0.0;
+  for (int r = 0; r < rows && r < ws->mat_n; r++)
+    for (int e = 0; e < ws->mat_nnz[r]; e++) /* a later entry in a column overwrites */
+      if (ws->mat_col[3 * r + e] < cols) a[r][ws->mat_col[3 * r + e]] = ws->mat_val[3 * r + e];
+}
 
 /* ---------- floating-point determinant ---------- */
 
@@ -1027,10 +1040,12 @@ void alx_sort_and_number(int N, ALX_wspace *ws) {
       if (ws->sign[s][c] < 0) ws->cross[s][c] = counter++;
 }
 
-/* The Alexander matrix at T into alex_mat, and the same rows of
- * its leading (n-1) x (n-1) minor as sparse integer rows. */
+/* The Alexander matrix at T as n sparse rows (mat_nnz / mat_col / mat_val),
+ * and the same rows of its leading (n-1) x (n-1) minor (ex_nnz / ex_col /
+ * ex_val). */
 void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
   for (int r = 0; r < n - 1; r++) ws->ex_nnz[r] = 0;
+  for (int r = 0; r < n; r++) ws->mat_nnz[r] = 0;
   int g = 0;
   for (int m = 0; m < N; m++) {
     for (int c = 0; c < ws->intersec[m]; c++) {
@@ -1048,8 +1063,6 @@ void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
           break;
         }
       if (r < 0) continue; // cannot happen: every crossing is on both rows
-      double *row = ws->alex_mat[r];
-      for (int k = 0; k < n; k++) row[k] = 0.0;
       int col[3], val[3], ne;
       if (a == r || a == r + 1) {
         col[0] = r, val[0] = -1;
@@ -1066,7 +1079,11 @@ void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
         col[2] = r + 1, val[2] = -T;
         ne = 3;
       }
-      for (int e = 0; e < ne; e++) row[col[e]] = val[e];
+      for (int e = 0; e < ne; e++) {
+        ws->mat_col[3 * r + e] = col[e];
+        ws->mat_val[3 * r + e] = val[e];
+      }
+      ws->mat_nnz[r] = ne;
       if (r < n - 1) {
         int k = 0;
         for (int e = 0; e < ne; e++)
@@ -1086,6 +1103,7 @@ void alx_build_matrix(int N, int n, int T, ALX_wspace *ws) {
 int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, ALX_wspace *ws) {
   for (int q = 0; q < n_t; q++) Adets[q] = 1;
   ws->last_crossings = 0;
+  ws->mat_n = 0;
   const int budget = ws->max_crossings > 0 ? ws->max_crossings : ALX_DEFAULT_MAX_CROSSINGS;
   if (N > ALX_MAX_DIM) {
     for (int q = 0; q < n_t; q++) Adets[q] = 0;
@@ -1111,6 +1129,7 @@ int ALX_alex_generict(int N, double **coord, int n_t, const int *t, int *Adets, 
   }
   for (int q = 0; q < n_t; q++) {
     alx_build_matrix(N, n, t[q], ws);
+    ws->mat_n = n;
     Adets[q] = alx_exact_value(ws, n - 1, t[q]);
   }
   return ALX_OK;

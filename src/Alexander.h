@@ -12,9 +12,11 @@
  * Memory: the workspace holds what the crossings it stores need, not its
  * capacity or the budget. A call reserves O(N) for the polygon's segments,
  * O(n) for its n crossings (the crossing rows are slices of pools of 2n
- * entries) and, to evaluate them, two dense squares of side about n (alex_mat
- * and the residues of the exact minor, 16 bytes per crossing squared). Every
- * array grows on demand and is kept for the next call. A minor that needs
+ * entries, the Alexander matrix n sparse rows of at most three entries) and,
+ * to evaluate them, one dense square of side about n (the residues of the
+ * exact minor, 8 bytes per crossing squared, of which the elimination touches
+ * only the pages its entries and fill-in lie on). Every array grows on demand
+ * and is kept for the next call. A minor that needs
  * three primes or more also has, during its evaluation, the program of its
  * elimination, in proportion to its fill-in (under 2 MB for a simplified
  * 100,000-bead walk); past 4M + 64 updates per crossing (about 100 MB at
@@ -33,16 +35,16 @@
  * pattern of the minor) is found once and run for every prime. A zero
  * determinant is stored as 0. A normalised value above INT_MAX is stored as
  * INT_MAX (no table knot comes near it). After a call
- * alex_mat holds the last t's matrix unfactored, and the crossing rows the
- * polygon's crossings.
+ * mat_nnz / mat_col / mat_val hold the last t's matrix (ALX_matrix_block
+ * copies it out), and the crossing rows the polygon's crossings.
  *
  * Not identifiable: a polygon whose projection has more crossings than the
  * budget (max_crossings, 0 for ALX_DEFAULT_MAX_CROSSINGS) or more than
  * ALX_MAX_DIM points gets no determinants: ALX_alex_generict stores 0 in
  * every Adets entry and returns ALX_OVER_BUDGET; last_crossings holds the
  * number of crossings counted (all of them). The budget bounds the memory
- * and the cubic time of a call. A polygon within the budget whose two dense
- * squares cannot be allocated gets ALX_NO_MEMORY the same way, and the
+ * and the cubic time of a call. A polygon within the budget whose matrix
+ * rows or dense square cannot be allocated gets ALX_NO_MEMORY the same way, and the
  * workspace serves the next call.
  *
  * Failure: any other allocation that fails ends in failed(). */
@@ -59,7 +61,9 @@
  * random-walk rings of 1e5 unit bonds, the most entangled physical chains,
  * keep 8,600 to 10,200 crossings after simplification (1e4 bonds: about
  * 430); points scattered in a box keep tens of thousands. At the budget a
- * call needs about 2.5 GB. */
+ * call reserves about 1.5 GB of address space (the dense residues), of which
+ * it touches only the pages its entries and fill-in lie on (70 MB in all for
+ * a simplified 100,000-bead walk). */
 #define ALX_DEFAULT_MAX_CROSSINGS 12000
 
 /* Results of ALX_alex_generict. */
@@ -68,24 +72,29 @@
 #define ALX_NO_MEMORY 3
 
 typedef struct ALX_wspace {
-  int matrix_dim;    /* segments (and crossings + 1) the rows are reserved for */
-  int n_crossing;    /* the same value */
-  int *intersec;     /* [matrix_dim] crossings found on each segment */
-  int **type;        /* per segment: sign of each crossing, +1 / -1 */
-  int **sign;        /* per segment: +-(other segment + 1), + when passing over */
-  int **cross;       /* per segment: number of each under-crossing */
-  double **x_in;     /* per segment: position of each crossing along it */
-  double **alex_mat; /* [mat_dim][mat_dim + 1] Alexander matrix for the current t */
+  int matrix_dim; /* segments (and crossings + 1) the rows are reserved for */
+  int n_crossing; /* the same value */
+  int *intersec;  /* [matrix_dim] crossings found on each segment */
+  int **type;     /* per segment: sign of each crossing, +1 / -1 */
+  int **sign;     /* per segment: +-(other segment + 1), + when passing over */
+  int **cross;    /* per segment: number of each under-crossing */
+  double **x_in;  /* per segment: position of each crossing along it */
 
   /* Storage behind the rows above, grown on demand (malloc). */
-  int mat_dim;      /* crossings alex_mat holds */
-  double *mat_data; /* its block */
-  size_t pool_cap;  /* entries of each pool */
-  int *pool_i;      /* [3 * pool_cap]: type, sign, cross rows */
-  double *pool_x;   /* [pool_cap]: x_in rows */
-  int found_cap;    /* crossings found_i / found_t hold */
-  int *found_i;     /* [4 * found_cap] per crossing found: i, j, over, sign */
-  double *found_t;  /* [2 * found_cap] its positions along i and j */
+  size_t pool_cap; /* entries of each pool */
+  int *pool_i;     /* [3 * pool_cap]: type, sign, cross rows */
+  double *pool_x;  /* [pool_cap]: x_in rows */
+  int found_cap;   /* crossings found_i / found_t hold */
+  int *found_i;    /* [4 * found_cap] per crossing found: i, j, over, sign */
+  double *found_t; /* [2 * found_cap] its positions along i and j */
+
+  /* The Alexander matrix of the last t (malloc): n rows (one per crossing) of n + 1
+   * columns, each with two or three entries. */
+  int mat_n;    /* its rows, 0 when no matrix was built */
+  int mat_dim;  /* rows mat_nnz / mat_col / mat_val hold */
+  int *mat_nnz; /* [mat_dim] entries of each row */
+  int *mat_col; /* [3 * mat_dim] their columns */
+  int *mat_val; /* [3 * mat_dim] their values */
 
   /* Scratch of the exact determinant, grown on demand (malloc). */
   int ex_dim;        /* minor size the scratch below holds */
@@ -122,6 +131,10 @@ typedef struct ALX_wspace {
 ALX_wspace *ALX_wspace_alloc(int size);
 /* Releases every array and the record; nothing for null. */
 void ALX_free_wspace(ALX_wspace *ws);
+/* The leading rows x cols block of the last call's Alexander matrix into
+ * the caller's a (dense, for checks on small polygons): entries outside the
+ * matrix's mat_n x (mat_n + 1) are 0. */
+void ALX_matrix_block(const ALX_wspace *ws, int rows, int cols, double **a);
 /* Determinant of the leading n x n block of a (overwritten with its LU
  * decomposition, Crout, implicit pivoting). 1 for n <= 0, 0 for a zero row. */
 double ALX_detalex(double **a, int n);

@@ -43,6 +43,14 @@ int alex_crossings(const ALX_wspace *ws, int N) {
   return s / 2;
 }
 
+// The leading rows x cols block of the workspace's last matrix, dense
+// (free_d2t).
+double **alex_block(const ALX_wspace *ws, int rows, int cols) {
+  double **a = d2t(rows, cols);
+  ALX_matrix_block(ws, rows, cols, a);
+  return a;
+}
+
 curve_pts mirrored(curve_pts p) {
   for (auto &x : p) x[2] = -x[2];
   return p;
@@ -173,7 +181,9 @@ TEST(Alexander, ZeroDeterminantEnds) {
   const int want[5] = {9, 5, 5, 35, 0}; // Delta(3) = 5, Delta(-3) = 35
   for (int q = 0; q < 5; q++) EXPECT_EQ(ad[q], want[q]) << "t " << t[q];
   const int n = alex_crossings(ws, tab.n);
-  EXPECT_EQ(ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), 2), 0);
+  double **a = alex_block(ws, n - 1, n - 1);
+  EXPECT_EQ(ALX_round_det(ALX_detalex(a, n - 1), 2), 0);
+  free_d2t(a);
   ALX_free_wspace(ws);
 }
 
@@ -258,9 +268,11 @@ TEST(Alexander, ExactOnEveryRotation) {
       ALX_alex_generict(tab.n, tab.c, 2, kT, ad, ws);
       ASSERT_EQ(ad[0], k.want.a) << "q " << k.q << " seed " << seed;
       ASSERT_EQ(ad[1], k.want.b) << "q " << k.q << " seed " << seed;
-      // alex_mat still holds the t = -2 matrix: evaluate it the floating way.
+      // The workspace still holds the t = -2 matrix: evaluate it the floating way.
       const int n = alex_crossings(ws, tab.n);
-      if (ALX_round_det(ALX_detalex(ws->alex_mat, n - 1), -2) != k.want.b) float_wrong++;
+      double **a = alex_block(ws, n - 1, n - 1);
+      if (ALX_round_det(ALX_detalex(a, n - 1), -2) != k.want.b) float_wrong++;
+      free_d2t(a);
     }
   }
   ALX_free_wspace(ws);
@@ -396,7 +408,7 @@ TEST(Alexander, ExactDeterminantMatchesReference) {
   ALX_free_wspace(ws);
 }
 
-// The minors the crossing search builds, read back from alex_mat, agree
+// The minors the crossing search builds, read back from the workspace, agree
 // with the reference and with ALX_alex_generict, one t at a time.
 TEST(Alexander, PolygonMinorsMatchReference) {
   const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 11, 220), 3),
@@ -413,9 +425,11 @@ TEST(Alexander, PolygonMinorsMatchReference) {
       const int m = alex_crossings(ws, tab.n) - 1;
       ASSERT_GE(m, 2);
       std::vector<std::vector<i128>> A(m, std::vector<i128>(m));
+      double **a = alex_block(ws, m, m);
       for (int i = 0; i < m; i++)
-        for (int j = 0; j < m; j++) A[i][j] = (i128)ws->alex_mat[i][j];
-      EXPECT_EQ(ALX_exact_det(ws->alex_mat, m, T, ws), ad);
+        for (int j = 0; j < m; j++) A[i][j] = (i128)a[i][j];
+      EXPECT_EQ(ALX_exact_det(a, m, T, ws), ad);
+      free_d2t(a);
       i128 d;
       if (!ref_bareiss(A, &d)) continue;
       EXPECT_EQ(ad, ref_normalise(d, T)) << "T " << T;
@@ -423,6 +437,53 @@ TEST(Alexander, PolygonMinorsMatchReference) {
     }
   }
   EXPECT_GT(checked, 10);
+  ALX_free_wspace(ws);
+}
+
+// The whole matrix the workspace keeps, n rows of n + 1 columns, is an
+// Alexander matrix: each row holds 1 and -1 (the crossing's own under-arcs
+// meet) or -T, T - 1, 1 in some order, with its diagonal among them, and
+// sums to 0; past it the block is zero.
+TEST(Alexander, KeptMatrixHoldsAlexanderRows) {
+  const curve_pts polys[] = {curve_rotated_std(curve_torus(2, 3, 120), 5),
+                             curve_rotated_std(curve_figure_eight(150), 2),
+                             curve_rotated_std(curve_random_walk(60, 5), 6)};
+  ALX_wspace *ws = ALX_wspace_alloc(2);
+  for (const curve_pts &p : polys) {
+    curve_owned_table tab(p);
+    for (int T : {-1, -2, 3}) {
+      int ad = -7;
+      ASSERT_EQ(ALX_alex_generict(tab.n, tab.c, 1, &T, &ad, ws), ALX_OK);
+      const int n = alex_crossings(ws, tab.n);
+      ASSERT_EQ(ws->mat_n, n);
+      ASSERT_GE(ws->mat_dim, n);
+      double **a = alex_block(ws, n + 1, n + 2);
+      for (int r = 0; r < n; r++) {
+        std::vector<double> nz;
+        double sum = 0;
+        for (int c = 0; c < n + 2; c++)
+          if (a[r][c] != 0.0) nz.push_back(a[r][c]), sum += a[r][c];
+        std::sort(nz.begin(), nz.end());
+        std::vector<double> three = {-(double)T, T - 1.0, 1.0};
+        std::sort(three.begin(), three.end());
+        EXPECT_TRUE(nz == std::vector<double>({-1.0, 1.0}) || nz == three)
+            << "T " << T << " row " << r;
+        EXPECT_NE(a[r][r], 0.0) << "T " << T << " row " << r;
+        EXPECT_EQ(a[r][n + 1], 0.0);
+        EXPECT_EQ(sum, 0.0);
+      }
+      for (int c = 0; c < n + 2; c++) EXPECT_EQ(a[n][c], 0.0);
+      free_d2t(a);
+    }
+  }
+  // A polygon that gets no determinants leaves no matrix.
+  curve_pts many(ALX_MAX_DIM + 1);
+  for (size_t i = 0; i < many.size(); i++)
+    many[i] = {std::cos(0.001 * i), std::sin(0.001 * i), 0.0};
+  curve_owned_table big(many);
+  int ad[2];
+  ASSERT_EQ(ALX_alex_generict(big.n, big.c, 2, kT, ad, ws), ALX_OVER_BUDGET);
+  EXPECT_EQ(ws->mat_n, 0);
   ALX_free_wspace(ws);
 }
 
@@ -650,7 +711,7 @@ int squares_child(const curve_pts &cloud) {
 } // namespace
 
 // Under an address-space limit 64 MB above what the process holds, a polygon
-// within the budget whose two dense squares need about 500 MB is refused with
+// within the budget whose dense square needs well over 100 MB is refused with
 // ALX_NO_MEMORY (nothing ends the process), and the workspace then serves a
 // trefoil: only what the crossings need is ever reserved.
 TEST(AlexanderDeathTest, SquaresThatDoNotFitAreRefusedAndTheWorkspaceGoesOn) {
