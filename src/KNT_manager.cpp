@@ -332,14 +332,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'c': // an empty letter would cut the settings line short
       if (text[0] != '\0') param->closure_type = text[0];
       break;
-    case 's': {
-      param->max_stride = num;
-      param->f_max_stride = 1;
-      int ms = param->max_stride / myipow(2, param->_simp_sweeps);
-      if (param->max_stride < 0 || ms <= 3) ms = 2;
-      param->_min_stride = ms;
+    case 's':
+      KNTM_set_max_stride(param, num);
       break;
-    }
     case 'm':
       param->memlen = ranged_value(state->prog, 'm', text, 1, KNTM_MAX_MEMLEN);
       fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
@@ -564,6 +559,21 @@ void set_default_behaviour(param_t *param) {
   param->workers_name = nullptr;
 }
 
+void KNTM_set_max_stride(param_t *param, int stride) {
+  param->max_stride = stride;
+  param->f_max_stride = 1;
+  int ms = param->max_stride / myipow(2, param->_simp_sweeps);
+  if (param->max_stride < 0 || ms <= 3) ms = 2;
+  param->_min_stride = ms;
+}
+
+void KNTM_check_brackets(const param_t *param) {
+  if (param->f_arc_start && param->arc_start < 0)
+    failed("Search starting point (-F) can not be negative.");
+  if (param->f_arc_end && param->arc_end < 0)
+    failed("Search ending point (-T) can not be negative.");
+}
+
 void read_command_line(param_t *param, int argc, char **argv) {
   const std::vector<KNTCLI_option> opts = locator_options();
   const KNTCLI_program prog = {KNTCLI_program_name(argc > 0 ? argv[0] : nullptr),
@@ -592,10 +602,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
     param->fin = nullptr;
     param->fin = KNTCLI_open_input(param->filename);
   }
-  if (param->f_arc_start && param->arc_start < 0)
-    failed("Search starting point (-F) can not be negative.");
-  if (param->f_arc_end && param->arc_end < 0)
-    failed("Search ending point (-T) can not be negative.");
+  KNTM_check_brackets(param);
   /* Named schemes replace the default set. */
   if (state.any_selected)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];

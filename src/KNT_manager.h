@@ -147,6 +147,10 @@ struct KNTM_report {
 /* Settings and command line. */
 void set_default_behaviour(param_t *param);
 void read_command_line(param_t *param, int argc, char **argv);
+/* -s: the largest stride, and the smallest that follows from it. */
+void KNTM_set_max_stride(param_t *param, int stride);
+/* A negative -F or -T bracket ends in failed(). */
+void KNTM_check_brackets(const param_t *param);
 /* The help text, with the running program's own name in the usage line. */
 void print_help(void);
 /* string must hold KNTM_SETTINGS_LEN characters. */

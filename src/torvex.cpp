@@ -120,24 +120,16 @@ struct run_settings {
     param.name_rule = name_rule(s.naming);
     for (int i = 0; i < KNTM_NSEARCH; i++) param.search_type[i] = 0;
     for (Search x : s.searches) param.search_type[static_cast<int>(x)] = 1;
-    if (s.max_stride != 0) {
-      /* As -s: the smallest stride follows the largest. */
-      param.max_stride = s.max_stride;
-      param.f_max_stride = 1;
-      int ms = param.max_stride / myipow(2, param._simp_sweeps);
-      if (param.max_stride < 0 || ms <= 3) ms = 2;
-      param._min_stride = ms;
-    }
+    if (s.max_stride != 0) KNTM_set_max_stride(&param, s.max_stride);
     if (s.bracket_start != -1) {
-      if (s.bracket_start < 0) failed("Search starting point (-F) can not be negative.");
       param.arc_start = s.bracket_start;
       param.f_arc_start = 1;
     }
     if (s.bracket_end != -1) {
-      if (s.bracket_end < 0) failed("Search ending point (-T) can not be negative.");
       param.arc_end = s.bracket_end;
       param.f_arc_end = 1;
     }
+    KNTM_check_brackets(&param);
     param.kntid_ws = workspace(s.max_crossings);
   }
 };
