@@ -34,16 +34,19 @@ std::mutex &core_lock() {
 /* Coordinates the readers would accept (the same bound as KNT_io). */
 const double kCoordinateBound = 1e50;
 
-void check_chain(const Chain &chain) {
-  if (chain.xyz.size() % 3 != 0) failed("chain coordinates must come in threes (x y z per bead)");
-  if (chain.xyz.size() / 3 > static_cast<size_t>(INT_MAX / 4)) failed("chain too long");
-  for (size_t i = 0; i < chain.xyz.size(); i++)
-    if (!std::isfinite(chain.xyz[i]) || std::fabs(chain.xyz[i]) > kCoordinateBound) {
+/* The n numbers at xyz, read as beads. */
+void check_coordinates(const double *xyz, size_t n) {
+  if (n % 3 != 0) failed("chain coordinates must come in threes (x y z per bead)");
+  if (n / 3 > static_cast<size_t>(INT_MAX / 4)) failed("chain too long");
+  for (size_t i = 0; i < n; i++)
+    if (!std::isfinite(xyz[i]) || std::fabs(xyz[i]) > kCoordinateBound) {
       std::string msg =
           "coordinate not finite or beyond 1e50 in magnitude at bead " + std::to_string(i / 3);
       failed(msg.c_str());
     }
 }
+
+void check_chain(const Chain &chain) { check_coordinates(chain.xyz.data(), chain.xyz.size()); }
 
 struct arc_deleter {
   void operator()(KNTarc *a) const { KNTfree_arc(a); }
@@ -226,9 +229,7 @@ Knot identify(const Chain &chain, const Settings &settings) {
 
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings) {
   if (rings < 0 || beads < 0) failed("identify_many: negative count");
-  Chain probe;
-  probe.xyz.assign(xyz, xyz + 3 * static_cast<size_t>(rings) * beads);
-  check_chain(probe);
+  check_coordinates(xyz, 3 * static_cast<size_t>(rings) * beads);
   std::lock_guard<std::mutex> hold(core_lock());
   std::vector<Knot> out;
   out.reserve(rings);
