@@ -751,6 +751,36 @@ void open_map_file(param_t *param) {
 }
 } // namespace
 
+void KNTM_report_open(param_t *param) {
+  param->report = new KNTM_report;
+  param->report->table =
+      param->table_name[0]
+          ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                     KNTSO_is_structure(param->in_format), param->map)
+          : nullptr;
+  param->report->summary = KNTRP_summary_alloc();
+  param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
+  param->report->events = nullptr;
+  param->report->summary_out = stderr;
+  if (param->summary_name[0]) {
+    errno = 0;
+    param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
+    if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
+  }
+}
+
+void KNTM_report_close(param_t *param) {
+  KNTM_report *rep = param->report;
+  if (!rep) return;
+  KNTRP_summary_write(rep->summary_out, rep->summary);
+  if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
+  if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
+  KNTRP_summary_free(rep->summary);
+  KNTRP_table_close(rep->table);
+  delete rep;
+  param->report = nullptr;
+}
+
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
@@ -759,23 +789,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
-  if (param->traj_mode) {
-    param->report = new KNTM_report;
-    param->report->table =
-        param->table_name[0]
-            ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
-                                       KNTSO_is_structure(param->in_format), param->map)
-            : nullptr;
-    param->report->summary = KNTRP_summary_alloc();
-    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
-    param->report->events = nullptr;
-    param->report->summary_out = stderr;
-    if (param->summary_name[0]) {
-      errno = 0;
-      param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-      if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
-    }
-  }
+  if (param->traj_mode) KNTM_report_open(param);
   if (param->map) open_map_file(param);
   initran_(&param->seed);
   KNTID_ws_var sizes;
@@ -809,16 +823,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
 
 void torvex_terminate(param_t *param) {
   if (param->map_tally && !param->report) KNTMAP_tally_write(stderr, *param->map_tally);
-  if (param->report) {
-    KNTM_report *rep = param->report;
-    KNTRP_summary_write(rep->summary_out, rep->summary);
-    if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
-    if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
-    KNTRP_summary_free(rep->summary);
-    KNTRP_table_close(rep->table);
-    delete rep;
-    param->report = nullptr;
-  }
+  KNTM_report_close(param);
   if (param->map_out) close_written(param->map_out, param->map_name);
   param->map_out = nullptr;
   delete param->map_tally;

@@ -144,6 +144,15 @@ struct KNTM_report {
   FILE *events; /* in a worker process: summary entries go here as text */
 };
 
+/* Trajectory mode: param->report with the -o table (table_name, if any; the
+ * residue and map columns as the input and --map ask), an empty summary and
+ * its stream (summary_name, else stderr); a file that cannot be opened ends
+ * the program as the result files do. */
+void KNTM_report_open(param_t *param);
+/* Writes the summary (and the --map tally) to its stream, closes the files
+ * of KNTM_report_open and releases param->report; nothing without one. */
+void KNTM_report_close(param_t *param);
+
 /* Settings and command line. */
 void set_default_behaviour(param_t *param);
 void read_command_line(param_t *param, int argc, char **argv);
