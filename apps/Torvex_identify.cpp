@@ -116,10 +116,7 @@ void print_header(const identify_args &args) {
  * random stream. Names follow the naming rule; the identification itself
  * does not depend on it. */
 void identify_configuration(param_t *param, KNTarc *ring) {
-  if (param->workers >= 0) {
-    int s = prng_stream_seed(param->seed, param->counter);
-    initran_(&s);
-  }
+  KNTR_seed_configuration(param);
   const long index = param->counter;
   char reason[128];
   KNTid id = KNTR_identify_ring(ring, param->kntid_ws, reason, sizeof reason);
