@@ -1,6 +1,9 @@
 /* KNT_manager: everything about one run of the locator programs: settings
  * and command line, the three search managers and their result files, and
  * the search brackets (from -F/-T or a previous run's result file, -P).
+ * Torvex_identify and Sealvo use its shared option table, its reading loop
+ * (run_all_configurations) and, for identify, its table and summary
+ * (KNTM_report_open / KNTM_report_close).
  *
  * Ownership: param_t lives in the driver's main for the whole run and owns
  * the input stream, the previous-search stream, the result streams and the
