@@ -17,8 +17,6 @@
 
 namespace {
 
-const int kMemlen = 1000; /* the locators' default expected chain length */
-
 /* The options: those shared with the locators (KNT_manager's table), and -c. */
 std::vector<KNTCLI_option> identify_options(void) {
   std::vector<KNTCLI_option> opts;
@@ -178,8 +176,7 @@ int run(int argc, char **argv) {
     fprintf(stderr, "Torvex_identify seed: %d\n", args.param.seed);
   initran_(&args.param.seed);
 
-  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.param.max_crossings};
-  args.param.kntid_ws = KNTID_wspace_init(sizes);
+  args.param.kntid_ws = KNTM_workspace_alloc(args.param.memlen, args.param.max_crossings);
   args.param.fin = fin;
   args.param.workers_name = "Torvex_identify";
   identify_all(&args, trajectory);

@@ -512,7 +512,7 @@ void set_default_behaviour(param_t *param) {
   param->_min_stride = 2;
   param->_simp_sweeps = 4;
   param->fin_prev_search = nullptr;
-  param->memlen = 1000;
+  param->memlen = KNTM_DEFAULT_MEMLEN;
   param->seed = KNTCLI_default_seed();
   param->max_stride = 0;
   param->arc_start = -2;
@@ -792,13 +792,13 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   if (param->traj_mode) KNTM_report_open(param);
   if (param->map) open_map_file(param);
   initran_(&param->seed);
-  KNTID_ws_var sizes;
-  /* 2 x memlen, saturated (-m is range-checked, so this cannot overflow). */
-  const long long alex_dim = 2LL * param->memlen;
-  sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
-  sizes.buffer_dim = 1000;
-  sizes.max_crossings = param->max_crossings;
-  param->kntid_ws = KNTID_wspace_init(sizes);
+  param->kntid_ws = KNTM_workspace_alloc(param->memlen, param->max_crossings);
+}
+
+KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings) {
+  /* -m is range-checked: 2 x memlen cannot overflow. */
+  KNTID_ws_var sizes = {2 * memlen, 1000, max_crossings};
+  return KNTID_wspace_init(sizes);
 }
 
 void searchManagers_init(param_t *param, char *settingsString) {

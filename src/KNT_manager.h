@@ -188,6 +188,11 @@ void KNTM_place_outputs(param_t *param);
  * format known, the inputs set). */
 int KNTM_reads_trajectories(const param_t *param);
 
+/* The identification workspace of a run with -m memlen and -x
+ * max_crossings (0: the default budget); KNTID_free_wspace releases it. */
+#define KNTM_DEFAULT_MEMLEN 1000
+KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings);
+
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);
 void searchManagers_init(param_t *param, char *settingsString);

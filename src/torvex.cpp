@@ -77,8 +77,7 @@ KNTID_wspace *workspace(int max_crossings) {
   static int cached_budget = 0;
   if (!cached || cached_budget != max_crossings) {
     cached.reset();
-    KNTID_ws_var sizes = {2 * 1000, 1000, max_crossings};
-    cached.reset(KNTID_wspace_init(sizes));
+    cached.reset(KNTM_workspace_alloc(KNTM_DEFAULT_MEMLEN, max_crossings));
     cached_budget = max_crossings;
   }
   KNTID_unset_target_knot(cached.get());
