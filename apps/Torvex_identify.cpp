@@ -100,7 +100,6 @@ identify_args parse_command_line(int argc, char **argv) {
     program_exit(1);
   }
   for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
-  if (args.param.max_crossings == 0) args.param.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   return args;
 }
 
