@@ -1,5 +1,5 @@
 /* Torvex_identify: the knot type of every ring configuration of its input
- * (a coordinate file, dumps or xyz trajectories), one line per
+ * (coordinate files, dumps, xyz trajectories or protein structures), one line per
  * configuration, without localisation; with -o also a table. */
 #include <cstdio>
 #include <vector>
