@@ -1,7 +1,6 @@
 /* Torvex_identify: the knot type of every ring configuration of its input
- * (a coordinate file, dumps or xyz trajectories), one line per
+ * (coordinate files, dumps, xyz trajectories or protein structures), one line per
  * configuration, without localisation; with -o also a table. */
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -17,8 +16,6 @@
 #include "prng.h"
 
 namespace {
-
-const int kMemlen = 1000; /* the locators' default expected chain length */
 
 /* The options: those shared with the locators (KNT_manager's table), and -c. */
 std::vector<KNTCLI_option> identify_options(void) {
@@ -78,8 +75,6 @@ struct identify_args {
    * (empty: none), outdir, max_crossings (0: the default), name_rule,
    * structure, candidates (-c). */
   param_t param{};
-  const char *table;          /* -o placed in --outdir, or null */
-  const char *summary;        /* --summary the same way, or null */
   const KNTCLI_program *prog; /* for the help in refusals */
 };
 
@@ -97,8 +92,6 @@ identify_args parse_command_line(int argc, char **argv) {
   identify_args args;
   set_default_behaviour(&args.param);
   for (int &search : args.param.search_type) search = 0; /* names only */
-  args.table = nullptr;
-  args.summary = nullptr;
   args.prog = &prog;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &args);
   args.prog = nullptr;
@@ -107,19 +100,11 @@ identify_args parse_command_line(int argc, char **argv) {
     program_exit(1);
   }
   for (int i = first; i < argc; i++) args.inputs.push_back(argv[i]);
-  if (args.param.max_crossings == 0) args.param.max_crossings = ALX_DEFAULT_MAX_CROSSINGS;
   return args;
 }
 
 void print_header(const identify_args &args) {
   printf("# index Adet_1 Adet_2 knot%s\n", args.param.candidates ? " candidates" : "");
-}
-
-/* -o and --summary names without a folder go into --outdir. */
-void place_outputs(identify_args *args) {
-  KNTM_place_outputs(&args->param);
-  if (args->param.table_name[0]) args->table = args->param.table_name;
-  if (args->param.summary_name[0]) args->summary = args->param.summary_name;
 }
 
 /* One configuration (param->counter): its line on param->lines; in
@@ -128,10 +113,7 @@ void place_outputs(identify_args *args) {
  * random stream. Names follow the naming rule; the identification itself
  * does not depend on it. */
 void identify_configuration(param_t *param, KNTarc *ring) {
-  if (param->workers >= 0) {
-    int s = prng_stream_seed(param->seed, param->counter);
-    initran_(&s);
-  }
+  KNTR_seed_configuration(param);
   const long index = param->counter;
   char reason[128];
   KNTid id = KNTR_identify_ring(ring, param->kntid_ws, reason, sizeof reason);
@@ -166,41 +148,23 @@ void identify_configuration(param_t *param, KNTarc *ring) {
  * summary at the end; a plain coordinate file is read as it is. */
 void identify_all(identify_args *args, bool trajectory) {
   param_t *param = &args->param;
-  KNTM_report report{};
-  if (trajectory) {
-    report.table = args->table ? KNTRP_table_open_residues(KNTW_output_name(args->table),
-                                                           KNTSO_is_structure(param->in_format))
-                               : nullptr;
-    report.summary_out = stderr;
-    errno = 0;
-    if (args->summary && !(report.summary_out = fopen(KNTW_output_name(args->summary), "w")))
-      output_open_failed(args->summary, errno);
-    report.summary = KNTRP_summary_alloc();
-    report.key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
-    report.events = nullptr;
-    param->report = &report;
-  }
+  if (trajectory) KNTM_report_open(param);
   param->traj_mode = trajectory;
   param->lines = stdout;
   print_header(*args);
   run_all_configurations(param, 1, KNTM_no_brackets, identify_configuration);
   param->lines = nullptr;
-  param->report = nullptr;
-  if (!trajectory) return;
-  KNTRP_summary_write(report.summary_out, report.summary);
-  if (report.summary_out != stderr) close_written(report.summary_out, args->summary);
-  KNTRP_summary_free(report.summary);
-  KNTRP_table_close(report.table);
+  KNTM_report_close(param);
 }
 
 int run(int argc, char **argv) {
   identify_args args = parse_command_line(argc, argv);
-  place_outputs(&args);
+  KNTM_place_outputs(&args.param); /* -o and --summary into --outdir */
   FILE *fin = KNTCLI_open_input(args.inputs[0]);
   for (size_t i = 1; i < args.inputs.size(); i++) KNTCLI_check_input(args.inputs[i]);
-  for (const char *out : {args.table, args.summary})
+  for (const char *out : {args.param.table_name, args.param.summary_name})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
-  KNTCLI_refuse_table_as_summary(args.table, args.summary);
+  KNTCLI_refuse_table_as_summary(args.param.table_name, args.param.summary_name);
   if (!args.param.f_format) args.param.in_format = KNTT_detect(args.inputs[0]);
   args.param.inputs = args.inputs.data();
   args.param.ninputs = (int)args.inputs.size();
@@ -211,8 +175,7 @@ int run(int argc, char **argv) {
     fprintf(stderr, "Torvex_identify seed: %d\n", args.param.seed);
   initran_(&args.param.seed);
 
-  KNTID_ws_var sizes = {2 * kMemlen, 1000, args.param.max_crossings};
-  args.param.kntid_ws = KNTID_wspace_init(sizes);
+  args.param.kntid_ws = KNTM_workspace_alloc(args.param.memlen, args.param.max_crossings);
   args.param.fin = fin;
   args.param.workers_name = "Torvex_identify";
   identify_all(&args, trajectory);

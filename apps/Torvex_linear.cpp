@@ -1,5 +1,5 @@
 /* Torvex_linear: closes the bracketed part of every linear chain of its
- * input (a coordinate file, dumps or xyz trajectories) into a loop,
+ * input (coordinate files, dumps, xyz trajectories or protein structures) into a loop,
  * identifies it and, when it is knotted, locates the knotted arcs among the
  * chain's own beads with each enabled search; bead numbers in the result
  * files and the -o table are those of the whole chain. */

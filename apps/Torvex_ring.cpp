@@ -1,7 +1,8 @@
-/* Torvex_ring: identifies the knot of every ring of its input (a coordinate
- * file, dumps or xyz trajectories) and, when it is knotted, locates the
- * knotted arcs with each enabled search, one result file per search next to
- * the (first) input file, and with -o one table of them all. */
+/* Torvex_ring: identifies the knot of every ring of its input (coordinate
+ * files, dumps or xyz trajectories) and, when it is knotted, locates the
+ * knotted arcs with each enabled search, one result file per search (in
+ * --outdir, else next to the first input file), and with -o one table of
+ * them all. */
 #include "messages.h"
 #include "KNT_manager.h"
 #include "KNT_run.h"

@@ -332,14 +332,9 @@ void apply_option(void *ctx, int code, const char *text, int num) {
     case 'c': // an empty letter would cut the settings line short
       if (text[0] != '\0') param->closure_type = text[0];
       break;
-    case 's': {
-      param->max_stride = num;
-      param->f_max_stride = 1;
-      int ms = param->max_stride / myipow(2, param->_simp_sweeps);
-      if (param->max_stride < 0 || ms <= 3) ms = 2;
-      param->_min_stride = ms;
+    case 's':
+      KNTM_set_max_stride(param, num);
       break;
-    }
     case 'm':
       param->memlen = ranged_value(state->prog, 'm', text, 1, KNTM_MAX_MEMLEN);
       fprintf(stderr, "Warning: Memory will be allocated to store %d beads.\n", param->memlen);
@@ -517,7 +512,7 @@ void set_default_behaviour(param_t *param) {
   param->_min_stride = 2;
   param->_simp_sweeps = 4;
   param->fin_prev_search = nullptr;
-  param->memlen = 1000;
+  param->memlen = KNTM_DEFAULT_MEMLEN;
   param->seed = KNTCLI_default_seed();
   param->max_stride = 0;
   param->arc_start = -2;
@@ -564,6 +559,21 @@ void set_default_behaviour(param_t *param) {
   param->workers_name = nullptr;
 }
 
+void KNTM_set_max_stride(param_t *param, int stride) {
+  param->max_stride = stride;
+  param->f_max_stride = 1;
+  int ms = param->max_stride / myipow(2, param->_simp_sweeps);
+  if (param->max_stride < 0 || ms <= 3) ms = 2;
+  param->_min_stride = ms;
+}
+
+void KNTM_check_brackets(const param_t *param) {
+  if (param->f_arc_start && param->arc_start < 0)
+    failed("Search starting point (-F) can not be negative.");
+  if (param->f_arc_end && param->arc_end < 0)
+    failed("Search ending point (-T) can not be negative.");
+}
+
 void read_command_line(param_t *param, int argc, char **argv) {
   const std::vector<KNTCLI_option> opts = locator_options();
   const KNTCLI_program prog = {KNTCLI_program_name(argc > 0 ? argv[0] : nullptr),
@@ -592,10 +602,7 @@ void read_command_line(param_t *param, int argc, char **argv) {
     param->fin = nullptr;
     param->fin = KNTCLI_open_input(param->filename);
   }
-  if (param->f_arc_start && param->arc_start < 0)
-    failed("Search starting point (-F) can not be negative.");
-  if (param->f_arc_end && param->arc_end < 0)
-    failed("Search ending point (-T) can not be negative.");
+  KNTM_check_brackets(param);
   /* Named schemes replace the default set. */
   if (state.any_selected)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];
@@ -744,6 +751,36 @@ void open_map_file(param_t *param) {
 }
 } // namespace
 
+void KNTM_report_open(param_t *param) {
+  param->report = new KNTM_report;
+  param->report->table =
+      param->table_name[0]
+          ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                     KNTSO_is_structure(param->in_format), param->map)
+          : nullptr;
+  param->report->summary = KNTRP_summary_alloc();
+  param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
+  param->report->events = nullptr;
+  param->report->summary_out = stderr;
+  if (param->summary_name[0]) {
+    errno = 0;
+    param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
+    if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
+  }
+}
+
+void KNTM_report_close(param_t *param) {
+  KNTM_report *rep = param->report;
+  if (!rep) return;
+  KNTRP_summary_write(rep->summary_out, rep->summary);
+  if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
+  if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
+  KNTRP_summary_free(rep->summary);
+  KNTRP_table_close(rep->table);
+  delete rep;
+  param->report = nullptr;
+}
+
 void torvex_initialize(param_t *param, int argc, char **argv) {
   char settings[KNTM_SETTINGS_LEN];
   set_default_behaviour(param);
@@ -752,32 +789,16 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
-  if (param->traj_mode) {
-    param->report = new KNTM_report;
-    param->report->table =
-        param->table_name[0]
-            ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
-                                       KNTSO_is_structure(param->in_format), param->map)
-            : nullptr;
-    param->report->summary = KNTRP_summary_alloc();
-    param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
-    param->report->events = nullptr;
-    param->report->summary_out = stderr;
-    if (param->summary_name[0]) {
-      errno = 0;
-      param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-      if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
-    }
-  }
+  if (param->traj_mode) KNTM_report_open(param);
   if (param->map) open_map_file(param);
   initran_(&param->seed);
-  KNTID_ws_var sizes;
-  /* 2 x memlen, saturated (-m is range-checked, so this cannot overflow). */
-  const long long alex_dim = 2LL * param->memlen;
-  sizes.alex_dim = alex_dim > INT_MAX ? INT_MAX : (alex_dim < INT_MIN ? INT_MIN : (int)alex_dim);
-  sizes.buffer_dim = 1000;
-  sizes.max_crossings = param->max_crossings;
-  param->kntid_ws = KNTID_wspace_init(sizes);
+  param->kntid_ws = KNTM_workspace_alloc(param->memlen, param->max_crossings);
+}
+
+KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings) {
+  /* -m is range-checked: 2 x memlen cannot overflow. */
+  KNTID_ws_var sizes = {2 * memlen, 1000, max_crossings};
+  return KNTID_wspace_init(sizes);
 }
 
 void searchManagers_init(param_t *param, char *settingsString) {
@@ -802,16 +823,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
 
 void torvex_terminate(param_t *param) {
   if (param->map_tally && !param->report) KNTMAP_tally_write(stderr, *param->map_tally);
-  if (param->report) {
-    KNTM_report *rep = param->report;
-    KNTRP_summary_write(rep->summary_out, rep->summary);
-    if (param->map_tally) KNTMAP_tally_write(rep->summary_out, *param->map_tally);
-    if (rep->summary_out != stderr) close_written(rep->summary_out, param->summary_name);
-    KNTRP_summary_free(rep->summary);
-    KNTRP_table_close(rep->table);
-    delete rep;
-    param->report = nullptr;
-  }
+  KNTM_report_close(param);
   if (param->map_out) close_written(param->map_out, param->map_name);
   param->map_out = nullptr;
   delete param->map_tally;

@@ -1,6 +1,9 @@
 /* KNT_manager: everything about one run of the locator programs: settings
  * and command line, the three search managers and their result files, and
  * the search brackets (from -F/-T or a previous run's result file, -P).
+ * Torvex_identify and Sealvo use its shared option table, its reading loop
+ * (run_all_configurations) and, for identify, its table and summary
+ * (KNTM_report_open / KNTM_report_close).
  *
  * Ownership: param_t lives in the driver's main for the whole run and owns
  * the input stream, the previous-search stream, the result streams and the
@@ -144,9 +147,22 @@ struct KNTM_report {
   FILE *events; /* in a worker process: summary entries go here as text */
 };
 
+/* Trajectory mode: param->report with the -o table (table_name, if any; the
+ * residue and map columns as the input and --map ask), an empty summary and
+ * its stream (summary_name, else stderr); a file that cannot be opened ends
+ * the program as the result files do. */
+void KNTM_report_open(param_t *param);
+/* Writes the summary (and the --map tally) to its stream, closes the files
+ * of KNTM_report_open and releases param->report; nothing without one. */
+void KNTM_report_close(param_t *param);
+
 /* Settings and command line. */
 void set_default_behaviour(param_t *param);
 void read_command_line(param_t *param, int argc, char **argv);
+/* -s: the largest stride, and the smallest that follows from it. */
+void KNTM_set_max_stride(param_t *param, int stride);
+/* A negative -F or -T bracket ends in failed(). */
+void KNTM_check_brackets(const param_t *param);
 /* The help text, with the running program's own name in the usage line. */
 void print_help(void);
 /* string must hold KNTM_SETTINGS_LEN characters. */
@@ -171,6 +187,11 @@ void KNTM_place_outputs(param_t *param);
  * any input but one plain coordinate file, -f, -n, -o or --summary (the
  * format known, the inputs set). */
 int KNTM_reads_trajectories(const param_t *param);
+
+/* The identification workspace of a run with -m memlen and -x
+ * max_crossings (0: the default budget); KNTID_free_wspace releases it. */
+#define KNTM_DEFAULT_MEMLEN 1000
+KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings);
 
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);

@@ -63,11 +63,7 @@ void format_duration(char *out, size_t n, double s) {
 
 } // namespace
 
-FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_residues(filename, 0); }
-
-FILE *KNTRP_table_open_residues(const char *filename, int residues) {
-  return KNTRP_table_open_columns(filename, residues, 0);
-}
+FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_columns(filename, 0, 0); }
 
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
   errno = 0;

@@ -17,8 +17,8 @@
  * knot type the number of arcs and the quartiles (linear interpolation
  * between order statistics) of their lengths in beads. Tab-separated too.
  *
- * Structure input (KNTRP_table_open_residues) adds chain, start_res and
- * end_res after length.
+ * Structure input adds chain, start_res and end_res after length, --map
+ * the fingerprint columns after those (KNTRP_table_open_columns).
  *
  * Progress: one line redrawn in place ("\r", clear to end of line) with
  * configurations done, rate and time left from the bytes read; drawn only
@@ -68,11 +68,10 @@ struct KNTRP_key {
 FILE *KNTRP_table_open(const char *filename); /* writes the header */
 /* The same; with residues the header (and every row) ends in three more
  * columns, chain start_res end_res: the chain's name and the residue labels
- * of the arc's ends (empty without an arc). For structure input. */
-FILE *KNTRP_table_open_residues(const char *filename, int residues);
-/* The same; with map eleven more columns at the end: core_start core_end
- * core_length n_tail c_tail depth slipknot loop_start loop_end slip_start
- * slip_end (KNTRP_fingerprint; empty for none). */
+ * of the arc's ends (empty without an arc), for structure input; with map
+ * eleven more columns at the end: core_start core_end core_length n_tail
+ * c_tail depth slipknot loop_start loop_end slip_start slip_end
+ * (KNTRP_fingerprint; empty for none). */
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,

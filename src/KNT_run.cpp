@@ -39,12 +39,6 @@ class hull_service {
   hull_service &operator=(const hull_service &) = delete;
 };
 
-void seed_configuration(const param_t *param) {
-  if (param->workers < 0) return;
-  int s = prng_stream_seed(param->seed, param->counter);
-  initran_(&s);
-}
-
 /* Below this extent the closures' squared distances and hull tolerances
  * underflow, so the searches would report a knot without an arc. */
 const double kSmallestExtent = 1e-150;
@@ -191,9 +185,15 @@ class file_sink : public KNTR_sink {
 
 } // namespace
 
+void KNTR_seed_configuration(const param_t *param) {
+  if (param->workers < 0) return;
+  int s = prng_stream_seed(param->seed, param->counter);
+  initran_(&s);
+}
+
 void KNTR_ring_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
   arc_guard own_chain(knt_ptr);
-  seed_configuration(param);
+  KNTR_seed_configuration(param);
   const int len = knt_ptr->len;
   refuse_tiny_chain(param, knt_ptr);
   char reason[128];
@@ -229,7 +229,7 @@ void KNTR_ring_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
 
 void KNTR_linear_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
   arc_guard own_chain(knt_ptr);
-  seed_configuration(param);
+  KNTR_seed_configuration(param);
   const int len = knt_ptr->len;
   refuse_tiny_chain(param, knt_ptr);
   char reason[128];

@@ -54,6 +54,10 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
  * read, split over the -j workers), whose draws leave the configuration's
  * sequence as it was, and give its core, tails and slipknot to the table. */
 
+/* The -j seeding above, for a driver's own configuration step (Torvex_identify);
+ * nothing without -j. */
+void KNTR_seed_configuration(const param_t *param);
+
 /* Identification alone (Torvex_identify): a ring of fewer than 3 beads or
  * one touching itself is not identifiable, else it is rotated at random and
  * identified. reason (bfs bytes, at least 128) tells why for

@@ -1,4 +1,4 @@
-/* KNT_structopt: --chain, --gaps and residue labels of structure input. */
+/* KNT_structopt: --chain, --model, --gaps and residue labels of structure input. */
 #include "KNT_structopt.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 /* KNT_structopt: what the chain programs share about structure input: the
- * --chain and --gaps options, and the residue labels of a configuration for
+ * --chain, --model and --gaps options, and the residue labels of a configuration for
  * the table, also across worker processes.
  *
  * --chain NAME keeps chain NAME (repeatable; default every chain); --model N
@@ -21,7 +21,7 @@
 #define KNTSO_OPT_GAPS 1002
 #define KNTSO_OPT_MODEL 1005
 
-/* The option rows of --chain and --gaps. */
+/* The option rows of --chain, --model and --gaps. */
 std::vector<KNTCLI_option> KNTSO_options(void);
 /* Applies --chain, --model or --gaps (code KNTSO_OPT_*) with its value text. */
 void KNTSO_apply(KNTS_options *opt, int code, const char *text);

@@ -34,16 +34,19 @@ std::mutex &core_lock() {
 /* Coordinates the readers would accept (the same bound as KNT_io). */
 const double kCoordinateBound = 1e50;
 
-void check_chain(const Chain &chain) {
-  if (chain.xyz.size() % 3 != 0) failed("chain coordinates must come in threes (x y z per bead)");
-  if (chain.xyz.size() / 3 > static_cast<size_t>(INT_MAX / 4)) failed("chain too long");
-  for (size_t i = 0; i < chain.xyz.size(); i++)
-    if (!std::isfinite(chain.xyz[i]) || std::fabs(chain.xyz[i]) > kCoordinateBound) {
+/* The n numbers at xyz, read as beads. */
+void check_coordinates(const double *xyz, size_t n) {
+  if (n % 3 != 0) failed("chain coordinates must come in threes (x y z per bead)");
+  if (n / 3 > static_cast<size_t>(INT_MAX / 4)) failed("chain too long");
+  for (size_t i = 0; i < n; i++)
+    if (!std::isfinite(xyz[i]) || std::fabs(xyz[i]) > kCoordinateBound) {
       std::string msg =
           "coordinate not finite or beyond 1e50 in magnitude at bead " + std::to_string(i / 3);
       failed(msg.c_str());
     }
 }
+
+void check_chain(const Chain &chain) { check_coordinates(chain.xyz.data(), chain.xyz.size()); }
 
 struct arc_deleter {
   void operator()(KNTarc *a) const { KNTfree_arc(a); }
@@ -74,8 +77,7 @@ KNTID_wspace *workspace(int max_crossings) {
   static int cached_budget = 0;
   if (!cached || cached_budget != max_crossings) {
     cached.reset();
-    KNTID_ws_var sizes = {2 * 1000, 1000, max_crossings};
-    cached.reset(KNTID_wspace_init(sizes));
+    cached.reset(KNTM_workspace_alloc(KNTM_DEFAULT_MEMLEN, max_crossings));
     cached_budget = max_crossings;
   }
   KNTID_unset_target_knot(cached.get());
@@ -120,24 +122,16 @@ struct run_settings {
     param.name_rule = name_rule(s.naming);
     for (int i = 0; i < KNTM_NSEARCH; i++) param.search_type[i] = 0;
     for (Search x : s.searches) param.search_type[static_cast<int>(x)] = 1;
-    if (s.max_stride != 0) {
-      /* As -s: the smallest stride follows the largest. */
-      param.max_stride = s.max_stride;
-      param.f_max_stride = 1;
-      int ms = param.max_stride / myipow(2, param._simp_sweeps);
-      if (param.max_stride < 0 || ms <= 3) ms = 2;
-      param._min_stride = ms;
-    }
+    if (s.max_stride != 0) KNTM_set_max_stride(&param, s.max_stride);
     if (s.bracket_start != -1) {
-      if (s.bracket_start < 0) failed("Search starting point (-F) can not be negative.");
       param.arc_start = s.bracket_start;
       param.f_arc_start = 1;
     }
     if (s.bracket_end != -1) {
-      if (s.bracket_end < 0) failed("Search ending point (-T) can not be negative.");
       param.arc_end = s.bracket_end;
       param.f_arc_end = 1;
     }
+    KNTM_check_brackets(&param);
     param.kntid_ws = workspace(s.max_crossings);
   }
 };
@@ -234,9 +228,7 @@ Knot identify(const Chain &chain, const Settings &settings) {
 
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings) {
   if (rings < 0 || beads < 0) failed("identify_many: negative count");
-  Chain probe;
-  probe.xyz.assign(xyz, xyz + 3 * static_cast<size_t>(rings) * beads);
-  check_chain(probe);
+  check_coordinates(xyz, 3 * static_cast<size_t>(rings) * beads);
   std::lock_guard<std::mutex> hold(core_lock());
   std::vector<Knot> out;
   out.reserve(rings);
