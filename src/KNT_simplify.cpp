@@ -98,8 +98,7 @@ inline bool same_side(const Height &u, const Height &v) {
  * crossing of a chain small enough that n.bond (a length cubed) falls below
  * the threshold. For pairs parallel to the plane, to that threshold or to
  * 1e-12 relative (where at lengths of ten or more LineFacet's answer rests
- * on rounding noise), a "no" from LineFacet is checked in two ways, and
- * becomes a crossing only if
+ * on rounding noise), a "no" from LineFacet becomes a crossing if
  * - the segment and the triangle share a point in exact arithmetic, or
  * - the segment lies in the plane to within the rounding of the
  *   coordinates and passes through the triangle's interior there, clear of
@@ -107,9 +106,10 @@ inline bool same_side(const Height &u, const Height &v) {
  *   to rounding, such as a lattice chain turned by a rotation.
  * Both apply to triangles that are not needles (sin^2 of the angle at b at
  * least 1e-6), and the second only where its arithmetic is sound (a
- * triangle not small against the segment's distance from it). A needle
- * triangle swept by a bead on a straight stretch, and a bond that grazes a
- * triangle's edge without meeting it, keep LineFacet's answer. */
+ * triangle not small against the segment's distance from it). Any "no"
+ * left for a parallel pair, needles included, is then checked in exact
+ * arithmetic (touches, below); a bond that grazes a triangle's edge without
+ * meeting it keeps LineFacet's answer. */
 
 /* Narrows [lo, hi] to the t where g0 + t (g1 - g0) >= 0. */
 inline void clip(double g0, double g1, double *lo, double *hi) {
@@ -247,15 +247,60 @@ inline int line_facet(const double *p1, const double *p2, const double *a, const
   return (x + y <= 1.0001) ? 1 : 0;
 }
 
-/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with frame
- * f (normal nrm)? LineFacet, with the checks above for parallel pairs. n.bond equals
- * v.h - u.h up to far less than the two height bounds, and those bounds are
- * far above 1e-12 |n| |bond|, so only pairs close to either threshold pay for
- * computing n.bond as LineFacet does (same n, bond and scal_d). */
-inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
-                   const double *c, const Frame &f, const Height &u, const Height &v) {
+/* The triangle (P, B, Q) a removal sweeps, whatever the rounding of the
+ * midpoint M between P and Q: T1 = (P, B, M) and T2 = (B, M, Q) cover it
+ * only up to the sliver (P, M, Q). */
+struct Swept {
+  const double *P, *B, *Q;
+};
+
+/* Closed segment p1-p2 and closed triangle (a, b, c) share a point, in
+ * exact arithmetic. A bond whose box misses the triangle's cannot meet it
+ * (exact comparisons). */
+int meets(const double *p1, const double *p2, const double *a, const double *b, const double *c) {
+  for (int d = 0; d < 3; d++) {
+    const double tlo = std::fmin(std::fmin(a[d], b[d]), c[d]);
+    const double thi = std::fmax(std::fmax(a[d], b[d]), c[d]);
+    if ((p1[d] < tlo && p2[d] < tlo) || (p1[d] > thi && p2[d] > thi)) return 0;
+  }
+  return exact_segment_meets_triangle(p1, p2, a, b, c);
+}
+
+inline bool same_point(const double *x, const double *y) {
+  return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+}
+
+/* A bond that ends at P, B or Q: one of the chain's bonds next to the
+ * removal. Where it is not close to parallel to a sweep triangle's plane it
+ * meets that plane only at its corner end, up to rounding, and so nowhere
+ * in the triangle (Q is no corner of T1, P none of T2). */
+inline bool at_corner(const double *p1, const double *p2, const Swept &s) {
+  for (const double *x : {s.P, s.B, s.Q})
+    if (same_point(p1, x) || same_point(p2, x)) return true;
+  return false;
+}
+
+/* Rounding can only hide a meeting where an answer is "no" and a bond's end
+ * lies within its height bound of the plane: there the sign LineFacet's
+ * same-side test reads is noise (a bead of another stretch on the new bond
+ * P-Q, as on a lattice chain turned by a rotation), and so are the
+ * barycentric coordinates of a pair close to parallel. Such a "no" is
+ * replaced by exact arithmetic: a bond that shares a point with the closed
+ * sweep triangle (a, b, c) or the closed triangle (P, B, Q), edges
+ * included, blocks the move; a bond that ends at P, B or Q (one of the
+ * chain's neighbouring bonds) meets (P, B, Q) there and is judged by the
+ * sweep triangle only. Every other answer, "yes" within LineFacet's
+ * tolerance bands included, stays LineFacet's. */
+__attribute__((noinline, cold)) int touches(const double *p1, const double *p2, const double *a,
+                                            const double *b, const double *c, const Swept &s) {
+  if (meets(p1, p2, a, b, c)) return 1;
+  return at_corner(p1, p2, s) ? 0 : meets(p1, p2, s.P, s.B, s.Q);
+}
+
+/* The answer for a pair close to parallel, before the exact check. */
+inline int crosses_parallel(const double *p1, const double *p2, const double *a, const double *b,
+                            const double *c, const Frame &f, const Height &u, const Height &v) {
   const double *nrm = f.nrm;
-  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) return line_facet(p1, p2, a, b, f, u.h, v.h);
   double bond[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double denom = scal_d(nrm, bond, 3);
   const double nb2 = scal_d(nrm, nrm, 3) * scal_d(bond, bond, 3);
@@ -267,9 +312,27 @@ inline int crosses(const double *p1, const double *p2, const double *a, const do
     const int r = pierced_small(pf, p1, p2, a, b, c, nrm, denom);
     if (r >= 0) return r;
   }
-  return in_plane_through(pf, p1, p2, a, b, c, nrm) || exact_segment_meets_triangle(p1, p2, a, b, c)
-             ? 1
-             : 0;
+  return in_plane_through(pf, p1, p2, a, b, c, nrm) ? 1 : 0;
+}
+
+/* Does segment p1-p2 (end heights u, v) cross triangle (a, b, c) with frame
+ * f (normal nrm)? LineFacet, with the checks above for parallel pairs and
+ * the exact check of touches for a "no" that rounding may have given.
+ * n.bond equals v.h - u.h up to far less than the two height bounds, and
+ * those bounds are far above 1e-12 |n| |bond|, so only pairs close to either
+ * threshold pay for computing n.bond as LineFacet does (same n, bond and
+ * scal_d). Apart from those, a "no" rests on rounding only when LineFacet's
+ * same-side test refused the pair: both ends on one side, which the caller's
+ * same_side did not find clear of the bounds. */
+inline int crosses(const double *p1, const double *p2, const double *a, const double *b,
+                   const double *c, const Swept &s, const Frame &f, const Height &u,
+                   const Height &v) {
+  if (std::fabs(v.h - u.h) > 1e-12 + u.tol + v.tol) {
+    if (line_facet(p1, p2, a, b, f, u.h, v.h)) return 1;
+    return u.h * v.h > 0.0 && !at_corner(p1, p2, s) ? touches(p1, p2, a, b, c, s) : 0;
+  }
+  if (crosses_parallel(p1, p2, a, b, c, f, u, v)) return 1;
+  return touches(p1, p2, a, b, c, s);
 }
 
 /* Box pruning. A bond whose two ends lie beyond the same face of the
@@ -369,7 +432,8 @@ inline bool beyond(const Box &box, unsigned shared, const double *p1, const doub
 /* Bonds k = from .. to-1 (each to k+1, closing at n) against the pruning box. */
 template <class Rows>
 int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, const double *a,
-                  const double *b, const double *c, const Frame &f, const Box &box) {
+                  const double *b, const double *c, const Swept &sw, const Frame &f,
+                  const Box &box) {
   const double *p2 = row(from);
   unsigned cur = outcode(box, p2);
   for (int k = from; k < to; k++) {
@@ -383,9 +447,23 @@ int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, cons
     if (shared && beyond(box, shared, p1, p2)) continue;
     const Height u = height(f.nrm, f.nrm_scale, b, p1);
     const Height v = height(f.nrm, f.nrm_scale, b, p2);
-    if (!same_side(u, v) && crosses(p1, p2, a, b, c, f, u, v)) return 1;
+    if (!same_side(u, v) && crosses(p1, p2, a, b, c, sw, f, u, v)) return 1;
   }
   return 0;
+}
+
+/* A needle (not well_shaped) whose normal is so short that |n.bond| stays
+ * below LineFacet's absolute 1e-12 for any bond between beads within
+ * coord_bound: LineFacet rejects every bond and the checks for parallel
+ * pairs skip needles. These are the triangles swept by a bead on an exactly
+ * straight stretch (n zero or a rounding error), which the pruning cannot
+ * handle and would otherwise walk the ring; they block nothing, without the
+ * exact check: the triangle lies within rounding of the chain's own two
+ * bonds, so a bond could meet it only where the chain touches itself.
+ * |computed n.bond| <= sum |n_d| * 2 coord_bound (1 + 5 eps). */
+bool sliver(const Frame &f, const double *a, const double *b, const double *c, double coord_bound) {
+  const double n1 = std::fabs(f.nrm[0]) + std::fabs(f.nrm[1]) + std::fabs(f.nrm[2]);
+  return n1 * (2.0 * coord_bound) * 1.000001 < 1e-12 && !well_shaped(a, b, c);
 }
 
 /* One scan of the closed chain against triangle (a, b, c); segments touching
@@ -396,10 +474,11 @@ int pierced_range(const Rows &row, int n, int from, int to, int s1, int s2, cons
  * the outcome is LineFacet's for every segment. */
 template <class Rows>
 int pierced(const Rows &row, int n, int s1, int s2, const double *a, const double *b,
-            const double *c, double coord_bound) {
+            const double *c, const Swept &sw, double coord_bound) {
   const Frame f = frame(a, b, c);
   const Box box = prune_box(a, b, c, f.v1, f.v2, f.nrm, f.nrm_scale, coord_bound);
-  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, f, box);
+  if (box.on) return pierced_range(row, n, 0, n, s1, s2, a, b, c, sw, f, box);
+  if (sliver(f, a, b, c, coord_bound)) return 0;
 
   const Height first = height(f.nrm, f.nrm_scale, b, row(0));
   Height cur = first;
@@ -407,7 +486,7 @@ int pierced(const Rows &row, int n, int s1, int s2, const double *a, const doubl
     const int k2 = (k + 1 == n) ? 0 : k + 1;
     const Height next = k2 ? height(f.nrm, f.nrm_scale, b, row(k2)) : first;
     const bool own_bond = k == s1 || k == s2 || k2 == s1 || k2 == s2;
-    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, f, cur, next))
+    if (!own_bond && !same_side(cur, next) && crosses(row(k), row(k2), a, b, c, sw, f, cur, next))
       return 1;
     cur = next;
   }
@@ -686,6 +765,7 @@ inline unsigned node_mask(const float *nd, const FloatBox &q) {
  * pruning box as floats when pruning is on. */
 struct Sweep {
   const double *a, *b, *c;
+  Swept whole;
   int s1, s2;
   bool on;
   Frame f;
@@ -832,9 +912,11 @@ inline void sweep_pair(Sweep &w1, Sweep &w2, SweepLanes &L, const double *a1, co
  * operations of height(), same_side, crosses' first test and line_facet in
  * their order, so its answer is theirs. Bit l of the result: lane l crosses
  * (line_facet said so); bit l of *slow: lane l is a pair nearly parallel to
- * the plane, which crosses settles with its further checks. */
+ * the plane, and of *one_sided: line_facet refused lane l as lying on one
+ * side with an end within its height bound; crosses settles both with its
+ * further checks. */
 inline unsigned pair_crosses(const SweepLanes &L, const double *p1, const double *p2,
-                             unsigned *slow) {
+                             unsigned *slow, unsigned *one_sided) {
   const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
   __m128d x1[3], x2[3], bond[3];
@@ -866,7 +948,8 @@ inline unsigned pair_crosses(const SweepLanes &L, const double *p1, const double
   const __m128d apart = _mm_cmpgt_pd(_mm_andnot_pd(sign, _mm_sub_pd(hv, hu)),
                                      _mm_add_pd(_mm_add_pd(_mm_set1_pd(1e-12), tu), tv));
   /* line_facet, every test taken and combined */
-  __m128d ok = _mm_andnot_pd(_mm_cmpgt_pd(_mm_mul_pd(hu, hv), zero), all);
+  const __m128d one_side = _mm_cmpgt_pd(_mm_mul_pd(hu, hv), zero);
+  __m128d ok = _mm_andnot_pd(one_side, all);
   const __m128d denom = dot(L.nrm, bond);
   ok = _mm_andnot_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, denom), _mm_set1_pd(1e-12)), ok);
   const __m128d mu = _mm_div_pd(_mm_xor_pd(sign, _mm_sub_pd(dot(L.nrm, x1), L.na)), denom);
@@ -883,6 +966,8 @@ inline unsigned pair_crosses(const SweepLanes &L, const double *p1, const double
   ok = _mm_and_pd(_mm_cmple_pd(_mm_add_pd(x, y), _mm_set1_pd(1.0001)), ok);
   const __m128d open = _mm_andnot_pd(same, all);
   *slow = (unsigned)_mm_movemask_pd(_mm_andnot_pd(apart, open));
+  /* refused as lying on one side, with an end within its height bound */
+  *one_sided = (unsigned)_mm_movemask_pd(_mm_and_pd(_mm_and_pd(open, apart), one_side));
   return (unsigned)_mm_movemask_pd(_mm_and_pd(_mm_and_pd(open, apart), ok));
 }
 #endif
@@ -893,7 +978,7 @@ inline bool bond_crosses(const BondTree &t, const Sweep &w, int r, int r2) {
   const double *p1 = t.coord[r], *p2 = t.coord[r2];
   const Height u = height(w.f.nrm, w.f.nrm_scale, w.b, p1);
   const Height v = height(w.f.nrm, w.f.nrm_scale, w.b, p2);
-  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f, u, v);
+  return !same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.whole, w.f, u, v);
 }
 
 /* Row x as its leaf node and its bit among that node's slots. */
@@ -981,7 +1066,7 @@ int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound
         r2 != w.s1 && r2 != w.s2) {
       const Height u = height(nrm, w.f.nrm_scale, b, p1);
       const Height v = height(nrm, w.f.nrm_scale, b, p2);
-      if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.f, u, v)) return r;
+      if (!same_side(u, v) && crosses(p1, p2, w.a, w.b, w.c, w.whole, w.f, u, v)) return r;
     }
     hu = hv;
     p1 = p2;
@@ -990,16 +1075,8 @@ int ring_pierced(const BondTree &t, int from, const Sweep &w, double coord_bound
   return -1;
 }
 
-/* A needle (not well_shaped) whose normal is so short that |n.bond| stays
- * below LineFacet's absolute 1e-12 for any bond between beads within
- * coord_bound: LineFacet rejects every bond, and the checks for parallel
- * pairs skip needles, so it blocks nothing. These are the triangles swept
- * by a bead on an exactly straight stretch (n zero or a rounding error),
- * which the pruning cannot handle and would otherwise walk the ring.
- * |computed n.bond| <= sum |n_d| * 2 coord_bound (1 + 5 eps). */
 bool blocks_nothing(const Sweep &w, double coord_bound) {
-  const double n1 = std::fabs(w.f.nrm[0]) + std::fabs(w.f.nrm[1]) + std::fabs(w.f.nrm[2]);
-  return n1 * (2.0 * coord_bound) * 1.000001 < 1e-12 && !well_shaped(w.a, w.b, w.c);
+  return sliver(w.f, w.a, w.b, w.c, coord_bound);
 }
 
 int sweep_scan(BondTree &t, int from, const Sweep &w, double coord_bound) {
@@ -1024,6 +1101,7 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
   sweep(w1, P, B, moved, r, p, coord_bound);
   sweep(w2, B, moved, Q, r, q, coord_bound);
 #endif
+  w1.whole = w2.whole = Swept{P, B, Q};
   if (!w1.on || !w2.on) {
     *blocker = sweep_scan(t, r, w1, coord_bound);
     if (*blocker < 0) *blocker = sweep_scan(t, r, w2, coord_bound);
@@ -1047,8 +1125,12 @@ int tree_viable(BondTree &t, int r, const double *moved, double coord_bound, int
       /* Both triangles at once; only a crossing or a nearly parallel pair
        * (rare) takes a branch. */
       const unsigned lanes = (m1 >> j & 1u) | (m2 >> j & 1u) << 1;
-      unsigned slow;
-      const unsigned hit = pair_crosses(L, t.coord[c], t.coord[t.next[c]], &slow) & lanes;
+      unsigned slow, one_sided;
+      const unsigned hit =
+          pair_crosses(L, t.coord[c], t.coord[t.next[c]], &slow, &one_sided) & lanes;
+      /* crosses settles a one-sided pair exactly, except for the bond from Q
+       * against T1 and the bond into P against T2 (at_corner) */
+      slow |= one_sided & ~((unsigned)(c == q) | (unsigned)(c == pp) << 1);
       if (__builtin_expect(hit | (slow & lanes), 0)) {
         if (hit || ((slow & lanes & 1u) && bond_crosses(t, w1, c, t.next[c])) ||
             ((slow & lanes & 2u) && bond_crosses(t, w2, c, t.next[c]))) {
@@ -1087,8 +1169,9 @@ int viable(const Rows &row, int n, int b, const double *moved, double coord_boun
   const int p = ((b - 1) % n + n) % n;
   const int q = (b + 1) % n;
   const double *P = row(p), *B = row(b), *Q = row(q);
-  if (pierced(row, n, b, p, P, B, moved, coord_bound)) return 0;
-  if (pierced(row, n, b, q, B, moved, Q, coord_bound)) return 0;
+  const Swept sw{P, B, Q};
+  if (pierced(row, n, b, p, P, B, moved, sw, coord_bound)) return 0;
+  if (pierced(row, n, b, q, B, moved, Q, sw, coord_bound)) return 0;
   return 1;
 }
 

@@ -4,9 +4,13 @@
  * a triangle that no other segment of the chain pierces (the displacement
  * tests), so the knot type of the closed chain never changes. The tests are
  * LineFacet's, except that a bond parallel to a swept triangle's plane also
- * blocks the move when it truly meets the triangle (exact arithmetic) or lies
- * in its plane up to rounding and passes through its interior: such bonds
- * escape LineFacet's absolute parallel threshold, at any length unit.
+ * blocks the move when it lies in its plane up to rounding and passes
+ * through its interior (such bonds escape LineFacet's absolute parallel
+ * threshold, at any length unit), and that a "no" resting on rounding (a
+ * bond end within rounding of the plane, or a pair close to parallel) is
+ * decided in exact arithmetic: a bond meeting the closed triangle
+ * (neighbour, bead, neighbour) or a swept triangle, edges included, blocks
+ * the move.
  *
  * - Rectification (KNTLrectify_coord*, chain_remove_beads_new/_local):
  *   random candidates, one generator draw per attempt, with a stride limit on

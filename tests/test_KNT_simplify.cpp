@@ -15,6 +15,7 @@
 #include "Alexander.h"
 #include "KNT_arc.h"
 #include "KNT_simplify.h"
+#include "exact_geom.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -191,6 +192,42 @@ TEST(Displacement, CrossingsLineFacetMisses) {
     EXPECT_EQ(check_viable_displacement_prd(t, n, 1, mid), 0) << c.what;
     free_d2t(t);
   }
+}
+
+// A lattice corner P, B, Q whose new bond P-Q runs through bead X of
+// another stretch, its neighbours W and Y on one side: W-X-Y touches the
+// closed triangle (P, B, Q) on its edge, so removing B would lay P-Q through
+// X. Turned by a rotation, X is only within rounding (about 1e-19 here) of
+// the plane and of P-Q, and the side LineFacet reads for it is noise: for
+// some turns plain LineFacet misses both bonds at X. Wherever they meet the
+// triangle in exact arithmetic, the move is refused.
+Pts simp_bead_on_new_bond() {
+  return {{0, 0, 0},   {2, 0, 0},     {2, 2, 0},   {2, 3, 2},
+          {0.5, 1, 1}, {0.5, 0.5, 0}, {0.5, 0, 1}, {-1, -1, 1}};
+}
+
+TEST(Displacement, BeadOfAnotherStretchOnTheNewBond) {
+  const int n = 8, x = 5;
+  int met = 0, missed_by_plain = 0;
+  for (int turn = 0; turn < 400; turn++) {
+    double **t = curve_table(curve_turned(simp_bead_on_new_bond(), 0.37 * turn, 0.011 * turn));
+    double mid[3];
+    for (int d = 0; d < 3; d++) mid[d] = (t[0][d] + t[2][d]) / 2.0;
+    const bool meets = exact_segment_meets_triangle(t[x - 1], t[x], t[0], t[1], t[2]) ||
+                       exact_segment_meets_triangle(t[x], t[x + 1], t[0], t[1], t[2]);
+    if (meets) {
+      met++;
+      missed_by_plain += simp_plain_viable(t, n, 1, mid);
+      EXPECT_EQ(check_viable_displacement_prd(t, n, 1, mid), 0) << "turn " << turn;
+      std::vector<int> sample(n);
+      for (int i = 0; i < n; i++) sample[i] = i;
+      EXPECT_EQ(check_viable_displacement_sample(t, sample.data(), n, 1, mid), 0)
+          << "turn " << turn;
+    }
+    free_d2t(t);
+  }
+  EXPECT_GT(met, 100);           /* X is on the triangle for many turns */
+  EXPECT_GT(missed_by_plain, 0); /* and rounding hides it for some */
 }
 
 // A long bond 2e-9 above the plane of a small, fairly thin triangle at a

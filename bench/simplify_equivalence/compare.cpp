@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "exact_geom.h"
 #include "my_memory.h"
 #include "prng.h"
 
@@ -137,11 +138,34 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   return r;
 }
 
+/* Does another bond of the closed chain t (n beads) meet the move of bead
+ * 1 between beads 0 and 2 in exact arithmetic: a sweep triangle (P, B, mid)
+ * or (B, mid, Q), skipping its own bonds (those at B and at P, or at B and
+ * at Q), or the closed triangle (P, B, Q) through a bond that does not end
+ * at P, B or Q? */
+bool exact_meeting(double **t, int n, const double *mid) {
+  const double *P = t[0], *B = t[1], *Q = t[2];
+  auto corner = [&](const double *x) {
+    for (const double *c : {P, B, Q})
+      if (x[0] == c[0] && x[1] == c[1] && x[2] == c[2]) return true;
+    return false;
+  };
+  for (int k = 2; k < n; k++) {
+    const double *x = t[k], *y = t[(k + 1) % n];
+    if (k != n - 1 && exact_segment_meets_triangle(x, y, P, B, mid)) return true;
+    if (k != 2 && exact_segment_meets_triangle(x, y, B, mid, Q)) return true;
+    if (!corner(x) && !corner(y) && exact_segment_meets_triangle(x, y, P, B, Q)) return true;
+  }
+  return false;
+}
+
 /* Single moves of a bead 1e-6 .. 1e-1 of a bond off the line of its
  * neighbours (fat to needle-thin swept triangles), near the origin or up to
  * 1e8 from it, with two bonds through or near the triangles, often ending
- * just at them. Returns the number of moves whose answers differ. */
-long thin_moves(long moves, std::mt19937 &g) {
+ * just at them. Returns the number of moves whose answers differ; *exact
+ * counts those the new build refuses where another bond meets the move in
+ * exact arithmetic. */
+long thin_moves(long moves, std::mt19937 &g, long *exact) {
   std::normal_distribution<double> N(0, 1);
   std::uniform_real_distribution<double> U(0, 1);
   const int bonds = 2, n = 3 + 2 * bonds;
@@ -177,8 +201,10 @@ long thin_moves(long moves, std::mt19937 &g) {
         t[4 + 2 * k][d] = x[d] + (1 - s) * wl * w[d];
       }
     }
-    differ += ref_check_viable_displacement_prd(t, n, 1, mid) !=
-              new_check_viable_displacement_prd(t, n, 1, mid);
+    const int a = ref_check_viable_displacement_prd(t, n, 1, mid);
+    const int b = new_check_viable_displacement_prd(t, n, 1, mid);
+    differ += a != b;
+    *exact += a != b && b == 0 && exact_meeting(t, n, mid);
   }
   free_d2t(t);
   return differ;
@@ -213,13 +239,20 @@ int main(int argc, char **argv) {
     answers += (long)a.answers.size();
     if (!same) {
       differ++;
-      std::printf("differs: case %d kind %d beads %d mode %d\n", cs, kind, n, mode);
+      size_t k = 0; /* the first answer that differs: where the runs part */
+      while (k < a.answers.size() && k < b.answers.size() && a.answers[k] == b.answers[k]) k++;
+      std::printf("differs: case %d kind %d beads %d mode %d", cs, kind, n, mode);
+      if (k < a.answers.size() && k < b.answers.size())
+        std::printf(", first at test %zu: ref %d new %d", k, a.answers[k], b.answers[k]);
+      std::printf("\n");
     }
     free_d2t(in);
   }
   std::printf("chains %d, displacement tests compared %ld, chains that differ %ld\n", cases,
               answers, differ);
-  const long moves = 100L * cases, thin = thin_moves(moves, g);
-  std::printf("thin-triangle moves %ld, answers that differ %ld\n", moves, thin);
+  long exact = 0;
+  const long moves = 100L * cases, thin = thin_moves(moves, g, &exact);
+  std::printf("thin-triangle moves %ld, answers that differ %ld", moves, thin);
+  std::printf(" (refused now, met by a bond in exact arithmetic: %ld)\n", exact);
   return differ != 0 || thin != 0;
 }

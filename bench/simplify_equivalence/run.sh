@@ -26,7 +26,7 @@ python3 "$here/trace_calls.py" "$TORVEX_ROOT/src/KNT_simplify.cpp" "$work/new.cp
 names="chain_remove_beads_new chain_remove_beads_local chain_remove_beads_w_shuffle_nostride
        KNTLrectify_coord KNTLrectify_coord_local copy_chain
        check_viable_displacement_prd check_viable_displacement_sample"
-flags=(-O2 -std=c++17 -I"$TORVEX_ROOT/lib" -I"$TORVEX_ROOT/src")
+flags=(-O2 -std=c++17 -I"$TORVEX_ROOT/include" -I"$TORVEX_ROOT/lib" -I"$TORVEX_ROOT/src")
 for side in ref new; do
   renames=()
   for n in $names; do renames+=("-D$n=${side}_$n"); done
