@@ -49,9 +49,9 @@ def load_plot_module():
     """python/torvex/plot.py from the source tree beside this script."""
     here = os.path.dirname(os.path.abspath(__file__))
     path = os.path.join(here, "..", "python", "torvex", "plot.py")
-    spec = importlib.util.spec_from_file_location("torvex_plot", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("torvex_plot", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -47,10 +47,10 @@ def main():
     src = sys.argv[1]
     script = os.path.join(src, "scripts", "plot_knots.py")
     sys.dont_write_bytecode = True  # no __pycache__ in the repository
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "torvex_plot", os.path.join(src, "python", "torvex", "plot.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "k_map.tsv")
         with open(path, "w") as f:
