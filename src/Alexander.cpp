@@ -339,6 +339,31 @@ void alx_list_grow(ALX_wspace *ws) {
   ws->ex_lcap = cap;
 }
 
+/* Inverse of a pivot modulo p. Pivots that are entries of the matrix are
+ * +-1, +-T or +-(1 - T): those are inverted once per prime. */
+struct AlxPivotInverse {
+  const Mont &M;
+  uint64_t p, minus_one, mT, m1T, inv_mT = 0, inv_m1T = 0;
+  AlxPivotInverse(const Mont &mont, uint64_t prime, int T)
+      : M(mont),
+        p(prime),
+        minus_one(prime - mont.one),
+        mT(mont.to(-(int64_t)T)),
+        m1T(mont.to(1 - (int64_t)T)) {}
+  uint64_t operator()(uint64_t pk) {
+    if (pk == M.one || pk == minus_one) return pk;
+    if (pk == mT || pk == p - mT) {
+      if (!inv_mT) inv_mT = M.inv(mT);
+      return pk == mT ? inv_mT : p - inv_mT;
+    }
+    if (pk == m1T || pk == p - m1T) {
+      if (!inv_m1T) inv_m1T = M.inv(m1T);
+      return pk == m1T ? inv_m1T : p - inv_m1T;
+    }
+    return M.inv(pk);
+  }
+};
+
 /* Columns of the minor in buckets by their count of non-zeros (doubly
  * linked), so that the sparsest column is found without a scan. */
 struct AlxBuckets {
@@ -410,9 +435,7 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
   }
   for (int c = 0; c <= m; c++) bk.head[c] = -1;
   for (int c = 0; c < m; c++) bk.insert(c, cnz[c]), seen[c] = -1;
-  // Pivots that are entries of the matrix are +-1, +-T or +-(1 - T): invert those once.
-  const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
-  uint64_t inv_mT = 0, inv_m1T = 0;
+  AlxPivotInverse inverse(M, p, T);
   uint64_t det = M.one;
   int *nzj = ws->ex_nzj;
   for (int k = 0; k < m; k++) {
@@ -445,18 +468,7 @@ uint64_t alx_det_mod(ALX_wspace *ws, int m, uint64_t p, int T) {
       bk.insert(c, --cnz[c]);
     }
     rnz[i] = -1;
-    uint64_t ipk;
-    if (pk == M.one || pk == minus_one) {
-      ipk = pk;
-    } else if (pk == mT || pk == p - mT) {
-      if (!inv_mT) inv_mT = M.inv(mT);
-      ipk = pk == mT ? inv_mT : p - inv_mT;
-    } else if (pk == m1T || pk == p - m1T) {
-      if (!inv_m1T) inv_m1T = M.inv(m1T);
-      ipk = pk == m1T ? inv_m1T : p - inv_m1T;
-    } else {
-      ipk = M.inv(pk);
-    }
+    const uint64_t ipk = inverse(pk);
     for (int l = chead[j]; l >= 0; l = ws->ex_lnext[l]) {
       const int a = ws->ex_lrow[l];
       uint64_t *rr = row[a];
@@ -626,26 +638,15 @@ bool alx_program_run(const AlxProgram &pg, uint64_t p, int T, std::vector<uint64
   const Mont M(p);
   v.assign((size_t)pg.n_slots, 0);
   for (size_t e = 0; e < pg.init_slot.size(); e++) v[pg.init_slot[e]] = M.to(pg.init_val[e]);
-  const uint64_t minus_one = p - M.one, mT = M.to(-(int64_t)T), m1T = M.to(1 - (int64_t)T);
-  uint64_t inv_mT = 0, inv_m1T = 0, d = M.one;
+  AlxPivotInverse inverse(M, p, T);
+  uint64_t d = M.one;
   const int *src = pg.src.data(), *tgt = pg.tgt.data();
   int s0 = 0, t0 = 0;
   for (size_t k = 0; k < pg.pivot.size(); k++) {
     const uint64_t pk = v[pg.pivot[k]];
     if (!pk) return false;
     d = M.mul(d, pk);
-    uint64_t ipk;
-    if (pk == M.one || pk == minus_one) {
-      ipk = pk;
-    } else if (pk == mT || pk == p - mT) {
-      if (!inv_mT) inv_mT = M.inv(mT);
-      ipk = pk == mT ? inv_mT : p - inv_mT;
-    } else if (pk == m1T || pk == p - m1T) {
-      if (!inv_m1T) inv_m1T = M.inv(m1T);
-      ipk = pk == m1T ? inv_m1T : p - inv_m1T;
-    } else {
-      ipk = M.inv(pk);
-    }
+    const uint64_t ipk = inverse(pk);
     const int s1 = pg.src_end[k], t1 = pg.tgt_end[k], nj = s1 - s0;
     for (int t = t0; t < t1; t += nj + 1) {
       const uint64_t f = M.mul(v[tgt[t]], ipk);
