@@ -9,15 +9,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def sources():
-    files = sorted(glob.glob(os.path.join("lib", "*.cpp"))) + sorted(
-        glob.glob(os.path.join("src", "*.cpp")))
+    files = sorted(glob.glob(os.path.join("src", "*", "*.cpp")))
     return files + [os.path.join("python", "src", "_torvex.cpp")]
 
 
 # As the CMake Release build compiles the library, so hulls and numbers agree;
 # Qhull's non-reentrant shared library (Debian's libqhull-dev).
 ext = Pybind11Extension(
-    "torvex._torvex", sources(), include_dirs=["include", "lib", "src"], cxx_std=17,
+    "torvex._torvex", sources(), include_dirs=["include", "src/core", "src/io", "src/cli"], cxx_std=17,
     libraries=["qhull", "z"], extra_compile_args=["-O3", "-DNDEBUG"])
 
 ParallelCompile("TORVEX_BUILD_JOBS", default=3).install()

@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^src/KNT_table\.cpp$')
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v '^src/core/KNT_table\.cpp$')
 if [ "${1:-}" = "--check" ]; then
   bad=0
   for f in "${files[@]}"; do

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/KNT_table.cpp (the known-knot table) from data/knot_table.tsv.
+"""Writes src/core/KNT_table.cpp (the known-knot table) from data/knot_table.tsv.
 
 Usage: scripts/gen_knot_table.py [table.tsv [output.cpp]]
 
@@ -77,7 +77,7 @@ def write_cpp(rows, path):
 
 def main():
     tsv = sys.argv[1] if len(sys.argv) > 1 else ROOT / "data" / "knot_table.tsv"
-    cpp = sys.argv[2] if len(sys.argv) > 2 else ROOT / "src" / "KNT_table.cpp"
+    cpp = sys.argv[2] if len(sys.argv) > 2 else ROOT / "src" / "core" / "KNT_table.cpp"
     write_cpp(read_rows(tsv), cpp)
 
 

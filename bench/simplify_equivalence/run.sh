@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compares the removal loops of src/KNT_simplify.cpp with those of a reference
+# Compares the removal loops of src/core/KNT_simplify.cpp with those of a reference
 # commit: every displacement-test answer, the rectified chains, index maps
 # and the next random draw, on generated chains (random and lattice walks,
 # straight stretches, knots, nearly flat, rescaled and far-off chains, a big
@@ -19,14 +19,16 @@ lib="$TORVEX_ROOT/build/libknotcore.a"
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvex_equiv.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-git -C "$TORVEX_ROOT" show "$ref:src/KNT_simplify.cpp" > "$work/ref_src.cpp"
+# (before the source folders by layer, the file was src/KNT_simplify.cpp)
+git -C "$TORVEX_ROOT" show "$ref:src/core/KNT_simplify.cpp" > "$work/ref_src.cpp" 2>/dev/null ||
+  git -C "$TORVEX_ROOT" show "$ref:src/KNT_simplify.cpp" > "$work/ref_src.cpp"
 python3 "$here/trace_calls.py" "$work/ref_src.cpp" "$work/ref.cpp"
-python3 "$here/trace_calls.py" "$TORVEX_ROOT/src/KNT_simplify.cpp" "$work/new.cpp"
+python3 "$here/trace_calls.py" "$TORVEX_ROOT/src/core/KNT_simplify.cpp" "$work/new.cpp"
 
 names="chain_remove_beads_new chain_remove_beads_local chain_remove_beads_w_shuffle_nostride
        KNTLrectify_coord KNTLrectify_coord_local copy_chain
        check_viable_displacement_prd check_viable_displacement_sample"
-flags=(-O2 -std=c++17 -I"$TORVEX_ROOT/include" -I"$TORVEX_ROOT/lib" -I"$TORVEX_ROOT/src")
+flags=(-O2 -std=c++17 -I"$TORVEX_ROOT/include" -I"$TORVEX_ROOT/src/core")
 for side in ref new; do
   renames=()
   for n in $names; do renames+=("-D$n=${side}_$n"); done
