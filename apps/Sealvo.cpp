@@ -49,8 +49,8 @@ void sealvo_usage(FILE *out, const char *program) {
 
 /* One chain closed and its ring written at once: a later malformed
  * configuration aborts, and what is done is kept. */
-void seal_configuration(param_t *, KNTarc *chain) {
-  KNTarc ring = KNTR_close_linear(chain);
+void seal_configuration(param_t *param, KNTarc *chain) {
+  KNTarc ring = KNTR_close_linear(param->ws, chain);
   KNTIOprint_ring(stdout, &ring);
   check_written(stdout, "the standard output");
   KNTfree_arc(&ring);
@@ -70,7 +70,13 @@ int run(int argc, char **argv) {
   set_default_behaviour(&param);
   param.workers = -1;
   param.fin = KNTCLI_open_input(argv[argc - 1]);
+  KNTWS_ptr ws(KNTWS_alloc(KNTWS_DEFAULT_MEMLEN, 0));
+  /* Sealvo takes no seed: its closures have always drawn from the
+   * generator's unseeded, all-zero state, and its rings rely on it. */
+  ws->rng = prng{};
+  param.ws = ws.get();
   run_all_configurations(&param, 0, KNTM_no_brackets, seal_configuration);
+  param.ws = nullptr;
   fclose(param.fin);
   check_written(stdout, "the standard output");
   return 0;

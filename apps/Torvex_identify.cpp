@@ -8,6 +8,7 @@
 #include "KNT_identify.h"
 #include "KNT_manager.h"
 #include "KNT_report.h"
+#include "KNT_config.h"
 #include "KNT_run.h"
 #include "KNT_structopt.h"
 #include "KNT_traj.h"
@@ -117,7 +118,7 @@ void identify_configuration(param_t *param, KNTarc *ring) {
   KNTR_seed_configuration(param);
   const long index = param->counter;
   char reason[128];
-  KNTid id = KNTR_identify_ring(ring, param->kntid_ws, reason, sizeof reason);
+  KNTid id = KNTR_identify_ring(param->ws, ring, reason, sizeof reason);
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
@@ -174,14 +175,13 @@ int run(int argc, char **argv) {
     fprintf(stderr, "Torvex_identify seed: %d (%s streams)\n", args.param.seed, KNTW_STREAMS_TEXT);
   else
     fprintf(stderr, "Torvex_identify seed: %d\n", args.param.seed);
-  initran_(&args.param.seed);
-
-  args.param.kntid_ws = KNTM_workspace_alloc(args.param.memlen, args.param.max_crossings);
+  KNTWS_ptr ws(KNTWS_alloc(args.param.memlen, args.param.max_crossings));
+  KNTWS_seed(ws.get(), args.param.seed);
+  args.param.ws = ws.get();
   args.param.fin = fin;
   args.param.workers_name = "Torvex_identify";
   identify_all(&args, trajectory);
-  KNTID_free_wspace(args.param.kntid_ws);
-  args.param.kntid_ws = nullptr;
+  args.param.ws = nullptr;
   if (fin != stdin) fclose(fin);
   check_written(stdout, "the standard output");
   return 0;

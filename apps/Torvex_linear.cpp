@@ -5,7 +5,7 @@
  * files and the -o table are those of the whole chain. */
 #include "messages.h"
 #include "KNT_manager.h"
-#include "KNT_run.h"
+#include "KNT_config.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
  * them all. */
 #include "messages.h"
 #include "KNT_manager.h"
-#include "KNT_run.h"
+#include "KNT_config.h"
 
 namespace {
 

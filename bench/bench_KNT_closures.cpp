@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "KNT_arc.h"
+#include "test_ws.h"
 #include "KNT_closures.h"
 #include "KNT_qhull.h"
 #include "my_memory.h"
@@ -41,16 +42,14 @@ void BM_hybrid_closure(benchmark::State &state) {
   const int n = (int)state.range(0);
   KNTarc chain = bench_chain(n, state.range(1) != 0);
   int seed = 1;
-  initran_(&seed);
-  qhull_init(3 * n);
+  test_seed(seed);
   long added = 0;
   for (auto _ : state) {
-    KNTarc arc = KNTCqhull_hybrid_close_subchain(&chain, 0, n - 1);
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(test_ws(), &chain, 0, n - 1);
     added += arc.len - n;
     benchmark::DoNotOptimize(arc.coord);
     KNTfree_arc(&arc);
   }
-  qhull_terminate();
   state.counters["added_points"] = (double)added / (double)state.iterations();
   KNTfree_arc(&chain);
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "KNT_identify.h"
+#include "test_ws.h"
 #include "KNT_lib.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -60,10 +61,10 @@ KNTarc *random_walk_ring(int n, unsigned seed) {
 
 void run_identification(benchmark::State &state, KNTarc *ring) {
   int seed = 12345;
-  initran_(&seed);
-  KNTLcentre_rotate_random(ring);
+  test_seed(seed);
+  KNTLcentre_rotate_random(test_rng(), ring);
   KNTID_ws_var sizes = {2 * 1000, 1000, 0};
-  KNTID_wspace *ws = KNTID_wspace_init(sizes);
+  KNTID_wspace *ws = KNTID_wspace_init(sizes, test_rng());
   long knotted = 0;
   for (auto _ : state) {
     ring->knot_type = KNTid_DEFAULT; /* defeat the per-record cache */

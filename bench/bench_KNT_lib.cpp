@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "KNT_closures.h"
+#include "test_ws.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
@@ -19,8 +20,7 @@
 
 namespace {
 
-typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                          KNTID_wspace *);
+typedef void (*search_fn)(KNT_ws *, KNTarc *, KNTarc *, int, int, KNTC_fnc);
 
 double peak_rss_mb() {
   struct rusage ru;
@@ -31,14 +31,13 @@ double peak_rss_mb() {
 void run_search(benchmark::State &state, search_fn fn) {
   const int n = (int)state.range(0);
   int seed = 2026;
-  initran_(&seed);
+  test_seed(seed);
   KNTID_ws_var v = {2000, 1000, 0}; /* as the locators create it */
-  KNTID_wspace *ws = KNTID_wspace_init(v);
+  KNT_ws *ws = test_fresh_ws(v);
   KNTarc *ring = search_knotted_ring(n, n / 3, 60);
-  qhull_init(3 * n + 45);
-  KNTLcentre_rotate_random(ring);
-  KNTarc *rect = KNTLrectify_coord_local(ring, 0, n - 1, 2, n / 50);
-  KNTID_identify_knot(rect, ws);
+  KNTLcentre_rotate_random(test_rng(), ring);
+  KNTarc *rect = KNTLrectify_coord_local(test_rng(), ring, 0, n - 1, 2, n / 50);
+  KNTID_identify_knot(rect, ws->id);
   ring->knot_type = rect->knot_type;
   ring->flag_knot_type = 1;
 
@@ -48,7 +47,7 @@ void run_search(benchmark::State &state, search_fn fn) {
     KNTarc *work = KNTcopy_el(ring);
     search_close_log.clear();
     state.ResumeTiming();
-    fn(work, rect, -2, -2, search_counting_close, ws);
+    fn(ws, work, rect, -2, -2, search_counting_close);
     state.PauseTiming();
     closures = search_close_log.size();
     found = 0;
@@ -60,21 +59,18 @@ void run_search(benchmark::State &state, search_fn fn) {
   state.counters["results"] = (double)found;
   state.counters["M"] = rect->len;
   state.counters["peak_MB"] = peak_rss_mb();
-  qhull_terminate();
   KNTfree_arc(ring);
   KNTfree_arc(rect);
-  KNTID_free_wspace(ws);
 }
 
 void BM_bottom_up(benchmark::State &s) { run_search(s, KNTL_BUloc_rect1); }
 void BM_top_down(benchmark::State &s) { run_search(s, KNTL_TDloc_rect1); }
 void BM_unsafe(benchmark::State &s) { run_search(s, KNTL_UNSloc_rect1); }
 /* The ring locator's order on one chain: the later schemes reuse the cache. */
-void all_three(KNTarc *k, KNTarc *r, int st, int e, KNTarc (*c)(KNTarc *, int, int),
-               KNTID_wspace *ws) {
-  KNTL_BUloc_rect1(k, r, st, e, c, ws);
-  KNTL_TDloc_rect1(k, r, st, e, c, ws);
-  KNTL_UNSloc_rect1(k, r, st, e, c, ws);
+void all_three(KNT_ws *ws, KNTarc *k, KNTarc *r, int st, int e, KNTC_fnc c) {
+  KNTL_BUloc_rect1(ws, k, r, st, e, c);
+  KNTL_TDloc_rect1(ws, k, r, st, e, c);
+  KNTL_UNSloc_rect1(ws, k, r, st, e, c);
 }
 void BM_bu_td_uns(benchmark::State &s) { run_search(s, all_three); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KNT_simplify.h"
+#include "test_ws.h"
 #include "my_memory.h"
 #include "prng.h"
 
@@ -89,8 +90,8 @@ void run(benchmark::State &state, double **in, int n) {
   int newlen = 0;
   for (auto _ : state) {
     int seed = 12345;
-    initran_(&seed);
-    chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+    test_seed(seed);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &newlen, out);
     benchmark::DoNotOptimize(newlen);
   }
   state.counters["beads_left"] = newlen;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "as_program.h"
+#include "test_ws.h"
 
 #include <array>
 #include <cmath>
@@ -14,7 +15,7 @@
 #include <vector>
 
 extern "C" {
-#include "libqhull/qhull_a.h"
+#include "libqhull_r/qhull_ra.h"
 }
 
 #include "KNT_arc.h"
@@ -27,7 +28,7 @@ extern "C" {
 namespace {
 
 using Pts = curve_pts;
-using Closure = KNTarc (*)(KNTarc *, int, int);
+using Closure = KNTC_fnc;
 
 /* A chain record owning a copy of pts. */
 struct Chain {
@@ -78,7 +79,7 @@ void expect_subchain(const KNTarc &arc, const KNTarc &ring, int start, int count
 }
 
 int seed_of(int s) {
-  initran_(&s);
+  test_seed(s);
   return s;
 }
 
@@ -122,7 +123,7 @@ TEST(KNT_closures, EverySchemeFillsTheRecord) {
   seed_of(5);
   for (const auto &s : schemes) {
     SCOPED_TRACE(s.label);
-    KNTarc arc = s.fn(&ring.rec, 2, 1);
+    KNTarc arc = s.fn(test_ws(), &ring.rec, 2, 1);
     EXPECT_EQ(arc.arc_type, 'A');
     EXPECT_EQ(arc.start, 2);
     EXPECT_EQ(arc.end, 1);
@@ -141,7 +142,6 @@ TEST(KNT_closures, EverySchemeFillsTheRecord) {
     for (int i = 0; i < arc.len; i++) EXPECT_EQ(arc.index[i], i);
     KNTfree_arc(&arc);
   }
-  EXPECT_EQ(qhull_is_init, 0); // the hull schemes terminated their own service
 }
 
 TEST(KNT_closures, TableNamesEachSchemeAndItsHullUse) {
@@ -176,7 +176,7 @@ TEST(KNT_closures, AddedPointCounts) {
     SCOPED_TRACE(c.n);
     Chain ring(wiggle_ring(c.n));
     int end = c.n / 2;
-    KNTarc arc = c.fn(&ring.rec, 0, end);
+    KNTarc arc = c.fn(test_ws(), &ring.rec, 0, end);
     EXPECT_EQ(arc.len, end + 1 + c.added);
     KNTfree_arc(&arc);
   }
@@ -186,7 +186,7 @@ TEST(KNT_closures, HullEndsLeaveRadiallyToThreeRadii) {
   Chain ring(wiggle_ring(80));
   seed_of(3);
   for (Closure fn : {KNTCqhull_hybrid_close_subchain, KNTCqhull_close_subchain}) {
-    KNTarc arc = fn(&ring.rec, 10, 50);
+    KNTarc arc = fn(test_ws(), &ring.rec, 10, 50);
     const int sub = 41;
     ASSERT_GT(arc.len, sub);
     const double R = 3.0 * arc.Rc;
@@ -212,14 +212,15 @@ namespace {
 
 void hull_exits(const KNTarc &ring, int s, int e, const double *cm, EndExit *S, EndExit *E) {
   const int N = ring.len, n = e > s ? e - s + 1 : e - s + N + 1;
+  KNTQ_hull *h = KNTQ_alloc();
+  KNTQ_reserve(h, 3 * n);
   for (int i = 0; i < n; i++)
-    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = ring.coord[(s + i) % N][k];
-  FILE *devnull = fopen("/dev/null", "w");
-  ASSERT_EQ(qh_new_qhull(3, n, qhull_buffer, 0, qhull_flags, devnull, stderr), 0);
-  fclose(devnull);
-  S->depth = qhull_dist_facet(ring.coord[s], S->dir);
-  E->depth = qhull_dist_facet(ring.coord[e], E->dir);
-  qhull_free_mem();
+    for (int k = 0; k < 3; k++) KNTQ_buffer(h)[3 * i + k] = ring.coord[(s + i) % N][k];
+  const int built = KNTQ_build(h, n, "hull_exits");
+  S->depth = KNTQ_dist_facet(h, ring.coord[s], S->dir);
+  E->depth = KNTQ_dist_facet(h, ring.coord[e], E->dir);
+  KNTQ_free(h);
+  ASSERT_EQ(built, KNTQ_OK);
   for (auto [x, b] : {std::pair<EndExit *, int>{S, s}, {E, e}}) {
     if (x->depth >= 1e-7) continue;
     double r = dist3(ring.coord[b], cm);
@@ -263,15 +264,14 @@ TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
                              {ends_inside_sphere(2.0, -2.0), 0, 61}};
   Pts walk = random_walk(120, 42);
   for (int s = 0; s < 120; s += 7) cases.push_back({walk, s, (s + 30 + s % 50) % 120});
-  qhull_init(3 * 120);
   int with_path = 0, bridged = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.s);
     Chain ring(c.pts);
     const int s = c.s, e = c.e, N = ring.rec.len, cls = N > 75 ? 15 : 5;
     seed_of(9 + s);
-    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, s, e);
-    double after = ran1double_();
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(test_ws(), &ring.rec, s, e);
+    double after = test_double1();
     int sub = e > s ? e - s + 1 : e - s + N + 1;
     EndExit S, E;
     hull_exits(ring.rec, s, e, arc.cm, &S, &E);
@@ -279,8 +279,8 @@ TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
     ASSERT_EQ(arc.len, sub + (leaves ? cls : 0));
     (leaves ? with_path : bridged)++;
     seed_of(9 + s);
-    for (int i = 0; i < (leaves ? cls - 2 : 0); i++) ran1double_();
-    EXPECT_EQ(after, ran1double_());
+    for (int i = 0; i < (leaves ? cls - 2 : 0); i++) test_double1();
+    EXPECT_EQ(after, test_double1());
     for (int i = sub; i < arc.len; i++) {
       for (int k = 0; k < 3; k++) ASSERT_TRUE(std::isfinite(arc.coord[i][k]));
       EXPECT_NEAR(dist3(arc.coord[i], arc.cm), 3.0 * arc.Rc, 1e-9 * arc.Rc);
@@ -293,40 +293,33 @@ TEST(KNT_closures, InteriorEndsBridgeOrLeaveAlongTheirFaces) {
   }
   EXPECT_GT(with_path, 0);
   EXPECT_GT(bridged, 0);
-  EXPECT_EQ(qhull_is_init, 1); // a driver's service stays up
-  qhull_terminate();
 }
 
 TEST(KNT_closures, StartEqualsEndClosesTheWholeRing) {
-  // Service down (the closure sizes it for N points) or up at 3 N: both must
-  // take the N + 1 points without overrunning the buffer.
+  // A new workspace's hull buffer and one sized for N points before: both
+  // must take the N + 1 points without overrunning the buffer.
   Chain ring(random_walk(30, 5));
-  for (int driver_init = 0; driver_init < 2; driver_init++) {
-    SCOPED_TRACE(driver_init);
-    if (driver_init) qhull_init(3 * 30);
-    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, 4, 4);
+  for (int sized = 0; sized < 2; sized++) {
+    SCOPED_TRACE(sized);
+    KNTWS_ptr w(KNTWS_alloc(KNTWS_DEFAULT_MEMLEN, 0));
+    if (sized) KNTQ_reserve(w->hull, 3 * 30);
+    KNTarc arc = KNTCqhull_hybrid_close_subchain(w.get(), &ring.rec, 4, 4);
     EXPECT_EQ(arc.len, 31); // nothing added: the two ends coincide
     expect_subchain(arc, ring.rec, 4, 31);
     KNTfree_arc(&arc);
-    EXPECT_EQ(qhull_is_init, driver_init);
-    qhull_terminate();
   }
 }
 
 TEST(KNT_closures, LeaksNoQhullMemoryOverAThousandClosures) {
   Chain ring(random_walk(60, 77));
-  qhull_init(3 * 60);
   seed_of(1);
   testing::internal::CaptureStderr();
-  int bad = 0;
   for (int i = 0; i < 1000; i++) {
-    KNTarc arc = KNTCqhull_hybrid_close_subchain(&ring.rec, i % 60, (i + 10 + i % 41) % 60);
-    if (qhull_curlong || qhull_totlong) bad++;
+    KNTarc arc =
+        KNTCqhull_hybrid_close_subchain(test_ws(), &ring.rec, i % 60, (i + 10 + i % 41) % 60);
     KNTfree_arc(&arc);
   }
   std::string err = testing::internal::GetCapturedStderr();
-  qhull_terminate();
-  EXPECT_EQ(bad, 0);
   EXPECT_EQ(err.find("did not free"), std::string::npos) << err.substr(0, 500);
 }
 
@@ -354,18 +347,21 @@ TEST(KNT_closures, NarrowHullBuildsSilently) {
     FILE *err = open_memstream(&text, &size);
     FILE *devnull = fopen("/dev/null", "w");
     char flags[] = "qhull Qt Fa";
-    ASSERT_EQ(qh_new_qhull(3, (int)pts.size(), buf.data(), 0, flags, devnull, err), 0);
+    qhT qh_qh;
+    qhT *qh = &qh_qh;
+    qh_zero(qh, err);
+    ASSERT_EQ(qh_new_qhull(qh, 3, (int)pts.size(), buf.data(), 0, flags, devnull, err), 0);
     fclose(devnull);
     fclose(err);
-    qh_freeqhull(0);
+    qh_freeqhull(qh, 0);
     int cl, tl;
-    qh_memfreeshort(&cl, &tl);
+    qh_memfreeshort(qh, &cl, &tl);
     EXPECT_NE(std::string(text).find("QH7089"), std::string::npos) << text;
     free(text);
   }
   Chain chain(pts);
   testing::internal::CaptureStderr();
-  KNTarc arc = KNTCqhull_hybrid_close_subchain(&chain.rec, 0, 39);
+  KNTarc arc = KNTCqhull_hybrid_close_subchain(test_ws(), &chain.rec, 0, 39);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_GE(arc.len, 40);
   KNTfree_arc(&arc);
@@ -377,17 +373,17 @@ TEST(KNT_closures, GreatCirclePathEndsAndDraws) {
   double A[3] = {3.0, 0.0, 0.0}, B[3] = {0.0, 0.0, 3.0}, C[3] = {1.0, 2.0, 3.0};
   double **rows = d2t(7, 3);
   seed_of(21);
-  great_circle_path(A, B, C, 7, rows);
-  double next = ran1double_();
+  great_circle_path(test_rng(), A, B, C, 7, rows);
+  double next = test_double1();
   seed_of(21);
   // Here v_1 = x, v_2 = z, v_3 = v_1 x v_2 = -y: point i sits at angle
   // i * theta / n from B in the x-z plane, tilted by its own draw.
   for (int i = 1; i <= 5; i++) {
-    double phi = ran1double_() * M_PI / 20.0 + 19.0 * M_PI / 40.0;
+    double phi = test_double1() * M_PI / 20.0 + 19.0 * M_PI / 40.0;
     EXPECT_NEAR(std::atan2(rows[i][0] - C[0], rows[i][2] - C[2]), i * (M_PI / 2) / 7, 1e-12) << i;
     EXPECT_NEAR(rows[i][1] - C[1], -3.0 * std::cos(phi), 1e-12) << i;
   }
-  EXPECT_EQ(next, ran1double_()); // n - 2 draws, no more
+  EXPECT_EQ(next, test_double1()); // n - 2 draws, no more
   double first[3] = {1.0, 2.0, 6.0}, last[3] = {4.0, 2.0, 3.0};
   expect_row(rows[0], first);
   expect_row(rows[6], last);
@@ -422,7 +418,7 @@ TEST(KNT_closures, GreatCirclePathWithParallelOrOppositeEnds) {
   double **rows = d2t(9, 3);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    great_circle_path(c.A, c.B, C, 9, rows);
+    great_circle_path(test_rng(), c.A, c.B, C, 9, rows);
     for (int i = 0; i < 9; i++) {
       for (int k = 0; k < 3; k++) ASSERT_TRUE(std::isfinite(rows[i][k])) << i;
       EXPECT_NEAR(dist3(rows[i], C), R, 1e-9 * R);
@@ -440,12 +436,12 @@ TEST(KNT_closures, GreatCirclePathWithParallelOrOppositeEnds) {
 TEST(KNT_closures, StochasticPointAtTenRadiiInTheDrawnDirection) {
   Chain ring(random_walk(10, 3));
   seed_of(123);
-  KNTarc arc = KNTCrandom_close_subchain(&ring.rec, 0, 2); // 3 points are enough
+  KNTarc arc = KNTCrandom_close_subchain(test_ws(), &ring.rec, 0, 2); // 3 points are enough
   ASSERT_EQ(arc.len, 4);
   expect_subchain(arc, ring.rec, 0, 3);
   EXPECT_NEAR(dist3(arc.coord[3], arc.cm), 10.0 * arc.Rc, 1e-12 * arc.Rc);
   seed_of(123);
-  double th = std::acos(ran2double_()), ph = 2.0 * M_PI * ran1double_();
+  double th = std::acos(test_double2()), ph = 2.0 * M_PI * test_double1();
   double R = 10.0 * arc.Rc;
   double want[3] = {arc.cm[0] + R * std::sin(th) * std::cos(ph),
                     arc.cm[1] + R * std::sin(th) * std::sin(ph), arc.cm[2] + R * std::cos(th)};
@@ -456,9 +452,9 @@ TEST(KNT_closures, StochasticPointAtTenRadiiInTheDrawnDirection) {
 TEST(KNT_closures, UniformSphericalDistributionDrawOrder) {
   seed_of(8);
   double p[3];
-  uniform_spherical_distribution(p);
+  uniform_spherical_distribution(test_rng(), p);
   seed_of(8);
-  double th = std::acos(ran2double_()), ph = 2.0 * M_PI * ran1double_();
+  double th = std::acos(test_double2()), ph = 2.0 * M_PI * test_double1();
   EXPECT_DOUBLE_EQ(p[0], std::sin(th) * std::cos(ph));
   EXPECT_DOUBLE_EQ(p[1], std::sin(th) * std::sin(ph));
   EXPECT_DOUBLE_EQ(p[2], std::cos(th));
@@ -467,26 +463,10 @@ TEST(KNT_closures, UniformSphericalDistributionDrawOrder) {
 
 TEST(KNT_closures, BridgeAddsNothingAndTakesThreePoints) {
   Chain ring(random_walk(10, 4));
-  KNTarc arc = KNTCbridge_close_subchain(&ring.rec, 8, 0);
+  KNTarc arc = KNTCbridge_close_subchain(test_ws(), &ring.rec, 8, 0);
   EXPECT_EQ(arc.len, 3);
   expect_subchain(arc, ring.rec, 8, 3);
   KNTfree_arc(&arc);
-}
-
-TEST(KNT_closures, ResetRandomClosureIgnoresNonPositive) {
-  EXPECT_EQ(stch_close_fact, 10.0);
-  EXPECT_EQ(stch_n_closures, 1000);
-  EXPECT_EQ(stch_treshold, 0.5);
-  EXPECT_EQ(stch_is_init, 0);
-  KNTLreset_random_closure(0, -1.0, 0.0);
-  EXPECT_EQ(stch_close_fact, 10.0);
-  EXPECT_EQ(stch_n_closures, 1000);
-  EXPECT_EQ(stch_treshold, 0.5);
-  KNTLreset_random_closure(20, 4.0, 0.25);
-  EXPECT_EQ(stch_close_fact, 4.0);
-  EXPECT_EQ(stch_n_closures, 20);
-  EXPECT_EQ(stch_treshold, 0.25);
-  KNTLreset_random_closure(1000, 10.0, 0.5);
 }
 
 /* ---- refusals -------------------------------------------------------------- */
@@ -505,16 +485,16 @@ TEST(KNT_closuresDeath, Refusals) {
   blank.is_init = 0;
   for (const auto &s : schemes) {
     SCOPED_TRACE(s.name);
-    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&blank, 0, 3); }),
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(test_ws(), &blank, 0, 3); }),
                  std::string(s.name) + "\\. ring_ptr is not correctly initialized!");
-    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, -1, 3); }),
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(test_ws(), &ring.rec, -1, 3); }),
                  "Start bead out of boundaries");
-    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 10, 3); }),
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(test_ws(), &ring.rec, 10, 3); }),
                  "Start bead out of boundaries");
-    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 0, 10); }),
+    EXPECT_DEATH(torvex_test::as_program([&] { s.fn(test_ws(), &ring.rec, 0, 10); }),
                  "End bead out of boundaries");
     if (s.hull) {
-      EXPECT_DEATH(torvex_test::as_program([&] { s.fn(&ring.rec, 9, 1); }),
+      EXPECT_DEATH(torvex_test::as_program([&] { s.fn(test_ws(), &ring.rec, 9, 1); }),
                    "need at lest 4 points for a convex hull!");
     }
   }
@@ -545,18 +525,19 @@ TEST(KNT_closures, FlatSubchainsCloseSilently) {
                {"collinear with repeated beads", repeats, false}};
   const struct {
     const char *name;
-    std::function<KNTarc(KNTarc *, int, int)> fn;
+    std::function<KNTarc(KNT_ws *, KNTarc *, int, int)> fn;
   } schemes[] = {{"hybrid", KNTCqhull_hybrid_close_subchain},
                  {"out of hull", KNTCqhull_close_subchain},
-                 {"hybrid with hull",
-                  [](KNTarc *r, int s, int e) { return KNTCqhull_close_with_hull(r, s, e, 1); }}};
+                 {"hybrid with hull", [](KNT_ws *w, KNTarc *r, int s, int e) {
+                    return KNTCqhull_close_with_hull(w, r, s, e, 1);
+                  }}};
   for (const auto &c : cases)
     for (const auto &s : schemes) {
       SCOPED_TRACE(std::string(c.what) + ", " + s.name);
       Chain chain(c.pts);
       const int n = (int)c.pts.size();
       testing::internal::CaptureStderr();
-      KNTarc arc = s.fn(&chain.rec, 0, n - 1);
+      KNTarc arc = s.fn(test_ws(), &chain.rec, 0, n - 1);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
       EXPECT_EQ(KNTCclosed_flat(&arc), 1);
       ASSERT_GE(arc.len, n);
@@ -569,12 +550,11 @@ TEST(KNT_closures, FlatSubchainsCloseSilently) {
         EXPECT_NE(side, 0.0);
         for (int i = n; i < arc.len; i++) EXPECT_GT((arc.coord[i][2] - 2.0) * side, 0.0) << i;
       }
-      EXPECT_EQ(qhull_is_init, 0); /* left as found */
       KNTfree_arc(&arc);
     }
   /* A hull that Qhull builds is not marked. */
   Chain ring(wiggle_ring(30));
-  KNTarc arc = KNTCqhull_close_with_hull(&ring.rec, 2, 20, 1);
+  KNTarc arc = KNTCqhull_close_with_hull(test_ws(), &ring.rec, 2, 20, 1);
   EXPECT_EQ(KNTCclosed_flat(&arc), 0);
   KNTfree_arc(&arc);
 }
@@ -606,10 +586,7 @@ Pts big_loop(int n) {
   return p;
 }
 
-bool same_state(const prng_state &a, const prng_state &b) {
-  return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
-         a.ic == b.ic && a.iran1 == b.iran1;
-}
+bool same_state(const prng &a, const prng &b) { return prng_same(a, b); }
 
 } // namespace
 
@@ -628,13 +605,13 @@ TEST(KNT_closures, ClosuresMatchTheHullBuiltInEveryCase) {
         for (int e = 0; e < n; e++) {
           if (subchain_count(n, s, e) < 5) continue;
           seed_of(1000 + s * n + e);
-          KNTarc fast = hybrid ? KNTCqhull_hybrid_close_subchain(&chain.rec, s, e)
-                               : KNTCqhull_close_subchain(&chain.rec, s, e);
-          prng_state after_fast, after_ref;
-          prng_get_state(&after_fast);
+          KNTarc fast = hybrid ? KNTCqhull_hybrid_close_subchain(test_ws(), &chain.rec, s, e)
+                               : KNTCqhull_close_subchain(test_ws(), &chain.rec, s, e);
+          prng after_fast, after_ref;
+          after_fast = test_state();
           seed_of(1000 + s * n + e);
-          KNTarc ref = KNTCqhull_close_with_hull(&chain.rec, s, e, hybrid);
-          prng_get_state(&after_ref);
+          KNTarc ref = KNTCqhull_close_with_hull(test_ws(), &chain.rec, s, e, hybrid);
+          after_ref = test_state();
           ASSERT_EQ(fast.len, ref.len) << n << ": " << s << "-" << e << " hybrid " << hybrid;
           EXPECT_TRUE(same_state(after_fast, after_ref)) << s << "-" << e;
           for (int i = 0; i < ref.len; i++)

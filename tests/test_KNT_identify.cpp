@@ -1,6 +1,7 @@
 /* KNT_identify: naming known curves (composite braids under many seeds, loops
  * whose segments pass close), caching, targets, knot texts and refusals. */
 #include "KNT_identify.h"
+#include "test_ws.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ class IdentifyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     int seed = 20201;
-    initran_(&seed);
+    test_seed(seed);
     KNTID_ws_var sizes = {100, 50, 0};
-    ws = KNTID_wspace_init(sizes);
+    ws = KNTID_wspace_init(sizes, test_rng());
   }
   void TearDown() override { KNTID_free_wspace(ws); }
 
@@ -165,10 +166,10 @@ TEST_F(IdentifyTest, SecondCallReturnsTheCachedResultWithoutDrawing) {
   EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
 
   KNTID_set_target_knot(ws, {-4, {3, 7}});
-  prng_state before, after;
-  prng_get_state(&before);
+  prng before, after;
+  before = test_state();
   EXPECT_TRUE(same_id(KNTID_identify_knot(ring, ws), {1, {3, 7}}));
-  prng_get_state(&after);
+  after = test_state();
   EXPECT_EQ(memcmp(before.iran, after.iran, sizeof before.iran), 0);
   EXPECT_EQ(before.kounter, after.kounter);
 
@@ -195,7 +196,7 @@ TEST_F(IdentifyTest, WorksWithoutBufferOrAlexanderWorkspace) {
 
 TEST(KNTIDIdentifyDeathTest, RecordMustHoldCoordinates) {
   KNTID_ws_var sizes = {10, 10, 0};
-  KNTID_wspace *ws = KNTID_wspace_init(sizes);
+  KNTID_wspace *ws = KNTID_wspace_init(sizes, test_rng());
   KNTarc empty = KNTinit();
   EXPECT_DEATH(torvex_test::as_program([&] { KNTID_identify_knot(&empty, ws); }),
                "KNTLknot_determination. knt_ptr is not correctly initialized!");
@@ -361,9 +362,9 @@ TEST_F(IdentifyTest, CompositeBraidsAreNamedUnderEverySeed) {
     ASSERT_EQ(c.chain.size(), c.beads) << c.what;
     int wrong = 0;
     for (int seed = 1; seed <= 300; seed++) {
-      initran_(&seed);
+      test_seed(seed);
       KNTarc *ring = curve_ring(c.chain);
-      KNTLcentre_rotate_random(ring);
+      KNTLcentre_rotate_random(test_rng(), ring);
       const KNTid id = KNTID_identify_knot(ring, ws);
       KNTfree_arc(ring);
       if (!same_id(id, c.expected)) {
@@ -384,7 +385,7 @@ TEST_F(IdentifyTest, NeedleLoopIsTheUnknot) {
     const double o = 1000.0;
     const curve_pts loop = {{o, o, o}, {o + 1, o + 1, o}, {o + 1, o, o + gap}, {o, o + 1, o + gap}};
     for (int seed = 1; seed <= 20; seed++) {
-      initran_(&seed);
+      test_seed(seed);
       KNTarc *ring = curve_ring(loop);
       const KNTid id = KNTID_identify_knot(ring, ws);
       KNTfree_arc(ring);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "as_program.h"
+#include "test_ws.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -180,16 +181,16 @@ TEST(KNTLibArrays, CompareLenOrdersByLength) {
 }
 
 TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull) {
-  ASSERT_EQ(COORD_BUFFER, nullptr);
-  buffer_init(&COORD_BUFFER, 5);
-  double **first = COORD_BUFFER;
+  double **buffer = nullptr;
+  buffer_init(&buffer, 5);
+  double **first = buffer;
   ASSERT_NE(first, nullptr);
-  buffer_init(&COORD_BUFFER, 50);
-  EXPECT_EQ(COORD_BUFFER, first);
-  free_buffer(&COORD_BUFFER);
-  EXPECT_EQ(COORD_BUFFER, nullptr);
-  free_buffer(&COORD_BUFFER);
-  EXPECT_EQ(COORD_BUFFER, nullptr);
+  buffer_init(&buffer, 50);
+  EXPECT_EQ(buffer, first);
+  free_buffer(&buffer);
+  EXPECT_EQ(buffer, nullptr);
+  free_buffer(&buffer);
+  EXPECT_EQ(buffer, nullptr);
 }
 
 /* ---------------- rotation ---------------- */
@@ -198,23 +199,23 @@ namespace {
 
 /* Replays the draws of one random rotation: returns axis and angle. */
 void replay_draws(int seed, double *axis, double *theta, int *pairs) {
-  initran_(&seed);
+  test_seed(seed);
   double V1, V2, s;
   *pairs = 0;
   do {
-    V1 = ran2double_();
-    V2 = ran2double_();
+    V1 = test_double2();
+    V2 = test_double2();
     s = V1 * V1 + V2 * V2;
     ++*pairs;
   } while (s >= 1.0);
-  double dR = 2.0 * ran1double_();
+  double dR = 2.0 * test_double1();
   axis[0] = 2.0 * dR * V1 * sqrt(1.0 - s);
   axis[1] = 2.0 * dR * V2 * sqrt(1.0 - s);
   axis[2] = dR * (1.0 - 2.0 * s);
-  *theta = 3.141592653589793 * ran1double_();
+  *theta = 3.141592653589793 * test_double1();
 }
 
-bool same_state(const prng_state &a, const prng_state &b) {
+bool same_state(const prng &a, const prng &b) {
   return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
          a.ic == b.ic && a.iran1 == b.iran1;
 }
@@ -250,8 +251,8 @@ TEST(KNTLibRotation, RandomRotationCentresAndPreservesDistances) {
   KNTarc *ring = search_knotted_ring(120, 30, 40);
   KNTarc *before = KNTcopy_el(ring);
   int seed = 12345;
-  initran_(&seed);
-  KNTLcentre_rotate_random(ring);
+  test_seed(seed);
+  KNTLcentre_rotate_random(test_rng(), ring);
   EXPECT_EQ(ring->coord[0][0], 0.0);
   EXPECT_EQ(ring->coord[0][1], 0.0);
   EXPECT_EQ(ring->coord[0][2], 0.0);
@@ -273,8 +274,8 @@ TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs) {
     double axis[3], theta;
     int pairs;
     replay_draws(seed, axis, &theta, &pairs);
-    prng_state expect_state;
-    prng_get_state(&expect_state);
+    prng expect_state;
+    expect_state = test_state();
     (pairs > 1 ? saw_rejection : saw_direct) = true;
 
     KNTarc *expect = curve_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
@@ -283,10 +284,10 @@ TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs) {
     KNTLrotate(expect, axis, theta);
 
     KNTarc *got = curve_chain({{1, 1, 1}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}});
-    initran_(&seed);
-    KNTLcentre_rotate_random(got);
-    prng_state got_state;
-    prng_get_state(&got_state);
+    test_seed(seed);
+    KNTLcentre_rotate_random(test_rng(), got);
+    prng got_state;
+    got_state = test_state();
     EXPECT_TRUE(same_state(got_state, expect_state)) << "seed " << seed;
     for (int i = 0; i < 4; i++)
       for (int r = 0; r < 3; r++) EXPECT_EQ(got->coord[i][r], expect->coord[i][r]);
@@ -300,10 +301,10 @@ TEST(KNTLibRotation, DrawOrderMatchesReplayIncludingRejectedPairs) {
 TEST(KNTLibRotation, SameSeedSameResult) {
   KNTarc *a = search_knotted_ring(90, 0, 30), *b = search_knotted_ring(90, 0, 30);
   int seed = 777;
-  initran_(&seed);
-  KNTLcentre_rotate_random(a);
-  initran_(&seed);
-  KNTLcentre_rotate_random(b);
+  test_seed(seed);
+  KNTLcentre_rotate_random(test_rng(), a);
+  test_seed(seed);
+  KNTLcentre_rotate_random(test_rng(), b);
   for (int i = 0; i < a->len; i++)
     EXPECT_EQ(std::memcmp(a->coord[i], b->coord[i], 3 * sizeof(double)), 0);
   KNTfree_arc(a);
@@ -313,8 +314,8 @@ TEST(KNTLibRotation, SameSeedSameResult) {
 TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched) {
   KNTarc *one = curve_chain({{3, -4, 5}});
   int seed = 5;
-  initran_(&seed);
-  KNTLcentre_rotate_random(one);
+  test_seed(seed);
+  KNTLcentre_rotate_random(test_rng(), one);
   EXPECT_EQ(one->coord[0][0], 0.0);
   EXPECT_EQ(one->coord[0][1], 0.0);
   EXPECT_EQ(one->coord[0][2], 0.0);
@@ -323,7 +324,7 @@ TEST(KNTLibRotation, OneBeadMovesToOriginEmptyChainUntouched) {
   KNTarc *none = KNTinit_ptr();
   KNTadd_coord(0, nullptr, nullptr, none);
   ASSERT_NE(none->coord, nullptr);
-  KNTLcentre_rotate_random(none);
+  KNTLcentre_rotate_random(test_rng(), none);
   EXPECT_EQ(none->len, 0);
   KNTfree_arc(none);
 }
@@ -333,16 +334,16 @@ TEST(KNTLibRotationDeath, RefusesNullUninitialisedAndEmptyChains) {
   KNTarc k = KNTarc_DEFAULT;
   EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(nullptr, axis, 1.0); }),
                run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(nullptr); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(test_rng(), nullptr); }),
                run_frame_regex("tryng to rotate a NULL knt_struct!\n"));
   EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(&k, axis, 1.0); }),
                run_frame_regex("tryng to rotate an empty knt_struct!\n"));
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(&k); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(test_rng(), &k); }),
                run_frame_regex("tryng to rotate an empty knt_struct!\n"));
   k.is_init = 0;
   EXPECT_DEATH(torvex_test::as_program([&] { KNTLrotate(&k, axis, 1.0); }),
                run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(&k); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLcentre_rotate_random(test_rng(), &k); }),
                run_frame_regex("tryng to rotate a non initialized knt_struct!\n"));
 }
 
@@ -523,7 +524,7 @@ TEST(KNTLibArrays, KnotTypeCacheOfALongChainHoldsOnlyItsArcs) {
   KNTarc chain = KNTarc_DEFAULT;
   chain.len = 3000000;
   chain.flag_len = 1;
-  EXPECT_EQ(KNTLarc_knot_type(&chain, 2999998, 1, KNTCbridge_close_subchain, nullptr), 0);
+  EXPECT_EQ(KNTLarc_knot_type(nullptr, &chain, 2999998, 1, KNTCbridge_close_subchain), 0);
   EXPECT_EQ(KNTtype_get(&chain, 2999998, 1), 0);
   EXPECT_EQ(KNTtype_count(&chain), 1);
   EXPECT_LT(KNTtype_bytes(&chain), 1 << 20);

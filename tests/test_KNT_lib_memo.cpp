@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KNT_closures.h"
+#include "test_ws.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                          KNTID_wspace *);
+typedef void (*search_fn)(KNT_ws *, KNTarc *, KNTarc *, int, int, KNTC_fnc);
 
 struct fnv {
   uint64_t h = 1469598103934665603ull;
@@ -86,14 +86,13 @@ class MemoPins : public ::testing::TestWithParam<memo_case> {};
 TEST_P(MemoPins, SameClosuresMemoAndResults) {
   const memo_case &p = GetParam();
   int seed = 4242;
-  initran_(&seed);
+  test_seed(seed);
   KNTarc *chain = search_knotted_ring(p.beads, p.knot_start, p.knot_beads);
   if (p.open) chain->arc_type = 'L';
   KNTarc *rect = search_subsample(chain, p.stride);
   KNTID_ws_var v = {250, 1000, 0};
-  KNTID_wspace *ws = KNTID_wspace_init(v);
-  qhull_init(3 * chain->len + 45);
-  if (!p.open) KNTID_identify_knot(chain, ws);
+  KNT_ws *ws = test_fresh_ws(v);
+  if (!p.open) KNTID_identify_knot(chain, ws->id);
   search_close_log.clear();
   int st = p.st_p, en = p.end_p;
   if (p.open && st == -2) {
@@ -102,7 +101,7 @@ TEST_P(MemoPins, SameClosuresMemoAndResults) {
   }
   for (const char *s = p.scheme; *s; s++) {
     search_fn fn = *s == 'b' ? KNTL_BUloc_rect1 : *s == 'u' ? KNTL_UNSloc_rect1 : KNTL_TDloc_rect1;
-    fn(chain, rect, st, en, search_counting_close, ws);
+    fn(ws, chain, rect, st, en, search_counting_close);
   }
   const trace t = trace_of(chain);
   SCOPED_TRACE(testing::Message() << "got {" << t.closures << "u, 0x" << std::hex
@@ -120,8 +119,6 @@ TEST_P(MemoPins, SameClosuresMemoAndResults) {
   }
   KNTfree_arc(chain);
   KNTfree_arc(rect);
-  KNTID_free_wspace(ws);
-  qhull_terminate();
 }
 
 /* Strides of 10 beads make every arc length come in ties of many starts;
@@ -261,16 +258,15 @@ TEST(ClosureBudget, StopsExactlyAtTheBudgetAndOnlyThere) {
     std::vector<std::pair<int, int>> free_log;
     for (long long budget : {0LL, 1000000LL, 10LL}) {
       int seed = 4242;
-      initran_(&seed);
+      test_seed(seed);
       KNTarc *chain = search_knotted_ring(sc.beads, sc.knot_start, sc.knot_beads);
       KNTarc *rect = search_subsample(chain, 10);
       KNTID_ws_var v = {250, 1000, 0};
-      KNTID_wspace *ws = KNTID_wspace_init(v);
-      qhull_init(3 * chain->len + 45);
-      KNTID_identify_knot(chain, ws);
+      KNT_ws *ws = test_fresh_ws(v);
+      KNTID_identify_knot(chain, ws->id);
       search_close_log.clear();
       KNTLset_closure_budget(chain, budget);
-      sc.fn(chain, rect, -2, -2, search_counting_close, ws);
+      sc.fn(ws, chain, rect, -2, -2, search_counting_close);
       int found = 0;
       for (KNTarc *r = chain->next; r; r = r->next) found += r->arc_type == sc.type;
       if (budget == 10) {
@@ -282,7 +278,7 @@ TEST(ClosureBudget, StopsExactlyAtTheBudgetAndOnlyThere) {
         int a = 0, b = rect->index[rect->len / 2];
         while (KNTtype_get(chain, a, b) != -2) a++;
         const size_t before = search_close_log.size();
-        EXPECT_GE(KNTLarc_knot_type(chain, a, b, search_counting_close, ws), 0);
+        EXPECT_GE(KNTLarc_knot_type(ws, chain, a, b, search_counting_close), 0);
         EXPECT_EQ(search_close_log.size(), before + 1) << sc.type;
       } else {
         EXPECT_FALSE(KNTLsearch_stopped(chain)) << sc.type;
@@ -292,8 +288,6 @@ TEST(ClosureBudget, StopsExactlyAtTheBudgetAndOnlyThere) {
       }
       KNTfree_arc(chain);
       KNTfree_arc(rect);
-      KNTID_free_wspace(ws);
-      qhull_terminate();
     }
   }
 }

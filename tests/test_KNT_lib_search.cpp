@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "as_program.h"
+#include "test_ws.h"
 
 #include <algorithm>
 #include <map>
@@ -23,8 +24,7 @@
 
 namespace {
 
-typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                          KNTID_wspace *);
+typedef void (*search_fn)(KNT_ws *, KNTarc *, KNTarc *, int, int, KNTC_fnc);
 
 std::vector<KNTarc *> results(KNTarc *ring, char type) {
   std::vector<KNTarc *> out;
@@ -41,10 +41,10 @@ int ring_len(int s, int e, int n) { return e > s ? e - s : e + n - s; }
 class SearchTest : public ::testing::Test {
  protected:
   KNTarc *ring = nullptr, *rect = nullptr;
-  KNTID_wspace *ws = nullptr;
+  KNT_ws *ws = nullptr;
 
   void make(int n, int knot_start, int knot_beads, int stride, int seed = 4242) {
-    initran_(&seed);
+    test_seed(seed);
     ring = search_knotted_ring(n, knot_start, knot_beads);
     prepare(stride);
   }
@@ -53,16 +53,13 @@ class SearchTest : public ::testing::Test {
   void prepare(int stride) {
     rect = search_subsample(ring, stride);
     KNTID_ws_var v = {250, 1000, 0};
-    ws = KNTID_wspace_init(v);
-    qhull_init(3 * ring->len + 45);
-    KNTID_identify_knot(ring, ws);
+    ws = test_fresh_ws(v);
+    KNTID_identify_knot(ring, ws->id);
     search_close_log.clear();
   }
   void TearDown() override {
     if (ring) KNTfree_arc(ring);
     if (rect) KNTfree_arc(rect);
-    if (ws) KNTID_free_wspace(ws);
-    qhull_terminate();
   }
 };
 
@@ -77,7 +74,7 @@ TEST_F(SearchTest, FixtureRingIsATrefoil) {
 
 TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot) {
   make(300, 120, 60, 10);
-  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain);
   std::vector<KNTarc *> got = results(ring, 'S');
   ASSERT_FALSE(got.empty());
   const int len0 = ring_len(got[0]->start, got[0]->end, 300);
@@ -98,19 +95,18 @@ TEST_F(SearchTest, BottomUpRecordsShortestTrefoilArcsAroundTheKnot) {
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "an arc recorded twice";
-  EXPECT_EQ(ws->target_knot.k_id, 1);
-  EXPECT_EQ(qhull_is_init, 1); /* the caller's service stays up */
+  EXPECT_EQ(ws->id->target_knot.k_id, 1);
 }
 
 TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger) {
   make(300, 120, 60, 10);
-  KNTL_BUloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   std::vector<KNTarc *> bu = results(ring, 'S');
   ASSERT_FALSE(bu.empty());
   const size_t bu_calls = search_close_log.size();
   EXPECT_STREQ(bu[0]->closure, "Hybrid"); /* the label the wrapped closure wrote */
 
-  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_UNSloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   std::vector<KNTarc *> uns = results(ring, 'U');
   ASSERT_FALSE(uns.empty());
   /* The unsafe search only closes its results again: every identification
@@ -131,7 +127,7 @@ TEST_F(SearchTest, UnsafeAfterBottomUpReusesTheCacheAndIsNoLonger) {
 
 TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache) {
   make(150, 40, 45, 10);
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   const size_t alone = search_close_log.size();
   std::map<std::pair<int, int>, int> count; /* the top-down search keeps no result loops */
   for (auto &p : search_close_log) EXPECT_EQ(++count[p], 1) << p.first << "-" << p.second;
@@ -147,7 +143,7 @@ TEST_F(SearchTest, TopDownRecordsAroundTheKnotAndRerunsFromCache) {
   }
   /* Second run on the same chain: everything comes from the cache. */
   search_close_log.clear();
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   EXPECT_EQ(search_close_log.size(), 0u);
   EXPECT_EQ(results(ring, 'C').size(), 2 * td.size());
   EXPECT_GT(alone, 0u);
@@ -163,7 +159,7 @@ TEST_F(SearchTest, UnknottedBracketWarnsWithUnrectifiedBeadsAndRecordsNothing) {
                  {KNTL_TDloc_rect1, "KNTLloc_shrt_knot_rect1"}};
   for (auto &s : schemes) {
     testing::internal::CaptureStderr();
-    s.fn(ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain, ws);
+    s.fn(ws, ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, std::string("WARNING!\n In ") + s.name +
                        " \n No knot is present between beads 220 and 270 on knt_rect\n");
@@ -175,27 +171,22 @@ TEST_F(SearchTest, UnknottedChainWithoutBracketsNamesWholeChain) {
   make(200, 0, 0, 10);
   ASSERT_EQ(ring->knot_type.k_id, 0);
   testing::internal::CaptureStderr();
-  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("between beads 0 and 199 on knt_rect"), std::string::npos) << err;
   EXPECT_EQ(ring->next, nullptr);
 }
 
-TEST_F(SearchTest, SearchInitialisesAndReleasesHullServiceItself) {
+TEST_F(SearchTest, SearchRunsOnAFreshWorkspace) {
   make(150, 40, 45, 10);
-  qhull_terminate();
-  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain);
   EXPECT_FALSE(results(ring, 'S').empty());
-  EXPECT_EQ(qhull_is_init, 0);
 }
 
 TEST_F(SearchTest, ResultsCarryTheLabelOfTheClosureUsed) {
   make(300, 120, 60, 10);
-  qhull_terminate();
-  /* A closure without hulls: the searches leave the hull service down. */
-  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCbridge_close_subchain, ws);
-  KNTL_TDloc_rect1(ring, rect, -2, -2, KNTCbridge_close_subchain, ws);
-  EXPECT_EQ(qhull_is_init, 0);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, KNTCbridge_close_subchain);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, KNTCbridge_close_subchain);
   for (char type : {'S', 'C'}) {
     std::vector<KNTarc *> got = results(ring, type);
     ASSERT_FALSE(got.empty()) << type;
@@ -206,26 +197,26 @@ TEST_F(SearchTest, ResultsCarryTheLabelOfTheClosureUsed) {
 TEST_F(SearchTest, KnotMissingFromTheTableGivesMinusFourTargets) {
   make(300, 120, 60, 10);
   /* A table without the trefoil row. */
-  std::vector<KNTid> table(ws->known_knots, ws->known_knots + KNTID_TABLE_ROWS);
+  std::vector<KNTid> table(ws->id->known_knots, ws->id->known_knots + KNTID_TABLE_ROWS);
   table[1].Adets[0] = table[1].Adets[1] = -9;
-  const KNTid *saved = ws->known_knots;
-  ws->known_knots = table.data();
+  const KNTid *saved = ws->id->known_knots;
+  ws->id->known_knots = table.data();
   ring->knot_type = KNTid_DEFAULT;
   ring->flag_knot_type = 0;
-  KNTL_BUloc_rect1(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
-  ws->known_knots = saved;
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain);
+  ws->id->known_knots = saved;
   std::vector<KNTarc *> got = results(ring, 'S');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
     EXPECT_EQ(r->knot_type.k_id, -4);
     EXPECT_EQ(r->knot_type.Adets[1], 7);
   }
-  EXPECT_EQ(ws->target_knot.k_id, -4);
+  EXPECT_EQ(ws->id->target_knot.k_id, -4);
 }
 
 TEST_F(SearchTest, BottomUpWithBracketsStaysInside) {
   make(300, 120, 60, 10);
-  KNTL_BUloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain);
   std::vector<KNTarc *> got = results(ring, 'S');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
@@ -237,7 +228,7 @@ TEST_F(SearchTest, BottomUpWithBracketsStaysInside) {
 
 TEST_F(SearchTest, TopDownResultsLieInsideBrackets) {
   make(300, 120, 60, 10);
-  KNTL_TDloc_rect1(ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, 10, 20, KNTCqhull_hybrid_close_subchain);
   std::vector<KNTarc *> got = results(ring, 'C');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
@@ -253,7 +244,7 @@ TEST_F(SearchTest, TopDownResultsLieInsideBrackets) {
 TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd) {
   make(300, 270, 60, 10); /* knot in beads 270 .. 299, 0 .. 29 */
   ASSERT_EQ(ring->knot_type.k_id, 1);
-  KNTL_TDloc_rect1(ring, rect, 25, 6, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, 25, 6, KNTCqhull_hybrid_close_subchain);
   std::vector<KNTarc *> got = results(ring, 'C');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
@@ -265,25 +256,23 @@ TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd) {
 TEST_F(SearchTest, TopDownWithFewerThanFiveRectifiedBeadsRecordsNothing) {
   make(200, 40, 45, 50); /* M = 4 */
   ASSERT_EQ(rect->len, 4);
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   EXPECT_EQ(ring->next, nullptr);
   EXPECT_TRUE(search_close_log.empty());
 }
 
 TEST_F(SearchTest, TopDownWithCoincidingBracketEndsRecordsNothing) {
   make(300, 120, 60, 10);
-  KNTL_TDloc_rect1(ring, rect, 29, 29, KNTCqhull_hybrid_close_subchain, ws); /* last row */
+  KNTL_TDloc_rect1(ws, ring, rect, 29, 29, KNTCqhull_hybrid_close_subchain); /* last row */
   EXPECT_EQ(ring->next, nullptr);
-  EXPECT_EQ(ws->target_knot.k_id, 1); /* the bracket is the whole ring */
+  EXPECT_EQ(ws->id->target_knot.k_id, 1); /* the bracket is the whole ring */
 }
 
 TEST_F(SearchTest, UnknottedBracketLeavesAHullServiceItStartedDown) {
   make(300, 120, 60, 10);
-  qhull_terminate();
   testing::internal::CaptureStderr();
-  KNTL_TDloc_rect1(ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, 22, 27, KNTCqhull_hybrid_close_subchain);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(qhull_is_init, 0);
   EXPECT_EQ(ring->next, nullptr);
 }
 
@@ -302,11 +291,11 @@ TEST(SearchDeath, RefusesChainsWithoutCoordinates) {
   for (auto &s : schemes) {
     EXPECT_DEATH(
         torvex_test::as_program(
-            [&] { s.fn(&bad, &good, -2, -2, KNTCbridge_close_subchain, nullptr); }),
+            [&] { s.fn(nullptr, &bad, &good, -2, -2, KNTCbridge_close_subchain); }),
         run_frame_regex(std::string(s.prefix) + " knt_ptr is not correctly initialized!\n"));
     EXPECT_DEATH(
         torvex_test::as_program(
-            [&] { s.fn(&good, &bad, -2, -2, KNTCbridge_close_subchain, nullptr); }),
+            [&] { s.fn(nullptr, &good, &bad, -2, -2, KNTCbridge_close_subchain); }),
         run_frame_regex(std::string(s.prefix) + " knt_rect is not correctly initialized!\n"));
   }
   KNTfree_arc(&good);
@@ -343,11 +332,11 @@ std::set<std::pair<int, int>> ends_of(KNTarc *ring, char type) {
 class ScriptedSearchTest : public ::testing::Test {
  protected:
   KNTarc *ring = nullptr, *rect = nullptr;
-  KNTID_wspace *ws = nullptr;
+  KNT_ws *ws = nullptr;
 
   void make(int n, int lo, int hi, bool first_knotted) {
     int seed = 99;
-    initran_(&seed);
+    test_seed(seed);
     script_n = n, site_lo = lo, site_hi = hi, script_calls = 0;
     script_first_knotted = first_knotted;
     search_script_knotted = script_rule;
@@ -356,7 +345,7 @@ class ScriptedSearchTest : public ::testing::Test {
     ring->flag_knot_type = 1;
     rect = search_subsample(ring, 1);
     KNTID_ws_var v = {250, 1000, 0};
-    ws = KNTID_wspace_init(v);
+    ws = test_fresh_ws(v);
     search_close_log.clear();
   }
   void TearDown() override {
@@ -364,7 +353,6 @@ class ScriptedSearchTest : public ::testing::Test {
     script_holes.clear();
     KNTfree_arc(ring);
     KNTfree_arc(rect);
-    KNTID_free_wspace(ws);
   }
 };
 
@@ -372,7 +360,7 @@ class ScriptedSearchTest : public ::testing::Test {
 
 TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNot) {
   make(24, 10, 13, false); /* (10, 13) has 3 segments: too short to try */
-  KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, search_scripted_close);
   const std::set<std::pair<int, int>> want = {{9, 13}, {10, 14}};
   EXPECT_EQ(ends_of(ring, 'S'), want);
   EXPECT_EQ(results(ring, 'S').size(), 2u);
@@ -381,9 +369,9 @@ TEST_F(ScriptedSearchTest, EqualShortestArcsAllRecordedOnceByEverySchemeLongerNo
   EXPECT_EQ(KNTtype_get(ring, 11, 15), 0); /* same length, identified unknotted */
   EXPECT_EQ(KNTtype_get(ring, 9, 12), -2); /* 3 segments: never looked at */
 
-  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  KNTL_UNSloc_rect1(ws, ring, rect, -2, -2, search_scripted_close);
   EXPECT_EQ(ends_of(ring, 'U'), want);
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_scripted_close);
   EXPECT_EQ(ends_of(ring, 'C'), want);
   EXPECT_EQ(results(ring, 'C').size(), 2u);
   for (KNTarc *r : results(ring, 'C')) EXPECT_EQ(r->len, 4);
@@ -400,7 +388,7 @@ TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
   /* The bracket 2 .. 8 closes to a trefoil, but no arc inside it does: the
    * only qualifying arcs cover beads 10 .. 14 and lie outside. */
   make(20, 10, 14, true);
-  KNTL_BUloc_rect1(ring, rect, 2, 8, search_scripted_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, 2, 8, search_scripted_close);
   std::vector<KNTarc *> bu = results(ring, 'S');
   ASSERT_EQ(bu.size(), 1u);
   EXPECT_TRUE(script_covers(bu[0]->start, bu[0]->end));
@@ -410,7 +398,7 @@ TEST_F(ScriptedSearchTest, OnlyQualifyingArcOutsideBracketsRecordedOnceBottomUp)
    * every arc of at least 4 segments that covers the site, including the
    * twenty whole-ring arcs. */
   script_calls = 0; /* its own bracket closure comes first again */
-  KNTL_UNSloc_rect1(ring, rect, 2, 8, search_scripted_close, ws);
+  KNTL_UNSloc_rect1(ws, ring, rect, 2, 8, search_scripted_close);
   std::set<std::pair<int, int>> want;
   for (int i = 0; i < 20; i++)
     for (int j = 0; j < 20; j++) {
@@ -428,10 +416,10 @@ TEST_F(ScriptedSearchTest, TopDownNeverExaminesAnArcWhoseParentsAreNotGood) {
    * close unknotted: the top-down search never reaches it. */
   make(24, 10, 13, false);
   script_holes = {{8, 13}, {9, 14}};
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_scripted_close);
   EXPECT_EQ(ends_of(ring, 'C'), (std::set<std::pair<int, int>>{{10, 14}}));
   EXPECT_EQ(KNTtype_get(ring, 9, 13), -2);
-  KNTL_BUloc_rect1(ring, rect, -2, -2, search_scripted_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, search_scripted_close);
   EXPECT_EQ(ends_of(ring, 'S'), (std::set<std::pair<int, int>>{{9, 13}, {10, 14}}));
 }
 
@@ -445,9 +433,9 @@ class LatticeSearchTest : public SearchTest {
  protected:
   void make(int scale, int stride) {
     int seed = 1;
-    initran_(&seed);
+    test_seed(seed);
     ring = curve_ring(curve_lattice_trefoil(scale));
-    KNTLcentre_rotate_random(ring);
+    KNTLcentre_rotate_random(test_rng(), ring);
     prepare(stride);
   }
   /* Cache entries of flat arcs: every one unknotted, none ever closed. */
@@ -482,11 +470,11 @@ TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs) {
   make(1, 3);
   ASSERT_EQ(ring->len, 96);
   ASSERT_EQ(ring->knot_type.k_id, 1);
-  KNTL_BUloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   expect_trefoils(results(ring, 'S'), "bottom-up");
-  KNTL_UNSloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_UNSloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   expect_trefoils(results(ring, 'U'), "unsafe");
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   expect_trefoils(results(ring, 'C'), "top-down");
   /* Plenty of flat arcs were met, and none was handed to the closure. */
   EXPECT_GT(flat_entries_unknotted_and_unclosed(), 10);
@@ -495,7 +483,7 @@ TEST_F(LatticeSearchTest, EverySchemeFindsTheTrefoilWithoutClosingFlatArcs) {
 
 TEST_F(LatticeSearchTest, TopDownAloneOnTheLargerRing) {
   make(2, 6); /* 192 beads */
-  KNTL_TDloc_rect1(ring, rect, -2, -2, search_counting_close, ws);
+  KNTL_TDloc_rect1(ws, ring, rect, -2, -2, search_counting_close);
   expect_trefoils(results(ring, 'C'), "top-down");
   EXPECT_GT(flat_entries_unknotted_and_unclosed(), 0);
 }
@@ -506,7 +494,7 @@ TEST_F(LatticeSearchTest, FlatBracketIsUnknottedWithoutAClosure) {
    * lattice steps and a turn, flat. */
   ASSERT_TRUE(KNTLsubchain_is_flat(ring, rect->index[4], rect->index[6]));
   testing::internal::CaptureStderr();
-  KNTL_BUloc_rect1(ring, rect, 4, 6, search_counting_close, ws);
+  KNTL_BUloc_rect1(ws, ring, rect, 4, 6, search_counting_close);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("No knot is present between beads 8 and 12"), std::string::npos) << err;
   EXPECT_TRUE(search_close_log.empty());
@@ -518,7 +506,7 @@ TEST_F(LatticeSearchTest, AFlatArcStillClosesWhenAsked) {
   make(1, 2);
   ASSERT_TRUE(KNTLsubchain_is_flat(ring, 7, 12));
   testing::internal::CaptureStderr();
-  KNTarc loop = KNTCqhull_hybrid_close_subchain(ring, 7, 12);
+  KNTarc loop = KNTCqhull_hybrid_close_subchain(test_ws(), ring, 7, 12);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(KNTCclosed_flat(&loop), 1);
   EXPECT_GE(loop.len, 6);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "KNT_identify.h"
+#include "test_ws.h"
 #include "KNT_map.h"
 #include "prng.h"
 #include "protein_fixtures.h"
@@ -29,12 +30,11 @@ std::string name_of(KNTid id) {
 
 KNTMAP_map map_of(const curve_pts &c, int stride, int workers, int seed = 7) {
   KNTID_ws_var v = {2000, 1000, 0};
-  KNTID_wspace *ws = KNTID_wspace_init(v);
+  KNT_ws *ws = test_fresh_ws(v);
   KNTarc *chain = curve_chain(c);
   const KNTMAP_options opt = {0, stride, seed, workers};
   KNTMAP_map m = KNTMAP_compute(chain, opt, ws);
   KNTfree_arc(chain);
-  KNTID_free_wspace(ws);
   return m;
 }
 
@@ -140,12 +140,12 @@ TEST(KnotMap, SameForAnyNumberOfWorkersAndAnyEarlierDraws) {
   const KNTMAP_map one = map_of(c.chain, 3, 1);
   EXPECT_TRUE(same_cells(one, map_of(c.chain, 3, 4)));
   int seed = 99;
-  initran_(&seed);
-  for (int i = 0; i < 1000; ++i) ran1real_();
-  prng_state before{}, after{};
-  prng_get_state(&before);
+  test_seed(seed);
+  for (int i = 0; i < 1000; ++i) test_real1();
+  prng before{}, after{};
+  before = test_state();
   EXPECT_TRUE(same_cells(one, map_of(c.chain, 3, 1)));
-  prng_get_state(&after);
+  after = test_state();
   /* The run's own sequence goes on as if no map had been drawn. */
   EXPECT_EQ(memcmp(before.iran, after.iran, sizeof before.iran), 0);
   EXPECT_EQ(before.kounter, after.kounter);

@@ -1,99 +1,90 @@
-/* KNT_qhull: the hull service's set-up and buffer, facet distances on a cube. */
+/* KNT_qhull: a hull handle's buffer, facet distances on a cube, handles side by side. */
 #include <gtest/gtest.h>
-
-#include "as_program.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern "C" {
-#include "libqhull/qhull_a.h"
-}
 
 #include "KNT_qhull.h"
 
 namespace {
 
-/* Builds the hull of pts in the service's buffer, as the closures do. */
-int build_hull(const std::vector<std::array<double, 3>> &pts) {
+/* Builds the hull of pts in h's buffer, as the closures do. */
+int build_hull(KNTQ_hull *h, const std::vector<std::array<double, 3>> &pts) {
+  KNTQ_reserve(h, 3 * (int)pts.size());
   for (size_t i = 0; i < pts.size(); i++)
-    for (int k = 0; k < 3; k++) qhull_buffer[3 * i + k] = pts[i][k];
-  FILE *devnull = fopen("/dev/null", "w");
-  int rc = qh_new_qhull(3, (int)pts.size(), qhull_buffer, (boolT)qhull_ismalloc, qhull_flags,
-                        devnull, stderr);
-  fclose(devnull);
-  return rc;
+    for (int k = 0; k < 3; k++) KNTQ_buffer(h)[3 * i + k] = pts[i][k];
+  return KNTQ_build(h, (int)pts.size(), "test hull");
 }
 
 /* Cube of edge 2 about the origin, plus its centre. */
-std::vector<std::array<double, 3>> cube_with_centre() {
+std::vector<std::array<double, 3>> cube_with_centre(double scale = 1.0) {
   std::vector<std::array<double, 3>> p;
   for (int i = 0; i < 8; i++)
-    p.push_back({(i & 1) ? 1.0 : -1.0, (i & 2) ? 1.0 : -1.0, (i & 4) ? 1.0 : -1.0});
+    p.push_back({(i & 1) ? scale : -scale, (i & 2) ? scale : -scale, (i & 4) ? scale : -scale});
   p.push_back({0.0, 0.0, 0.0});
   return p;
 }
 
 class QhullCube : public ::testing::Test {
  protected:
+  KNTQ_hull *h = nullptr;
   void SetUp() override {
-    qhull_init(3 * 9);
-    ASSERT_EQ(build_hull(cube_with_centre()), 0);
+    h = KNTQ_alloc();
+    ASSERT_EQ(build_hull(h, cube_with_centre()), KNTQ_OK);
   }
-  void TearDown() override { qhull_terminate(); }
+  void TearDown() override { KNTQ_free(h); }
 };
 
 } // namespace
 
-TEST(KNT_qhull, InitSetsCommandAndKeepsFirstSize) {
-  ASSERT_EQ(qhull_is_init, 0);
-  qhull_init(30);
-  EXPECT_EQ(qhull_is_init, 1);
-  EXPECT_STREQ(qhull_flags, "qhull Qt Fa");
-  EXPECT_EQ(qhull_ismalloc, 0u);
-  EXPECT_EQ(qhull_buffer_capacity(), 30);
-  double *first = qhull_buffer;
-  qhull_init(300);
-  EXPECT_EQ(qhull_buffer_capacity(), 30);
-  EXPECT_EQ(qhull_buffer, first);
-  qhull_terminate();
-  EXPECT_EQ(qhull_is_init, 0);
-  EXPECT_EQ(qhull_buffer, nullptr);
-  EXPECT_EQ(qhull_buffer_capacity(), 0);
+TEST(KNT_qhull, ReserveOnlyGrows) {
+  KNTQ_hull *h = KNTQ_alloc();
+  EXPECT_EQ(KNTQ_capacity(h), 0);
+  KNTQ_reserve(h, 33);
+  EXPECT_EQ(KNTQ_capacity(h), 33);
+  KNTQ_reserve(h, 9); // smaller: kept
+  EXPECT_EQ(KNTQ_capacity(h), 33);
+  KNTQ_release(h); // no hull built: nothing
+  KNTQ_free(h);
+  KNTQ_free(nullptr);
 }
 
-TEST(KNT_qhull, ResizeAndReserve) {
-  qhull_init(12);
-  qhull_buffer_reserve(9); // smaller: kept
-  EXPECT_EQ(qhull_buffer_capacity(), 12);
-  qhull_buffer_reserve(33);
-  EXPECT_EQ(qhull_buffer_capacity(), 33);
-  qhull_buffer_resize(6);
-  EXPECT_EQ(qhull_buffer_capacity(), 6);
-  qhull_terminate();
-}
-
-TEST(KNT_qhull, TerminateAndFreeWithoutHullAreSilent) {
+TEST(KNT_qhull, FlatPointsAreAVerdictNotAFailure) {
+  KNTQ_hull *h = KNTQ_alloc();
+  std::vector<std::array<double, 3>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
   testing::internal::CaptureStderr();
-  qhull_terminate(); // not initialised: nothing
-  qhull_free_mem();  // no hull built
+  EXPECT_EQ(build_hull(h, square), KNTQ_FLAT);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(qhull_is_init, 0);
-  EXPECT_EQ(qhull_curlong, 0);
-  EXPECT_EQ(qhull_totlong, 0);
+  EXPECT_EQ(build_hull(h, cube_with_centre()), KNTQ_OK); // the handle goes on
+  KNTQ_free(h);
 }
 
-TEST(KNT_qhullDeath, ResizeWhenNotInitialised) {
-  EXPECT_DEATH(torvex_test::as_program([&] { qhull_buffer_resize(10); }),
-               " Trying to reallocate qhull buffer vector when qhull is not initialized!");
+/* Handles on several threads at once each see their own hull. */
+TEST(KNT_qhull, HandlesOnThreadsAreIndependent) {
+  std::vector<double> depth(8, -1.0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([t, &depth] {
+      KNTQ_hull *h = KNTQ_alloc();
+      double p[3] = {0.0, 0.0, 0.0}, dir[3];
+      for (int round = 0; round < 200; round++) {
+        build_hull(h, cube_with_centre(1.0 + t));
+        depth[t] = KNTQ_dist_facet(h, p, dir);
+        KNTQ_release(h);
+      }
+      KNTQ_free(h);
+    });
+  for (std::thread &th : threads) th.join();
+  for (int t = 0; t < 8; t++) EXPECT_DOUBLE_EQ(depth[t], 1.0 + t);
 }
 
 TEST_F(QhullCube, CentreIsOneFromEveryFaceAlongAnAxis) {
   double p[3] = {0.0, 0.0, 0.0}, dir[3];
-  EXPECT_DOUBLE_EQ(qhull_dist_facet(p, dir), 1.0);
+  EXPECT_DOUBLE_EQ(KNTQ_dist_facet(h, p, dir), 1.0);
   EXPECT_NEAR(std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]), 1.0, 1e-12);
   int axis = 0;
   for (int k = 1; k < 3; k++)
@@ -108,7 +99,7 @@ TEST_F(QhullCube, CentreIsOneFromEveryFaceAlongAnAxis) {
 
 TEST_F(QhullCube, HullVertexHasZeroDepthAndNoDirection) {
   double p[3] = {1.0, -1.0, 1.0}, dir[3] = {5.0, 5.0, 5.0};
-  EXPECT_EQ(qhull_dist_facet(p, dir), 0.0);
+  EXPECT_EQ(KNTQ_dist_facet(h, p, dir), 0.0);
   EXPECT_EQ(dir[0], 0.0);
   EXPECT_EQ(dir[1], 0.0);
   EXPECT_EQ(dir[2], 0.0);
@@ -118,23 +109,19 @@ TEST_F(QhullCube, PointOutsideOneFaceIsMeasuredAgainstTheOthers) {
   // Outside the x = 1 face (two triangles) by 0.5; nearest other face y = 1.
   double p[3] = {1.5, 0.2, 0.1}, dir[3];
   testing::internal::CaptureStderr();
-  double d = qhull_dist_facet(p, dir);
-  std::string err = testing::internal::GetCapturedStderr();
+  double d = KNTQ_dist_facet(h, p, dir);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); /* counted, not printed */
   EXPECT_NEAR(d, 0.8, 1e-12);
   EXPECT_NEAR(dir[1], 1.0, 1e-12);
-  EXPECT_EQ(err,
-            "positive distance from hull!   0.50000000\n"
-            "positive distance from hull!   0.50000000\n");
+  EXPECT_EQ(KNTQ_take_outside_count(h), 2); /* the two triangles of the face */
+  EXPECT_EQ(KNTQ_take_outside_count(h), 0);
 }
 
 TEST_F(QhullCube, ReleaseLeavesNoLongMemory) {
   double p[3] = {0.2, 0.1, -0.3}, dir[3];
-  qhull_dist_facet(p, dir); // makes a projection in Qhull memory
+  KNTQ_dist_facet(h, p, dir); // makes a projection in Qhull memory
   testing::internal::CaptureStderr();
-  qhull_free_mem();
+  KNTQ_release(h);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(qhull_curlong, 0);
-  EXPECT_EQ(qhull_totlong, 0);
-  EXPECT_EQ(qhull_is_init, 1); // buffer kept for the next hull
-  ASSERT_EQ(build_hull(cube_with_centre()), 0);
+  ASSERT_EQ(build_hull(h, cube_with_centre()), KNTQ_OK); // buffer kept for the next hull
 }

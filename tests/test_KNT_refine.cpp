@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KNT_closures.h"
+#include "test_ws.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_qhull.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-typedef void (*search_fn)(KNTarc *, KNTarc *, int, int, KNTarc (*)(KNTarc *, int, int),
-                          KNTID_wspace *);
+typedef void (*search_fn)(KNT_ws *, KNTarc *, KNTarc *, int, int, KNTC_fnc);
 
 struct arc_ends {
   int s, e;
@@ -37,36 +37,33 @@ int ring_offset(int b, int lo, int n) { return ((b - lo) % n + n) % n; }
 class RefineTest : public ::testing::Test {
  protected:
   KNTarc *ring = nullptr, *rect = nullptr;
-  KNTID_wspace *ws = nullptr;
+  KNT_ws *ws = nullptr;
 
   void run(int n, int knot_start, int knot_beads, int stride, search_fn search, char id,
            bool complement, std::vector<arc_ends> *before, std::vector<arc_ends> *after) {
     int seed = 99;
-    initran_(&seed);
+    test_seed(seed);
     ring = search_knotted_ring(n, knot_start, knot_beads);
     rect = search_subsample(ring, stride);
     KNTID_ws_var v = {250, 1000, 0};
-    ws = KNTID_wspace_init(v);
-    qhull_init(3 * ring->len + 45);
-    KNTID_identify_knot(ring, ws);
-    search(ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+    ws = test_fresh_ws(v);
+    KNTID_identify_knot(ring, ws->id);
+    search(ws, ring, rect, -2, -2, KNTCqhull_hybrid_close_subchain);
     for (KNTarc *a = ring->next; a; a = a->next)
       if (a->arc_type == id) before->push_back({a->start, a->end});
-    KNTRF_refine_arcs(ring, rect, id, complement, -2, -2, KNTCqhull_hybrid_close_subchain, ws);
+    KNTRF_refine_arcs(ws, ring, rect, id, complement, -2, -2, KNTCqhull_hybrid_close_subchain);
     for (KNTarc *a = ring->next; a; a = a->next)
       if (a->arc_type == id) after->push_back({a->start, a->end});
   }
   short type(int s, int e) {
     const int n = ring->len;
-    return KNTLarc_knot_type(ring, (s % n + n) % n, (e % n + n) % n,
-                             KNTCqhull_hybrid_close_subchain, ws);
+    return KNTLarc_knot_type(ws, ring, (s % n + n) % n, (e % n + n) % n,
+                             KNTCqhull_hybrid_close_subchain);
   }
   void TearDown() override { release(); }
   void release() {
     if (ring) KNTfree_arc(ring);
     if (rect) KNTfree_arc(rect);
-    if (ws) KNTID_free_wspace(ws);
-    qhull_terminate();
     ring = rect = nullptr;
     ws = nullptr;
   }

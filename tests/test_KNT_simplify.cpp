@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "as_program.h"
+#include "test_ws.h"
 
 #include <algorithm>
 #include <array>
@@ -33,21 +34,21 @@ KNTarc *simp_ring(const Pts &pts) {
   return r;
 }
 
-prng_state simp_state() {
-  prng_state s;
-  prng_get_state(&s);
+prng simp_state() {
+  prng s;
+  s = test_state();
   return s;
 }
 
-bool simp_same_state(const prng_state &a, const prng_state &b) {
+bool simp_same_state(const prng &a, const prng &b) {
   return std::memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter &&
          a.ic == b.ic && a.iran1 == b.iran1;
 }
 
 // Generator state after `draws` single draws from a fresh seed.
-prng_state simp_state_after(int seed, int draws) {
-  initran_(&seed);
-  for (int i = 0; i < draws; i++) ranint_(1);
+prng simp_state_after(int seed, int draws) {
+  test_seed(seed);
+  for (int i = 0; i < draws; i++) test_int(1);
   return simp_state();
 }
 
@@ -372,10 +373,10 @@ TEST(ShuffleNostride, ShortChainsAreCopiedWithoutDrawing) {
     pts.resize(n);
     double **in = curve_table(pts), **out = d2t(n, 3);
     int seed = 7;
-    initran_(&seed);
-    const prng_state before = simp_state();
+    test_seed(seed);
+    const prng before = simp_state();
     int newlen = -1;
-    chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &newlen, out);
     EXPECT_EQ(newlen, n);
     EXPECT_TRUE(simp_same_state(before, simp_state())) << n;
     for (int i = 0; i < n; i++) EXPECT_TRUE(simp_same_point(in[i], out[i]));
@@ -388,9 +389,9 @@ TEST(ShuffleNostride, PlanarLoopLeavesFourBeadsInOnePass) {
   const Pts pts = curve_circle(40, 10.0);
   double **in = curve_table(pts), **out = d2t(40, 3);
   int seed = 11;
-  initran_(&seed);
+  test_seed(seed);
   int newlen = 0;
-  chain_remove_beads_w_shuffle_nostride(40, in, &newlen, out);
+  chain_remove_beads_w_shuffle_nostride(test_rng(), 40, in, &newlen, out);
   EXPECT_EQ(newlen, 4);
   EXPECT_TRUE(simp_cyclic_order(simp_positions(pts, out, newlen)));
   // One shuffle of 40 entries (39 draws), then the 4-bead loop stops.
@@ -412,8 +413,8 @@ TEST(ShuffleNostride, KnotsKeepTheirAlexanderValues) {
     ASSERT_EQ(simp_adets(in, n), c.adets);
     for (int seed : {1, 2, 3}) {
       int newlen = 0;
-      initran_(&seed);
-      chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+      test_seed(seed);
+      chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &newlen, out);
       EXPECT_EQ(simp_adets(out, newlen), c.adets) << "seed " << seed << ", " << newlen << " beads";
     }
     free_d2t(in);
@@ -431,9 +432,9 @@ TEST(Rectify, KnotsKeepTheirAlexanderValues) {
     const int n = ring->len;
     for (int max_stride : {-1, 6}) {
       int seed = 31;
-      initran_(&seed);
-      KNTarc *whole = KNTLrectify_coord(ring, max_stride);
-      KNTarc *window = KNTLrectify_coord_local(ring, 0, n - 1, -2, max_stride);
+      test_seed(seed);
+      KNTarc *whole = KNTLrectify_coord(test_rng(), ring, max_stride);
+      KNTarc *window = KNTLrectify_coord_local(test_rng(), ring, 0, n - 1, -2, max_stride);
       EXPECT_LT(whole->len, n);
       EXPECT_LT(window->len, n);
       EXPECT_EQ(simp_adets(whole->coord, whole->len), c.adets) << max_stride;
@@ -450,10 +451,10 @@ TEST(ShuffleNostride, TrefoilKeepsAKnottedShapeAndIsReproducible) {
   double **in = curve_table(pts), **out1 = d2t(120, 3), **out2 = d2t(120, 3);
   for (int seed : {1, 2, 3, 12345}) {
     int n1 = 0, n2 = 0;
-    initran_(&seed);
-    chain_remove_beads_w_shuffle_nostride(120, in, &n1, out1);
-    initran_(&seed);
-    chain_remove_beads_w_shuffle_nostride(120, in, &n2, out2);
+    test_seed(seed);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), 120, in, &n1, out1);
+    test_seed(seed);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), 120, in, &n2, out2);
     // A trefoil needs at least six sticks; the unknot would shrink to four.
     EXPECT_GE(n1, 6) << seed;
     EXPECT_LT(n1, 30) << seed;
@@ -478,7 +479,7 @@ int simp_ref_shuffle(int oldlen, double **oldcoord, double **coord,
   int len = oldlen;
   while (len > 4) {
     const int at_start = len;
-    for (int j = len - 1; j >= 1; j--) std::swap(order[ranint_(j + 1)], order[j]);
+    for (int j = len - 1; j >= 1; j--) std::swap(order[test_int(j + 1)], order[j]);
     for (int k = 0; len > 4 && k < len;) {
       const int i = order[k], p = (i - 1 + len) % len, q = (i + 1) % len;
       double mid[3];
@@ -523,11 +524,11 @@ TEST(ShuffleNostride, MatchesTheStepByStepLoop) {
     double **in = curve_table(pts), **out = d2t(n, 3), **ref = d2t(n, 3);
     for (int seed : {1, 5, 4242}) {
       int s = seed, len = 0;
-      initran_(&s);
-      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
-      const prng_state after = simp_state();
+      test_seed(s);
+      chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &len, out);
+      const prng after = simp_state();
       s = seed;
-      initran_(&s);
+      test_seed(s);
       ASSERT_EQ(simp_ref_shuffle(n, in, ref), len) << n << " beads, seed " << seed;
       EXPECT_TRUE(simp_same_state(after, simp_state())) << n << " beads, seed " << seed;
       for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i]));
@@ -557,10 +558,10 @@ TEST(ShuffleNostride, StraightStretchesGiveLineFacetsAnswers) {
     }
     for (int seed : {1, 5, 4242}) {
       int s = seed, len = 0;
-      initran_(&s);
-      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
+      test_seed(s);
+      chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &len, out);
       s = seed;
-      initran_(&s);
+      test_seed(s);
       ASSERT_EQ(simp_ref_shuffle(n, in, ref, simp_plain_viable), len) << "seed " << seed;
       for (int i = 0; i < len; i++) EXPECT_TRUE(simp_same_point(out[i], ref[i]));
       EXPECT_EQ(simp_adets(out, len), (std::array<int, 2>{3, 7})) << "seed " << seed;
@@ -577,12 +578,12 @@ TEST(ShuffleNostride, ResultIsAFixedPointOfOnePass) {
   const Pts pts = curve_torus(2, 3, 120);
   double **in = curve_table(pts), **once = d2t(120, 3), **twice = d2t(120, 3);
   int seed = 3, n1 = 0, n2 = 0;
-  initran_(&seed);
-  chain_remove_beads_w_shuffle_nostride(120, in, &n1, once);
+  test_seed(seed);
+  chain_remove_beads_w_shuffle_nostride(test_rng(), 120, in, &n1, once);
   ASSERT_GT(n1, 4);
   seed = 19;
-  initran_(&seed);
-  chain_remove_beads_w_shuffle_nostride(n1, once, &n2, twice);
+  test_seed(seed);
+  chain_remove_beads_w_shuffle_nostride(test_rng(), n1, once, &n2, twice);
   EXPECT_EQ(n2, n1);
   EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(19, n1 - 1)));
   for (int i = 0; i < n2; i++) EXPECT_TRUE(simp_same_point(once[i], twice[i]));
@@ -598,8 +599,8 @@ TEST(Rectify, FourBeadsBecomeThreeAndStop) {
   double **in = curve_table(pts), **out = d2t(4, 3);
   int index[4] = {0, 1, 2, 3};
   int seed = 5, newlen = 0;
-  initran_(&seed);
-  chain_remove_beads_new(4, in, &newlen, out, index, -1);
+  test_seed(seed);
+  chain_remove_beads_new(test_rng(), 4, in, &newlen, out, index, -1);
   EXPECT_EQ(newlen, 3);
   EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(5, 1))); // one attempt only
   const std::vector<int> pos = simp_positions(pts, out, 3);
@@ -614,8 +615,8 @@ TEST(Rectify, ZeroMaxStrideRunsOnePassAtStrideTwo) {
   std::vector<int> index(100);
   for (int i = 0; i < 100; i++) index[i] = i;
   int seed = 9, newlen = 0;
-  initran_(&seed);
-  chain_remove_beads_new(100, in, &newlen, out, index.data(), 0);
+  test_seed(seed);
+  chain_remove_beads_new(test_rng(), 100, in, &newlen, out, index.data(), 0);
   EXPECT_TRUE(simp_same_state(simp_state(), simp_state_after(9, 100)));
   EXPECT_LT(newlen, 100);
   // Stride 2: no two neighbours of the input are both gone.
@@ -632,8 +633,8 @@ TEST(Rectify, PlanarRingKeepsOnlyStrideAndWindowEnds) {
   KNTarc *ring = simp_ring(curve_circle(100, 10.0));
   for (int max_stride : {3, 6, 17}) {
     int seed = 100 + max_stride;
-    initran_(&seed);
-    KNTarc *rect = KNTLrectify_coord_local(ring, 0, 99, -2, max_stride);
+    test_seed(seed);
+    KNTarc *rect = KNTLrectify_coord_local(test_rng(), ring, 0, 99, -2, max_stride);
     const std::vector<int> map = simp_map(rect);
     ASSERT_GE(rect->len, 100 / max_stride);
     EXPECT_EQ(map.front(), 0);
@@ -656,9 +657,9 @@ TEST(Rectify, ZeroMaxStrideThroughLocalCopiesEverything) {
   KNTarc *ring = simp_ring(curve_torus(2, 3, 30));
   for (int i = 0; i < 30; i++) ring->index[i] = 2 * i + 1;
   int seed = 3;
-  initran_(&seed);
-  const prng_state before = simp_state();
-  KNTarc *rect = KNTLrectify_coord_local(ring, 0, 29, -2, 0);
+  test_seed(seed);
+  const prng before = simp_state();
+  KNTarc *rect = KNTLrectify_coord_local(test_rng(), ring, 0, 29, -2, 0);
   EXPECT_TRUE(simp_same_state(before, simp_state()));
   ASSERT_EQ(rect->len, 30);
   for (int i = 0; i < 30; i++) {
@@ -692,9 +693,9 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
     std::vector<int> index(n);
     for (int i = 0; i < n; i++) index[i] = i;
     int seed = c.st * 1000 + c.end, newlen = 0;
-    initran_(&seed);
+    test_seed(seed);
     const int seg =
-        chain_remove_beads_local(n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
+        chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
     index.resize(newlen);
     const std::vector<int> pos = simp_positions(pts, out, newlen);
     EXPECT_EQ(pos, index) << c.shape << " " << c.st << "-" << c.end;
@@ -728,9 +729,9 @@ TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
     std::vector<int> index(100);
     for (int i = 0; i < 100; i++) index[i] = i;
     int seed = 4, newlen = 0;
-    initran_(&seed);
+    test_seed(seed);
     const int seg =
-        chain_remove_beads_local(100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
+        chain_remove_beads_local(test_rng(), 100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
     if (min_stride == 2) {
       EXPECT_EQ(newlen, 99);
       EXPECT_EQ(index[0], 1);
@@ -748,8 +749,8 @@ TEST(Rectify, IndexMapFollowsTheInputRecord) {
   KNTarc *ring = simp_ring(curve_torus(2, 3, 120));
   for (int i = 0; i < 120; i++) ring->index[i] = 1000 + 3 * i; // derived from a longer chain
   int seed = 21;
-  initran_(&seed);
-  KNTarc *rect = KNTLrectify_coord(ring, -1);
+  test_seed(seed);
+  KNTarc *rect = KNTLrectify_coord(test_rng(), ring, -1);
   ASSERT_LT(rect->len, 120);
   ASSERT_GE(rect->len, 6);
   for (int i = 0; i < rect->len; i++) {
@@ -769,11 +770,11 @@ TEST(Rectify, SameGeneratorStateSameResult) {
   KNTarc *ring = simp_ring(curve_torus(2, 3, 120));
   for (int variant = 0; variant < 2; variant++) {
     KNTarc *r[2];
-    prng_state after[2];
+    prng after[2];
     for (int run = 0; run < 2; run++) {
       int seed = 77;
-      initran_(&seed);
-      r[run] = variant ? KNTLrectify_coord_local(ring, 0, 119, -2, 6) : KNTLrectify_coord(ring, 6);
+      test_seed(seed);
+      r[run] = variant ? KNTLrectify_coord_local(test_rng(), ring, 0, 119, -2, 6) : KNTLrectify_coord(test_rng(), ring, 6);
       after[run] = simp_state();
     }
     ASSERT_EQ(r[0]->len, r[1]->len);
@@ -792,16 +793,16 @@ TEST(Rectify, MissingIndexMapActsAsIdentity) {
   for (int i = 0; i < 120; i++) index[i] = i;
   for (int local = 0; local < 2; local++) {
     int seed = 8, na = 0, nb = 0;
-    initran_(&seed);
+    test_seed(seed);
     if (local)
-      chain_remove_beads_local(120, in, 0, 119, &na, a, nullptr, -2, 6);
+      chain_remove_beads_local(test_rng(), 120, in, 0, 119, &na, a, nullptr, -2, 6);
     else
-      chain_remove_beads_new(120, in, &na, a, nullptr, 6);
-    initran_(&seed);
+      chain_remove_beads_new(test_rng(), 120, in, &na, a, nullptr, 6);
+    test_seed(seed);
     if (local)
-      chain_remove_beads_local(120, in, 0, 119, &nb, b, index.data(), -2, 6);
+      chain_remove_beads_local(test_rng(), 120, in, 0, 119, &nb, b, index.data(), -2, 6);
     else
-      chain_remove_beads_new(120, in, &nb, b, index.data(), 6);
+      chain_remove_beads_new(test_rng(), 120, in, &nb, b, index.data(), 6);
     ASSERT_EQ(na, nb);
     for (int i = 0; i < na; i++) EXPECT_TRUE(simp_same_point(a[i], b[i]));
     EXPECT_EQ(simp_positions(pts, a, na), std::vector<int>(index.begin(), index.begin() + na));
@@ -817,11 +818,11 @@ TEST(Rectify, ChainsOfThreeOrFewerAreKept) {
   double **in = curve_table(pts), **out = d2t(3, 3);
   int index[3] = {0, 1, 2};
   int seed = 1, newlen = 0;
-  initran_(&seed);
-  const prng_state before = simp_state();
-  chain_remove_beads_new(3, in, &newlen, out, index, -1);
+  test_seed(seed);
+  const prng before = simp_state();
+  chain_remove_beads_new(test_rng(), 3, in, &newlen, out, index, -1);
   EXPECT_EQ(newlen, 3);
-  EXPECT_EQ(chain_remove_beads_local(3, in, 0, 2, &newlen, out, nullptr, -2, -1), 2);
+  EXPECT_EQ(chain_remove_beads_local(test_rng(), 3, in, 0, 2, &newlen, out, nullptr, -2, -1), 2);
   EXPECT_EQ(newlen, 3);
   EXPECT_TRUE(simp_same_state(before, simp_state()));
   free_d2t(in);
@@ -854,7 +855,7 @@ int simp_ref_rectify(int oldlen, double **oldcoord, bool local, int start, int e
   for (bool stop = false; !stop;) {
     const int at_start = len;
     for (int a = 0; a < at_start && !stop; a++) {
-      const int b = local ? (start + ranint_(seg_len)) % len : ranint_(len);
+      const int b = local ? (start + test_int(seg_len)) % len : test_int(len);
       const int p = (b - 1 + len) % len, q = (b + 1) % len;
       if (local && (b == start || map[b] == end)) continue;
       long long gap = (long long)map[q] - map[p];
@@ -917,14 +918,14 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
     int *rm = c.map == kNone ? nullptr : ref_map.data();
     const int seed = 17 + c.st;
     int s = seed, len = 0, ref_len = 0, seg = 0, ref_seg = 0;
-    initran_(&s);
+    test_seed(s);
     if (c.local)
-      seg = chain_remove_beads_local(n, in, c.st, c.end, &len, out, m, c.min_stride, c.max_stride);
+      seg = chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &len, out, m, c.min_stride, c.max_stride);
     else
-      chain_remove_beads_new(n, in, &len, out, m, c.max_stride);
-    const prng_state after = simp_state();
+      chain_remove_beads_new(test_rng(), n, in, &len, out, m, c.max_stride);
+    const prng after = simp_state();
     s = seed;
-    initran_(&s);
+    test_seed(s);
     ref_seg = simp_ref_rectify(n, in, c.local, c.st, c.end, &ref_len, ref, rm, c.min_stride,
                                c.max_stride);
     const std::string what = std::string(c.trefoil ? "trefoil" : "circle") +
@@ -949,9 +950,9 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
 
 TEST(RectifyDeath, WindowOutsideTheChain) {
   KNTarc *ring = simp_ring(curve_circle(10, 10.0));
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(ring, 0, 10, -2, -1); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, 0, 10, -2, -1); }),
                "outside a chain of 10 beads");
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(ring, -2, 5, -2, -1); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, -2, 5, -2, -1); }),
                "outside a chain of 10 beads");
   KNTfree_arc(ring);
 }
@@ -979,11 +980,11 @@ TEST_P(LatticeTrefoil, KeepsItsAlexanderValues) {
   KNTarc *ring = simp_ring(pts);
   for (int seed = 1; seed <= 30; seed++) {
     int s = seed, newlen = 0;
-    initran_(&s);
-    chain_remove_beads_w_shuffle_nostride(n, in, &newlen, out);
+    test_seed(s);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &newlen, out);
     EXPECT_EQ(simp_adets(out, newlen), trefoil)
         << "shuffled, seed " << seed << ", " << newlen << " beads";
-    KNTarc *rect = KNTLrectify_coord_local(ring, 0, n - 1, -2, -1);
+    KNTarc *rect = KNTLrectify_coord_local(test_rng(), ring, 0, n - 1, -2, -1);
     EXPECT_LT(rect->len, n);
     EXPECT_EQ(simp_adets(rect->coord, rect->len), trefoil)
         << "rectified, seed " << seed << ", " << rect->len << " beads";
@@ -1016,12 +1017,12 @@ TEST(TinyChains, SimplifyAsTheirScaledCopyDoes) {
     double **out = d2t(n, 3), **tout = d2t(n, 3);
     for (int seed : {3, 11}) {
       int s = seed, len = 0, tlen = 0;
-      initran_(&s);
-      chain_remove_beads_w_shuffle_nostride(n, in, &len, out);
-      const prng_state after = simp_state();
+      test_seed(s);
+      chain_remove_beads_w_shuffle_nostride(test_rng(), n, in, &len, out);
+      const prng after = simp_state();
       s = seed;
-      initran_(&s);
-      chain_remove_beads_w_shuffle_nostride(n, tin, &tlen, tout);
+      test_seed(s);
+      chain_remove_beads_w_shuffle_nostride(test_rng(), n, tin, &tlen, tout);
       EXPECT_TRUE(simp_same_state(after, simp_state())) << f;
       ASSERT_EQ(tlen, len) << f;
       for (int i = 0; i < len; i++)
@@ -1031,11 +1032,11 @@ TEST(TinyChains, SimplifyAsTheirScaledCopyDoes) {
       std::vector<int> map(n), tmap(n);
       for (int i = 0; i < n; i++) map[i] = tmap[i] = i;
       s = seed;
-      initran_(&s);
-      chain_remove_beads_new(n, in, &len, out, map.data(), -1);
+      test_seed(s);
+      chain_remove_beads_new(test_rng(), n, in, &len, out, map.data(), -1);
       s = seed;
-      initran_(&s);
-      chain_remove_beads_new(n, tin, &tlen, tout, tmap.data(), -1);
+      test_seed(s);
+      chain_remove_beads_new(test_rng(), n, tin, &tlen, tout, tmap.data(), -1);
       ASSERT_EQ(tlen, len) << f;
       EXPECT_EQ(tmap, map) << f;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Alexander.h"
+#include "test_ws.h"
 #include "KNT_identify.h"
 #include "KNT_simplify.h"
 #include "braid_burau.h"
@@ -142,9 +143,9 @@ void expect_shuffles_keep_knot(const curve_pts &c, int seeds, const braid_ref &r
   double **tab = curve_table(c);
   double **out = d2t((int)c.size(), 3);
   for (int seed = 1; seed <= seeds; seed++) {
-    initran_(&seed);
+    test_seed(seed);
     int len = 0;
-    chain_remove_beads_w_shuffle_nostride((int)c.size(), tab, &len, out);
+    chain_remove_beads_w_shuffle_nostride(test_rng(), (int)c.size(), tab, &len, out);
     int ad[2] = {-7, -7};
     ALX_alex_generict(len, out, 2, kT, ad, ws);
     EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
@@ -187,9 +188,9 @@ class BraidIdentify : public ::testing::Test {
  protected:
   void SetUp() override {
     int seed = 4242;
-    initran_(&seed);
+    test_seed(seed);
     KNTID_ws_var sizes = {150, 600, 0};
-    ws = KNTID_wspace_init(sizes);
+    ws = KNTID_wspace_init(sizes, test_rng());
   }
   void TearDown() override { KNTID_free_wspace(ws); }
 
@@ -344,7 +345,7 @@ TEST_F(BraidAlexander, RandomWordsMatchTheBurauReference) {
  * change the closure's knot either. */
 TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
   int seed = 515;
-  initran_(&seed);
+  test_seed(seed);
   const auto &words = random_braids();
   for (size_t k = 0; k < words.size(); k += 2) {
     const braid_ref ref = braid_reference(words[k].n, words[k].w);
@@ -353,7 +354,7 @@ TEST_F(BraidAlexander, RectifiedClosuresKeepTheirValues) {
       const uint64_t rot = rotation_seed(700 + k, max_stride < 0 ? 0 : 1);
       KNTarc *ring =
           curve_ring(curve_rotated(braid_polygon(words[k].n, words[k].w, kPerSlot), rot));
-      KNTarc *rect = KNTLrectify_coord(ring, max_stride);
+      KNTarc *rect = KNTLrectify_coord(test_rng(), ring, max_stride);
       int ad[2] = {-7, -7};
       ALX_alex_generict(rect->len, rect->coord, 2, kT, ad, ws);
       EXPECT_TRUE(ad[0] == ref.det_m1 && ad[1] == ref.det_m2_odd)
@@ -399,8 +400,8 @@ TEST(BraidSimplify, CoplanarRestingBeadsKeepTheKnot) {
 /* Identification of the known words with the polygon scaled by f. */
 void expect_identified_at_scale(double f, int first_seed) {
   int seed = first_seed;
-  initran_(&seed);
-  KNTID_wspace *ws = KNTID_wspace_init({150, 600, 0});
+  test_seed(seed);
+  KNTID_wspace *ws = KNTID_wspace_init({150, 600, 0}, test_rng());
   const auto &known = known_braids();
   for (size_t k = 0; k < known.size(); k++) {
     const braid_ref ref = braid_reference(known[k].n, known[k].w);

@@ -24,9 +24,9 @@ int trace_answer(int a) {
 }
 
 #define DECLARE(P)                                                                              \
-  void P##chain_remove_beads_new(int, double **, int *, double **, int *, int);                 \
-  int P##chain_remove_beads_local(int, double **, int, int, int *, double **, int *, int, int); \
-  void P##chain_remove_beads_w_shuffle_nostride(int, double **, int *, double **);              \
+  void P##chain_remove_beads_new(test_rng(), int, double **, int *, double **, int *, int);                 \
+  int P##chain_remove_beads_local(test_rng(), int, double **, int, int, int *, double **, int *, int, int); \
+  void P##chain_remove_beads_w_shuffle_nostride(test_rng(), int, double **, int *, double **);              \
   int P##check_viable_displacement_prd(double **, int, int, double *);
 DECLARE(ref_)
 DECLARE(new_)
@@ -121,7 +121,7 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   for (int i = 0; i < n; i++) r.index[i] = i;
   double **out = d2t(n, 3);
   answers_log = &r.answers;
-  initran_(&seed);
+  test_seed(seed);
   if (mode == 0)
     (fresh ? new_chain_remove_beads_w_shuffle_nostride : ref_chain_remove_beads_w_shuffle_nostride)(
         n, in, &r.len, out);
@@ -131,7 +131,7 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   else
     r.window = (fresh ? new_chain_remove_beads_local : ref_chain_remove_beads_local)(
         n, in, st, en, &r.len, out, r.index.data(), -2, stride);
-  r.next_draw = ranint_(1 << 20);
+  r.next_draw = test_int(1 << 20);
   answers_log = nullptr;
   for (int i = 0; i < r.len; i++) r.rows.insert(r.rows.end(), out[i], out[i] + 3);
   free_d2t(out);

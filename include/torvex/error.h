@@ -15,6 +15,13 @@ class Error : public std::runtime_error {
   explicit Error(const std::string &msg) : std::runtime_error(msg) {}
 };
 
+/* A computation stopped because its caller asked it to (an interrupt, a
+ * cancellation flag): no result. */
+class Cancelled : public Error {
+ public:
+  Cancelled() : Error("computation cancelled") {}
+};
+
 /* The end of a program run after its message was printed (command-line
  * mistakes, -h, an input that cannot be opened): the exit status. Only the
  * programs' own layer throws it; the API never does. */

@@ -21,18 +21,25 @@
  * has fewer than 3 beads as a ring, is no error: its knot is not
  * identifiable and says why. The host process never ends.
  *
- * Threads: the hull service (Qhull's non-reentrant interface), the random
- * sequence and the identification workspace (buffers kept from one call to
- * the next, as a program keeps them from one configuration to the next) are
- * process-wide, so the calls of one process run one at a time; they wait
- * for each other on an internal lock. */
+ * Threads: everything a computation changes (the random generator, the
+ * hull service's Qhull handle, the identification buffers) lives in a
+ * Workspace, one per thread; the library holds no other mutable state and
+ * no lock. Calls given a Workspace use it (one thread at a time per
+ * Workspace); calls given none use their thread's own, made on first use.
+ * So any number of threads may call at once, and each result is the one a
+ * single thread gets. A Workspace's cancel() makes the computation using
+ * it stop with torvex::Cancelled at its next check (per closure, ring or
+ * map cell). */
 #ifndef TORVEX_TORVEX_H
 #define TORVEX_TORVEX_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "torvex/error.h"
+
+struct KNT_ws; /* the core's workspace */
 
 namespace torvex {
 
@@ -62,6 +69,19 @@ struct Settings {
   int max_stride = 0;                          /* -s: 0 automatic (2% of the beads) */
   int closure_budget = 0;                      /* -B: closures a search may make; 0 no limit */
   Naming naming = Naming::First;               /* --name */
+  /* max_stride taken as given, 0 (no bead removal) included: the programs'
+   * -s. Otherwise 0 is automatic. */
+  bool exact_stride = false;
+  bool map = false;  /* --map: the knot type of every subchain (programs) */
+  int map_stride = 0; /* --map-stride; 0 the default */
+  /* Threads one computation may use (--threads): the cells of a map, the
+   * arcs of a search level with arc_streams. Results do not depend on it. */
+  int threads = 1;
+  /* --arc-streams: every arc's closure and identification draws from its
+   * own random stream (from the seed, the configuration and the arc), so an
+   * arc's knot type depends on the arc alone and the searches may use
+   * several threads. Results differ from the default sequential stream. */
+  bool arc_streams = false;
 };
 
 /* A knot type. row: the table row (0 the unknot), -1 not in the table,
@@ -101,18 +121,44 @@ struct Result {
   std::vector<SearchResult> searches; /* one per enabled search, none if not identifiable */
 };
 
+/* One thread's workspace: buffers kept from one call to the next, as a
+ * program keeps them from one configuration to the next. Movable, not
+ * copyable. */
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(Workspace &&) noexcept;
+  Workspace &operator=(Workspace &&) noexcept;
+  Workspace(const Workspace &) = delete;
+  Workspace &operator=(const Workspace &) = delete;
+  /* Asks the computation using this workspace to stop (any thread, or a
+   * signal handler); it stays asked until reset_cancel(). */
+  void cancel();
+  void reset_cancel();
+  bool cancelled() const;
+  ::KNT_ws *core(); /* the core's workspace (library internals) */
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 /* Identification alone. A ring: as Torvex_identify (rotated, simplified,
  * identified). An open chain: closed as the linear locator closes it and
  * identified, without searches. Uses settings.seed and max_crossings. */
 Knot identify(const Chain &chain, const Settings &settings = Settings());
+Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace);
 /* Rings of `beads` beads each, back to back in xyz (3 * beads per ring);
  * ring i seeded with prng_stream_seed(settings.seed, i), as Torvex_identify
- * -j N -r seed numbers them. */
+ * -j N -r seed numbers them; on settings.threads threads (0: one per core),
+ * with the same results for any number. */
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads,
                                 const Settings &settings = Settings());
 
 /* Identification and the enabled searches (a ring or an open chain). */
 Result locate(const Chain &chain, const Settings &settings = Settings());
+Result locate(const Chain &chain, const Settings &settings, Workspace &workspace);
 
 /* The open chain closed with the minimally interfering hull closure: its
  * beads followed by the closing points, as a ring. Draws come from seed. */

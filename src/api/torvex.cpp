@@ -1,4 +1,4 @@
-/* torvex: the library API over the configuration steps of KNT_run. */
+/* torvex: the library API over the configuration steps of KNT_run, one workspace per call. */
 #include "torvex/torvex.h"
 
 #include <algorithm>
@@ -7,29 +7,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <atomic>
 #include <string>
 
 #include "KNT_arc.h"
-#include "KNT_closures.h"
 #include "KNT_contact.h"
 #include "KNT_identify.h"
-#include "KNT_manager.h"
-#include "KNT_qhull.h"
+#include "KNT_parallel.h"
 #include "KNT_run.h"
+#include "KNT_ws.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
 
 namespace torvex {
 
-namespace {
+struct Workspace::Impl {
+  KNTWS_ptr ws;
+  std::atomic<int> cancel{0};
+};
 
-/* The hull service and the random sequence are process-wide. */
-std::mutex &core_lock() {
-  static std::mutex m;
-  return m;
+Workspace::Workspace() : impl_(new Impl) {
+  impl_->ws.reset(KNTWS_alloc(KNTWS_DEFAULT_MEMLEN, 0));
+  impl_->ws->cancel = &impl_->cancel;
 }
+Workspace::~Workspace() = default;
+Workspace::Workspace(Workspace &&) noexcept = default;
+Workspace &Workspace::operator=(Workspace &&) noexcept = default;
+
+void Workspace::cancel() { impl_->cancel.store(1); }
+void Workspace::reset_cancel() { impl_->cancel.store(0); }
+bool Workspace::cancelled() const { return impl_->cancel.load() != 0; }
+KNT_ws *Workspace::core() { return impl_->ws.get(); }
+
+namespace {
 
 /* Coordinates the readers would accept (the same bound as KNT_io). */
 const double kCoordinateBound = 1e50;
@@ -48,40 +59,29 @@ void check_coordinates(const double *xyz, size_t n) {
 
 void check_chain(const Chain &chain) { check_coordinates(chain.xyz.data(), chain.xyz.size()); }
 
-struct arc_deleter {
-  void operator()(KNTarc *a) const { KNTfree_arc(a); }
-};
-using arc_ptr = std::unique_ptr<KNTarc, arc_deleter>;
-
 /* A heap record of the chain, as KNT_io reads one. */
-arc_ptr to_record(const double *xyz, int n, bool ring) {
-  arc_ptr a(KNTnew_chain(n, ring));
+KNTarc_ptr to_record(const double *xyz, int n, bool ring) {
+  KNTarc_ptr a(KNTnew_chain(n, ring));
   for (int i = 0; i < n; i++)
     for (int d = 0; d < 3; d++) a->coord[i][d] = xyz[3 * i + d];
   return a;
 }
 
-struct ws_deleter {
-  void operator()(KNTID_wspace *ws) const { KNTID_free_wspace(ws); }
-};
-using ws_ptr = std::unique_ptr<KNTID_wspace, ws_deleter>;
+/* The calling thread's own workspace, for the calls that are given none:
+ * made on first use (making one costs more than identifying a small ring)
+ * and kept for the thread's later calls. Its buffers and target never
+ * change a result; each call seeds its generator. */
+Workspace &thread_workspace() {
+  thread_local Workspace w;
+  return w;
+}
 
-/* The workspace the programs create (-m 1000), kept for the next call of
- * the process (creating one costs more than identifying a small ring). A
- * run of the programs reuses one for all its configurations, and their -j
- * output does not depend on which worker's workspace served which
- * configuration: it holds buffers, and the target knot, which is unset
- * here. Call with core_lock held. */
-KNTID_wspace *workspace(int max_crossings) {
-  static ws_ptr cached;
-  static int cached_budget = 0;
-  if (!cached || cached_budget != max_crossings) {
-    cached.reset();
-    cached.reset(KNTM_workspace_alloc(KNTM_DEFAULT_MEMLEN, max_crossings));
-    cached_budget = max_crossings;
-  }
-  KNTID_unset_target_knot(cached.get());
-  return cached.get();
+/* The core's workspace of w, ready for a call with these settings. */
+KNT_ws *ready(Workspace &w, const Settings &s) {
+  KNT_ws *ws = w.core();
+  KNTID_set_max_crossings(ws->id, s.max_crossings);
+  KNTID_unset_target_knot(ws->id);
+  return ws;
 }
 
 /* Table rows with K's determinants, fewest crossings first, ties in table
@@ -105,46 +105,20 @@ Knot to_knot(KNTid id, const char *reason = nullptr, int rule = KNTID_NAME_FIRST
   k.adet2 = id.Adets[1];
   k.identifiable = id.k_id != KNTID_NOT_IDENTIFIABLE;
   if (!k.identifiable && reason) k.reason = reason;
-  for (int r : candidate_rows(id)) k.candidates.push_back(_rolfsentable[r]);
+  for (int r : candidate_rows(id)) k.candidates.push_back(KNTID_row_name(r));
   return k;
 }
-
-/* The settings of a one-configuration run of the locators. */
-struct run_settings {
-  param_t param{};
-  explicit run_settings(const Settings &s) {
-    set_default_behaviour(&param);
-    param.seed = s.seed;
-    param.workers = -1;
-    param.refine = s.refine ? 1 : 0;
-    param.max_crossings = s.max_crossings;
-    param.closure_budget = s.closure_budget;
-    param.name_rule = name_rule(s.naming);
-    for (int i = 0; i < KNTM_NSEARCH; i++) param.search_type[i] = 0;
-    for (Search x : s.searches) param.search_type[static_cast<int>(x)] = 1;
-    if (s.max_stride != 0) KNTM_set_max_stride(&param, s.max_stride);
-    if (s.bracket_start != -1) {
-      param.arc_start = s.bracket_start;
-      param.f_arc_start = 1;
-    }
-    if (s.bracket_end != -1) {
-      param.arc_end = s.bracket_end;
-      param.f_arc_end = 1;
-    }
-    KNTM_check_brackets(&param);
-    param.kntid_ws = workspace(s.max_crossings);
-  }
-};
 
 /* The API's sink: the values the result files would hold. */
 class value_sink : public KNTR_sink {
  public:
-  value_sink(param_t *param, bool ring, Result *out) : param_(param), ring_(ring), out_(out) {}
+  value_sink(const Settings &s, bool ring, int shift, Result *out)
+      : rule_(name_rule(s.naming)), ring_(ring), shift_(shift), out_(out) {}
   void not_identifiable(const char *reason) override {
-    out_->knot = to_knot(KNTid_NOT_IDENTIFIABLE, reason, param_->name_rule);
+    out_->knot = to_knot(KNTid_NOT_IDENTIFIABLE, reason, rule_);
   }
   void simplified(int, int simplified_beads) override { out_->simplified_beads = simplified_beads; }
-  void identified(KNTid id) override { out_->knot = to_knot(id, nullptr, param_->name_rule); }
+  void identified(KNTid id) override { out_->knot = to_knot(id, nullptr, rule_); }
   void stopped(int i, KNTid) override {
     SearchResult r;
     r.search = static_cast<Search>(i);
@@ -155,12 +129,12 @@ class value_sink : public KNTR_sink {
     SearchResult r;
     r.search = static_cast<Search>(i);
     if (chain) {
-      const int shift = ring_ ? 0 : param_->arc_start;
+      const char arc_id = KNTR_search_arc_id(i);
       for (KNTarc *a = chain; a != nullptr; a = a->next) {
-        if (a->arc_type != param_->search[i].arc_id) continue;
+        if (a->arc_type != arc_id) continue;
         Arc arc;
-        result_arc_span(chain, a, shift, &arc.start, &arc.end, &arc.length);
-        arc.knot = to_knot(a->knot_type, nullptr, param_->name_rule);
+        KNTR_arc_span(chain, a, ring_ ? 0 : shift_, &arc.start, &arc.end, &arc.length);
+        arc.knot = to_knot(a->knot_type, nullptr, rule_);
         r.arcs.push_back(arc);
       }
     }
@@ -168,35 +142,17 @@ class value_sink : public KNTR_sink {
   }
 
  private:
-  param_t *param_;
+  int rule_;
   bool ring_;
+  int shift_;
   Result *out_;
 };
 
-Knot identify_record(KNTarc *ring, KNTID_wspace *ws, int seed, Naming naming) {
-  initran_(&seed);
+Knot identify_record(KNT_ws *ws, KNTarc *ring, int seed, Naming naming) {
+  KNTWS_seed(ws, seed);
   char reason[128];
-  const KNTid id = KNTR_identify_ring(ring, ws, reason, sizeof reason);
+  const KNTid id = KNTR_identify_ring(ws, ring, reason, sizeof reason);
   return to_knot(id, reason, name_rule(naming));
-}
-
-Result locate_locked(const Chain &chain, const Settings &settings) {
-  run_settings run(settings);
-  arc_ptr rec = to_record(chain.xyz.data(), chain.beads(), chain.ring);
-  const int n = rec->len;
-  if (chain.ring)
-    set_search_brackets_ring(&run.param, 0, n);
-  else
-    set_search_brackets_linear(&run.param, 0, n);
-  initran_(&run.param.seed);
-  Result out;
-  out.beads = n;
-  value_sink sink(&run.param, chain.ring, &out);
-  if (chain.ring)
-    KNTR_ring_compute(&run.param, rec.release(), &sink);
-  else
-    KNTR_linear_compute(&run.param, rec.release(), &sink);
-  return out;
 }
 
 } // namespace
@@ -213,47 +169,76 @@ const char *search_name(Search s) {
   return "?";
 }
 
-Knot identify(const Chain &chain, const Settings &settings) {
+Result locate(const Chain &chain, const Settings &settings, Workspace &workspace) {
   check_chain(chain);
-  std::lock_guard<std::mutex> hold(core_lock());
+  KNT_ws *ws = ready(workspace, settings);
+  KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), chain.ring);
+  const int n = rec->len;
+  if (settings.bracket_start < -1 || settings.bracket_end < -1) {
+    if (settings.bracket_start < -1) failed("Search starting point (-F) can not be negative.");
+    failed("Search ending point (-T) can not be negative.");
+  }
+  const KNTR_job job = {&settings, 0, "",
+                        KNTR_resolve_bracket(chain.ring, n, settings.bracket_start,
+                                             settings.bracket_end, 0, "")};
+  KNTWS_seed(ws, settings.seed);
+  Result out;
+  out.beads = n;
+  value_sink sink(settings, chain.ring, job.bracket.given ? job.bracket.start : 0, &out);
+  if (chain.ring)
+    KNTR_ring_compute(ws, job, rec.release(), &sink);
+  else
+    KNTR_linear_compute(ws, job, rec.release(), &sink);
+  return out;
+}
+
+Result locate(const Chain &chain, const Settings &settings) {
+  return locate(chain, settings, thread_workspace());
+}
+
+Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace) {
+  check_chain(chain);
   if (!chain.ring) {
     Settings only_identity = settings;
     only_identity.searches.clear();
-    return locate_locked(chain, only_identity).knot;
+    only_identity.map = false;
+    return locate(chain, only_identity, workspace).knot;
   }
-  arc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
-  return identify_record(rec.get(), workspace(settings.max_crossings), settings.seed,
-                         settings.naming);
+  KNT_ws *ws = ready(workspace, settings);
+  KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
+  return identify_record(ws, rec.get(), settings.seed, settings.naming);
+}
+
+Knot identify(const Chain &chain, const Settings &settings) {
+  return identify(chain, settings, thread_workspace());
 }
 
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings) {
   if (rings < 0 || beads < 0) failed("identify_many: negative count");
   check_coordinates(xyz, 3 * static_cast<size_t>(rings) * beads);
-  std::lock_guard<std::mutex> hold(core_lock());
-  std::vector<Knot> out;
-  out.reserve(rings);
-  for (int i = 0; i < rings; i++) {
-    arc_ptr rec = to_record(xyz + 3 * static_cast<size_t>(i) * beads, beads, true);
-    KNTID_wspace *ws = workspace(settings.max_crossings);
-    out.push_back(
-        identify_record(rec.get(), ws, prng_stream_seed(settings.seed, i), settings.naming));
-  }
+  std::vector<Knot> out(rings);
+  const int threads = std::max(1, std::min(KNTP_threads(settings.threads), rings));
+  std::atomic<int> next{0};
+  KNTP_run(threads, [&](int t) {
+    Workspace own_ws;
+    Workspace &w = t == 0 ? thread_workspace() : own_ws;
+    KNT_ws *ws = ready(w, settings);
+    for (int i; (i = next.fetch_add(1)) < rings;) {
+      KNTWS_check(ws);
+      KNTarc_ptr rec = to_record(xyz + 3 * static_cast<size_t>(i) * beads, beads, true);
+      out[i] = identify_record(ws, rec.get(), prng_stream_seed(settings.seed, i), settings.naming);
+    }
+  });
   return out;
-}
-
-Result locate(const Chain &chain, const Settings &settings) {
-  check_chain(chain);
-  std::lock_guard<std::mutex> hold(core_lock());
-  return locate_locked(chain, settings);
 }
 
 Chain close(const Chain &chain, int seed) {
   check_chain(chain);
   if (chain.beads() < 1) failed("close: a chain needs at least one bead");
-  std::lock_guard<std::mutex> hold(core_lock());
-  initran_(&seed);
-  arc_ptr rec = to_record(chain.xyz.data(), chain.beads(), false);
-  KNTarc ring = KNTR_close_linear(rec.get());
+  KNT_ws *ws = thread_workspace().core();
+  KNTWS_seed(ws, seed);
+  KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), false);
+  KNTarc ring = KNTR_close_linear(ws, rec.get());
   Chain out;
   out.ring = true;
   out.xyz.reserve(3 * static_cast<size_t>(ring.len));
@@ -297,8 +282,9 @@ Knot table_row(int row) {
 std::vector<Knot> table_lookup(int adet1, int adet2) {
   std::vector<Knot> out;
   for (int r = 0; r < KNTID_TABLE_ROWS; r++) {
-    if (_ktable[r].Adets[0] != adet1 || _ktable[r].Adets[1] != adet2) continue;
-    for (int c : candidate_rows(_ktable[r])) out.push_back(table_row(c));
+    const KNTid K = KNTID_get_knot_from_id(r);
+    if (K.Adets[0] != adet1 || K.Adets[1] != adet2) continue;
+    for (int c : candidate_rows(K)) out.push_back(table_row(c));
     break;
   }
   return out;

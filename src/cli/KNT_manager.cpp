@@ -21,9 +21,11 @@
 #include "KNT_io.h"
 #include "KNT_lib.h"
 #include "KNT_map.h"
+#include "KNT_mapfile.h"
 #include "KNT_workers.h"
 #include "KNT_traj.h"
 #include "KNT_refine.h"
+#include "KNT_run.h"
 #include "messages.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -524,7 +526,7 @@ void set_default_behaviour(param_t *param) {
     param->search[i] = *kSchemes[i].manager;
   }
   param->counter = 0;
-  param->kntid_ws = nullptr;
+  param->ws = nullptr;
   param->f_arc_start = 0;
   param->f_arc_end = 0;
   param->f_prev_search = 0;
@@ -791,14 +793,8 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   searchManagers_init(param, settings);
   if (param->traj_mode) KNTM_report_open(param);
   if (param->map) open_map_file(param);
-  initran_(&param->seed);
-  param->kntid_ws = KNTM_workspace_alloc(param->memlen, param->max_crossings);
-}
-
-KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings) {
-  /* -m is range-checked: 2 x memlen cannot overflow. */
-  KNTID_ws_var sizes = {2 * memlen, 1000, max_crossings};
-  return KNTID_wspace_init(sizes);
+  param->ws = KNTWS_alloc(param->memlen, param->max_crossings);
+  KNTWS_seed(param->ws, param->seed);
 }
 
 void searchManagers_init(param_t *param, char *settingsString) {
@@ -828,8 +824,8 @@ void torvex_terminate(param_t *param) {
   param->map_out = nullptr;
   delete param->map_tally;
   param->map_tally = nullptr;
-  KNTID_free_wspace(param->kntid_ws);
-  param->kntid_ws = nullptr;
+  KNTWS_free(param->ws);
+  param->ws = nullptr;
   if (param->fin) fclose(param->fin);
   param->fin = nullptr;
   if (param->f_prev_search && param->fin_prev_search) fclose(param->fin_prev_search);
@@ -919,10 +915,7 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
 
 void result_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
                      int *length) {
-  *start = a->start + shift;
-  *end = a->end + shift;
-  *length = *end - *start;
-  if (*length <= 0) *length += chain->len;
+  KNTR_arc_span(chain, a, shift, start, end, length);
 }
 
 void print_search_results_ring(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param) {

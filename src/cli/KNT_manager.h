@@ -28,6 +28,8 @@
 
 #include "KNT_arc.h"
 #include "KNT_cli.h"
+#include "KNT_closures.h"
+#include "KNT_ws.h"
 #include "KNT_report.h"
 #include "KNT_structopt.h"
 
@@ -48,9 +50,9 @@ typedef struct knot_det_workspace KNTID_wspace;
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
-typedef KNTarc (*KNTclosure_fnc)(KNTarc *, int, int);
+typedef KNTC_fnc KNTclosure_fnc;
 /* Search scheme: appends the arcs it finds to the chain's list. */
-typedef void (*KNTlocalize_fnc)(KNTarc *, KNTarc *, int, int, KNTclosure_fnc, KNTID_wspace *);
+typedef void (*KNTlocalize_fnc)(KNT_ws *, KNTarc *, KNTarc *, int, int, KNTclosure_fnc);
 
 struct _SearchManager_t {
   int st_p;  /* bracket start in the rectified chain; -2 whole chain */
@@ -88,7 +90,7 @@ struct param_t {
   int search_type[KNTM_NSEARCH];        /* > 0: search i runs */
   searchManager_t search[KNTM_NSEARCH]; /* the managers, same order */
   int counter;                          /* configuration being processed, from 0 */
-  KNTID_wspace *kntid_ws;               /* identification workspace, owned */
+  KNT_ws *ws;                           /* the run's workspace (generator, hull, identification), owned */
   int f_arc_start;                      /* 1: -F given */
   int f_arc_end;                        /* 1: -T given */
   int f_prev_search;                    /* 1: -P given */
@@ -188,10 +190,7 @@ void KNTM_place_outputs(param_t *param);
  * format known, the inputs set). */
 int KNTM_reads_trajectories(const param_t *param);
 
-/* The identification workspace of a run with -m memlen and -x
- * max_crossings (0: the default budget); KNTID_free_wspace releases it. */
-#define KNTM_DEFAULT_MEMLEN 1000
-KNTID_wspace *KNTM_workspace_alloc(int memlen, int max_crossings);
+#define KNTM_DEFAULT_MEMLEN KNTWS_DEFAULT_MEMLEN
 
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);

@@ -113,4 +113,13 @@ KNTarc *KNTlast(KNTarc *knt_ptr);
 void KNTfree_arc(KNTarc *knt_ptr);
 KNTarc *KNTremove_arc(KNTarc *knt_ptr);
 
+#ifdef __cplusplus
+#include <memory>
+/* Owner of a heap record (KNTfree_arc on scope exit). */
+struct KNTarc_deleter {
+  void operator()(KNTarc *a) const { KNTfree_arc(a); }
+};
+using KNTarc_ptr = std::unique_ptr<KNTarc, KNTarc_deleter>;
+#endif
+
 #endif

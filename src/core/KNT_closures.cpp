@@ -8,19 +8,15 @@
 #include <cstring>
 
 extern "C" {
-#include "libqhull/qhull_a.h"
 }
 
 #include "KNT_qhull.h"
+#include "KNT_ws.h"
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
 
-double stch_close_fact = 10.0;
-int stch_n_closures = 1000;
-double stch_treshold = 0.5;
-int stch_is_init = 0;
 
 /* ---- shared steps ------------------------------------------------------ */
 
@@ -79,45 +75,6 @@ void fill_arc(KNTarc *arc, int len, double **points, int start, int end, const d
 
 /* ---- hull construction -------------------------------------------------- */
 
-/* Qhull is given no output stream, so it formats nothing but still prepares
- * the facet areas ("Fa") that qhull_dist_facet reads. Its diagnostics go to
- * a private stream and reach stderr only when the hull fails, so that the
- * frequent precision warnings of nearly flat arcs do not flood the error
- * stream. That stream is opened on first use and reused for every hull. */
-FILE *qh_err_stream = nullptr;
-char *qh_err_text = nullptr;
-size_t qh_err_size = 0;
-
-void open_hull_streams(void) {
-  if (!qh_err_stream) qh_err_stream = open_memstream(&qh_err_text, &qh_err_size);
-}
-
-/* Qhull's verdicts that the points have no full-dimensional hull: flat or
- * collinear input (singular), or a hull too thin for its precision checks. */
-bool flat_verdict(int exitcode) {
-  return exitcode == qh_ERRsingular || exitcode == qh_ERRprec || exitcode == qh_ERRtopology ||
-         exitcode == qh_ERRwide;
-}
-
-/* Builds the hull of the n points in qhull_buffer. Returns false, printing
- * nothing, when Qhull finds the points flat; any other failure ends in
- * failed(msg) after Qhull's own report. */
-bool build_hull(int n, const char *msg) {
-  open_hull_streams();
-  FILE *err = qh_err_stream ? qh_err_stream : stderr;
-  if (qh_err_stream) fseek(qh_err_stream, 0, SEEK_SET);
-  int exitcode = qh_new_qhull(3, n, qhull_buffer, (boolT)qhull_ismalloc, qhull_flags, nullptr, err);
-  if (exitcode == 0) return true;
-  if (flat_verdict(exitcode)) return false;
-  if (qh_err_stream) {
-    fflush(qh_err_stream);
-    long written = ftell(qh_err_stream);
-    if (written > 0) fwrite(qh_err_text, 1, (size_t)written, stderr);
-  }
-  failed(msg);
-  return false;
-}
-
 /* 1 when the n points of the sub-chain all coincide: Qhull has no verdict
  * for them (it stops on an internal check), and they span no plane. */
 template <class Points>
@@ -169,7 +126,7 @@ void fixed_perpendicular(const double *u, double *out) {
 
 } // namespace
 
-void great_circle_path(double *A, double *B, double *C, int n, double **coord_buffer) {
+void great_circle_path(prng *g, double *A, double *B, double *C, int n, double **coord_buffer) {
   if (n < 1) return;
   double R = norm_d(A, 3);
   double nB = norm_d(B, 3);
@@ -195,7 +152,7 @@ void great_circle_path(double *A, double *B, double *C, int n, double **coord_bu
     double angle = 0.0;
     for (int i = 1; i <= n - 2; i++) {
       angle = angle + dth;
-      double phi = ran1double_() * M_PI / 20.0 + 19.0 * M_PI / 40.0;
+      double phi = prng_double1(g) * M_PI / 20.0 + 19.0 * M_PI / 40.0;
       double sp = std::sin(phi), cp = std::cos(phi);
       double sa = std::sin(angle), ca = std::cos(angle);
       for (int k = 0; k < 3; k++)
@@ -209,7 +166,7 @@ namespace {
 
 /* Moves S and E out along v_1, v_2 to the sphere of 3 radii about cm and
  * joins them over it, writing n rows from E' to S'. */
-void out_of_hull_path(const double *S, const double *E, double *cm, double radius,
+void out_of_hull_path(prng *g, const double *S, const double *E, double *cm, double radius,
                       const double *v_1, const double *v_2, int n, double **rows) {
   double R_close = 3.0 * radius;
   double A[3], B[3];
@@ -225,7 +182,7 @@ void out_of_hull_path(const double *S, const double *E, double *cm, double radiu
     A[k] += alpha * v_1[k];
     B[k] += beta * v_2[k];
   }
-  great_circle_path(A, B, cm, n, rows);
+  great_circle_path(g, A, B, cm, n, rows);
 }
 
 /* ---- hull-based schemes ------------------------------------------------- */
@@ -360,10 +317,10 @@ bool clear_vertex(const subchain_view &P, int v, double tol) {
 }
 
 /* 1 when the hull of the sub-chain would put both ends on its surface, so
- * that qhull_dist_facet would give 0 for each and the closure would leave
+ * that KNTQ_dist_facet would give 0 for each and the closure would leave
  * radially from both: the ends are clear vertices, the points are far from
  * flat (Qhull builds their hull) and the coordinates are small enough that
- * Qhull's rounding stays far below the 1e-7 of qhull_dist_facet. Then the
+ * Qhull's rounding stays far below the 1e-7 of KNTQ_dist_facet. Then the
  * closure needs no hull. Any doubt answers 0. */
 bool ends_on_hull(const subchain_view &P) {
   if (P.n < 5) return false;
@@ -407,7 +364,7 @@ bool ends_on_hull(const subchain_view &P) {
   return !(std::max(hi, -lo) < 1e-6 * R);
 }
 
-KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {
+KNTarc qhull_close(KNT_ws *w, KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_hull) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr,
              hybrid ? "KNTCqhull_hybrid_close_subchain. ring_ptr is not correctly initialized!\n"
@@ -420,11 +377,6 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
     cls_points = N / 10;
     if (cls_points < 5) cls_points = 5;
     if (cls_points > 15) cls_points = 15;
-  }
-  int qhull_local_init = 0;
-  if (!qhull_is_init) {
-    qhull_init(3 * N);
-    qhull_local_init = 1;
   }
   const int closed_len = checked_count(N, start, end);
   if (closed_len < 4) failed("need at lest 4 points for a convex hull!");
@@ -440,11 +392,12 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
    * would not change the closure, so it is not built. */
   /* The points in a row, where Qhull reads them (start == end has N + 1
    * points: grow the buffer rather than overrun it). */
-  qhull_buffer_reserve(3 * closed_len);
+  KNTQ_hull *qh = w->hull;
+  KNTQ_reserve(qh, 3 * closed_len);
+  double *buffer = KNTQ_buffer(qh);
   for (int i = 0; i < closed_len; i++)
-    for (int k = 0; k < 3; k++)
-      qhull_buffer[3 * i + k] = ring_ptr->coord[subchain_bead(N, start, i)][k];
-  const subchain_view P = {qhull_buffer, closed_len};
+    for (int k = 0; k < 3; k++) buffer[3 * i + k] = ring_ptr->coord[subchain_bead(N, start, i)][k];
+  const subchain_view P = {buffer, closed_len};
   const bool hull = use_hull || !ends_on_hull(P);
   /* Points without a full-dimensional hull, in Qhull's verdict or all at
    * one place, are flat: both ends count as on the hull (depth 0) and leave
@@ -454,12 +407,13 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
     one_place = all_coincide(P, closed_len);
     flat = one_place;
     if (!flat) {
-      flat = !build_hull(closed_len, hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
-                                            : "KNTCqhull_close_subchain: qhull failure!\n");
+      flat = KNTQ_build(qh, closed_len,
+                        hybrid ? "KNTCqhull_hybrid_close_subchain: qhull failure!\n"
+                               : "KNTCqhull_close_subchain: qhull failure!\n") == KNTQ_FLAT;
     }
     if (!flat) {
-      dist_start = qhull_dist_facet(S, v_1);
-      dist_end = qhull_dist_facet(E, v_2);
+      dist_start = KNTQ_dist_facet(qh, S, v_1);
+      dist_end = KNTQ_dist_facet(qh, E, v_2);
     }
   }
   /* Points at one place span no sphere to leave to: the loop closes on them. */
@@ -485,7 +439,7 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
       normalize_d(v_2, 3);
     }
   }
-  if (leave_hull) out_of_hull_path(S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
+  if (leave_hull) out_of_hull_path(&w->rng, S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
   fill_arc(&arc, total, nullptr, start, end, cm, radius,
            KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
   if (flat) {
@@ -493,8 +447,7 @@ KNTarc qhull_close(KNTarc *ring_ptr, int start, int end, bool hybrid, bool use_h
     arc.flag_ch_vol = 1;
   }
 
-  if (hull) qhull_free_mem();
-  if (qhull_local_init) qhull_terminate();
+  if (hull) KNTQ_release(qh);
   return arc;
 }
 
@@ -504,29 +457,29 @@ int KNTCclosed_flat(const KNTarc *arc) {
   return arc && arc->flag_ch_vol == 1 && arc->ch_vol == 0.0 ? 1 : 0;
 }
 
-KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return qhull_close(ring_ptr, start, end, true, false);
+KNTarc KNTCqhull_hybrid_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end) {
+  return qhull_close(w, ring_ptr, start, end, true, false);
 }
 
-KNTarc KNTCqhull_close_with_hull(KNTarc *ring_ptr, int start, int end, int hybrid) {
-  return qhull_close(ring_ptr, start, end, hybrid != 0, true);
+KNTarc KNTCqhull_close_with_hull(KNT_ws *w, KNTarc *ring_ptr, int start, int end, int hybrid) {
+  return qhull_close(w, ring_ptr, start, end, hybrid != 0, true);
 }
 
-KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end) {
-  return qhull_close(ring_ptr, start, end, false, false);
+KNTarc KNTCqhull_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end) {
+  return qhull_close(w, ring_ptr, start, end, false, false);
 }
 
 /* ---- schemes without a hull --------------------------------------------- */
 
-void uniform_spherical_distribution(double *point) {
-  double theta = std::acos(ran2double_());
-  double phi = 2.0 * M_PI * ran1double_();
+void uniform_spherical_distribution(prng *g, double *point) {
+  double theta = std::acos(prng_double2(g));
+  double phi = 2.0 * M_PI * prng_double1(g);
   point[0] = std::sin(theta) * std::cos(phi);
   point[1] = std::sin(theta) * std::sin(phi);
   point[2] = std::cos(theta);
 }
 
-KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
+KNTarc KNTCrandom_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr, "KNTCrandom_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
@@ -536,11 +489,11 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
 
   /* Same draws, same order as uniform_spherical_distribution. */
   double dir[3];
-  uniform_spherical_distribution(dir);
+  uniform_spherical_distribution(&w->rng, dir);
   double cm[3];
   center_of_mass(closed_len, points, cm);
   double radius = find_radius(closed_len, points, cm);
-  double R_close = stch_close_fact * radius;
+  double R_close = KNTC_RANDOM_CLOSE_FACT * radius;
   for (int k = 0; k < 3; k++) points[closed_len][k] = cm[k] + R_close * dir[k];
 
   fill_arc(&arc, closed_len + 1, points, start, end, cm, radius,
@@ -549,7 +502,7 @@ KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end) {
   return arc;
 }
 
-KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end) {
+KNTarc KNTCbridge_close_subchain(KNT_ws *, KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr, "KNTCbridge_close_subchain. ring_ptr is not correctly initialized!\n");
   const int N = ring_ptr->len;
@@ -568,7 +521,7 @@ KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end) {
 namespace {
 
 struct scheme {
-  KNTarc (*close)(KNTarc *, int, int);
+  KNTC_fnc close;
   const char *label;
   bool hull;
 };
@@ -577,7 +530,7 @@ const scheme kSchemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", true},
                            {KNTCrandom_close_subchain, "Stochastic", false},
                            {KNTCbridge_close_subchain, "Bridge", false}};
 
-const scheme *find_scheme(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+const scheme *find_scheme(KNTC_fnc close_subchain) {
   for (const scheme &s : kSchemes)
     if (s.close == close_subchain) return &s;
   return nullptr;
@@ -585,18 +538,13 @@ const scheme *find_scheme(KNTarc (*close_subchain)(KNTarc *, int, int)) {
 
 } // namespace
 
-const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+const char *KNTCclosure_label(KNTC_fnc close_subchain) {
   const scheme *s = find_scheme(close_subchain);
   return s ? s->label : "Undefined";
 }
 
-int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int)) {
+int KNTCclosure_uses_hull(KNTC_fnc close_subchain) {
   const scheme *s = find_scheme(close_subchain);
   return s && s->hull ? 1 : 0;
 }
 
-void KNTLreset_random_closure(int N_cls, double R_fact, double tresh) {
-  if (N_cls > 0) stch_n_closures = N_cls;
-  if (R_fact > 0) stch_close_fact = R_fact;
-  if (tresh > 0) stch_treshold = tresh;
-}

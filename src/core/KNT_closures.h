@@ -8,10 +8,9 @@
  * owns its arrays and releases them with KNTfree_arc. The loop's last point
  * is joined to its first when used; no point is repeated.
  *
- * The hull-based schemes use the hull service (KNT_qhull), initialising it
- * for their own duration when they find it down, and leave it as found.
- * Random draws come from the process-wide generator (prng). Every refusal
- * ends in failed().
+ * Every scheme takes the computation's workspace (KNT_ws): the hull-based
+ * ones build their hulls with its Qhull handle, and every random draw comes
+ * from its generator. Every refusal ends in failed().
  *
  * Flat sub-chains: when Qhull reports that the points have no
  * full-dimensional hull (flat, collinear; its singular or precision error
@@ -27,40 +26,42 @@
 #define TORVEX_KNT_CLOSURES_H
 
 #include "KNT_arc.h"
+#include "prng.h"
 
-/* Stochastic closure: stch_close_fact is the distance of the closing point
- * in sub-chain radii (initially 10.0). Nothing reads stch_n_closures (1000),
- * stch_treshold (0.5) or stch_is_init (0): kept for the interface. */
-extern double stch_close_fact;
-extern int stch_n_closures;
-extern double stch_treshold;
-extern int stch_is_init;
+struct KNT_ws;
+
+/* A closure scheme: arc start..end of the chain closed into a new loop (by
+ * value; the caller releases its arrays). */
+typedef KNTarc (*KNTC_fnc)(KNT_ws *, KNTarc *, int, int);
+
+/* Stochastic closure: the distance of the closing point in sub-chain radii. */
+#define KNTC_RANDOM_CLOSE_FACT 10.0
 
 /* Minimally interfering closure ("Hybrid"): a straight bridge when the ends
  * are closer than the sum of their depths in the hull, otherwise an
  * out-of-hull path of 5 (len <= 75) or 15 points over a sphere of 3 radii. */
-KNTarc KNTCqhull_hybrid_close_subchain(KNTarc *ring_ptr, int start, int end);
+KNTarc KNTCqhull_hybrid_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 /* Always the out-of-hull path, len/10 points clamped to 5..15 ("Hybrid"). */
-KNTarc KNTCqhull_close_subchain(KNTarc *ring_ptr, int start, int end);
+KNTarc KNTCqhull_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 /* Either hull-based closure (hybrid 1: the minimally interfering one) built
  * from Qhull's hull in every case. The two above skip the hull when both
  * ends are clear vertices of it, where it would leave the closure as it is;
  * this is their reference. */
-KNTarc KNTCqhull_close_with_hull(KNTarc *ring_ptr, int start, int end, int hybrid);
+KNTarc KNTCqhull_close_with_hull(KNT_ws *w, KNTarc *ring_ptr, int start, int end, int hybrid);
 /* 1 when arc is a loop that a hull-based scheme closed from flat points. */
 int KNTCclosed_flat(const KNTarc *arc);
-/* One extra point at stch_close_fact radii in a random direction. */
-KNTarc KNTCrandom_close_subchain(KNTarc *ring_ptr, int start, int end);
+/* One extra point at KNTC_RANDOM_CLOSE_FACT radii in a random direction. */
+KNTarc KNTCrandom_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */
-KNTarc KNTCbridge_close_subchain(KNTarc *ring_ptr, int start, int end);
+KNTarc KNTCbridge_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 
 /* The label a scheme writes into its arcs' closure field ("Undefined" for
  * a function that is not one of the schemes above), and 1 if the scheme
  * builds hulls, so that a caller closing many arcs can keep the hull
  * service up for all of them. A new scheme is added to the table behind
  * these two and to nothing else. */
-const char *KNTCclosure_label(KNTarc (*close_subchain)(KNTarc *, int, int));
-int KNTCclosure_uses_hull(KNTarc (*close_subchain)(KNTarc *, int, int));
+const char *KNTCclosure_label(KNTC_fnc close_subchain);
+int KNTCclosure_uses_hull(KNTC_fnc close_subchain);
 
 /* The cut every scheme makes, for anyone who must see the same beads: the
  * sub-chain start..end (both in 0..N-1) of an N-bead ring has
@@ -77,10 +78,8 @@ inline int subchain_bead(int N, int start, int i) {
 int extract_subchain(int N, double **chain, int start, int end, double **subchain);
 /* n points from C+B over the sphere |A| about C towards C+A (A, B offsets
  * from C), each tilted by a random angle of at most pi/40; n-2 draws. */
-void great_circle_path(double *A, double *B, double *C, int n, double **coord_buffer);
+void great_circle_path(prng *g, double *A, double *B, double *C, int n, double **coord_buffer);
 /* A random unit vector, uniform over the sphere. */
-void uniform_spherical_distribution(double *point);
-/* Sets the stochastic settings whose argument is positive. */
-void KNTLreset_random_closure(int N_cls, double R_fact, double tresh);
+void uniform_spherical_distribution(prng *g, double *point);
 
 #endif

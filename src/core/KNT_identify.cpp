@@ -15,7 +15,7 @@ const KNTid KNTid_DEFAULT = {-2, {-2, -2}};
 const KNTid KNTid_NOT_IDENTIFIABLE = {KNTID_NOT_IDENTIFIABLE, {0, 0}};
 const KNTid KNTid_UNKNOT = {0, {1, 1}};
 
-KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
+KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
   KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
   if (ws == nullptr)
     failed("In KNTID_wspace_init.\nUnable to allocate memory for knot determination\n");
@@ -29,7 +29,17 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init) {
   ws->alx_wspace->max_crossings = init.max_crossings;
   ws->last_status = ALX_OK;
   ws->last_crossings = 0;
+  ws->rng = rng;
   return ws;
+}
+
+const char *KNTID_row_name(int k) {
+  return k >= 0 && k < KNTID_TABLE_ROWS ? _rolfsentable[k] : "??";
+}
+
+void KNTID_set_max_crossings(KNTID_wspace *ws, int max_crossings) {
+  ws->max_crossings = max_crossings;
+  ws->alx_wspace->max_crossings = max_crossings;
 }
 
 void KNTID_free_wspace(KNTID_wspace *ws) {
@@ -98,7 +108,8 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   }
 
   int N_simp_coord = 0;
-  chain_remove_beads_w_shuffle_nostride(len, knt_ptr->coord, &N_simp_coord, simp_coord);
+  chain_remove_beads_w_shuffle_nostride(kid_ws->rng, len, knt_ptr->coord, &N_simp_coord,
+                                        simp_coord);
 
   KNTid result = KNTid_UNKNOT;
   if (N_simp_coord > 3) {

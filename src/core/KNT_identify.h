@@ -1,7 +1,7 @@
 /* KNT_identify: names the knot type of a closed chain.
  *
  * KNTID_identify_knot simplifies the record's polygon (shuffled bead removal,
- * which draws from the run's random sequence), computes its two Alexander
+ * which draws from the workspace's generator), computes its two Alexander
  * determinants (t = -1, t = -2) and looks them up in the built-in table of
  * 893 known knots (_ktable, names in _rolfsentable; first matching row wins).
  * The result is cached in the record: a second call returns it unchanged.
@@ -24,6 +24,7 @@
 
 #include "Alexander.h"
 #include "KNT_arc.h"
+#include "prng.h"
 
 #define KNTID_TABLE_ROWS 893
 #define KNTID_NOT_IDENTIFIABLE -3
@@ -54,11 +55,16 @@ struct knot_det_workspace {
   int max_crossings;  /* crossing budget handed to the Alexander workspace */
   int last_status;    /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
   int last_crossings; /* crossings counted by the last determinant call */
+  prng *rng;          /* the draws of the simplification; not owned (KNT_ws sets it) */
 };
 typedef struct knot_det_workspace KNTID_wspace;
 
-KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init);
+/* The workspace draws from rng (not owned), which must outlive it. */
+KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng);
 void KNTID_free_wspace(KNTID_wspace *ws);
+
+/* The crossing budget of the following identifications (0: the default). */
+void KNTID_set_max_crossings(KNTID_wspace *ws, int max_crossings);
 
 /* While a target is set, a polygon with the target's determinants gets the
  * target's k_id without a table search. */
@@ -73,6 +79,9 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws);
  * for a warning ("N crossings after simplification, more than the budget of
  * B", or "..., too many for the memory available"). */
 void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws);
+
+/* Name of table row k (0 .. 892), else "??". */
+const char *KNTID_row_name(int k);
 
 /* Table row k_type for 0 <= k_type <= 892, else KNTid_DEFAULT. */
 KNTid KNTID_get_knot_from_id(int k_type);

@@ -14,13 +14,12 @@
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
-#include "KNT_qhull.h"
+#include "KNT_ws.h"
 #include "messages.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
 
-double **COORD_BUFFER = nullptr;
 
 /* ------------------------------------------------------------------ */
 /* Candidate arrays                                                   */
@@ -417,6 +416,12 @@ double thickness(double **c, int N, int start, int n) {
 
 } // namespace
 
+int KNTLrect_position(const KNTarc *knt_rect, int idx_orig) {
+  for (int i = 0; i < knt_rect->len; i++)
+    if (knt_rect->index[i] == idx_orig) return i;
+  return -1;
+}
+
 double KNTLsubchain_thickness(KNTarc *chain, int start, int end) {
   const int n = checked_beads(chain, start, end);
   return thickness(chain->coord, chain->len, start, n);
@@ -432,7 +437,7 @@ int KNTLsubchain_is_flat(KNTarc *chain, int start, int end) {
 /* Searches                                                           */
 /* ------------------------------------------------------------------ */
 
-typedef KNTarc (*close_fn)(KNTarc *, int, int);
+typedef KNTC_fnc close_fn;
 
 namespace {
 
@@ -443,7 +448,6 @@ struct search_setup {
   bool brackets; /* st_p and end_p both given */
   int k_id;      /* target k_id (-1 mapped to -4) */
   KNTid target;  /* k_id with the determinants of the chain / bracket */
-  int qhull_local_init;
   char str_cls[64];
 };
 
@@ -454,8 +458,8 @@ void check_chain(const KNTarc *k, const char *msg) {
 /* Knot type of a loop that close_subchain returned. Points that Qhull
  * finds flat, though thicker than KNTL_FLAT_TOL, are an arc as flat as
  * those the searches leave unclosed: unknotted, and not identified. */
-KNTid closed_knot_type(KNTarc *loop, KNTID_wspace *ws) {
-  return KNTCclosed_flat(loop) ? KNTid_UNKNOT : KNTID_identify_knot(loop, ws);
+KNTid closed_knot_type(KNTarc *loop, KNT_ws *w) {
+  return KNTCclosed_flat(loop) ? KNTid_UNKNOT : KNTID_identify_knot(loop, w->id);
 }
 
 /* What identify_arc and complement_type return when the budget is spent:
@@ -481,10 +485,10 @@ bool take_closure(KNTarc *knt_ptr) {
   return true;
 }
 
-/* Validation, hull service, cache, target knot. Returns false (after the
+/* Validation, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
 bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                  close_fn close_subchain, KNTID_wspace *ws, const char *msg_ptr,
+                  close_fn close_subchain, KNT_ws *w, const char *msg_ptr,
                   const char *msg_rect, const char *warn_name) {
   check_chain(knt_ptr, msg_ptr);
   check_chain(knt_rect, msg_rect);
@@ -496,14 +500,6 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
     failed("KNT_lib search: bracket ends outside the rectified chain\n");
 
   snprintf(S->str_cls, sizeof S->str_cls, "%s", KNTCclosure_label(close_subchain));
-  S->qhull_local_init = 0;
-  /* One hull service for every closure of the search, instead of one each. */
-  if (KNTCclosure_uses_hull(close_subchain) && !qhull_is_init) {
-    /* Room for the longest sub-chain of knt_ptr (the whole ring plus its
-     * start bead): the closures fill the buffer with beads of knt_ptr. */
-    qhull_init(3 * (S->N + 1));
-    S->qhull_local_init = 1;
-  }
 
   add_cache(knt_ptr);
   budget_start(knt_ptr);
@@ -511,18 +507,18 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   const int *idx = knt_rect->index;
   KNTid KID;
   if (!S->brackets)
-    KID = KNTID_identify_knot(knt_ptr, ws);
+    KID = KNTID_identify_knot(knt_ptr, w->id);
   else if (KNTLsubchain_is_flat(knt_ptr, idx[st_p], idx[end_p]))
     KID = KNTid_UNKNOT; /* a flat bracket holds no knot */
   else {
-    KNTarc tmp = close_subchain(knt_ptr, idx[st_p], idx[end_p]);
-    KID = closed_knot_type(&tmp, ws);
+    KNTarc tmp = close_subchain(w, knt_ptr, idx[st_p], idx[end_p]);
+    KID = closed_knot_type(&tmp, w);
     KNTfree_arc(&tmp);
   }
   S->k_id = KID.k_id == -1 ? -4 : KID.k_id;
   S->target = KID;
   S->target.k_id = S->k_id;
-  KNTID_set_target_knot(ws, S->target);
+  KNTID_set_target_knot(w->id, S->target);
 
   if (S->k_id == 0) {
     /* Without brackets name the whole chain's first and last beads. */
@@ -530,18 +526,9 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
     int b1 = S->brackets ? idx[end_p] : S->N - 1;
     fprintf(stderr, "WARNING!\n In %s \n No knot is present between beads %d and %d on knt_rect\n",
             warn_name, b0, b1);
-    /* Leave the hull service as we found it. */
-    if (S->qhull_local_init) qhull_terminate();
     return false;
   }
   return true;
-}
-
-void search_end(const search_setup *S) {
-  if (S->qhull_local_init)
-    qhull_terminate();
-  else
-    qhull_free_mem();
 }
 
 void release_arc(KNTarc *a) {
@@ -559,13 +546,13 @@ void drop_results_after(KNTarc *last) {
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed.
  * kStopped, with nothing closed, when budgeted and the budget is spent. */
 short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                   KNTID_wspace *ws, KNTarc *arc, KNTid *arc_KID, bool budgeted = true) {
+                   KNT_ws *w, KNTarc *arc, KNTid *arc_KID, bool budgeted = true) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = KNTid_UNKNOT;
   else {
     if (budgeted && !take_closure(knt_ptr)) return kStopped;
-    *arc = close_subchain(knt_ptr, r_start, r_end);
-    *arc_KID = closed_knot_type(arc, ws);
+    *arc = close_subchain(w, knt_ptr, r_start, r_end);
+    *arc_KID = closed_knot_type(arc, w);
   }
   short E = (short)arc_KID->k_id;
   KNTtype_set(knt_ptr, r_start, r_end, E);
@@ -576,13 +563,13 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
  * without a closure when it spans at most 3 rectified segments or is flat.
  * kStopped as identify_arc. */
 short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
-                      close_fn close_subchain, KNTID_wspace *ws, KNTarc *cmp_arc) {
+                      close_fn close_subchain, KNT_ws *w, KNTarc *cmp_arc) {
   short C = KNTtype_get(knt_ptr, r_end, r_start);
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
     if (!take_closure(knt_ptr)) return kStopped;
-    *cmp_arc = close_subchain(knt_ptr, r_end, r_start);
-    C = (short)closed_knot_type(cmp_arc, ws).k_id;
+    *cmp_arc = close_subchain(w, knt_ptr, r_end, r_start);
+    C = (short)closed_knot_type(cmp_arc, w).k_id;
   } else
     C = 0;
   KNTtype_set(knt_ptr, r_end, r_start, C);
@@ -591,9 +578,9 @@ short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
 
 /* Bottom-up scan shared by the safe (complement tested) and unsafe schemes. */
 void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn close_subchain,
-               KNTID_wspace *ws, bool safe) {
+               KNT_ws *w, bool safe) {
   search_setup S;
-  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, w,
                     "KNTLloc_shrt_knot_rect. knt_ptr is not correctly initialized!\n",
                     "KNTLloc_shrt_knot_rect. knt_rect is not correctly initialized!\n",
                     safe ? "KNTLloc_shrt_knot_rect1" : "KNTL_UNSloc_rect1"))
@@ -625,7 +612,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
         KNTtype_set(knt_ptr, r_start, r_end, E = (short)S.k_id);
         arc_KID = S.target;
       } else
-        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID);
     } else if (E == S.k_id)
       arc_KID = S.target;
     if (E == kStopped) break;
@@ -633,7 +620,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     bool qualifies = E == S.k_id;
     if (safe && qualifies) {
       const short C =
-          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, ws, &cmp_arc);
+          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w, &cmp_arc);
       if (C == kStopped) {
         release_arc(&arc);
         break;
@@ -642,7 +629,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     }
 
     if (qualifies) {
-      KNTarc tmp = close_subchain(knt_ptr, r_start, r_end);
+      KNTarc tmp = close_subchain(w, knt_ptr, r_start, r_end);
       KNTarc *knt_end = KNTpush(knt_ptr, &tmp);
       KNTfree_arc(&tmp);
       if (knt_end->coord) free_d2t(knt_end->coord);
@@ -660,13 +647,12 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
   }
   KNTLcand_free(cands);
   if (KNTLsearch_stopped(knt_ptr)) drop_results_after(before);
-  search_end(&S);
 }
 
 } // namespace
 
-short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                        KNTID_wspace *ws) {
+short KNTLarc_knot_type(KNT_ws *w, KNTarc *knt_ptr, int r_start, int r_end,
+                        close_fn close_subchain) {
   add_cache(knt_ptr);
   const short E = KNTtype_get(knt_ptr, r_start, r_end);
   if (E != -2) return E;
@@ -678,7 +664,7 @@ short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_
   }
   KNTarc arc = KNTarc_DEFAULT;
   KNTid arc_KID = KNTid_DEFAULT;
-  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID, false);
+  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, false);
   release_arc(&arc);
   return k;
 }
@@ -696,14 +682,14 @@ int KNTLsearch_stopped(KNTarc *knt_ptr) {
   return b && b->stopped;
 }
 
-void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      close_fn close_subchain, KNTID_wspace *ws) {
-  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, true);
+void KNTL_BUloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      close_fn close_subchain) {
+  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, w, true);
 }
 
-void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                       close_fn close_subchain, KNTID_wspace *ws) {
-  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, ws, false);
+void KNTL_UNSloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      close_fn close_subchain) {
+  bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, w, false);
 }
 
 namespace {
@@ -719,7 +705,7 @@ struct td_arc {
  * j - 1). Returns whether a good arc was found. */
 bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p, int wlen, int j,
               const std::vector<signed char> &good_j, std::vector<signed char> &good_next,
-              std::vector<td_arc> &found, close_fn close_subchain, KNTID_wspace *ws) {
+              std::vector<td_arc> &found, close_fn close_subchain, KNT_ws *w) {
   const int M = S.M, N = S.N;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
@@ -732,12 +718,12 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     KNTid arc_KID = KNTid_DEFAULT;
     short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2)
-      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, ws, &arc, &arc_KID);
+      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID);
     else if (E == S.k_id)
       arc_KID = S.target;
     const short C = E == kStopped ? kStopped
                                   : complement_type(knt_ptr, r_start, r_end, M - j, close_subchain,
-                                                    ws, &cmp_arc);
+                                                    w, &cmp_arc);
     if (C == kStopped) { /* the budget is spent: the search stops */
       release_arc(&arc);
       return false;
@@ -757,18 +743,17 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
 
 } // namespace
 
-void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      close_fn close_subchain, KNTID_wspace *ws) {
+void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      close_fn close_subchain) {
   search_setup S;
-  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, ws,
+  if (!setup_search(&S, knt_ptr, knt_rect, st_p, end_p, close_subchain, w,
                     "KNTLloc_shrtcnt_knot. knt_ptr is not correctly initialized!\n",
                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
                     "KNTLloc_shrt_knot_rect1"))
     return;
   /* Coinciding bracket ends admit no arc (_check_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {
-    search_end(&S);
-    return;
+      return;
   }
 
   const int M = S.M, N = S.N;
@@ -787,13 +772,12 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
   std::vector<td_arc> found;
   for (int j = wlen; j >= 4; j--) {
     std::fill(good_next.begin(), good_next.end(), -1);
-    if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, good_j, good_next, found, close_subchain, ws))
+    if (!td_level(knt_ptr, idx, S, lst_p, wlen, j, good_j, good_next, found, close_subchain, w))
       break;
     good_j.swap(good_next);
   }
   if (KNTLsearch_stopped(knt_ptr)) { /* no result from a search cut short */
-    search_end(&S);
-    return;
+      return;
   }
 
   /* Shortest first; equal lengths keep the order in which they were found. */
@@ -817,7 +801,6 @@ void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
     snprintf(res->simplification, sizeof res->simplification, "Rectification");
     knot_len = f.len;
   }
-  search_end(&S);
 }
 
 /* ------------------------------------------------------------------ */
@@ -854,22 +837,22 @@ void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta) {
   }
 }
 
-void KNTLcentre_rotate_random(KNTarc *knt_ptr) {
+void KNTLcentre_rotate_random(prng *g, KNTarc *knt_ptr) {
   check_rotatable(knt_ptr);
   double V1, V2, s;
   do {
-    V1 = ran2double_();
-    V2 = ran2double_();
+    V1 = prng_double2(g);
+    V2 = prng_double2(g);
     s = V1 * V1 + V2 * V2;
   } while (s >= 1.0);
   /* A zero radius would leave no axis to normalise: draw it again (this only
    * changes the sequence in that case). */
   double dR;
-  do dR = 2.0 * ran1double_();
+  do dR = 2.0 * prng_double1(g);
   while (dR == 0.0);
   const double root = sqrt(1.0 - s);
   double axis[3] = {2.0 * dR * V1 * root, 2.0 * dR * V2 * root, dR * (1.0 - 2.0 * s)};
-  const double theta = 3.141592653589793 * ran1double_();
+  const double theta = 3.141592653589793 * prng_double1(g);
 
   double **c = knt_ptr->coord;
   if (knt_ptr->len > 0) {

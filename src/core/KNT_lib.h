@@ -18,14 +18,12 @@
 
 #include "KNT_arc.h"
 
-struct knot_det_workspace;
-typedef struct knot_det_workspace KNTID_wspace;
+#include "KNT_closures.h"
+#include "prng.h"
+
+struct KNT_ws;
 
 /* ---- candidate arrays and scratch buffer ---- */
-
-/* Scratch coordinate table for buffer_init/free_buffer. No program or
- * search uses it: kept for the interface. */
-extern double **COORD_BUFFER;
 
 /* array_len default records with len = arc_len; owns nothing inside, release
  * the whole array with free(). */
@@ -71,15 +69,15 @@ void free_buffer(double ***buff);
 
 /* Bottom-up: shortest arcs closing to the chain's (or bracket's) knot whose
  * complement closes to the unknot; results 'S'. */
-void KNTL_BUloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+void KNTL_BUloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      KNTC_fnc close_subchain);
 /* Unsafe bottom-up: as above without the complement test; results 'U'. */
-void KNTL_UNSloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                       KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+void KNTL_UNSloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                       KNTC_fnc close_subchain);
 /* Top-down: shrinks the whole ring (or the bracket) one rectified bead at a
  * time along good arcs; results 'C' without coordinates. */
-void KNTL_TDloc_rect1(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
+                      KNTC_fnc close_subchain);
 
 /* Closure budget (opt-in): the searches run on knt_ptr from now on may each
  * close at most `closures` arcs (arcs and complements closed to be
@@ -95,9 +93,12 @@ int KNTLsearch_stopped(KNTarc *knt_ptr);
  * identified as the searches do (a flat arc is the unknot, an arc of at most
  * 3 bonds is unknotted without a closure) and cached. Uses the target knot
  * installed in ws, so call it after a search on the same chain. */
-short KNTLarc_knot_type(KNTarc *knt_ptr, int r_start, int r_end,
-                        KNTarc (*close_subchain)(KNTarc *, int, int), KNTID_wspace *ws);
+short KNTLarc_knot_type(KNT_ws *w, KNTarc *knt_ptr, int r_start, int r_end,
+                        KNTC_fnc close_subchain);
 /* (The closure budget does not apply to it.) */
+
+/* First position of bead idx_orig in the rectified chain knt_rect, or -1. */
+int KNTLrect_position(const KNTarc *knt_rect, int idx_orig);
 
 /* ---- flat sub-chains ---- */
 
@@ -128,7 +129,7 @@ int KNTLsubchain_is_flat(KNTarc *chain, int start, int end);
 void KNTLrotate(KNTarc *knt_ptr, double *axis, double theta);
 /* Moves bead 0 to the origin and rotates about a uniformly random axis by a
  * uniform angle in [0, pi). Draws V1, V2 (until V1^2 + V2^2 < 1), a radius,
- * then the angle from the shared generator. */
-void KNTLcentre_rotate_random(KNTarc *knt_ptr);
+ * then the angle from g. */
+void KNTLcentre_rotate_random(prng *g, KNTarc *knt_ptr);
 
 #endif

@@ -1,26 +1,18 @@
 /* KNT_map: knot types of every subchain, the knot core, tails and slipknots. */
 #include "KNT_map.h"
 
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "KNT_closures.h"
 #include "KNT_lib.h"
-#include "KNT_qhull.h"
-#include "KNT_report.h"
+#include "KNT_parallel.h"
+#include "KNT_ws.h"
 #include "messages.h"
 #include "prng.h"
 
 namespace {
-
-/* Cell storage shared with the forked workers: k_id and the determinants. */
-struct packed_id {
-  int k, a1, a2;
-};
 
 bool same_type(KNTid a, KNTid b) {
   return a.k_id == b.k_id &&
@@ -32,18 +24,17 @@ bool knotted(KNTid a) { return a.k_id != 0 && a.k_id != KNTID_NOT_IDENTIFIABLE &
 int bonds_of(int N, int i, int j) { return j > i ? j - i : j + N - i; }
 
 /* Subchain i..j closed and identified as the searches do it. */
-KNTid subchain_type(KNTarc *chain, int i, int j, KNTID_wspace *ws) {
+KNTid subchain_type(KNTarc *chain, int i, int j, KNT_ws *w) {
   if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j)) return KNTid_UNKNOT;
-  KNTarc loop = KNTCqhull_hybrid_close_subchain(chain, i, j);
-  const KNTid id = KNTCclosed_flat(&loop) ? KNTid_UNKNOT : KNTID_identify_knot(&loop, ws);
+  KNTarc loop = KNTCqhull_hybrid_close_subchain(w, chain, i, j);
+  const KNTid id = KNTCclosed_flat(&loop) ? KNTid_UNKNOT : KNTID_identify_knot(&loop, w->id);
   KNTfree_arc(&loop);
   return id;
 }
 
-/* Seeds the generator with subchain (i, j)'s own stream. */
-void seed_stream(int map_seed, int N, long long i, long long j) {
-  int s = prng_stream_seed(map_seed, i * N + j);
-  initran_(&s);
+/* Seeds the workspace's generator with subchain (i, j)'s own stream. */
+void seed_stream(KNT_ws *w, int map_seed, int N, long long i, long long j) {
+  prng_seed(&w->rng, prng_stream_seed(map_seed, i * N + j));
 }
 
 std::vector<int> map_ends(int N, int ring, int stride) {
@@ -60,53 +51,33 @@ void ends_of(const std::vector<int> &E, int ring, size_t a, std::vector<int> *ou
     if (b != a) out->push_back(E[b]);
 }
 
-/* Fills the cells of the starts a with a % nproc == part. */
-void fill_part(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
-               const std::vector<size_t> &offset, int part, int nproc, packed_id *out,
-               KNTID_wspace *ws) {
+/* The cells of start index a, from w. */
+void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, size_t a,
+                const std::vector<size_t> &offset, KNTid *out, KNT_ws *w) {
   std::vector<int> ends;
-  for (size_t a = part; a < E.size(); a += nproc) {
-    ends_of(E, ring, a, &ends);
-    for (size_t k = 0; k < ends.size(); ++k) {
-      seed_stream(map_seed, chain->len, E[a], ends[k]);
-      const KNTid id = subchain_type(chain, E[a], ends[k], ws);
-      out[offset[a] + k] = {id.k_id, id.Adets[0], id.Adets[1]};
-    }
+  ends_of(E, ring, a, &ends);
+  for (size_t k = 0; k < ends.size(); ++k) {
+    KNTWS_check(w);
+    seed_stream(w, map_seed, chain->len, E[a], ends[k]);
+    out[offset[a] + k] = subchain_type(chain, E[a], ends[k], w);
   }
 }
 
-/* Every cell, in this process or split over nproc forked ones. */
+/* Every cell, on nthreads threads that take the starts in turn, each with
+ * a workspace of its own (the caller's for the first) with the target of
+ * w; every cell draws from its own stream, so the cells do not depend on
+ * which thread filled them. */
 void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
-                const std::vector<size_t> &offset, size_t ncells, int nproc, packed_id *cells,
-                KNTID_wspace *ws) {
-  if (nproc <= 1 || E.size() < 2) {
-    fill_part(chain, E, ring, map_seed, offset, 0, 1, cells, ws);
-    return;
-  }
-  const size_t bytes = (ncells ? ncells : 1) * sizeof(packed_id);
-  void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (mem == MAP_FAILED) failed("KNT_map: no shared memory for the map's workers");
-  packed_id *shared = static_cast<packed_id *>(mem);
-  fflush(nullptr); /* nothing buffered is written twice */
-  std::vector<pid_t> kids;
-  for (int p = 0; p < nproc; ++p) {
-    const pid_t pid = fork();
-    if (pid < 0) failed("KNT_map: could not start a worker process for the map");
-    if (pid == 0) {
-      fill_part(chain, E, ring, map_seed, offset, p, nproc, shared, ws);
-      _exit(0);
-    }
-    kids.push_back(pid);
-  }
-  bool ok = true;
-  for (pid_t pid : kids) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      ok = false;
-  }
-  if (!ok) failed("KNT_map: a worker process of the map ended abnormally");
-  memcpy(cells, shared, ncells * sizeof(packed_id));
-  munmap(mem, bytes);
+                const std::vector<size_t> &offset, int nthreads, KNTid *cells, KNT_ws *w) {
+  if (E.size() < 2) nthreads = 1;
+  std::atomic<size_t> next{0};
+  KNTP_run(nthreads, [&](int t) {
+    KNTWS_ptr own(t == 0 ? nullptr : KNTWS_alloc_like(w));
+    KNT_ws *tw = t == 0 ? w : own.get();
+    if (t != 0) KNTID_set_target_knot(tw->id, w->id->target_knot);
+    for (size_t a; (a = next.fetch_add(1)) < E.size();)
+      fill_start(chain, E, ring, map_seed, a, offset, cells, tw);
+  });
 }
 
 const KNTMAP_cell *shortest_where(const KNTMAP_map &m, bool (*pred)(const KNTMAP_map &, KNTid)) {
@@ -185,7 +156,7 @@ void summarise(KNTMAP_map *m) {
  * subchain whose ends lie within a stride of the grid core's is closed and
  * identified (each from its own stream, so as a map of stride 1 would give
  * it), and the shortest of the whole chain's knot becomes the core. */
-void refine_core(KNTarc *chain, int map_seed, KNTID_wspace *ws, KNTMAP_map *m) {
+void refine_core(KNTarc *chain, int map_seed, KNT_ws *w, KNTMAP_map *m) {
   KNTMAP_summary &s = m->summary;
   if (m->ring || m->stride <= 1 || s.core_start < 0) return;
   const int K = m->stride, N = m->beads;
@@ -196,8 +167,9 @@ void refine_core(KNTarc *chain, int map_seed, KNTID_wspace *ws, KNTMAP_map *m) {
     for (int b = std::max(b0, a + 1); b <= b1; ++b) {
       const int len = b - a, best = best_b - best_a;
       if (len > best || (len == best && a >= best_a)) continue; /* ties: first by start */
-      seed_stream(map_seed, N, a, b);
-      if (same_type(subchain_type(chain, a, b, ws), s.whole)) {
+      KNTWS_check(w);
+      seed_stream(w, map_seed, N, a, b);
+      if (same_type(subchain_type(chain, a, b, w), s.whole)) {
         best_a = a;
         best_b = b;
       }
@@ -216,7 +188,7 @@ int KNTMAP_default_stride(int n) {
   return n <= KNTMAP_FULL_BEADS ? 1 : (n + KNTMAP_FULL_BEADS - 1) / KNTMAP_FULL_BEADS;
 }
 
-KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNTID_wspace *ws) {
+KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT_ws *w) {
   KNTMAP_map m;
   m.beads = chain_in->len;
   m.ring = opt.ring;
@@ -224,22 +196,21 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   const int N = m.beads;
   if (N < 2) failed("KNT_map: a chain of fewer than 2 beads has no subchains");
 
-  prng_state saved;
-  prng_get_state(&saved);
+  const prng saved = w->rng;
+  KNTID_wspace *ws = w->id;
   const KNTid saved_target = ws->target_knot;
-  const int qhull_local = !qhull_is_init;
-  if (qhull_local) qhull_init(3 * (N + 1) + 45);
 
-  KNTarc *chain = KNTcopy_el(const_cast<KNTarc *>(chain_in));
+  KNTarc_ptr chain(KNTcopy_el(const_cast<KNTarc *>(chain_in)));
   chain->flag_knot_type = 0; /* identified afresh */
   const int map_seed = prng_stream_seed(opt.seed, -1);
-  initran_(&map_seed);
-  KNTLcentre_rotate_random(chain);
+  prng_seed(&w->rng, map_seed);
+  KNTLcentre_rotate_random(&w->rng, chain.get());
 
   /* The whole chain first, without a target: the target of the rest. */
   KNTID_unset_target_knot(ws);
-  seed_stream(map_seed, N, N, 0); /* index N * N: no subchain's */
-  m.summary.whole = opt.ring ? KNTID_identify_knot(chain, ws) : subchain_type(chain, 0, N - 1, ws);
+  seed_stream(w, map_seed, N, N, 0); /* index N * N: no subchain's */
+  m.summary.whole =
+      opt.ring ? KNTID_identify_knot(chain.get(), ws) : subchain_type(chain.get(), 0, N - 1, w);
   if (m.summary.whole.k_id == -1) m.summary.whole.k_id = -4; /* as the searches mark it */
   KNTID_set_target_knot(ws, m.summary.whole);
 
@@ -252,31 +223,22 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
     ends_of(m.ends, opt.ring, a, &ends);
     ncells += ends.size();
   }
-  std::vector<packed_id> cells(ncells);
-  fill_cells(chain, m.ends, opt.ring, map_seed, offset, ncells, opt.workers, cells.data(), ws);
+  std::vector<KNTid> cells(ncells);
+  fill_cells(chain.get(), m.ends, opt.ring, map_seed, offset, opt.threads, cells.data(), w);
 
   m.cells.reserve(ncells);
   for (size_t a = 0; a < m.ends.size(); ++a) {
     ends_of(m.ends, opt.ring, a, &ends);
-    for (size_t k = 0; k < ends.size(); ++k) {
-      const packed_id &p = cells[offset[a] + k];
-      KNTid id;
-      id.k_id = p.k;
-      id.Adets[0] = p.a1;
-      id.Adets[1] = p.a2;
-      m.cells.push_back({m.ends[a], ends[k], id});
-    }
+    for (size_t k = 0; k < ends.size(); ++k) m.cells.push_back({m.ends[a], ends[k], cells[offset[a] + k]});
   }
   summarise(&m);
-  refine_core(chain, map_seed, ws, &m);
+  refine_core(chain.get(), map_seed, w, &m);
 
-  KNTfree_arc(chain); /* the copy, record included */
-  if (qhull_local) qhull_terminate();
   if (saved_target.k_id == -2)
     KNTID_unset_target_knot(ws);
   else
     KNTID_set_target_knot(ws, saved_target);
-  prng_set_state(&saved);
+  w->rng = saved;
   return m;
 }
 
@@ -296,19 +258,6 @@ const KNTMAP_cell *KNTMAP_find(const KNTMAP_map &m, int start, int end) {
   return nullptr;
 }
 
-void KNTMAP_write_header(FILE *out) {
-  fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out);
-}
-
-void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
-  char name[64];
-  for (const KNTMAP_cell &c : m.cells) {
-    KNTID_get_rolfsen(name, sizeof name, c.id);
-    fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d\n", configuration, c.start, c.end, name, c.id.Adets[0],
-            c.id.Adets[1]);
-  }
-}
-
 void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
   t->configurations++;
   if (m.summary.core_start >= 0) {
@@ -319,17 +268,3 @@ void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
   if (m.summary.slipknot) t->slipknots++;
 }
 
-void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t) {
-  fprintf(out, "# knot map\nmapped\t%ld\nwith_core\t%ld\nslipknots\t%ld\n", t.configurations,
-          t.cores, t.slipknots);
-  fprintf(out, "quantity\tcount\tq1\tmedian\tq3\n");
-  for (const auto &row :
-       {std::make_pair("core_length", &t.core_length), std::make_pair("depth", &t.depth)}) {
-    std::vector<int> v = *row.second;
-    if (v.empty()) continue;
-    std::sort(v.begin(), v.end());
-    const long n = (long)v.size();
-    fprintf(out, "%s\t%ld\t%g\t%g\t%g\n", row.first, n, KNTRP_quantile(v.data(), n, 0.25),
-            KNTRP_quantile(v.data(), n, 0.5), KNTRP_quantile(v.data(), n, 0.75));
-  }
-}

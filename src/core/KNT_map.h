@@ -18,9 +18,9 @@
  * j), s that seed: the map depends on the chain and the seed alone, not on
  * anything drawn before, nor on the number of processes. The generator's
  * state is put back afterwards, so a run's other results are the same with
- * and without a map. With workers > 1 the starts are dealt out to that many
- * forked processes (start i to process i mod workers), which write into
- * shared memory; the result is the same bytes.
+ * and without a map. With threads > 1 the starts are dealt out to that many
+ * threads (KNT_parallel), each with a workspace of its own; the result is
+ * the same bytes.
  *
  * Core: the shortest cell of the whole chain's knot; on an open chain mapped
  * at a stride K > 1 it is then moved to bead resolution: every subchain with
@@ -33,7 +33,6 @@
 #ifndef TORVEX_KNT_MAP_H
 #define TORVEX_KNT_MAP_H
 
-#include <cstdio>
 #include <vector>
 
 #include "KNT_arc.h"
@@ -47,7 +46,7 @@ struct KNTMAP_options {
   int ring;    /* 1: a ring (arcs wrap), 0: an open chain */
   int stride;  /* 0: the default above */
   int seed;    /* the run's seed */
-  int workers; /* processes; 1 or less: this one */
+  int threads; /* 1 or less: the calling thread alone */
 };
 
 struct KNTMAP_cell {
@@ -79,9 +78,11 @@ struct KNTMAP_map {
 /* The stride used for a chain of n beads when none is given. */
 int KNTMAP_default_stride(int n);
 
-/* The map of chain (coordinates as read; not changed). ws: the run's
- * identification workspace (its target is restored afterwards). */
-KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNTID_wspace *ws);
+struct KNT_ws;
+/* The map of chain (coordinates as read; not changed). w: the computation's
+ * workspace (its generator and target are restored afterwards). Polls w's
+ * cancellation flag per cell. */
+KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNT_ws *w);
 
 /* The knot type of subchain start..end from the map, or a pointer to null
  * when it is not one of the map's cells. */
@@ -94,13 +95,6 @@ struct KNTMAP_tally {
   std::vector<int> core_length, depth; /* depth: open chains only */
 };
 void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m);
-/* Tab-separated block "# knot map" of the tally: counts, then the quartiles
- * (as the run's summary computes them) of core length and depth. */
-void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t);
-
-/* Header line "configuration\tstart\tend\tknot\tadet1\tadet2". */
-void KNTMAP_write_header(FILE *out);
-/* One row per cell, configuration the configuration's index. */
-void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m);
+/* Writing maps and tallies: src/io/KNT_mapfile.h. */
 
 #endif

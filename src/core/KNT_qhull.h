@@ -1,44 +1,50 @@
-/* KNT_qhull: the convex-hull service shared by the hull-based closures.
+/* KNT_qhull: the convex-hull service of the hull-based closures, over
+ * Qhull's reentrant interface.
  *
- * One hull at a time lives in Qhull's global (non-reentrant) state. The
- * service owns a point buffer that the closures fill with (x, y, z) triples
- * before building a hull with the command text in qhull_flags; callers write
- * into the buffer up to its capacity but never free or replace it.
+ * A KNTQ_hull is one caller's Qhull handle with its point buffer and its
+ * diagnostics stream; any number of them may work at once on different
+ * threads, one thread per handle. The closures fill the buffer with (x, y, z)
+ * triples up to its capacity, build a hull of them ("qhull Qt Fa"), read
+ * facet distances and release the hull before the next one.
  *
- * Life cycle: qhull_init -> { build a hull, qhull_dist_facet ..., qhull_free_mem }
- * ... -> qhull_terminate. Everything Qhull allocates for a hull (also the
- * projections made by qhull_dist_facet) is released by qhull_free_mem or
- * qhull_terminate. Misuse of qhull_buffer_resize ends in failed(); memory
- * Qhull did not return only produces a warning line on stderr.
- * Qhull's headers are not exposed here: only the .cpp files include them. */
+ * Life cycle: KNTQ_alloc -> { KNTQ_reserve, fill KNTQ_buffer, KNTQ_build,
+ * KNTQ_dist_facet ..., KNTQ_release } ... -> KNTQ_free. Everything Qhull
+ * allocates for a hull (also the projections made by KNTQ_dist_facet) is
+ * released by KNTQ_release or KNTQ_free. Memory Qhull did not return only
+ * produces a warning line on stderr. Qhull's headers are not exposed here. */
 #ifndef TORVEX_KNT_QHULL_H
 #define TORVEX_KNT_QHULL_H
 
-extern int qhull_is_init;           /* 1 while the buffer and command are set */
-extern double *qhull_buffer;        /* point buffer, 3 doubles per point */
-extern char qhull_flags[256];       /* "qhull Qt Fa" once initialised */
-extern unsigned int qhull_ismalloc; /* 0: Qhull never frees the buffer */
-extern int qhull_curlong;           /* long-memory pieces left after a release */
-extern int qhull_totlong;           /* long-memory bytes left after a release */
+typedef struct KNTQ_hull KNTQ_hull;
 
-/* Allocates a buffer of qhull_buffer_dim doubles; no-op when initialised
- * (the buffer keeps its size). */
-void qhull_init(int qhull_buffer_dim);
-/* Replaces the buffer by a new one of the given size (contents lost). */
-void qhull_buffer_resize(int qhull_new_buffer_dim);
-/* Capacity of the buffer in doubles (0 when not initialised). */
-int qhull_buffer_capacity(void);
+KNTQ_hull *KNTQ_alloc(void);
+void KNTQ_free(KNTQ_hull *h); /* null: nothing */
+
+/* The point buffer, 3 doubles per point, and its capacity in doubles. */
+double *KNTQ_buffer(KNTQ_hull *h);
+int KNTQ_capacity(const KNTQ_hull *h);
 /* Makes room for at least n_doubles, growing (and discarding) the buffer
- * only when it is smaller. The service must be initialised. */
-void qhull_buffer_reserve(int n_doubles);
-/* Releases the current hull (Qhull's long and short memory). */
-void qhull_free_mem(void);
-/* qhull_free_mem, then releases the buffer; no-op when not initialised. */
-void qhull_terminate(void);
+ * only when it is smaller. */
+void KNTQ_reserve(KNTQ_hull *h, int n_doubles);
+
+/* Builds the hull of the first n points of the buffer. KNTQ_OK, or
+ * KNTQ_FLAT when Qhull finds that the points have no full-dimensional hull
+ * (flat, collinear, too thin for its precision checks); any other failure
+ * copies Qhull's report to stderr and ends in failed(msg). */
+enum { KNTQ_OK = 0, KNTQ_FLAT = 1 };
+int KNTQ_build(KNTQ_hull *h, int n, const char *msg);
+/* Releases the current hull (Qhull's long and short memory); the buffer
+ * stays. Nothing when no hull was built. */
+void KNTQ_release(KNTQ_hull *h);
+
 /* Distance of p from the nearest facet plane of the current hull (its depth
  * for a point inside); writes the unit direction from p towards that plane,
  * or (0, 0, 0) with result 0.0 for a point on the hull. When no facet
- * qualifies, the direction is (0, 0, 0) and the result 1.0e6. */
-double qhull_dist_facet(double *p, double *normalized_out_dir);
+ * qualifies, the direction is (0, 0, 0) and the result 1.0e6. A facet above
+ * p by more than the tolerance is counted (KNTQ_outside_count) and skipped. */
+double KNTQ_dist_facet(KNTQ_hull *h, double *p, double *normalized_out_dir);
+/* Facets found above a point since the last call, reset by the call: the
+ * callers report them once per configuration instead of once per facet. */
+long long KNTQ_take_outside_count(KNTQ_hull *h);
 
 #endif

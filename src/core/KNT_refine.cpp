@@ -5,7 +5,7 @@
 
 namespace {
 
-typedef KNTarc (*close_fn)(KNTarc *, int, int);
+typedef KNTC_fnc close_fn;
 
 /* One configuration's refinement: the chain, the rule an arc must keep, and
  * the stretch of the chain the arc must stay in. */
@@ -13,7 +13,7 @@ struct refiner {
   KNTarc *chain;
   int N;
   close_fn close;
-  KNTID_wspace *ws;
+  KNT_ws *w;
   short target;    /* the search's k_id */
   bool complement; /* complement must stay unknotted */
   bool windowed;   /* arc must stay in the forward stretch lo .. lo + span */
@@ -34,8 +34,8 @@ struct refiner {
     s = wrap(s);
     e = wrap(e);
     if (s == e || !inside(s, e)) return false;
-    if (KNTLarc_knot_type(chain, s, e, close, ws) != target) return false;
-    return !complement || KNTLarc_knot_type(chain, e, s, close, ws) == 0;
+    if (KNTLarc_knot_type(w, chain, s, e, close) != target) return false;
+    return !complement || KNTLarc_knot_type(w, chain, e, s, close) == 0;
   }
   /* Moves one end inward while the arc stays good. */
   bool pull_start(int &s, int e) {
@@ -106,10 +106,10 @@ int largest_gap(const KNTarc *knt_rect, int N) {
 
 } // namespace
 
-void KNTRF_refine_arcs(KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id, bool complement,
-                       int st_p, int end_p, close_fn close_subchain, KNTID_wspace *ws) {
+void KNTRF_refine_arcs(KNT_ws *w, KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id,
+                       bool complement, int st_p, int end_p, close_fn close_subchain) {
   if (knt_ptr == nullptr || knt_rect == nullptr || knt_ptr->len < 5) return;
-  refiner R{knt_ptr, knt_ptr->len, close_subchain, ws, 0, complement, false, 0, 0};
+  refiner R{knt_ptr, knt_ptr->len, close_subchain, w, 0, complement, false, 0, 0};
   const int gap = largest_gap(knt_rect, R.N);
   const bool brackets = st_p >= 0 && end_p >= 0;
 
@@ -121,7 +121,7 @@ void KNTRF_refine_arcs(KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id, boo
       continue;
     }
     int s = R.wrap(a->start), e = R.wrap(a->end);
-    R.target = KNTLarc_knot_type(knt_ptr, s, e, close_subchain, ws);
+    R.target = KNTLarc_knot_type(w, knt_ptr, s, e, close_subchain);
     R.windowed = false;
     if (brackets) {
       R.lo = knt_rect->index[st_p];

@@ -9,7 +9,7 @@
  * each end outward by up to the largest rectification gap and back in, and
  * stops at a local minimum of the length. An arc only ever gets shorter;
  * one that cannot move keeps its ends. Refinement closes and identifies
- * arcs, so it draws from the run's random sequence.
+ * arcs, so it draws from the workspace's generator.
  *
  * Ownership: the records stay on the chain's result list; records that
  * refine to the ends of an earlier record of the same scheme are removed.
@@ -19,8 +19,9 @@
 
 #include "KNT_arc.h"
 
-struct knot_det_workspace;
-typedef struct knot_det_workspace KNTID_wspace;
+#include "KNT_closures.h"
+
+struct KNT_ws;
 
 /* Refines the records of arc_type arc_id behind knt_ptr (the chain the
  * search ran on; their start and end are beads of knt_ptr). knt_rect is
@@ -28,9 +29,8 @@ typedef struct knot_det_workspace KNTID_wspace;
  * positions (-2: none); an arc that lies in the bracket stays in it.
  * complement: the arc qualifies only while its complement is unknotted
  * (bottom-up and top-down schemes). Call right after the search, with the
- * target it installed still in ws. */
-void KNTRF_refine_arcs(KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id, bool complement,
-                       int st_p, int end_p, KNTarc (*close_subchain)(KNTarc *, int, int),
-                       KNTID_wspace *ws);
+ * target it installed still in w. */
+void KNTRF_refine_arcs(KNT_ws *w, KNTarc *knt_ptr, const KNTarc *knt_rect, char arc_id,
+                       bool complement, int st_p, int end_p, KNTC_fnc close_subchain);
 
 #endif

@@ -1,21 +1,52 @@
-/* KNT_run: the steps of one configuration of the locator programs and of
- * the library API, from the chain as read (brackets already set for it) to
- * its results. The computation reports to a sink, in the order things
- * happen; the programs' sink writes the result files, the table and the
- * summary as it always did, the API's sink collects values. So the
- * programs and the API share one path, and the same seed gives the same
- * arcs however a chain was handed in.
+/* KNT_run: the steps of one configuration, from a chain as read to its
+ * results, for the programs and the library API alike. The computation
+ * reports to a sink in the order things happen: the programs' sink writes
+ * the result files, the table and the summary; the API's collects values.
+ * So both share one path, and the same seed gives the same arcs however a
+ * chain was handed in.
  *
- * Every function takes the chain (released before it returns, also when it
- * throws), uses param->counter as the configuration index (in messages),
- * and brings the hull service up and down around the configuration.
- * Failures throw torvex::Error (failed()), as the steps they call; the
- * chain, the simplified copies and the hull service are released then too. */
+ * A job names the configuration (its index and source, for messages), its
+ * settings (torvex::Settings: the searches, refinement, budgets, the map)
+ * and its search bracket. Every draw comes from the workspace's generator,
+ * which the caller seeds (a run seeds it once, or per configuration with
+ * prng_stream_seed); the map draws from streams of its own and leaves it as
+ * it was.
+ *
+ * Every compute function takes the chain (released before it returns, also
+ * when it throws). Failures throw torvex::Error (failed()), as the steps
+ * they call; torvex::Cancelled when the workspace's flag is set. */
 #ifndef TORVEX_KNT_RUN_H
 #define TORVEX_KNT_RUN_H
 
 #include "KNT_arc.h"
-#include "KNT_manager.h"
+#include "KNT_map.h"
+#include "KNT_ws.h"
+#include "torvex/torvex.h"
+
+#define KNTR_NSEARCH 3 /* bottom-up, top-down, unsafe bottom-up: torvex::Search order */
+
+/* The arc_type of the records search i reports ('S', 'C', 'U'). */
+char KNTR_search_arc_id(int i);
+
+/* Beads start..end of the chain are searched (given), else the whole chain. */
+struct KNTR_bracket {
+  bool given;
+  int start, end;
+};
+/* The bracket of -F start / -T end (-1: not given) on a chain of n beads:
+ * a ring's bracket runs forward from start to end (one end alone: the arc
+ * from it round to the bead before it); an open chain's from start (0) to
+ * end (its last bead). A bracket that does not fit ends in failed() with
+ * its message and " (configuration C[ of SOURCE], N beads, bracket S..E)". */
+KNTR_bracket KNTR_resolve_bracket(int ring, int n, int start, int end, long long index,
+                                  const char *source);
+
+struct KNTR_job {
+  const torvex::Settings *settings;
+  long long index;    /* configuration index, for messages */
+  const char *source; /* input file, for messages; "" none */
+  KNTR_bracket bracket;
+};
 
 /* What one configuration's computation tells, in this order. */
 class KNTR_sink {
@@ -24,12 +55,14 @@ class KNTR_sink {
   /* The chain has no knot type (touches itself, too few beads, too many
    * crossings); nothing follows. */
   virtual void not_identifiable(const char *reason) = 0;
+  /* settings.map: the chain's knot map, before anything else is computed. */
+  virtual void mapped(const KNTMAP_map &) {}
   /* Beads of the identified loop before and after simplification. */
   virtual void simplified(int beads, int simplified_beads) = 0;
   /* The knot of the chain (within its brackets), before any search. */
   virtual void identified(KNTid id) = 0;
-  /* Enabled search i (param->search[i]) is done. For a knotted identity its
-   * arcs are the records of arc_id behind chain; for the unknot chain is
+  /* Enabled search i is done. For a knotted identity its arcs are the
+   * records of KNTR_search_arc_id(i) behind chain; for the unknot chain is
    * null. */
   virtual void searched(int i, KNTarc *chain, KNTid id) = 0;
   /* Enabled search i stopped at the closure budget (-B): no arc, the knot
@@ -37,36 +70,26 @@ class KNTR_sink {
   virtual void stopped(int i, KNTid id) = 0;
 };
 
-/* A ring: rotated, simplified within the brackets (the whole ring unless -F
- * or -T), identified and, when knotted, searched. */
-void KNTR_ring_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink);
+/* A ring: rotated, simplified within the bracket, identified and, when
+ * knotted, searched. */
+void KNTR_ring_compute(KNT_ws *w, const KNTR_job &job, KNTarc *chain, KNTR_sink *sink);
 /* A linear chain: its bracketed part closed into a loop, which is rotated,
  * simplified along the chain's own beads, identified and searched there. */
-void KNTR_linear_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink);
-
-/* The programs: compute with the sink that writes the result files. */
-void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
-void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
-
-/* With -j (param->workers >= 0) both start from the configuration's own
- * stream: the generator is seeded with prng_stream_seed(seed, counter).
- * With --map both first write the chain's knot map (KNT_map, on the chain as
- * read, split over the -j workers), whose draws leave the configuration's
- * sequence as it was, and give its core, tails and slipknot to the table. */
-
-/* The -j seeding above, for a driver's own configuration step (Torvex_identify);
- * nothing without -j. */
-void KNTR_seed_configuration(const param_t *param);
+void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *chain, KNTR_sink *sink);
 
 /* Identification alone (Torvex_identify): a ring of fewer than 3 beads or
  * one touching itself is not identifiable, else it is rotated at random and
  * identified. reason (bfs bytes, at least 128) tells why for
  * KNTID_NOT_IDENTIFIABLE. The ring is not released. */
-KNTid KNTR_identify_ring(KNTarc *ring, KNTID_wspace *ws, char *reason, int bfs);
+KNTid KNTR_identify_ring(KNT_ws *w, KNTarc *ring, char *reason, int bfs);
+
+/* Start, end and length of result arc a of chain as the result lines give
+ * them: beads shifted by shift, a length that wraps adds chain->len. */
+void KNTR_arc_span(const KNTarc *chain, const KNTarc *a, int shift, int *start, int *end,
+                   int *length);
 
 /* Sealvo's closure: the linear chain (its start..end) closed with the
- * minimally interfering hull closure, with the hull service up for it
- * (3 x beads). The caller owns both records. */
-KNTarc KNTR_close_linear(KNTarc *chain);
+ * minimally interfering hull closure. The caller owns both records. */
+KNTarc KNTR_close_linear(KNT_ws *w, KNTarc *chain);
 
 #endif

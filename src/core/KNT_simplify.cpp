@@ -1281,7 +1281,7 @@ struct TestRows {
 
 /* The stride-limited removal passes shared by chain_remove_beads_new and
  * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
-void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
+void rectify(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
              long long S, Window *w) {
   int *pos = i1t(oldlen);
   for (int i = 0; i < oldlen; i++) pos[i] = i;
@@ -1300,12 +1300,12 @@ void rectify(int oldlen, double **oldcoord, int *newlen, double **coord, int *ma
     for (int a = 0; a < at_start && !done; a++) {
       int b;
       if (w->local) {
-        /* ranint_(0) would give 0 as well, with the same single draw */
-        const int r = ranint_(w->seg_len > 0 ? w->seg_len : 1);
+        /* prng_int(g, 0) would give 0 as well, with the same single draw */
+        const int r = prng_int(g, w->seg_len > 0 ? w->seg_len : 1);
         b = (w->start + r) % len;
         if (b == w->start || map[b] == w->end) continue;
       } else {
-        b = ranint_(len);
+        b = prng_int(g, len);
       }
       const int p = (b - 1 + len) % len;
       const int q = (b + 1) % len;
@@ -1393,7 +1393,7 @@ int check_viable_displacement_sample(double **coord, int *sample, int n_sample, 
   return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate, bound);
 }
 
-void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
+void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
                             int max_stride) {
   if (oldlen < kMinRectifiable) {
     copy_chain(oldcoord, oldlen, coord);
@@ -1402,12 +1402,12 @@ void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double *
   }
   int *map = index ? index : identity_map(oldlen);
   Window whole = {false, 0, 0, oldlen};
-  rectify(oldlen, oldcoord, newlen, coord, map, initial_stride(oldlen, index),
+  rectify(g, oldlen, oldcoord, newlen, coord, map, initial_stride(oldlen, index),
           stride_limit(max_stride, oldlen), &whole);
   if (!index) free_i1t(map);
 }
 
-int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, int *newlen,
+int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end, int *newlen,
                              double **coord, int *index, int min_stride, int max_stride) {
   if (oldlen > 0 && (start < 0 || start >= oldlen || end < 0 || end >= oldlen)) {
     static char msg[160];
@@ -1427,26 +1427,26 @@ int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, 
   long long stride = initial_stride(oldlen, index);
   if (min_stride != -2) stride = min_stride;
   Window win = {true, start, end, seg_len};
-  rectify(oldlen, oldcoord, newlen, coord, map, stride, stride_limit(max_stride, seg_len), &win);
+  rectify(g, oldlen, oldcoord, newlen, coord, map, stride, stride_limit(max_stride, seg_len), &win);
   if (!index) free_i1t(map);
   return win.seg_len;
 }
 
-KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride) {
+KNTarc *KNTLrectify_coord(prng *g, KNTarc *knt_ptr, int max_stride) {
   check_record(knt_ptr, "KNTLrectify_coord");
   const int len = knt_ptr->len;
   double **rows = d2t(len, 3);
   int *map = knt_ptr->index ? i1t(len) : identity_map(len);
   if (knt_ptr->index) std::memcpy(map, knt_ptr->index, sizeof(int) * (size_t)len);
   int newlen = len;
-  chain_remove_beads_new(len, knt_ptr->coord, &newlen, rows, map, max_stride);
+  chain_remove_beads_new(g, len, knt_ptr->coord, &newlen, rows, map, max_stride);
   KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
   free_i1t(map);
   return rect;
 }
 
-KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
+KNTarc *KNTLrectify_coord_local(prng *g, KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
                                 int max_stride) {
   check_record(knt_ptr, "KNTLrectify_coord_local");
   const int len = knt_ptr->len;
@@ -1457,7 +1457,7 @@ KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_st
   if (max_stride == 0)
     copy_chain(knt_ptr->coord, len, rows);
   else
-    chain_remove_beads_local(len, knt_ptr->coord, st_p, end_p, &newlen, rows, map, min_stride,
+    chain_remove_beads_local(g, len, knt_ptr->coord, st_p, end_p, &newlen, rows, map, min_stride,
                              max_stride);
   KNTarc *rect = rectified_record(knt_ptr, newlen, rows, map);
   free_d2t(rows);
@@ -1465,7 +1465,7 @@ KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_st
   return rect;
 }
 
-void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *newlen,
+void chain_remove_beads_w_shuffle_nostride(prng *g, int oldlen, double **oldcoord, int *newlen,
                                            double **coord) {
   if (oldlen <= 4) {
     copy_chain(oldcoord, oldlen, coord);
@@ -1487,7 +1487,7 @@ void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *n
   for (;;) {
     *newlen = len;
     if (len <= 4) break;
-    ranshuffle_(order.data(), len);
+    prng_shuffle(g, order.data(), len);
     int k = 0;
     while (len > 4 && k < len) {
       const int r = order[k];

@@ -13,7 +13,7 @@
  * the move.
  *
  * - Rectification (KNTLrectify_coord*, chain_remove_beads_new/_local):
- *   random candidates, one generator draw per attempt, with a stride limit on
+ *   random candidates, one draw of g per attempt, with a stride limit on
  *   how many reference bonds one new segment may replace, doubling per pass.
  *   The window variant only removes beads between two positions and always
  *   keeps both window ends. The index map tells each surviving bead's number
@@ -32,20 +32,21 @@
 #define TORVEX_KNT_SIMPLIFY_H
 
 #include "KNT_arc.h"
+#include "prng.h"
 
 /* Rectified copy of the whole chain; max_stride < 0 or > len: unlimited. */
-KNTarc *KNTLrectify_coord(KNTarc *knt_ptr, int max_stride);
+KNTarc *KNTLrectify_coord(prng *g, KNTarc *knt_ptr, int max_stride);
 /* Rectified copy removing beads only in the window from st_p up to (not
  * including) end_p; max_stride 0 copies every bead. min_stride -2: default. */
-KNTarc *KNTLrectify_coord_local(KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
+KNTarc *KNTLrectify_coord_local(prng *g, KNTarc *knt_ptr, int st_p, int end_p, int min_stride,
                                 int max_stride);
 
 /* Bead-removal loops on plain arrays. coord receives the result rows and
  * *newlen their number; index (may be null) is the in/out index map. */
-void chain_remove_beads_new(int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
+void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
                             int max_stride);
 /* Returns the final window length. */
-int chain_remove_beads_local(int oldlen, double **oldcoord, int start, int end, int *newlen,
+int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end, int *newlen,
                              double **coord, int *index, int min_stride, int max_stride);
 void copy_chain(double **coord, int len, double **coordnew);
 
@@ -58,7 +59,7 @@ int check_viable_displacement_sample(double **coord, int *sample, int n_sample, 
                                      double *moved_bead_coordinate);
 
 /* Shuffled simplification without stride limit; oldcoord is not changed. */
-void chain_remove_beads_w_shuffle_nostride(int oldlen, double **oldcoord, int *newlen,
+void chain_remove_beads_w_shuffle_nostride(prng *g, int oldlen, double **oldcoord, int *newlen,
                                            double **coord);
 
 #endif

@@ -1,14 +1,9 @@
-/* The run's pseudo-random sequence: subtract-with-borrow combined with a Weyl sequence. */
+/* A pseudo-random sequence: subtract-with-borrow combined with a Weyl sequence. */
 #include "prng.h"
 
 #include <cstring>
 
 namespace {
-
-uint32_t iran[43];
-uint32_t kounter;
-unsigned char ic;
-uint32_t iran1;
 
 const uint32_t kWeyl = 362436069u;
 
@@ -16,17 +11,17 @@ const uint32_t kWeyl = 362436069u;
  * comes from the sign bit of the 32-bit difference and the correction is 6.
  * Written without branches: the sign is a coin toss, and the shuffles draw
  * once per bead. */
-uint32_t draw() {
-  const uint32_t k = kounter;
+inline uint32_t draw(prng *g) {
+  const uint32_t k = g->kounter;
   const uint32_t lag = k < 22 ? k + 21 : k - 22; /* (k + 21) % 43 */
-  uint32_t x = iran[lag] - iran[k] - ic;
+  uint32_t x = g->iran[lag] - g->iran[k] - g->ic;
   const uint32_t borrow = x >> 31;
   x -= 6u * borrow;
-  ic = (unsigned char)borrow;
-  iran[k] = x;
-  iran1 -= kWeyl;
-  kounter = k == 42 ? 0 : k + 1;
-  return x - iran1;
+  g->ic = (unsigned char)borrow;
+  g->iran[k] = x;
+  g->iran1 -= kWeyl;
+  g->kounter = k == 42 ? 0 : k + 1;
+  return x - g->iran1;
 }
 
 /* Seeding generator: three-term multiplicative mod 179 plus LCG mod 169. */
@@ -52,43 +47,48 @@ struct seeder {
 
 } // namespace
 
-void initran_(const int *seed) {
-  kounter = 0;
-  ic = 0;
-  uint32_t s = (uint32_t)*seed;
-  seeder g{{s - kWeyl, s - 2u * kWeyl, s - 3u * kWeyl}, s};
-  for (unsigned i = 0; i < 43; ++i) iran[i] = g.word((32u * i + 1u) % 3);
-  iran1 = g.word(1);
+void prng_seed(prng *g, int seed) {
+  g->kounter = 0;
+  g->ic = 0;
+  uint32_t s = (uint32_t)seed;
+  seeder sd{{s - kWeyl, s - 2u * kWeyl, s - 3u * kWeyl}, s};
+  for (unsigned i = 0; i < 43; ++i) g->iran[i] = sd.word((32u * i + 1u) % 3);
+  g->iran1 = sd.word(1);
 }
 
-float ran1real_(void) { return (float)((double)draw() * 2.328306e-10); }
+float prng_real1(prng *g) { return (float)((double)draw(g) * 2.328306e-10); }
 
-float ran2real_(void) { return (float)((double)draw() * 4.656612e-10 - 1.0); }
+float prng_real2(prng *g) { return (float)((double)draw(g) * 4.656612e-10 - 1.0); }
 
-double ran1double_(void) {
-  double w1 = draw();
-  double w2 = draw();
+double prng_double1(prng *g) {
+  double w1 = draw(g);
+  double w2 = draw(g);
   return w1 * 2.328306e-10 + w2 * 5.42101086495187e-20;
 }
 
-double ran2double_(void) {
-  double w1 = draw();
-  double w2 = draw();
+double prng_double2(prng *g) {
+  double w1 = draw(g);
+  double w2 = draw(g);
   return w1 * 4.656612e-10 + w2 * 1.084202172990374e-19 - 1.0;
 }
 
-int ranint_(int n) {
-  float u = (float)((double)draw() * 2.328306e-10);
+int prng_int(prng *g, int n) {
+  float u = (float)((double)draw(g) * 2.328306e-10);
   return (int)((float)n * u);
 }
 
-void ranshuffle_(int *v, int n) {
+void prng_shuffle(prng *g, int *v, int n) {
   for (int j = n - 1; j >= 1; j--) {
-    const int r = ranint_(j + 1);
+    const int r = prng_int(g, j + 1);
     const int t = v[r];
     v[r] = v[j];
     v[j] = t;
   }
+}
+
+bool prng_same(const prng &a, const prng &b) {
+  return memcmp(a.iran, b.iran, sizeof a.iran) == 0 && a.kounter == b.kounter && a.ic == b.ic &&
+         a.iran1 == b.iran1;
 }
 
 int prng_stream_seed(int run_seed, long long index) {
@@ -98,18 +98,4 @@ int prng_stream_seed(int run_seed, long long index) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return (int)(uint32_t)(z >> 32);
-}
-
-void prng_set_state(const prng_state *in) {
-  memcpy(iran, in->iran, sizeof iran);
-  kounter = in->kounter;
-  ic = in->ic;
-  iran1 = in->iran1;
-}
-
-void prng_get_state(prng_state *out) {
-  memcpy(out->iran, iran, sizeof iran);
-  out->kounter = kounter;
-  out->ic = ic;
-  out->iran1 = iran1;
 }

@@ -1,5 +1,6 @@
 /* Knotted rings, rectified stand-ins and logging closures for the search tests. */
 #include "search_fixtures.h"
+#include "test_ws.h"
 
 #include <cmath>
 
@@ -9,14 +10,14 @@
 
 std::vector<std::pair<int, int>> search_close_log;
 
-KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end) {
+KNTarc search_counting_close(KNT_ws *w, KNTarc *ring_ptr, int start, int end) {
   search_close_log.emplace_back(start, end);
-  return KNTCqhull_hybrid_close_subchain(ring_ptr, start, end);
+  return KNTCqhull_hybrid_close_subchain(w, ring_ptr, start, end);
 }
 
 bool (*search_script_knotted)(int, int) = nullptr;
 
-KNTarc search_scripted_close(KNTarc * /*ring_ptr*/, int start, int end) {
+KNTarc search_scripted_close(KNT_ws *, KNTarc *, int start, int end) {
   search_close_log.emplace_back(start, end);
   const bool knotted = search_script_knotted && search_script_knotted(start, end);
   /* a (2, 3) torus curve or a circle, turned so that no crossing meets a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KNT_arc.h"
+#include "KNT_ws.h"
 
 /* Heap ring ('R', identity index) of n beads: a circle (bent out of the xy-plane)
  * holding a trefoil in beads knot_start .. knot_start + knot_beads - 1
@@ -23,12 +24,12 @@ KNTarc *search_rect_from_index(const std::vector<int> &index);
 
 /* Hybrid closure that logs every (start, end) it is asked for. */
 extern std::vector<std::pair<int, int>> search_close_log;
-KNTarc search_counting_close(KNTarc *ring_ptr, int start, int end);
+KNTarc search_counting_close(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 
 /* Closure with a scripted outcome, logged like search_counting_close: a
  * trefoil loop when search_script_knotted(start, end) is true, else a
  * circle, so the stop rules can be driven arc by arc. */
 extern bool (*search_script_knotted)(int start, int end);
-KNTarc search_scripted_close(KNTarc *ring_ptr, int start, int end);
+KNTarc search_scripted_close(KNT_ws *, KNTarc *, int start, int end);
 
 #endif

@@ -1,0 +1,138 @@
+/* KNT_config: a configuration of the locators, from the run's settings to the result files. */
+#include "KNT_config.h"
+
+#include <cstdio>
+
+#include "KNT_identify.h"
+#include "KNT_mapfile.h"
+#include "KNT_run.h"
+#include "messages.h"
+#include "prng.h"
+
+namespace {
+
+void fingerprint_of(const KNTMAP_summary &s, KNTRP_fingerprint *f) {
+  f->core_start = s.core_start;
+  f->core_end = s.core_end;
+  f->core_length = s.core_length;
+  f->n_tail = s.n_tail;
+  f->c_tail = s.c_tail;
+  f->depth = s.depth;
+  f->slipknot[0] = '\0';
+  if (s.slipknot) KNTID_get_rolfsen(f->slipknot, sizeof f->slipknot, s.slip_knot);
+  f->loop_start = s.loop_start;
+  f->loop_end = s.loop_end;
+  f->slip_start = s.slip_start;
+  f->slip_end = s.slip_end;
+}
+
+/* --map: the chain's fingerprint into the map file, and what it says into
+ * the configuration's table rows and onto stderr. */
+void write_map(param_t *param, const KNTMAP_map &m, bool ring) {
+  KNTMAP_write(param->map_out, param->counter, m);
+  check_written(param->map_out, param->map_name);
+  KNTMAP_tally_add(param->map_tally, m);
+  KNTRP_fingerprint *f = &param->fingerprint;
+  fingerprint_of(m.summary, f);
+  if (param->report) param->report->key.map = f;
+  fprintf(stderr, "map: configuration %d, stride %d: ", param->counter, m.stride);
+  if (f->core_start < 0)
+    fprintf(stderr, "no knot core");
+  else
+    fprintf(stderr, "core %d..%d (%d bonds)", f->core_start, f->core_end, f->core_length);
+  const KNTRP_residues *res = param->report ? param->report->key.residues : nullptr;
+  if (res && f->core_start >= 0 && f->core_end < (int)res->labels.size())
+    fprintf(stderr, ", residues %s..%s of chain %s", res->labels[f->core_start].c_str(),
+            res->labels[f->core_end].c_str(), res->chain.c_str());
+  if (!ring && f->core_start >= 0)
+    fprintf(stderr, ", tails %d and %d, depth %d", f->n_tail, f->c_tail, f->depth);
+  if (f->slipknot[0]) {
+    fprintf(stderr, "; slipknot %s, knotted loop %d..%d", f->slipknot, f->loop_start, f->loop_end);
+    if (f->slip_start >= 0) fprintf(stderr, ", slip loop %d..%d", f->slip_start, f->slip_end);
+  }
+  fprintf(stderr, "\n");
+}
+
+/* The programs' sink: result lines, table rows, summary entries and the
+ * progress lines on stderr, as the locators always wrote them. */
+class file_sink : public KNTR_sink {
+ public:
+  file_sink(param_t *param, bool ring) : param_(param), ring_(ring) {}
+  void not_identifiable(const char *reason) override { print_not_identifiable(param_, reason); }
+  void mapped(const KNTMAP_map &m) override { write_map(param_, m, ring_); }
+  void simplified(int beads, int simplified_beads) override {
+    fprintf(
+        stderr,
+        ring_ ? "knt_ptr->len %d -- knt_rect->len %d\n" : "closed_arc.len %d -- knt_rect->len %d\n",
+        beads, simplified_beads);
+  }
+  void identified(KNTid id) override { report_identity(param_, id); }
+  void stopped(int i, KNTid id) override { print_not_localised(param_, &param_->search[i], id); }
+  void searched(int i, KNTarc *chain, KNTid id) override {
+    searchManager_t *sM = &param_->search[i];
+    if (!chain)
+      print_search_results_unknot(sM, param_->counter, id);
+    else if (ring_)
+      print_search_results_ring(chain, sM, param_->counter, param_);
+    else
+      print_search_results_linear(chain, sM, param_->counter, param_);
+  }
+
+ private:
+  param_t *param_;
+  bool ring_;
+};
+
+void configuration(param_t *param, KNTarc *chain, bool ring) {
+  KNTR_seed_configuration(param);
+  const torvex::Settings settings = KNTCF_settings(param);
+  /* A ring without a bracket is searched whole; an open chain between the
+   * ends its bracket step set (the whole chain without one). */
+  const bool given = !ring || bracket_given(param);
+  if (!given) {
+    param->arc_start = 0; /* as the printers and the settings line read it */
+    param->arc_end = chain->len - 1;
+  }
+  const KNTR_job job = {&settings, param->counter, param->filename,
+                        {given, param->arc_start, param->arc_end}};
+  file_sink sink(param, ring);
+  if (ring)
+    KNTR_ring_compute(param->ws, job, chain, &sink);
+  else
+    KNTR_linear_compute(param->ws, job, chain, &sink);
+}
+
+} // namespace
+
+torvex::Settings KNTCF_settings(const param_t *param) {
+  torvex::Settings s;
+  s.seed = param->seed;
+  s.searches.clear();
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (param->search_type[i] > 0) s.searches.push_back(static_cast<torvex::Search>(i));
+  s.refine = param->refine != 0;
+  s.max_crossings = param->max_crossings;
+  s.max_stride = param->max_stride;
+  s.exact_stride = param->f_max_stride != 0;
+  s.closure_budget = param->closure_budget;
+  s.naming = param->name_rule == KNTID_NAME_SIMPLEST ? torvex::Naming::Simplest
+                                                     : torvex::Naming::First;
+  s.map = param->map != 0;
+  s.map_stride = param->map_stride;
+  /* With -j and --map the workers split each configuration's map. */
+  s.threads = param->workers > 1 ? param->workers : 1;
+  return s;
+}
+
+void KNTR_seed_configuration(const param_t *param) {
+  if (param->workers < 0) return;
+  KNTWS_seed(param->ws, prng_stream_seed(param->seed, param->counter));
+}
+
+void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr) {
+  configuration(param, knt_ptr, true);
+}
+
+void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr) {
+  configuration(param, knt_ptr, false);
+}

@@ -1,0 +1,35 @@
+/* KNT_mapfile: knot maps and their tally as text. */
+#include "KNT_mapfile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "KNT_report.h"
+
+void KNTMAP_write_header(FILE *out) {
+  fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out);
+}
+
+void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
+  char name[64];
+  for (const KNTMAP_cell &c : m.cells) {
+    KNTID_get_rolfsen(name, sizeof name, c.id);
+    fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d\n", configuration, c.start, c.end, name, c.id.Adets[0],
+            c.id.Adets[1]);
+  }
+}
+
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t) {
+  fprintf(out, "# knot map\nmapped\t%ld\nwith_core\t%ld\nslipknots\t%ld\n", t.configurations,
+          t.cores, t.slipknots);
+  fprintf(out, "quantity\tcount\tq1\tmedian\tq3\n");
+  for (const auto &row :
+       {std::make_pair("core_length", &t.core_length), std::make_pair("depth", &t.depth)}) {
+    std::vector<int> v = *row.second;
+    if (v.empty()) continue;
+    std::sort(v.begin(), v.end());
+    const long n = (long)v.size();
+    fprintf(out, "%s\t%ld\t%g\t%g\t%g\n", row.first, n, KNTRP_quantile(v.data(), n, 0.25),
+            KNTRP_quantile(v.data(), n, 0.5), KNTRP_quantile(v.data(), n, 0.75));
+  }
+}

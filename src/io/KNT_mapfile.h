@@ -1,0 +1,18 @@
+/* KNT_mapfile: knot maps (KNT_map) and their tally written as text.
+ * Nothing is checked here: the callers check the stream (check_written). */
+#ifndef TORVEX_KNT_MAPFILE_H
+#define TORVEX_KNT_MAPFILE_H
+
+#include <cstdio>
+
+#include "KNT_map.h"
+
+/* Header line "configuration\tstart\tend\tknot\tadet1\tadet2". */
+void KNTMAP_write_header(FILE *out);
+/* One row per cell, configuration the configuration's index. */
+void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m);
+/* Tab-separated block "# knot map" of the tally: counts, then the quartiles
+ * (as the run's summary computes them) of core length and depth. */
+void KNTMAP_tally_write(FILE *out, const KNTMAP_tally &t);
+
+#endif
