@@ -1,6 +1,12 @@
 /* KNT_lib: candidate-arc arrays, knot searches and random rotation. */
 #include "KNT_lib.h"
 
+#include <atomic>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,6 +20,7 @@
 
 #include "KNT_closures.h"
 #include "KNT_identify.h"
+#include "KNT_parallel.h"
 #include "KNT_ws.h"
 #include "messages.h"
 #include "my_geom.h"
@@ -462,6 +469,63 @@ KNTid closed_knot_type(KNTarc *loop, KNT_ws *w) {
   return KNTCclosed_flat(loop) ? KNTid_UNKNOT : KNTID_identify_knot(loop, w->id);
 }
 
+/* Arc streams: the generator restarted on the arc's own stream before the
+ * arc is closed; nothing otherwise. */
+void seed_arc(KNT_ws *w, int r_start, int r_end) {
+  if (w->streams.on) prng_seed(&w->rng, KNTWS_arc_seed(w->streams.base, r_start, r_end));
+}
+
+/* Knot types of arcs computed ahead of a scan on several threads (arc
+ * streams only), by (start, end) bead of the searched chain; the scan takes
+ * them in its own order, so the cache, the budget and the results are what
+ * the same scan on one thread gives. */
+struct prefetch {
+  std::unordered_map<long long, KNTid> types;
+  std::vector<KNTWS_ptr> spare; /* the other threads' workspaces */
+  static long long key(int a, int b) { return ((long long)a << 32) | (unsigned)b; }
+};
+
+/* The type of arc a -> b as identify_arc would find it, on thread
+ * workspace tw (flat arcs are the unknot without a closure). */
+KNTid arc_type_on(KNT_ws *tw, KNTarc *knt_ptr, int a, int b, close_fn close_subchain) {
+  if (KNTLsubchain_is_flat(knt_ptr, a, b)) return KNTid_UNKNOT;
+  KNTWS_check(tw);
+  seed_arc(tw, a, b);
+  KNTarc loop = close_subchain(tw, knt_ptr, a, b);
+  const KNTid id = closed_knot_type(&loop, tw);
+  KNTfree_arc(&loop);
+  return id;
+}
+
+/* Computes the arcs of `arcs` not yet known on w's thread count, each with
+ * a workspace of its own that holds w's target. */
+void prefetch_types(prefetch *pre, KNT_ws *w, KNTarc *knt_ptr,
+                    const std::vector<std::pair<int, int>> &arcs, close_fn close_subchain) {
+  const int threads = w->streams.threads;
+  if (!w->streams.on || threads <= 1 || arcs.empty()) return;
+  while ((int)pre->spare.size() < threads - 1) pre->spare.emplace_back(KNTWS_alloc_like(w));
+  for (KNTWS_ptr &tw : pre->spare) KNTID_set_target_knot(tw->id, w->id->target_knot);
+  std::vector<KNTid> out(arcs.size());
+  std::atomic<size_t> next{0};
+  KNTP_run(threads, [&](int t) {
+    KNT_ws *tw = t == 0 ? w : pre->spare[t - 1].get();
+    for (size_t i; (i = next.fetch_add(1)) < arcs.size();)
+      out[i] = arc_type_on(tw, knt_ptr, arcs[i].first, arcs[i].second, close_subchain);
+  });
+  for (size_t i = 0; i < arcs.size(); i++)
+    pre->types[prefetch::key(arcs[i].first, arcs[i].second)] = out[i];
+}
+
+/* The prefetched type of arc a -> b into *id (and forgotten), or false. */
+bool take_prefetched(prefetch *pre, int a, int b, KNTid *id) {
+  if (!pre) return false;
+  auto it = pre->types.find(prefetch::key(a, b));
+  if (it == pre->types.end()) return false;
+  *id = it->second;
+  pre->types.erase(it);
+  return true;
+}
+
 /* What identify_arc and complement_type return when the budget is spent:
  * never a k_id, never cached. */
 const short kStopped = SHRT_MIN;
@@ -511,6 +575,7 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   else if (KNTLsubchain_is_flat(knt_ptr, idx[st_p], idx[end_p]))
     KID = KNTid_UNKNOT; /* a flat bracket holds no knot */
   else {
+    seed_arc(w, idx[st_p], idx[end_p]);
     KNTarc tmp = close_subchain(w, knt_ptr, idx[st_p], idx[end_p]);
     KID = closed_knot_type(&tmp, w);
     KNTfree_arc(&tmp);
@@ -546,13 +611,18 @@ void drop_results_after(KNTarc *last) {
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed.
  * kStopped, with nothing closed, when budgeted and the budget is spent. */
 short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                   KNT_ws *w, KNTarc *arc, KNTid *arc_KID, bool budgeted = true) {
+                   KNT_ws *w, KNTarc *arc, KNTid *arc_KID, bool budgeted = true,
+                   prefetch *pre = nullptr) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = KNTid_UNKNOT;
   else {
     if (budgeted && !take_closure(knt_ptr)) return kStopped;
-    *arc = close_subchain(w, knt_ptr, r_start, r_end);
-    *arc_KID = closed_knot_type(arc, w);
+    if (!take_prefetched(pre, r_start, r_end, arc_KID)) {
+      KNTWS_check(w);
+      seed_arc(w, r_start, r_end);
+      *arc = close_subchain(w, knt_ptr, r_start, r_end);
+      *arc_KID = closed_knot_type(arc, w);
+    }
   }
   short E = (short)arc_KID->k_id;
   KNTtype_set(knt_ptr, r_start, r_end, E);
@@ -563,13 +633,21 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
  * without a closure when it spans at most 3 rectified segments or is flat.
  * kStopped as identify_arc. */
 short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
-                      close_fn close_subchain, KNT_ws *w, KNTarc *cmp_arc) {
+                      close_fn close_subchain, KNT_ws *w, KNTarc *cmp_arc,
+                      prefetch *pre = nullptr) {
   short C = KNTtype_get(knt_ptr, r_end, r_start);
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
     if (!take_closure(knt_ptr)) return kStopped;
-    *cmp_arc = close_subchain(w, knt_ptr, r_end, r_start);
-    C = (short)closed_knot_type(cmp_arc, w).k_id;
+    KNTid id;
+    if (take_prefetched(pre, r_end, r_start, &id)) {
+      C = (short)id.k_id;
+    } else {
+      KNTWS_check(w);
+      seed_arc(w, r_end, r_start);
+      *cmp_arc = close_subchain(w, knt_ptr, r_end, r_start);
+      C = (short)closed_knot_type(cmp_arc, w).k_id;
+    }
   } else
     C = 0;
   KNTtype_set(knt_ptr, r_end, r_start, C);
@@ -594,8 +672,40 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
   int knot_len = N, one_knot_found = 0;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
+  /* Arc streams on several threads: the candidates are read ahead, and the
+   * arcs among them that would be closed are typed at once (prefetch); the
+   * scan below then runs exactly as on one thread. */
+  const bool parallel = w->streams.on && w->streams.threads > 1;
+  prefetch pre;
+  std::deque<KNTLcand> ahead;
+  auto needs_closure = [&](const KNTLcand &x) {
+    const int al = x.end > x.start ? x.end - x.start : x.end + M - x.start;
+    return al >= 4 && x.len > 3 && al != M && KNTtype_get(knt_ptr, idx[x.start], idx[x.end]) == -2;
+  };
+  auto next_candidate = [&](KNTLcand *out) {
+    if (ahead.empty()) {
+      KNTLcand x;
+      if (!KNTLcand_next(cands, &x)) return false;
+      ahead.push_back(x);
+    }
+    *out = ahead.front();
+    ahead.pop_front();
+    if (parallel && needs_closure(*out) &&
+        !pre.types.count(prefetch::key(idx[out->start], idx[out->end]))) {
+      const size_t window = 32 * (size_t)w->streams.threads;
+      KNTLcand x;
+      while (ahead.size() < window && KNTLcand_next(cands, &x)) ahead.push_back(x);
+      std::vector<std::pair<int, int>> todo;
+      todo.emplace_back(idx[out->start], idx[out->end]);
+      for (const KNTLcand &y : ahead)
+        if (needs_closure(y) && !pre.types.count(prefetch::key(idx[y.start], idx[y.end])))
+          todo.emplace_back(idx[y.start], idx[y.end]);
+      prefetch_types(&pre, w, knt_ptr, todo, close_subchain);
+    }
+    return true;
+  };
   KNTLcand c;
-  while (KNTLcand_next(cands, &c)) {
+  while (next_candidate(&c)) {
     const int start = c.start, end = c.end, len = c.len;
     const int arclen = end > start ? end - start : end + M - start;
     const int r_start = idx[start], r_end = idx[end];
@@ -612,15 +722,15 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
         KNTtype_set(knt_ptr, r_start, r_end, E = (short)S.k_id);
         arc_KID = S.target;
       } else
-        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID);
+        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, true, &pre);
     } else if (E == S.k_id)
       arc_KID = S.target;
     if (E == kStopped) break;
 
     bool qualifies = E == S.k_id;
     if (safe && qualifies) {
-      const short C =
-          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w, &cmp_arc);
+      const short C = complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w,
+                                      &cmp_arc, &pre);
       if (C == kStopped) {
         release_arc(&arc);
         break;
@@ -629,6 +739,7 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
     }
 
     if (qualifies) {
+      seed_arc(w, r_start, r_end);
       KNTarc tmp = close_subchain(w, knt_ptr, r_start, r_end);
       KNTarc *knt_end = KNTpush(knt_ptr, &tmp);
       KNTfree_arc(&tmp);
@@ -709,6 +820,20 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
   const int M = S.M, N = S.N;
   bool cont = false;
   KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
+  /* Arc streams on several threads: the level's arcs, and the complements
+   * of those that may need one, typed at once before the scan. */
+  prefetch pre;
+  if (w->streams.on && w->streams.threads > 1) {
+    std::vector<std::pair<int, int>> todo;
+    for (int I = lst_p; I <= lst_p + wlen; I++) {
+      const int s = I % M;
+      if (good_j[s] != 1 && good_j[(s - 1 + M) % M] != 1) continue;
+      const int a = idx[s], b = idx[(s + j) % M];
+      if (KNTtype_get(knt_ptr, a, b) == -2) todo.emplace_back(a, b);
+      if (M - j > 3 && KNTtype_get(knt_ptr, b, a) == -2) todo.emplace_back(b, a);
+    }
+    prefetch_types(&pre, w, knt_ptr, todo, close_subchain);
+  }
   for (int I = lst_p; I <= lst_p + wlen; I++) {
     const int s = I % M;
     if (good_j[s] != 1 && good_j[(s - 1 + M) % M] != 1) continue;
@@ -718,12 +843,12 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     KNTid arc_KID = KNTid_DEFAULT;
     short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2)
-      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID);
+      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, true, &pre);
     else if (E == S.k_id)
       arc_KID = S.target;
     const short C = E == kStopped ? kStopped
                                   : complement_type(knt_ptr, r_start, r_end, M - j, close_subchain,
-                                                    w, &cmp_arc);
+                                                    w, &cmp_arc, &pre);
     if (C == kStopped) { /* the budget is spent: the search stops */
       release_arc(&arc);
       return false;

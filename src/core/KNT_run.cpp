@@ -9,9 +9,11 @@
 #include "KNT_contact.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
+#include "KNT_parallel.h"
 #include "KNT_refine.h"
 #include "KNT_simplify.h"
 #include "messages.h"
+#include "prng.h"
 
 namespace {
 
@@ -128,6 +130,26 @@ void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt
   }
 }
 
+/* The searches' arc streams for the configuration (off unless asked), and
+ * off again afterwards. */
+class arc_streams {
+ public:
+  arc_streams(KNT_ws *w, const torvex::Settings &s, long long index) : w_(w) {
+    w->streams.on = s.arc_streams;
+    w->streams.base = prng_stream_seed(prng_stream_seed(s.seed, index), -2);
+    w->streams.threads = s.arc_streams ? KNTP_threads(s.threads) : 1;
+  }
+  ~arc_streams() {
+    w_->streams.on = false;
+    w_->streams.threads = 1;
+  }
+  arc_streams(const arc_streams &) = delete;
+  arc_streams &operator=(const arc_streams &) = delete;
+
+ private:
+  KNT_ws *w_;
+};
+
 /* settings.map: the map of the chain as read, before it is rotated. */
 void map_configuration(KNT_ws *w, const torvex::Settings &s, const KNTarc *chain, int ring,
                        KNTR_sink *sink) {
@@ -227,6 +249,7 @@ void KNTR_ring_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sin
   knt_ptr->knot_type = knt_rect->knot_type;
   knt_ptr->flag_knot_type = knt_rect->flag_knot_type;
 
+  arc_streams streams(w, s, job.index);
   search_all(w, s, knt_ptr, knt_rect.get(), id, bracketed ? first : -2, bracketed ? last : -2,
              sink);
 }
@@ -275,6 +298,7 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   const int first = KNTLrect_position(knt_rect.get(), 0);
   const int last = KNTLrect_position(knt_rect.get(), e);
 
+  arc_streams streams(w, s, job.index);
   search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, sink);
 }
 

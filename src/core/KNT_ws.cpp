@@ -11,6 +11,9 @@ KNT_ws *KNTWS_alloc(int memlen, int max_crossings) {
   w->cancel = nullptr;
   w->hull = nullptr;
   w->id = nullptr;
+  w->streams.on = false;
+  w->streams.base = 0;
+  w->streams.threads = 1;
   w->memlen = memlen;
   w->max_crossings = max_crossings;
   try {
@@ -28,6 +31,7 @@ KNT_ws *KNTWS_alloc(int memlen, int max_crossings) {
 KNT_ws *KNTWS_alloc_like(const KNT_ws *w) {
   KNT_ws *c = KNTWS_alloc(w->memlen, w->max_crossings);
   c->cancel = w->cancel;
+  c->streams = w->streams;
   return c;
 }
 
@@ -42,4 +46,8 @@ void KNTWS_seed(KNT_ws *w, int seed) { prng_seed(&w->rng, seed); }
 
 void KNTWS_check(const KNT_ws *w) {
   if (w->cancel && w->cancel->load(std::memory_order_relaxed)) throw torvex::Cancelled();
+}
+
+int KNTWS_arc_seed(int base, int start, int end) {
+  return prng_stream_seed(prng_stream_seed(base, start), end);
 }

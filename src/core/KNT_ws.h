@@ -31,7 +31,20 @@ struct KNT_ws {
    * stop; KNTWS_check then throws torvex::Cancelled. Null: never. */
   const std::atomic<int> *cancel;
   int memlen, max_crossings; /* as allocated, for KNTWS_alloc_like */
+  /* Arc streams (torvex::Settings::arc_streams): when on, every arc a search
+   * closes draws from its own stream, KNTWS_arc_seed(base, start, end), so
+   * its knot type depends on the arc alone, and a search may evaluate arcs
+   * on `threads` threads. Off: every draw from rng, in order. */
+  struct {
+    bool on;
+    int base;
+    int threads;
+  } streams;
 };
+
+/* The seed of arc start -> end (beads of the searched chain) in a run of
+ * arc streams from base: a fixed function, stored results rely on it. */
+int KNTWS_arc_seed(int base, int start, int end);
 
 /* The identification buffers sized for about memlen simplified beads, the
  * crossing budget max_crossings (0: the default), the generator seeded 1. */
