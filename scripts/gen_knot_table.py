@@ -57,12 +57,12 @@ def write_cpp(rows, path):
     out.append(" * Alexander polynomial D (products of the factors' values for sums). */")
     out.append('#include "KNT_identify.h"')
     out.append("")
-    out.append("const KNTid _ktable[KNTID_TABLE_ROWS] = {")
+    out.append("const KNTid KNTID_table[KNTID_TABLE_ROWS] = {")
     for i, (name, a1, a2) in enumerate(rows):
         out.append("    {%d, {%d, %d}}, /* %s */" % (i, a1, a2, name))
     out.append("};")
     out.append("")
-    out.append("const char *const _rolfsentable[KNTID_TABLE_ROWS] = {")
+    out.append("const char *const KNTID_names[KNTID_TABLE_ROWS] = {")
     line = "   "
     for name, _, _ in rows:
         item = ' "%s",' % name

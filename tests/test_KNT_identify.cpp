@@ -97,7 +97,7 @@ TEST(KNTIDTable, GetKnotFromIdOnlyInsideTheTable) {
 }
 
 TEST_F(IdentifyTest, WorkspaceStartsWithTheTableAndNoTarget) {
-  EXPECT_EQ(ws->known_knots, _ktable);
+  EXPECT_EQ(ws->known_knots, KNTID_table);
   EXPECT_TRUE(same_id(ws->target_knot, KNTid_DEFAULT));
   EXPECT_EQ(ws->buffer_dim, 50);
   EXPECT_EQ(ws->alex_dim, 100);
@@ -319,7 +319,7 @@ TEST(KNTIDNames, SimplestRuleRenamesSevenPairs) {
     EXPECT_EQ(simplest.Adets[0], first.Adets[0]);
     EXPECT_EQ(simplest.Adets[1], first.Adets[1]);
     EXPECT_TRUE(same_id(KNTID_named(first, KNTID_NAME_FIRST), first));
-    if (simplest.k_id != row) renamed.push_back({_rolfsentable[row], _rolfsentable[simplest.k_id]});
+    if (simplest.k_id != row) renamed.push_back({KNTID_names[row], KNTID_names[simplest.k_id]});
   }
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"8_20", "3_1#3_1"},   {"8_21", "3_1#4_1"},   {"10_137", "4_1#4_1"},  {"10_159", "3_1#6_3"},

@@ -30,7 +30,7 @@ struct arc3 {
 std::vector<arc3> sorted_arcs(const std::vector<int> &index, int unsimp, int st_p, int end_p) {
   KNTarc *rect = search_rect_from_index(index);
   int n = -1;
-  KNTarc *a = _create_sorted_KNTarc_array(&n, rect, unsimp, st_p, end_p, "test");
+  KNTarc *a = KNTLsorted_arc_array(&n, rect, unsimp, st_p, end_p, "test");
   std::vector<arc3> out;
   for (int i = 0; i < n; i++) out.push_back({a[i].start, a[i].end, a[i].len});
   EXPECT_EQ(n, rect->len * rect->len);
@@ -97,12 +97,12 @@ TEST(KNTLibArrays, CheckInclusionTable) {
       {5, 2, 4, 1, 0}, {1, 3, 1, 3, 1}, {0, 3, 1, 3, 0}, {1, 4, 1, 3, 0}, {3, 1, 1, 3, 0},
   };
   for (auto &c : cases)
-    EXPECT_EQ(_check_inclusion(c.start, c.end, c.st_p, c.end_p), c.want)
+    EXPECT_EQ(KNTLcheck_inclusion(c.start, c.end, c.st_p, c.end_p), c.want)
         << c.start << " " << c.end << " " << c.st_p << " " << c.end_p;
 }
 
 TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength) {
-  KNTarc *a = _alloc_KNTarc_array(4, 17, "test");
+  KNTarc *a = KNTLalloc_arc_array(4, 17, "test");
   for (int i = 0; i < 4; i++) {
     EXPECT_EQ(a[i].len, 17);
     EXPECT_EQ(a[i].start, -2);
@@ -114,7 +114,7 @@ TEST(KNTLibArrays, AllocGivesDefaultRecordsWithLength) {
 }
 
 TEST(KNTLibArraysDeath, AllocFailureNamesSizeAndCaller) {
-  EXPECT_DEATH(torvex_test::as_program([&] { _alloc_KNTarc_array(-1, 3, "In function caller"); }),
+  EXPECT_DEATH(torvex_test::as_program([&] { KNTLalloc_arc_array(-1, 3, "In function caller"); }),
                run_frame_regex("\nFailed to alloc arcs_array of size: -1.\nIn function caller\n"));
 }
 
@@ -124,7 +124,7 @@ TEST(KNTLibArraysDeath, ArrayLargerThanTheMachineIsRefusedBeforeUse) {
   EXPECT_EQ(KNTLarray_fits(1LL << 62, 8), 0);
   /* 2^31 - 1 records of several hundred bytes: far beyond any machine. */
   EXPECT_DEATH(
-      torvex_test::as_program([&] { _alloc_KNTarc_array(2147483647, 3, "In function caller"); }),
+      torvex_test::as_program([&] { KNTLalloc_arc_array(2147483647, 3, "In function caller"); }),
       run_frame_regex("\nFailed to alloc arcs_array of size: 2147483647.\nIn function "
                       "caller\n"));
 }
@@ -175,9 +175,9 @@ TEST(KNTLibArrays, CompareLenOrdersByLength) {
   KNTarc a = KNTarc_DEFAULT, b = KNTarc_DEFAULT;
   a.len = 3;
   b.len = 7;
-  EXPECT_LT(_compare_len(&a, &b), 0);
-  EXPECT_GT(_compare_len(&b, &a), 0);
-  EXPECT_EQ(_compare_len(&a, &a), 0);
+  EXPECT_LT(KNTLcompare_len(&a, &b), 0);
+  EXPECT_GT(KNTLcompare_len(&b, &a), 0);
+  EXPECT_EQ(KNTLcompare_len(&a, &a), 0);
 }
 
 TEST(KNTLibArrays, ScratchBufferAllocatesOnceAndFreesToNull) {

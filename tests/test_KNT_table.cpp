@@ -71,10 +71,10 @@ TEST_F(KnotTableTest, EveryRowFollowsFromItsPolynomial) {
     long long a2 = odd_part(poly_at(r.coeffs, -2));
     EXPECT_EQ(a1, r.adet1);
     EXPECT_EQ(a2, r.adet2);
-    EXPECT_EQ(_ktable[i].k_id, i);
-    EXPECT_EQ(_ktable[i].Adets[0], a1);
-    EXPECT_EQ(_ktable[i].Adets[1], a2);
-    EXPECT_EQ(std::string(_rolfsentable[i]), r.name);
+    EXPECT_EQ(KNTID_table[i].k_id, i);
+    EXPECT_EQ(KNTID_table[i].Adets[0], a1);
+    EXPECT_EQ(KNTID_table[i].Adets[1], a2);
+    EXPECT_EQ(std::string(KNTID_names[i]), r.name);
   }
 }
 
@@ -86,10 +86,10 @@ TEST_F(KnotTableTest, SumsAreProductsOfTheirFactors) {
     for (int b = a; b < 13; b++, row++) {
       const int fa = factors[a], fb = factors[b];
       std::string name =
-          std::string(_rolfsentable[fa]) + (row == 892 ? "X" : "#") + _rolfsentable[fb];
-      EXPECT_EQ(name, _rolfsentable[row]);
-      EXPECT_EQ(_ktable[row].Adets[0], _ktable[fa].Adets[0] * _ktable[fb].Adets[0]) << name;
-      EXPECT_EQ(_ktable[row].Adets[1], _ktable[fa].Adets[1] * _ktable[fb].Adets[1]) << name;
+          std::string(KNTID_names[fa]) + (row == 892 ? "X" : "#") + KNTID_names[fb];
+      EXPECT_EQ(name, KNTID_names[row]);
+      EXPECT_EQ(KNTID_table[row].Adets[0], KNTID_table[fa].Adets[0] * KNTID_table[fb].Adets[0]) << name;
+      EXPECT_EQ(KNTID_table[row].Adets[1], KNTID_table[fa].Adets[1] * KNTID_table[fb].Adets[1]) << name;
     }
   EXPECT_EQ(row, KNTID_TABLE_ROWS);
 }
@@ -133,17 +133,17 @@ TEST(KnotTable, TellingRowsMatch) {
       {892, "7_6X7_6", 361, 9025},
   };
   for (const auto &t : telling) {
-    EXPECT_STREQ(_rolfsentable[t.row], t.name);
-    EXPECT_EQ(_ktable[t.row].k_id, t.row);
-    EXPECT_EQ(_ktable[t.row].Adets[0], t.a1) << t.name;
-    EXPECT_EQ(_ktable[t.row].Adets[1], t.a2) << t.name;
+    EXPECT_STREQ(KNTID_names[t.row], t.name);
+    EXPECT_EQ(KNTID_table[t.row].k_id, t.row);
+    EXPECT_EQ(KNTID_table[t.row].Adets[0], t.a1) << t.name;
+    EXPECT_EQ(KNTID_table[t.row].Adets[1], t.a2) << t.name;
   }
 }
 
 /* The row a first-match lookup gives for a pair of values. */
 int first_match(int a1, int a2) {
   for (int i = 0; i < KNTID_TABLE_ROWS; i++)
-    if (_ktable[i].Adets[0] == a1 && _ktable[i].Adets[1] == a2) return i;
+    if (KNTID_table[i].Adets[0] == a1 && KNTID_table[i].Adets[1] == a2) return i;
   return -1;
 }
 
@@ -151,8 +151,8 @@ TEST(KnotTable, FirstMatchReachesSixHundredTwelvePairs) {
   std::set<int> reached;
   std::set<std::pair<int, int>> pairs;
   for (int i = 0; i < KNTID_TABLE_ROWS; i++) {
-    reached.insert(first_match(_ktable[i].Adets[0], _ktable[i].Adets[1]));
-    pairs.insert({_ktable[i].Adets[0], _ktable[i].Adets[1]});
+    reached.insert(first_match(KNTID_table[i].Adets[0], KNTID_table[i].Adets[1]));
+    pairs.insert({KNTID_table[i].Adets[0], KNTID_table[i].Adets[1]});
   }
   EXPECT_EQ(reached.size(), 612u);
   EXPECT_EQ(pairs.size(), 612u);

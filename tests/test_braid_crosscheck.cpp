@@ -116,13 +116,13 @@ const std::vector<RandomBraid> &random_braids() {
 
 int row_by_name(const char *name) {
   for (int r = 0; r < KNTID_TABLE_ROWS; r++)
-    if (strcmp(_rolfsentable[r], name) == 0) return r;
+    if (strcmp(KNTID_names[r], name) == 0) return r;
   return -1;
 }
 
 int first_row_with(long long a, long long b) {
   for (int r = 0; r < KNTID_TABLE_ROWS; r++)
-    if (_ktable[r].Adets[0] == a && _ktable[r].Adets[1] == b) return r;
+    if (KNTID_table[r].Adets[0] == a && KNTID_table[r].Adets[1] == b) return r;
   return -1;
 }
 
@@ -256,11 +256,11 @@ TEST(BraidReference, KnownWordsGiveTheirTableRows) {
     }
     const int row = row_by_name(k.name);
     ASSERT_GE(row, 0) << k.name;
-    EXPECT_EQ(ref.det_m1, _ktable[row].Adets[0]) << k.name << " " << describe(k.n, k.w);
-    EXPECT_EQ(ref.det_m2_odd, _ktable[row].Adets[1]) << k.name << " " << describe(k.n, k.w);
+    EXPECT_EQ(ref.det_m1, KNTID_table[row].Adets[0]) << k.name << " " << describe(k.n, k.w);
+    EXPECT_EQ(ref.det_m2_odd, KNTID_table[row].Adets[1]) << k.name << " " << describe(k.n, k.w);
     const int first = first_row_with(ref.det_m1, ref.det_m2_odd);
     ASSERT_GE(first, 0);
-    EXPECT_STREQ(_rolfsentable[first], k.reported) << k.name;
+    EXPECT_STREQ(KNTID_names[first], k.reported) << k.name;
   }
 }
 

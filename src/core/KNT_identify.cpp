@@ -19,7 +19,7 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
   KNTID_wspace *ws = static_cast<KNTID_wspace *>(malloc(sizeof(KNTID_wspace)));
   if (ws == nullptr)
     failed("In KNTID_wspace_init.\nUnable to allocate memory for knot determination\n");
-  ws->known_knots = _ktable;
+  ws->known_knots = KNTID_table;
   ws->target_knot = KNTid_DEFAULT;
   ws->buffer_dim = init.buffer_dim;
   ws->alex_dim = init.alex_dim;
@@ -34,7 +34,7 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
 }
 
 const char *KNTID_row_name(int k) {
-  return k >= 0 && k < KNTID_TABLE_ROWS ? _rolfsentable[k] : "??";
+  return k >= 0 && k < KNTID_TABLE_ROWS ? KNTID_names[k] : "??";
 }
 
 void KNTID_set_max_crossings(KNTID_wspace *ws, int max_crossings) {
@@ -151,14 +151,14 @@ void KNTID_not_identifiable_reason(char *text, int bfs, const KNTID_wspace *ws) 
 
 KNTid KNTID_get_knot_from_id(int k_type) {
   if (k_type < 0 || k_type >= KNTID_TABLE_ROWS) return KNTid_DEFAULT;
-  return _ktable[k_type];
+  return KNTID_table[k_type];
 }
 
 namespace {
 
 const char *knot_name(const KNTid &K) {
   if (K.k_id < 0 || K.k_id >= KNTID_TABLE_ROWS) return "??";
-  return _rolfsentable[K.k_id];
+  return KNTID_names[K.k_id];
 }
 
 } // namespace
@@ -183,7 +183,7 @@ int KNTID_crossing_number(int k) {
   /* Each factor starts with its crossing number; '#' and 'X' join factors. */
   int total = 0;
   bool factor_start = true;
-  for (const char *c = _rolfsentable[k]; *c != '\0'; c++) {
+  for (const char *c = KNTID_names[k]; *c != '\0'; c++) {
     if (*c == '#' || *c == 'X') {
       factor_start = true;
       continue;
@@ -201,7 +201,7 @@ int KNTID_candidates(KNTid K, int *rows, int cap) {
   int found[KNTID_TABLE_ROWS];
   int n = 0;
   for (int row = 0; row < KNTID_TABLE_ROWS; row++)
-    if (same_adets(_ktable[row], K)) found[n++] = row;
+    if (same_adets(KNTID_table[row], K)) found[n++] = row;
   /* Stable: rows of equal crossing number stay in table order. */
   std::stable_sort(found, found + n, [](int a, int b) {
     return KNTID_crossing_number(a) < KNTID_crossing_number(b);
@@ -223,7 +223,7 @@ void KNTID_candidates_text(char *text, int bfs, KNTid K) {
   size_t used = 0;
   text[0] = '\0';
   for (int i = 0; i < n; i++) {
-    const char *name = _rolfsentable[rows[i]];
+    const char *name = KNTID_names[rows[i]];
     const size_t need = strlen(name) + (i > 0 ? 1 : 0);
     if (used + need >= (size_t)bfs) break;
     snprintf(text + used, bfs - used, "%s%s", i > 0 ? "|" : "", name);

@@ -3,7 +3,7 @@
  * KNTID_identify_knot simplifies the record's polygon (shuffled bead removal,
  * which draws from the workspace's generator), computes its two Alexander
  * determinants (t = -1, t = -2) and looks them up in the built-in table of
- * 893 known knots (_ktable, names in _rolfsentable; first matching row wins).
+ * 893 known knots (KNTID_table, names in KNTID_names; first matching row wins).
  * The result is cached in the record: a second call returns it unchanged.
  *
  * k_id: 0..892 a table row (0 the unknot), -1 not in the table, -2 not
@@ -34,8 +34,8 @@ extern const KNTid KNTid_UNKNOT;           /* {0, {1, 1}}, row 0 of the table */
 extern const KNTid KNTid_NOT_IDENTIFIABLE; /* {-3, {0, 0}} */
 
 /* The known-knot table: row i has k_id i; names in the same order. */
-extern const KNTid _ktable[KNTID_TABLE_ROWS];
-extern const char *const _rolfsentable[KNTID_TABLE_ROWS];
+extern const KNTid KNTID_table[KNTID_TABLE_ROWS];
+extern const char *const KNTID_names[KNTID_TABLE_ROWS];
 
 /* Sizes for creating a workspace. */
 struct knot_det_init_var {

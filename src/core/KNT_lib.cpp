@@ -66,7 +66,7 @@ KNTarc *calloc_arcs(long long n, const char *message) {
 
 } // namespace
 
-KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message) {
+KNTarc *KNTLalloc_arc_array(int array_len, int arc_len, const char *message) {
   KNTarc *a = calloc_arcs(array_len, message);
   for (int i = 0; i < array_len; i++) {
     a[i] = KNTarc_DEFAULT;
@@ -75,11 +75,11 @@ KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message) {
   return a;
 }
 
-int _compare_len(const void *a, const void *b) {
+int KNTLcompare_len(const void *a, const void *b) {
   return ((const KNTarc *)a)->len - ((const KNTarc *)b)->len;
 }
 
-int _check_inclusion(int start, int end, int st_p, int end_p) {
+int KNTLcheck_inclusion(int start, int end, int st_p, int end_p) {
   if (st_p < end_p) return start >= st_p && end <= end_p && start <= end;
   if (st_p == end_p) return 0;
   if (start <= end) return end <= end_p || start >= st_p;
@@ -99,12 +99,12 @@ struct arc_key {
 };
 } // namespace
 
-KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
+KNTarc *KNTLsorted_arc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
                                     int end_p, const char *message) {
   const int M = knt_rect->len;
   const long long n = (long long)M * M;
   char context[512];
-  snprintf(context, sizeof context, "%s\nIn function _create_sorted_KNTarc_array.\n",
+  snprintf(context, sizeof context, "%s\nIn function KNTLsorted_arc_array.\n",
            message ? message : "");
   if (n > INT32_MAX || !KNTLarray_fits(n, (long long)(sizeof(KNTarc) + sizeof(arc_key))))
     fail_alloc(n, context);
@@ -177,7 +177,7 @@ bool cand_in_window(const KNTLcand_queue &q, int i) {
   return i <= q.end_p || i >= q.st_p;
 }
 
-/* The arcs shorter than the chain: those _create_sorted_KNTarc_array gives
+/* The arcs shorter than the chain: those KNTLsorted_arc_array gives
  * their own length. */
 bool cand_inside(const KNTLcand_queue &q, int i, int j) {
   if (i == j) return false;
@@ -216,7 +216,7 @@ KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int e
       increasing = false;
   if (!increasing) { /* the lists would not be sorted: sort everything */
     int n = 0;
-    KNTarc *a = _create_sorted_KNTarc_array(&n, knt_rect, unsimp_len, st_p, end_p,
+    KNTarc *a = KNTLsorted_arc_array(&n, knt_rect, unsimp_len, st_p, end_p,
                                             "In function KNTLcand_alloc");
     q->sorted.resize((size_t)n);
     for (int k = 0; k < n; k++) q->sorted[(size_t)k] = {a[k].len, a[k].start, a[k].end};
@@ -876,7 +876,7 @@ void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, in
                     "KNTLloc_shrtcnt_knot. knt_rect is not correctly initialized!\n",
                     "KNTLloc_shrt_knot_rect1"))
     return;
-  /* Coinciding bracket ends admit no arc (_check_inclusion rejects all). */
+  /* Coinciding bracket ends admit no arc (KNTLcheck_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {
       return;
   }
@@ -911,7 +911,7 @@ void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, in
 
   int knot_len = N;
   for (const td_arc &f : found) {
-    if (S.brackets && !_check_inclusion(f.start, f.end, st_p, end_p)) continue;
+    if (S.brackets && !KNTLcheck_inclusion(f.start, f.end, st_p, end_p)) continue;
     if (f.len > knot_len) break;
     KNTarc rec = KNTarc_DEFAULT;
     rec.start = idx[f.start];

@@ -27,19 +27,19 @@ struct KNT_ws;
 
 /* array_len default records with len = arc_len; owns nothing inside, release
  * the whole array with free(). */
-KNTarc *_alloc_KNTarc_array(int array_len, int arc_len, const char *message);
+KNTarc *KNTLalloc_arc_array(int array_len, int arc_len, const char *message);
 /* qsort comparator on KNTarc: ascending len. */
-int _compare_len(const void *a, const void *b);
+int KNTLcompare_len(const void *a, const void *b);
 /* 1 if the rectified arc (start, end) lies inside the brackets, else 0. */
-int _check_inclusion(int start, int end, int st_p, int end_p);
+int KNTLcheck_inclusion(int start, int end, int st_p, int end_p);
 /* All M*M arcs (i, j) of knt_rect, M = knt_rect->len, sorted by length in
  * unrectified beads; arcs outside the brackets get unsimp_len. Ties are
  * ordered by start, then end, so the order never depends on the platform.
  * *out_array_len = M*M; the caller frees the array with free(). */
-KNTarc *_create_sorted_KNTarc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
+KNTarc *KNTLsorted_arc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
                                     int end_p, const char *message);
 /* Candidate arcs of a bottom-up scan, one at a time, in exactly the order of
- * _create_sorted_KNTarc_array (length, then start, then end; arcs outside
+ * KNTLsorted_arc_array (length, then start, then end; arcs outside
  * the brackets and whole-ring arcs last, with length unsimp_len), without
  * the M*M table: the arcs shorter than unsimp_len come from a merge of the
  * M per-start lists (a heap of at most M entries), the rest from a running
@@ -49,7 +49,7 @@ struct KNTLcand {
   int start, end, len;
 };
 typedef struct KNTLcand_queue KNTLcand_queue;
-/* Brackets as for _create_sorted_KNTarc_array (-2: none). */
+/* Brackets as for KNTLsorted_arc_array (-2: none). */
 KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int end_p);
 /* Writes the next arc to *out and returns 1; 0 once all M*M were given. */
 int KNTLcand_next(KNTLcand_queue *q, KNTLcand *out);

@@ -3,7 +3,7 @@
  * Alexander polynomial D (products of the factors' values for sums). */
 #include "KNT_identify.h"
 
-const KNTid _ktable[KNTID_TABLE_ROWS] = {
+const KNTid KNTID_table[KNTID_TABLE_ROWS] = {
     {0, {1, 1}}, /* UN */
     {1, {3, 7}}, /* 3_1 */
     {2, {5, 11}}, /* 4_1 */
@@ -899,7 +899,7 @@ const KNTid _ktable[KNTID_TABLE_ROWS] = {
     {892, {361, 9025}}, /* 7_6X7_6 */
 };
 
-const char *const _rolfsentable[KNTID_TABLE_ROWS] = {
+const char *const KNTID_names[KNTID_TABLE_ROWS] = {
     "UN", "3_1", "4_1", "5_1", "5_2", "6_1", "6_2", "6_3", "7_1", "7_2", "7_3", "7_4", "7_5", "7_6",
     "7_7", "8_1", "8_2", "8_3", "8_4", "8_5", "8_6", "8_7", "8_8", "8_9", "8_10", "8_11", "8_12",
     "8_13", "8_14", "8_15", "8_16", "8_17", "8_18", "8_19", "8_20", "8_21", "9_1", "9_2", "9_3",
