@@ -152,9 +152,11 @@ Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace
 /* Rings of `beads` beads each, back to back in xyz (3 * beads per ring);
  * ring i seeded with prng_stream_seed(settings.seed, i), as Torvex_identify
  * -j N -r seed numbers them; on settings.threads threads (0: one per core),
- * with the same results for any number. */
+ * with the same results for any number. workspace (or the thread's own)
+ * serves the calling thread; its cancel() stops the call's own thread. */
 std::vector<Knot> identify_many(const double *xyz, int rings, int beads,
-                                const Settings &settings = Settings());
+                                const Settings &settings = Settings(),
+                                Workspace *workspace = nullptr);
 
 /* Identification and the enabled searches (a ring or an open chain). */
 Result locate(const Chain &chain, const Settings &settings = Settings());

@@ -3,8 +3,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KNT_traj.h"
@@ -16,6 +22,61 @@ namespace py = pybind11;
 namespace {
 
 using array_f64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+/* The calling Python thread's workspace, for calls given none. */
+torvex::Workspace &thread_workspace() {
+  thread_local torvex::Workspace w;
+  return w;
+}
+
+torvex::Workspace &workspace_or_own(torvex::Workspace *w) { return w ? *w : thread_workspace(); }
+
+/* Runs f() without the GIL on a thread of its own while this thread, every
+ * 50 ms, takes the GIL and lets Python serve its signals: on Ctrl-C (any
+ * pending exception of a signal handler) the workspace is cancelled, the
+ * computation stops at its next check, and the exception (KeyboardInterrupt)
+ * is raised here. f's own exception is raised as it is. */
+template <class F>
+auto interruptible(torvex::Workspace &w, F f) -> decltype(f()) {
+  using R = decltype(f());
+  std::optional<R> result;
+  std::exception_ptr error;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false, interrupted = false;
+  {
+    py::gil_scoped_release free;
+    std::thread worker([&] {
+      try {
+        result.emplace(f());
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> hold(m);
+      done = true;
+      cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+      if (interrupted) continue;
+      lock.unlock();
+      {
+        py::gil_scoped_acquire hold;
+        if (PyErr_CheckSignals() != 0) interrupted = true;
+      }
+      if (interrupted) w.cancel();
+      lock.lock();
+    }
+    lock.unlock();
+    worker.join();
+  }
+  if (interrupted) {
+    w.reset_cancel();
+    throw py::error_already_set();
+  }
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
 
 /* The beads of an (N, 3) array (the Python side checked the shape). */
 torvex::Chain chain_of(const array_f64 &xyz, bool ring) {
@@ -121,51 +182,56 @@ PYBIND11_MODULE(_torvex, m) {
     }
   });
 
+  py::class_<torvex::Workspace>(m, "Workspace",
+                                "One thread's buffers and random generator; "
+                                "cancel() stops the computation using it.")
+      .def(py::init<>())
+      .def("cancel", &torvex::Workspace::cancel)
+      .def("reset_cancel", &torvex::Workspace::reset_cancel)
+      .def_property_readonly("cancelled", &torvex::Workspace::cancelled);
+
   m.def(
       "identify",
-      [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming) {
+      [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming,
+         torvex::Workspace *ws) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
-        torvex::Knot k;
-        {
-          py::gil_scoped_release free;
-          k = torvex::identify(c, s);
-        }
-        return knot_dict(k);
+        torvex::Workspace &w = workspace_or_own(ws);
+        return knot_dict(interruptible(w, [&] { return torvex::identify(c, s, w); }));
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
-      py::arg("naming"));
+      py::arg("naming"), py::arg("workspace") = nullptr);
 
   m.def(
       "identify_many",
-      [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming) {
+      [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming,
+         int threads) {
         const int rings = static_cast<int>(xyz.shape(0));
         const int beads = static_cast<int>(xyz.shape(1));
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
-        std::vector<torvex::Knot> ks;
-        {
-          py::gil_scoped_release free;
-          ks = torvex::identify_many(xyz.data(), rings, beads, s);
-        }
+        s.threads = threads;
+        torvex::Workspace &w = thread_workspace();
+        std::vector<torvex::Knot> ks = interruptible(
+            w, [&] { return torvex::identify_many(xyz.data(), rings, beads, s, &w); });
         py::list out;
         for (const torvex::Knot &k : ks) out.append(knot_dict(k));
         return out;
       },
-      py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"));
+      py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
+      py::arg("threads") = 1);
 
   m.def(
       "locate",
       [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
          int seed, int bracket_start, int bracket_end, int max_crossings, const std::string &naming,
-         int closure_budget) {
+         int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws) {
         const torvex::Chain c = chain_of(xyz, ring);
-        const torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
-                                               max_crossings, naming, closure_budget);
-        torvex::Result r;
-        {
-          py::gil_scoped_release free;
-          r = torvex::locate(c, s);
-        }
+        torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
+                                         max_crossings, naming, closure_budget);
+        s.arc_streams = arc_streams;
+        s.threads = threads;
+        torvex::Workspace &w = workspace_or_own(ws);
+        const torvex::Result r = interruptible(w, [&] { return torvex::locate(c, s, w); });
         py::dict d;
         d["knot"] = knot_dict(r.knot);
         d["beads"] = r.beads;
@@ -182,7 +248,8 @@ PYBIND11_MODULE(_torvex, m) {
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
-      py::arg("closure_budget"));
+      py::arg("closure_budget"), py::arg("arc_streams") = false, py::arg("threads") = 1,
+      py::arg("workspace") = nullptr);
 
   m.def(
       "close",

@@ -142,15 +142,40 @@ def test_any_float_array_layout_gives_the_same_answer():
     (np.zeros((5, 2)), "(N, 3) array"),
     (np.zeros(9), "(N, 3) array"),
     (np.array([[0, 0, 0], [1, 0, 0], [np.nan, 0, 0]], float), "not finite at bead 2"),
-    (np.array([[0, 0, 0], [1, 0, 0]], float), "at least 3 beads"),
-    (np.array([[0, 0, 0], [2, 2, 0], [2, 0, 0], [0, 2, 0], [-1, 1, 1]], float),
-     "the bonds from beads 0 and 2 meet in space"),
     (np.array([["a", "b", "c"]] * 4), "must hold numbers"),
 ])
 def test_bad_input_raises_value_error(xyz, message):
     for call in (torvex.identify, torvex.locate):
         with pytest.raises(ValueError, match=message.replace("(", r"\(").replace(")", r"\)")):
             call(xyz)
+
+
+@pytest.mark.parametrize("kwargs,message", [
+    ({"seed": 1.5}, "seed must be an integer"),
+    ({"seed": 2**40}, "seed must fit 32 bits"),
+    ({"max_crossings": -1}, "max_crossings must be 0"),
+    ({"max_crossings": 2.5}, "max_crossings must be an integer"),
+])
+def test_bad_settings_raise_value_error(kwargs, message):
+    for call in (torvex.identify, torvex.locate):
+        with pytest.raises(ValueError, match=message):
+            call(trefoil(), **kwargs)
+    assert torvex.identify(trefoil(), seed=3.0).name == "3_1"  # a whole float is a seed
+
+
+# As in the C++ library: a chain without a knot type is no error, its knot
+# says why.
+@pytest.mark.parametrize("xyz,reason", [
+    (np.array([[0, 0, 0], [1, 0, 0]], float), "a ring of 2 beads is no polygon"),
+    (np.array([[0, 0, 0], [2, 2, 0], [2, 0, 0], [0, 2, 0], [-1, 1, 1]], float),
+     "the bonds from beads 0 and 2 meet in space"),
+    (np.zeros((60, 3)), "all 60 beads lie at one point"),
+])
+def test_chains_without_a_knot_type_are_not_identifiable(xyz, reason):
+    k = torvex.identify(xyz)
+    assert (k.name, k.identifiable) == ("??", False) and reason in k.reason
+    res = torvex.locate(xyz)
+    assert res.knot.name == "??" and reason in res.knot.reason and not res.searches
 
 
 def test_refusals_of_the_core_are_value_errors_and_the_library_goes_on():
@@ -422,3 +447,74 @@ def test_fingerprint_draws_the_programs_map(tmp_path):
         assert "whole chain: 3_1" in fig.axes[0].get_title()
     with pytest.raises(torvex.plot.TableError, match="no configuration 4 in the map"):
         torvex.plot.fingerprint(path, configuration=4)
+
+
+def test_threads_compute_at_once_with_the_one_thread_results():
+    from concurrent.futures import ThreadPoolExecutor
+    chains = [trefoil(), figure_eight(), circle(), granny()] * 4
+    want = [torvex.locate(x, seed=2, searches=("BU", "TD")) for x in chains]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        got = list(pool.map(lambda x: torvex.locate(x, seed=2, searches=("BU", "TD")), chains))
+    assert got == want
+    stack = np.stack([trefoil(), circle(), trefoil(scale=4.0)] * 10)
+    assert torvex.identify(stack, threads=4) == torvex.identify(stack)
+    ws = torvex.Workspace()
+    assert torvex.locate(chains[0], seed=2, searches=("BU", "TD"), workspace=ws) == want[0]
+
+
+def test_arc_streams_do_not_depend_on_the_threads():
+    x = trefoil()
+    one = torvex.locate(x, searches=("BU", "TD"), arc_streams=True, threads=1)
+    assert one.knot.name == "3_1" and one.searches["BU"]
+    for threads in (3, 8):
+        assert torvex.locate(x, searches=("BU", "TD"), arc_streams=True, threads=threads) == one
+
+
+def test_fork_while_another_thread_computes():
+    import threading
+    import time
+    stop = threading.Event()
+
+    def busy():
+        while not stop.is_set():
+            torvex.identify(trefoil())
+
+    t = threading.Thread(target=busy)
+    t.start()
+    try:
+        for _ in range(5):
+            pid = os.fork()
+            if pid == 0:  # the child computes at once, then leaves
+                code = 4
+                try:
+                    code = 0 if torvex.identify(trefoil()).name == "3_1" else 3
+                finally:
+                    os._exit(code)
+            deadline = time.time() + 60
+            while True:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done:
+                    break
+                if time.time() > deadline:
+                    os.kill(pid, 9)
+                    pytest.fail("the forked child hung")
+                time.sleep(0.02)
+            assert os.waitstatus_to_exitcode(status) == 0
+    finally:
+        stop.set()
+        t.join()
+
+
+def test_ctrl_c_interrupts_a_long_call_and_the_library_goes_on():
+    import signal
+    import threading
+    import time
+    rng = np.random.default_rng(4)
+    walk = np.cumsum(rng.normal(size=(3000, 3)), axis=0)  # compact: a long bottom-up search
+    timer = threading.Timer(0.5, lambda: os.kill(os.getpid(), signal.SIGINT))
+    timer.start()
+    t0 = time.time()
+    with pytest.raises(KeyboardInterrupt):
+        torvex.locate(walk, ring=False)
+    assert time.time() - t0 < 20
+    assert torvex.identify(trefoil()).name == "3_1"

@@ -14,15 +14,16 @@ code as the Torvex programs (same seed, same answer):
     torvex.plot.fingerprint("knots_map.tsv")     # the knot map of a --map run
 
 Errors in the input raise ValueError with the message the programs print.
-Computations inside one process run one at a time (see torvex.core).
+Calls release the GIL and compute with their thread's own workspace: threads
+compute at once (see torvex.core); Ctrl-C stops a long call.
 """
-from .core import (NAMINGS, SEARCHES, Arc, Knot, Located, close, contact, identify, locate, stream_seed,
-                   table_lookup, table_row, table_size)
+from .core import (NAMINGS, SEARCHES, Arc, Knot, Located, Workspace, close, contact, identify,
+                   locate, stream_seed, table_lookup, table_row, table_size)
 from .io import Configuration, read
 from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
 
-__all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "close", "contact", "identify", "locate",
+__all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "Workspace", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
            "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "plot"]
 

@@ -3,17 +3,25 @@
 Every call runs the programs' own code (the binding _torvex over
 include/torvex/torvex.h): locate(xyz, seed=S) gives the arcs Torvex_ring
 (Torvex_linear for ring=False) writes for a file holding only that chain,
-run with -r S. Bad input raises ValueError with the message; the
-computation releases the GIL, but the hull library and the random sequence
-are process-wide, so the computations of one process run one at a time
-(threads wait on a lock): use processes (analyze(workers=N)) for speed.
+run with -r S. Bad input raises ValueError with the message. Every call
+releases the GIL and computes with its thread's own workspace (or the
+Workspace given), so threads compute at once and each result is the one a
+single thread gets; Ctrl-C stops a long call (KeyboardInterrupt). A chain
+that touches itself, or a ring of fewer than 3 beads, is no error: its knot
+is not identifiable ("??") and says why, as in the C++ library.
 """
 from dataclasses import dataclass, field
+import operator
 from typing import Dict, List, Optional, Sequence
 
 import numpy as np
 
 from . import _torvex
+
+#: One thread's buffers and random generator (pass workspace= to reuse one
+#: explicitly; each thread has its own otherwise). cancel() stops the call
+#: that uses it, from another thread.
+Workspace = _torvex.Workspace
 
 SEARCHES = ("BU", "TD", "UNS")
 NAMINGS = ("first", "simplest")
@@ -84,10 +92,24 @@ def coordinates(xyz, what="xyz") -> np.ndarray:
     return a
 
 
+def _integer(value, what) -> int:
+    """value as an int; ValueError for a fraction or anything not a number."""
+    if isinstance(value, (bool, np.bool_)):
+        raise ValueError("%s must be an integer, not %r" % (what, value))
+    try:
+        return operator.index(value)
+    except TypeError:
+        pass
+    f = float(value)
+    if not f.is_integer():
+        raise ValueError("%s must be an integer, not %r" % (what, value))
+    return int(f)
+
+
 def _seed(seed) -> int:
     if seed is None:
         return 1
-    s = int(seed)
+    s = _integer(seed, "seed")
     if not -2**31 <= s < 2**31:
         raise ValueError("seed must fit 32 bits, not %d" % s)
     return s
@@ -99,31 +121,39 @@ def _naming(naming) -> str:
     return naming
 
 
+def _crossings(max_crossings) -> int:
+    m = _integer(max_crossings, "max_crossings")
+    if not 0 <= m < 2**31:
+        raise ValueError("max_crossings must be 0 (the default budget) or a positive number of "
+                         "crossings, not %d" % m)
+    return m
+
+
+def _threads(threads) -> int:
+    t = _integer(threads, "threads")
+    if not 0 <= t < 2**16:
+        raise ValueError("threads must be 0 (one per core) or a positive number, not %d" % t)
+    return t
+
+
 def _budget(closure_budget) -> int:
-    b = int(closure_budget)
+    b = _integer(closure_budget, "closure_budget")
     if not 0 <= b < 2**31:
         raise ValueError("closure_budget must be 0 (no limit) or a positive number of closures, "
                          "not %d" % b)
     return b
 
 
-def _refuse_bad_chain(a: np.ndarray, ring: bool):
-    """Fewer than 3 beads or a chain touching itself is no input."""
-    if a.shape[0] < 3:
-        raise ValueError("a chain needs at least 3 beads, not %d" % a.shape[0])
-    touches, first, second = _torvex.contact(a, ring)
-    if touches:
-        raise ValueError("the bonds from beads %d and %d meet in space: the chain intersects "
-                         "itself" % (first, second))
-
-
-def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first"):
+def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads=1,
+             workspace=None):
     """The knot of one chain ((N, 3) array), as Torvex_identify -r seed
     finds it for a ring. A stack of rings ((K, N, 3)) gives a list, ring i
     seeded as Torvex_identify -j numbers it (stream_seed(seed, i)).
     naming: which of the table rows sharing the determinants names the knot,
     "first" (the default) or "simplest" (fewest crossings: 3_1#3_1, not
-    8_20), as --name; the determinants and candidates are the same."""
+    8_20), as --name; the determinants and candidates are the same.
+    threads: for a stack, the threads sharing its rings (0: one per core);
+    the results do not depend on it."""
     naming = _naming(naming)
     a = np.asarray(xyz)
     if a.ndim == 3:
@@ -133,27 +163,28 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first"):
             raise ValueError("xyz must be (K, N, 3), not shape %s" % (tuple(a.shape),))
         flat = coordinates(a.reshape(-1, 3))
         stack = flat.reshape(a.shape)
-        if a.shape[1] < 3:
-            raise ValueError("a chain needs at least 3 beads, not %d" % a.shape[1])
-        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed), int(max_crossings),
-                                                        naming)]
+        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed),
+                                                        _crossings(max_crossings), naming,
+                                                        _threads(threads))]
     a = coordinates(a)
-    _refuse_bad_chain(a, ring)
-    return _knot(_torvex.identify(a, bool(ring), _seed(seed), int(max_crossings), naming))
+    return _knot(_torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
+                                  workspace))
 
 
 def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
            bracket: Optional[Sequence[int]] = None, max_crossings=0, naming="first",
-           closure_budget=0) -> Located:
+           closure_budget=0, arc_streams=False, threads=1, workspace=None) -> Located:
     """Identification and the searches for the knotted arcs (-b, -t, -u;
     refine as -e; bracket (start, end) as -F start -T end, None for either
     end leaves it open; naming as in identify, --name). closure_budget: the
     closures one search may make, 0 no limit (-B); a search that reaches it
-    stops with no arcs, the knot kept, and is named in stopped_searches."""
+    stops with no arcs, the knot kept, and is named in stopped_searches.
+    arc_streams: every arc closed from its own random stream (as
+    --arc-streams), so the searches may use threads (0: one per core) with
+    the same results for any number; results differ from the default."""
     naming = _naming(naming)
     closure_budget = _budget(closure_budget)
     a = coordinates(xyz)
-    _refuse_bad_chain(a, ring)
     searches = [searches] if isinstance(searches, str) else list(searches)
     for s in searches:
         if s not in SEARCHES:
@@ -165,7 +196,8 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
         raise ValueError("bracket beads cannot be negative: %s" % (tuple(bracket),))
     ordered = [s for s in SEARCHES if s in searches]
     d = _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
-                       int(max_crossings), naming, closure_budget)
+                       _crossings(max_crossings), naming, closure_budget, bool(arc_streams),
+                       _threads(threads), workspace)
     found = {name: [Arc(s, e, n, _knot(k)) for s, e, n, k in arcs]
              for name, arcs, _ in d["searches"]}
     stopped = tuple(name for name, _, cut in d["searches"] if cut)

@@ -1,6 +1,6 @@
 """torvex.trajectory: every chain of every frame of an MDAnalysis trajectory into one table."""
 from collections import deque
-from concurrent.futures import ProcessPoolExecutor
+from concurrent.futures import ThreadPoolExecutor
 import multiprocessing
 import warnings
 
@@ -76,8 +76,6 @@ def _rows(job):
         tail = [search, arc.start, arc.end, arc.length] if arc else [search, None, None, None]
         return head + [k.adet1, k.adet2, k.name, candidates_text(k)] + tail
 
-    if len(xyz) < 3 or core.contact(xyz, ring) is not None:
-        return [row(core.Knot("??", -3, 0, 0, False))], []
     res = core.locate(xyz, ring=ring, searches=searches, refine=refine, seed=seed,
                       max_crossings=max_crossings, naming=naming, closure_budget=budget)
     if not res.knot.knotted:
@@ -126,7 +124,8 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
     periodic image (orthorhombic or triclinic box), so a chain crossing the
     box stays whole. Configuration i (frame-major) is seeded with
     stream_seed(seed, i), as the programs' -j does, so the table does not
-    depend on workers (processes; 0 or None: one per core). Rows: an unknot
+    depend on workers (threads in this process, each with its own
+    workspace; 0 or None: one per core). Rows: an unknot
     or a chain without knot type ("??": it touches itself) has one row
     without search; a knot has one row per arc and search, or one row with
     the search and no arc when the search found none or stopped at the
@@ -163,8 +162,9 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
         for j in jobs:
             take(_rows(j))
     else:
-        ctx = multiprocessing.get_context("fork")
-        with ProcessPoolExecutor(max_workers=int(workers), mp_context=ctx) as pool:
+        # Threads: every call releases the GIL and computes with its
+        # thread's own workspace, so nothing is copied or forked.
+        with ThreadPoolExecutor(max_workers=int(workers)) as pool:
             # A few batches per worker in flight: the trajectory is read as
             # the results come back, not all at once; results stay in order.
             pending = deque()

@@ -213,15 +213,18 @@ Knot identify(const Chain &chain, const Settings &settings) {
   return identify(chain, settings, thread_workspace());
 }
 
-std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings) {
+std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const Settings &settings,
+                                Workspace *workspace) {
   if (rings < 0 || beads < 0) failed("identify_many: negative count");
   check_coordinates(xyz, 3 * static_cast<size_t>(rings) * beads);
   std::vector<Knot> out(rings);
   const int threads = std::max(1, std::min(KNTP_threads(settings.threads), rings));
   std::atomic<int> next{0};
+  Workspace &first = workspace ? *workspace : thread_workspace();
   KNTP_run(threads, [&](int t) {
     Workspace own_ws;
-    Workspace &w = t == 0 ? thread_workspace() : own_ws;
+    Workspace &w = t == 0 ? first : own_ws;
+    if (t != 0) own_ws.core()->cancel = first.core()->cancel; /* one flag stops them all */
     KNT_ws *ws = ready(w, settings);
     for (int i; (i = next.fetch_add(1)) < rings;) {
       KNTWS_check(ws);
