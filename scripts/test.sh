@@ -21,6 +21,13 @@ ctest --test-dir "$TORVEX_ROOT/build" --output-on-failure -j "$TORVEX_JOBS"
 torvex_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVEX_SANITIZE=ON
 ctest --test-dir "$TORVEX_ROOT/build-asan" --output-on-failure -j "$TORVEX_JOBS"
 
+# The library from many threads at once under ThreadSanitizer: the API's
+# thread tests only (the rest of the suite runs on one thread).
+cmake -S "$TORVEX_ROOT" -B "$TORVEX_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTORVEX_TSAN=ON >/dev/null
+cmake --build "$TORVEX_ROOT/build-tsan" -j "$TORVEX_JOBS" --target test_torvex_threads
+TSAN_OPTIONS="halt_on_error=1" "$TORVEX_ROOT/build-tsan/bin/test_torvex_threads"
+
 # The fuzz targets, a few seconds each over their corpus (seeds and the
 # regression inputs of earlier findings), when clang is there.
 if command -v clang++ >/dev/null 2>&1; then

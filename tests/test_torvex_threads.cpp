@@ -30,13 +30,14 @@ std::string text_of(const torvex::Result &r) {
   return t;
 }
 
-/* Loose knots of a few hundred beads: rings and an open chain. */
+/* Knots of about a hundred beads: rings and an open chain (small enough
+ * for the ThreadSanitizer run of scripts/test.sh). */
 std::vector<torvex::Chain> test_chains() {
   std::vector<torvex::Chain> out;
-  out.push_back(chain_of(curve_rotated(curve_torus(2, 3, 240), 3)));
-  out.push_back(chain_of(curve_rotated(curve_figure_eight(200), 5)));
-  out.push_back(chain_of(curve_random_walk(300, 11)));
-  out.push_back(chain_of(curve_rotated(curve_torus(2, 5, 260), 7), false));
+  out.push_back(chain_of(curve_rotated(curve_torus(2, 3, 120), 3)));
+  out.push_back(chain_of(curve_rotated(curve_figure_eight(120), 5)));
+  out.push_back(chain_of(curve_random_walk(150, 11)));
+  out.push_back(chain_of(curve_rotated(curve_torus(2, 5, 150), 7), false));
   return out;
 }
 
@@ -123,7 +124,7 @@ TEST(ApiThreads, ArcStreamsDoNotDependOnTheThreads) {
 }
 
 TEST(ApiThreads, ACancelledWorkspaceStopsAndGoesOnAfterReset) {
-  const torvex::Chain ring = chain_of(curve_rotated(curve_torus(2, 3, 240), 3));
+  const torvex::Chain ring = chain_of(curve_rotated(curve_torus(2, 3, 120), 3));
   torvex::Workspace w;
   w.cancel();
   EXPECT_THROW(torvex::locate(ring, torvex::Settings(), w), torvex::Cancelled);

@@ -31,14 +31,25 @@ torvex::Workspace &thread_workspace() {
 
 torvex::Workspace &workspace_or_own(torvex::Workspace *w) { return w ? *w : thread_workspace(); }
 
+/* Chains shorter than this compute in a few milliseconds at most: they run
+ * on the calling thread (without the GIL), where starting a watcher thread
+ * would cost a good part of the call. */
+const int kInterruptibleBeads = 1000;
+
 /* Runs f() without the GIL on a thread of its own while this thread, every
  * 50 ms, takes the GIL and lets Python serve its signals: on Ctrl-C (any
  * pending exception of a signal handler) the workspace is cancelled, the
  * computation stops at its next check, and the exception (KeyboardInterrupt)
- * is raised here. f's own exception is raised as it is. */
+ * is raised here. f's own exception is raised as it is. With beads below
+ * kInterruptibleBeads f runs here, without the GIL. */
 template <class F>
-auto interruptible(torvex::Workspace &w, F f) -> decltype(f()) {
+auto interruptible(torvex::Workspace &w, F f, long long beads = kInterruptibleBeads)
+    -> decltype(f()) {
   using R = decltype(f());
+  if (beads < kInterruptibleBeads) {
+    py::gil_scoped_release free;
+    return f();
+  }
   std::optional<R> result;
   std::exception_ptr error;
   std::mutex m;
@@ -197,7 +208,7 @@ PYBIND11_MODULE(_torvex, m) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         torvex::Workspace &w = workspace_or_own(ws);
-        return knot_dict(interruptible(w, [&] { return torvex::identify(c, s, w); }));
+        return knot_dict(interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads()));
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
       py::arg("naming"), py::arg("workspace") = nullptr);
@@ -212,7 +223,8 @@ PYBIND11_MODULE(_torvex, m) {
         s.threads = threads;
         torvex::Workspace &w = thread_workspace();
         std::vector<torvex::Knot> ks = interruptible(
-            w, [&] { return torvex::identify_many(xyz.data(), rings, beads, s, &w); });
+            w, [&] { return torvex::identify_many(xyz.data(), rings, beads, s, &w); },
+            (long long)rings * beads);
         py::list out;
         for (const torvex::Knot &k : ks) out.append(knot_dict(k));
         return out;
@@ -231,7 +243,8 @@ PYBIND11_MODULE(_torvex, m) {
         s.arc_streams = arc_streams;
         s.threads = threads;
         torvex::Workspace &w = workspace_or_own(ws);
-        const torvex::Result r = interruptible(w, [&] { return torvex::locate(c, s, w); });
+        const torvex::Result r =
+            interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
         py::dict d;
         d["knot"] = knot_dict(r.knot);
         d["beads"] = r.beads;
