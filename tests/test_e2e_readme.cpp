@@ -130,33 +130,6 @@ std::string missing_python(const Block &b) {
   return "";
 }
 
-/* Runs the blocks named on its command line in turn, the Python ones in one
- * namespace; block.K.out, .err and .status hold what each gave. The
- * descriptors themselves are redirected, so the output of compiled code and
- * of child processes is caught too. */
-const char kDriver[] = R"(import os, subprocess, sys, traceback
-session = {"__name__": "__main__"}
-for name in sys.argv[1:]:
-    base = name.rsplit(".", 1)[0]
-    sys.stdout.flush(); sys.stderr.flush()
-    saved = os.dup(1), os.dup(2)
-    status = 0
-    with open(base + ".out", "w") as out, open(base + ".err", "w") as err:
-        os.dup2(out.fileno(), 1); os.dup2(err.fileno(), 2)
-        try:
-            if name.endswith(".sh"):
-                status = subprocess.call(["bash", name])
-            else:
-                exec(compile(open(name).read(), name, "exec"), session)
-        except BaseException:
-            traceback.print_exc()
-            status = 1
-        sys.stdout.flush(); sys.stderr.flush()
-        os.dup2(saved[0], 1); os.dup2(saved[1], 2)
-    with open(base + ".status", "w") as f:
-        f.write(str(status))
-)";
-
 bool is_knot_name(const std::string &word) {
   static const std::regex knot("UN|\\?\\?|[0-9]+[an]?_[0-9]+(#[0-9]+[an]?_[0-9]+)*");
   return std::regex_match(word, knot);
@@ -316,14 +289,15 @@ TEST(Readme, EveryShAndPythonBlockRunsAsWrittenAndWritesOnlyIntoWork) {
     const auto before = guarded(scratch);
     std::vector<bool> skipped;
     const std::vector<std::string> names = write_blocks(blocks, scratch, &skipped);
-    run_write(scratch + "/block.driver.py", kDriver);
+    /* The runner the docs' sample writer uses: each block's .out, .err and
+     * .status, the Python blocks in one namespace. */
     std::string command = "cd '" + scratch +
                           "' && PYTHONPATH=build/python PYTHONDONTWRITEBYTECODE=1 MPLBACKEND=Agg " +
-                          kPython + " block.driver.py";
+                          kPython + " scripts/doc_samples.py --run-blocks";
     for (const std::string &n : names) command += " " + n;
-    ASSERT_EQ(std::system((command + " >block.driver.out 2>&1").c_str()), 0)
-        << doc << ": the block driver failed:\n"
-        << run_read(scratch + "/block.driver.out");
+    ASSERT_EQ(std::system((command + " >block.runner.out 2>&1").c_str()), 0)
+        << doc << ": the block runner failed:\n"
+        << run_read(scratch + "/block.runner.out");
     for (size_t k = 0; k < blocks.size(); k++) {
       const Block &b = blocks[k];
       const std::string base = scratch + "/block." + std::to_string(k);
