@@ -352,13 +352,14 @@ def position_figure(rows, search, col):
         handles.append(Patch(color=col["UN"], alpha=0.35, label="unknotted"))
     if seen["tie"]:
         handles.append(Line2D([], [], marker="v", color="black", linestyle="none",
-                              label="tie: equal arcs,\nfirst drawn"))
+                              label="tie: first of\nequal arcs"))
     if seen["missed"]:
         handles.append(Line2D([], [], marker="x", color="black", linestyle="none",
                               label="knotted,\nno arc found"))
     if handles:
-        fig.legend(handles=handles, title="knot", loc="upper right")
-    fig.subplots_adjust(left=0.1, right=0.86, top=0.93, bottom=0.1, hspace=0.15)
+        # Right of the panels, so it covers none of them.
+        fig.legend(handles=handles, title="knot", loc="upper left", bbox_to_anchor=(0.83, 0.93))
+    fig.subplots_adjust(left=0.1, right=0.82, top=0.93, bottom=0.1, hspace=0.15)
     return fig
 
 
