@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Every link of README.md and docs/*.md leads somewhere: relative links and
 pictures name files of the repository, #anchors a heading of the page they
-point to (as the rendered page names its headings), and a reference in words
-to a section of another page (`see README, "Title"`) names one that exists.
+point to (as the rendered page names its headings), a reference in words
+to a section of another page (`see README, "Title"`) names one that exists,
+and the repository's files named in backquotes (`src/io/KNT_traj.cpp`) are
+there.
 
 usage: test_doc_links.py SOURCE_DIR"""
 import glob
@@ -13,6 +15,9 @@ import sys
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 WORDS = re.compile(r"see (README|[\w-]+\.md), \"([^\"]+)\"")
 FENCE = re.compile(r"^(```|~~~)")
+CODE = re.compile(r"`([^`\n]+)`")
+FILE = re.compile(r"\b((?:src|apps|tools|include|python|scripts|tests|bench|data|examples|fuzz|mpi|lib)"
+                  r"/[\w./-]+\.(?:cpp|h|py|sh|tsv|md))\b")
 
 
 def prose(text):
@@ -55,6 +60,10 @@ def check(src, doc):
         where = os.path.join(src, "README.md" if page == "README" else os.path.join("docs", page))
         if not os.path.exists(where) or title not in anchors(where)[1]:
             bad.append('%s: "see %s, \\"%s\\"": no such section' % (doc, page, title))
+    for code in CODE.findall(text):
+        for name in FILE.findall(code):
+            if not os.path.exists(os.path.join(src, name)):
+                bad.append("%s: names %s: no such file" % (doc, name))
     return bad
 
 
@@ -67,6 +76,7 @@ def main():
     assert slug("Trajectories: LAMMPS dumps and xyz files") == \
         "trajectories-lammps-dumps-and-xyz-files"
     assert "the-bundled-run" in anchors(probe)[0]
+    assert FILE.findall("see src/io/KNT_traj.cpp and lib/x.h") == ["src/io/KNT_traj.cpp", "lib/x.h"]
     bad = [b for d in docs for b in check(src, d)]
     assert not bad, "\n".join(bad)
     print("doc links: every link of %d pages leads somewhere" % len(docs))
