@@ -4,11 +4,12 @@ scripts/plot_knots.py and from a notebook.
 From a table (the -o output, or the DataFrame of torvex.analyze):
 positions() the knotted arc along the chain against frame (or timestep),
 lengths() the knotted lengths per knot type, types() the knot-type
-fractions; figures() all three. From a --map file (or its DataFrame):
-fingerprint() the knot of every subchain, start against end. Each returns
-matplotlib Figures; the script saves them. Needs matplotlib (Debian's
-python3-matplotlib). This file imports nothing else of the package, so the
-script can load it from the source tree alone.
+fractions; figures() all three (no lengths for a table without arcs).
+From a --map file (or its DataFrame): fingerprint() the knot of every
+subchain, start against end. Each returns matplotlib Figures; the script
+saves them. Needs matplotlib (Debian's python3-matplotlib). This file
+imports nothing else of the package, so the script can load it from the
+source tree alone.
 
 What the pictures keep honest: an arc through bead 0 of a ring is one band
 across the wrap; of equal arcs the first is drawn and the tie marked;
@@ -238,6 +239,14 @@ def frame_width(rows):
     return xs, width, (xs[0] - margin, xs[-1] + margin)
 
 
+def frame_ticks(ax, xs):
+    """A few frames: a tick at each, and only there."""
+    if 0 < len(xs) <= 10:
+        ax.set_xticks(xs)
+        ax.xaxis.set_major_formatter(FuncFormatter(
+            lambda x, _: "%d" % x if float(x).is_integer() else "%g" % x))
+
+
 def position_bands(rows, search, mol):
     """What the position panel of one molecule draws, per configuration of
     the search: ("arc", x, start, top, knot) with top = end, or end + beads
@@ -336,10 +345,7 @@ def position_figure(rows, search, col):
             seen[k] = seen[k] or v
         ax.set_xlim(*limits)
         ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
-    if len(xs) <= 10:
-        axes[-1, 0].set_xticks(xs)  # few frames: a tick at each
-        axes[-1, 0].xaxis.set_major_formatter(FuncFormatter(
-            lambda x, _: "%d" % x if float(x).is_integer() else "%g" % x))
+    frame_ticks(axes[-1, 0], xs)
     axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
     title = "Knotted arc along the chain (%s search)" % search
     if len(molecules) > len(shown):
@@ -383,6 +389,7 @@ def type_timeline_figure(rows, col):
         ax.set_yticks(range(len(types)), types)
         ax.set_ylim(-0.5, len(types) - 0.5)
         ax.set_ylabel("molecule %s\nknot" % mol)
+    frame_ticks(axes[-1, 0], sorted({float(r[xkey]) for r in confs.values()}))
     axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
     title = "Knot type over time (the table holds no arcs)"
     if len(molecules) > len(shown):

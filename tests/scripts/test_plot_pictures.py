@@ -100,6 +100,11 @@ def check_position_axis(pk):
             x0, x1 = path.vertices[:, 0].min(), path.vertices[:, 0].max()
             assert limits[0] <= x0 and x1 <= limits[1], (steps, x0, x1)
         matplotlib.pyplot.close(fig)
+    # The knot type over time of a table without arcs: the same ticks.
+    rows = [row(i, 1, "3_1", timestep=t, search="") for i, t in enumerate((0, 1000))]
+    fig = pk.positions(rows)
+    assert list(fig.axes[-1].get_xticks()) == [0.0, 1000.0], fig.axes[-1].get_xticks()
+    matplotlib.pyplot.close(fig)
 
 
 def check_tie_marks(pk):
