@@ -14,11 +14,11 @@ Writes, as PNG and SVG:
                    drawn and the tie marked; unknotted configurations of a
                    knotted molecule are grey columns. A table without arcs
                    (Torvex_identify) shows the knot type over time instead;
-  PREFIX_length    the distribution of knotted length per knot type;
-  PREFIX_types     knot-type fractions: over all configurations, with 95 %
-                   intervals from block averages over time (frames of one
-                   molecule are correlated), and the fraction of each
-                   molecule as dots.
+  PREFIX_length    the distribution of knotted length per knot type (not
+                   drawn for a table without arcs: a line on stderr says so);
+  PREFIX_types     knot-type fractions over all configurations, with the
+                   95 % Wilson intervals of the programs' summary, and the
+                   fraction of each molecule as dots.
 PREFIX defaults to the table's name without its extension. The arcs are those
 of one search: --search, else the first of BU, TD, UNS in the table. Colours
 belong to knot types, the same in every figure and every run. Columns are
@@ -76,9 +76,12 @@ def draw_table(plot, argv):
     rows = plot.read_table(a.table)
     prefix = a.prefix or os.path.splitext(a.table)[0]
     plot.check_writable(prefix)
-    written = [plot.save(fig, prefix, name) for name, fig in plot.figures(rows, a.search).items()]
+    figs, notes = plot.figures_and_notes(rows, a.search)
+    written = [plot.save(fig, prefix, name) for name, fig in figs.items()]
     for paths in written:
         print(" ".join(paths))
+    for text in notes:
+        print(text, file=sys.stderr)
 
 
 def main(argv):

@@ -4,23 +4,26 @@ scripts/plot_knots.py and from a notebook.
 From a table (the -o output, or the DataFrame of torvex.analyze):
 positions() the knotted arc along the chain against frame (or timestep),
 lengths() the knotted lengths per knot type, types() the knot-type
-fractions; figures() all three. From a --map file (or its DataFrame):
-fingerprint() the knot of every subchain, start against end. Each returns
-matplotlib Figures; the script saves them. Needs matplotlib (Debian's
-python3-matplotlib). This file imports nothing else of the package, so the
-script can load it from the source tree alone.
+fractions; figures() all three (no lengths for a table without arcs).
+From a --map file (or its DataFrame): fingerprint() the knot of every
+subchain, start against end. Each returns matplotlib Figures; the script
+saves them. Needs matplotlib (Debian's python3-matplotlib). This file
+imports nothing else of the package, so the script can load it from the
+source tree alone.
 
 What the pictures keep honest: an arc through bead 0 of a ring is one band
 across the wrap; of equal arcs the first is drawn and the tie marked;
 unknotted configurations of a knotted molecule are shown; a table without
 arcs (Torvex_identify) shows the knot type over time; colours belong to
 knot types, the same in every figure and every run; type fractions carry
-intervals from block averages over time (frames of one molecule are
-correlated) and the fraction of each molecule.
+the summary's intervals and the fraction of each molecule; lengths are
+whole numbers, binned and ticked as such; a table without arcs gives no
+length picture.
 """
 import csv
 import math
 import os
+import warnings
 import zlib
 
 import matplotlib
@@ -28,7 +31,7 @@ import matplotlib.pyplot as plt
 from matplotlib.collections import PolyCollection
 from matplotlib.lines import Line2D
 from matplotlib.patches import Patch
-from matplotlib.ticker import FuncFormatter
+from matplotlib.ticker import FuncFormatter, MaxNLocator
 
 DPI = 100
 SIZES = {"position": (10, 6), "length": (8, 5), "types": (8, 5),
@@ -222,9 +225,26 @@ def molecules_of(rows):
 
 
 def frame_width(rows):
+    """The frames' x values (frame or timestep), the width of a band and the
+    axis limits: a band is as wide as the smallest step between frames, but
+    at most a fifth of the span, so a few frames are a few bars, not blocks
+    as wide as the run reaching far outside it."""
     xs = sorted({float(r[x_key(rows)]) for r in rows})
+    span = xs[-1] - xs[0] if xs else 0.0
     steps = [b - a for a, b in zip(xs, xs[1:]) if b > a]
-    return xs, (min(steps) if steps else 1.0)
+    if not steps:
+        return xs, 1.0, ((xs[0] if xs else 0.0) - 1.0, (xs[0] if xs else 0.0) + 1.0)
+    width = min(min(steps), span / 5)
+    margin = max(width / 2, span / 40)
+    return xs, width, (xs[0] - margin, xs[-1] + margin)
+
+
+def frame_ticks(ax, xs):
+    """A few frames: a tick at each, and only there."""
+    if 0 < len(xs) <= 10:
+        ax.set_xticks(xs)
+        ax.xaxis.set_major_formatter(FuncFormatter(
+            lambda x, _: "%d" % x if float(x).is_integer() else "%g" % x))
 
 
 def position_bands(rows, search, mol):
@@ -290,9 +310,6 @@ def draw_position_panel(ax, rows, search, mol, col, width):
             marks[band[0]].append(band[1])
     if polys:
         ax.add_collection(PolyCollection(polys, facecolors=cols, edgecolors="none"))
-    if marks["tie"]:
-        ax.plot(marks["tie"], [top * 1.02] * len(marks["tie"]), "v", color="black",
-                markersize=5, clip_on=False)
     if marks["missed"]:
         ax.plot(marks["missed"], [beads / 2] * len(marks["missed"]), "x", color="black")
     if not polys and not marks["unknotted"] and not marks["missed"]:
@@ -301,6 +318,13 @@ def draw_position_panel(ax, rows, search, mol, col, width):
         wrap_ticks(ax, beads, top)
     else:
         ax.set_ylim(0, beads)
+    if marks["tie"]:
+        # Inside the panel, in a strip above the beads, clear of the title
+        # and of the panel above.
+        headroom = 0.08 * top
+        ax.set_ylim(0, top + headroom)
+        ax.plot(marks["tie"], [top + headroom / 2] * len(marks["tie"]), "v", color="black",
+                markersize=5)
     return {k: bool(v) for k, v in marks.items()}
 
 
@@ -314,14 +338,14 @@ def position_figure(rows, search, col):
     shown = molecules[:MAX_PANELS]
     fig, axes = plt.subplots(len(shown) or 1, 1, sharex=True, squeeze=False,
                              figsize=SIZES["position"])
-    xs, width = frame_width(rows)
+    xs, width, limits = frame_width(rows)
     seen = {"tie": False, "unknotted": False, "missed": False}
     for ax, mol in zip(axes[:, 0], shown or [None]):
         for k, v in draw_position_panel(ax, rows, search, mol, col, width).items():
             seen[k] = seen[k] or v
-        if xs:
-            ax.set_xlim(xs[0] - width, xs[-1] + width)
+        ax.set_xlim(*limits)
         ax.set_ylabel("bead" if mol is None else "molecule %s\nbead" % mol)
+    frame_ticks(axes[-1, 0], xs)
     axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
     title = "Knotted arc along the chain (%s search)" % search
     if len(molecules) > len(shown):
@@ -334,13 +358,14 @@ def position_figure(rows, search, col):
         handles.append(Patch(color=col["UN"], alpha=0.35, label="unknotted"))
     if seen["tie"]:
         handles.append(Line2D([], [], marker="v", color="black", linestyle="none",
-                              label="tie: equal arcs,\nfirst drawn"))
+                              label="tie: first of\nequal arcs"))
     if seen["missed"]:
         handles.append(Line2D([], [], marker="x", color="black", linestyle="none",
                               label="knotted,\nno arc found"))
     if handles:
-        fig.legend(handles=handles, title="knot", loc="upper right")
-    fig.subplots_adjust(left=0.1, right=0.86, top=0.93, bottom=0.1, hspace=0.15)
+        # Right of the panels, so it covers none of them.
+        fig.legend(handles=handles, title="knot", loc="upper left", bbox_to_anchor=(0.83, 0.93))
+    fig.subplots_adjust(left=0.1, right=0.82, top=0.93, bottom=0.1, hspace=0.15)
     return fig
 
 
@@ -364,6 +389,7 @@ def type_timeline_figure(rows, col):
         ax.set_yticks(range(len(types)), types)
         ax.set_ylim(-0.5, len(types) - 0.5)
         ax.set_ylabel("molecule %s\nknot" % mol)
+    frame_ticks(axes[-1, 0], sorted({float(r[xkey]) for r in confs.values()}))
     axes[-1, 0].set_xlabel(xkey + (" (MD steps)" if xkey == "timestep" else " (configuration)"))
     title = "Knot type over time (the table holds no arcs)"
     if len(molecules) > len(shown):
@@ -375,72 +401,67 @@ def type_timeline_figure(rows, col):
 
 # ---- lengths and type fractions --------------------------------------------
 
+def length_bins(lengths):
+    """Bin edges for whole-number lengths: each bin holds whole lengths only
+    (edges at half-integers), one length per bin up to 40 distinct lengths,
+    else as many lengths per bin as it takes to stay within 40 bins."""
+    lo, hi = min(lengths), max(lengths)
+    per_bin = -(-(hi - lo + 1) // 40)
+    nbins = -(-(hi - lo + 1) // per_bin)
+    return [lo - 0.5 + i * per_bin for i in range(nbins + 1)]
+
+
+def no_length_reason(rows, search):
+    """Why a table gives no length picture (it holds no arcs), or None."""
+    if search is None:
+        return "no length picture: the table holds no knotted arcs"
+    if not arcs_of(rows, search):
+        return "no length picture: the %s search found no knotted arc" % search
+    return None
+
+
 def length_figure(rows, search, col):
     arcs = arcs_of(rows, search)
+    if not arcs:
+        raise TableError("the table: %s" % no_length_reason(rows, search))
     fig, ax = plt.subplots(figsize=SIZES["length"])
     by_knot = {}
     for r in arcs:
         by_knot.setdefault(r["knot"], []).append(int(r["length"]))
-    if by_knot:
-        lo = min(min(v) for v in by_knot.values())
-        hi = max(max(v) for v in by_knot.values())
-        bins = max(1, min(40, hi - lo + 1))
-        for k in sorted(by_knot, key=lambda k: list(col).index(k)):
-            ax.hist(by_knot[k], bins=bins, range=(lo - 0.5, hi + 0.5), alpha=0.6,
-                    color=col[k], label="%s (%d arcs)" % (k, len(by_knot[k])))
-        ax.legend(title="knot")
-    else:
-        note(ax, "no knotted arcs")
+    edges = length_bins([v for vs in by_knot.values() for v in vs])
+    for k in sorted(by_knot, key=lambda k: list(col).index(k)):
+        ax.hist(by_knot[k], bins=edges, alpha=0.6, rwidth=0.85, color=col[k],
+                label="%s (%d arcs)" % (k, len(by_knot[k])))
+    ax.legend(title="knot")
+    # Lengths and counts are whole numbers: so are the ticks.
+    ax.xaxis.set_major_locator(MaxNLocator(integer=True))
+    ax.yaxis.set_major_locator(MaxNLocator(integer=True))
+    ax.set_xlim(edges[0] - 0.5, edges[-1] + 0.5)
     ax.set_xlabel("knotted length (beads)")
     ax.set_ylabel("arcs")
-    ax.set_title("Knotted length per knot type (%s search)" % (search or "no"))
+    ax.set_title("Knotted length per knot type (%s search)" % search)
     fig.subplots_adjust(left=0.1, right=0.97, top=0.92, bottom=0.12)
     return fig
 
 
-# Two-sided 95 % quantiles of Student's t for 1 .. 30 degrees of freedom.
-T95 = [12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228, 2.201, 2.179,
-       2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
-       2.060, 2.056, 2.052, 2.048, 2.045, 2.042]
-MAX_BLOCKS = 10
-
-
 def type_fractions(confs, order):
-    """Per knot type: its fraction over all configurations, a 95 % interval,
-    and the fraction in each molecule. Frames of one molecule are correlated
-    in time, so the interval comes from block averages: the frames are cut
-    into up to MAX_BLOCKS consecutive blocks, the fraction is taken in each
-    (all molecules pooled) and the blocks are treated as independent (t
-    interval). With a single frame the molecules are the independent samples
-    (Wilson interval). Returns (fractions, intervals, per_molecule, method)."""
+    """Per knot type: its fraction over all configurations, the 95 % Wilson
+    interval of the run's summary (count over all configurations, as
+    KNTRP_wilson95 computes it, so the picture and the summary agree), and
+    the fraction in each molecule. Returns (fractions, intervals,
+    per_molecule, method)."""
     n = len(confs)
-    frames = sorted({f for f, _ in confs})
     mols = sorted({m for _, m in confs}, key=lambda m: (len(m), m))
-    frac = {k: sum(r["knot"] == k for r in confs.values()) / n if n else 0.0 for k in order}
+    counts = {k: sum(r["knot"] == k for r in confs.values()) for k in order}
+    frac = {k: counts[k] / n if n else 0.0 for k in order}
     per_mol = {}
     for k in order:
         per_mol[k] = []
         for m in mols:
             mine = [r for (f, mm), r in confs.items() if mm == m]
             per_mol[k].append(sum(r["knot"] == k for r in mine) / len(mine))
-    nblocks = min(MAX_BLOCKS, len(frames))
-    if nblocks < 2:
-        ci = {k: wilson95(round(frac[k] * n), n) for k in order}
-        return frac, ci, per_mol, "95 % Wilson interval over molecules (one frame)"
-    block_of = {f: i * nblocks // len(frames) for i, f in enumerate(frames)}
-    ci = {}
-    for k in order:
-        hits, tot = [0] * nblocks, [0] * nblocks
-        for (f, _), r in confs.items():
-            tot[block_of[f]] += 1
-            hits[block_of[f]] += r["knot"] == k
-        means = [h / t for h, t in zip(hits, tot) if t]
-        mean = sum(means) / len(means)
-        var = sum((x - mean) ** 2 for x in means) / (len(means) - 1)
-        half = T95[min(len(means) - 1, len(T95)) - 1] * math.sqrt(var / len(means))
-        ci[k] = (max(0.0, mean - half), min(1.0, mean + half))
-    per = len(frames) / nblocks
-    return frac, ci, per_mol, "95 %% interval from %d blocks of about %.3g frames" % (nblocks, per)
+    ci = {k: wilson95(counts[k], n) for k in order}
+    return frac, ci, per_mol, "95 %% Wilson interval over %d configurations, as the summary" % n
 
 
 def types_figure(confs, order, col):
@@ -550,14 +571,28 @@ def fingerprint_figure(conf, cells):
 
 # ---- the package's functions -----------------------------------------------
 
-def figures(table, search=None):
-    """The three figures of a table (rows, DataFrame or file name):
-    {"position", "length", "types"}."""
+def figures_and_notes(table, search=None):
+    """The figures of a table and what was left out, as (figures, notes):
+    figures as figures() gives them, notes one line for each picture the
+    table cannot give (no length picture without arcs)."""
     rows = rows_of(table)
     confs, order, col, search = prepared(rows, search)
-    return {"position": position_figure(rows, search, col),
-            "length": length_figure(rows, search, col),
-            "types": types_figure(confs, order, col)}
+    figs = {"position": position_figure(rows, search, col)}
+    reason = no_length_reason(rows, search)
+    if reason is None:
+        figs["length"] = length_figure(rows, search, col)
+    figs["types"] = types_figure(confs, order, col)
+    return figs, [reason] if reason else []
+
+
+def figures(table, search=None):
+    """The figures of a table (rows, DataFrame or file name): {"position",
+    "length", "types"}; without "length" (and with a warning saying so) when
+    the table holds no knotted arc of the search (Torvex_identify)."""
+    figs, notes = figures_and_notes(table, search)
+    for text in notes:
+        warnings.warn(text, stacklevel=2)
+    return figs
 
 
 def positions(table, search=None):
@@ -570,7 +605,8 @@ def positions(table, search=None):
 
 
 def lengths(table, search=None):
-    """The distribution of knotted length per knot type; a Figure."""
+    """The distribution of knotted length per knot type; a Figure.
+    TableError for a table without knotted arcs of the search."""
     rows = rows_of(table)
     _, _, col, search = prepared(rows, search)
     return length_figure(rows, search, col)

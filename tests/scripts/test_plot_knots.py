@@ -79,20 +79,19 @@ def check_honest_pictures(src, d, run):
     # A colour per knot type, whatever else the table holds.
     assert pk.colours(["4_1", "3_1", "UN"])["3_1"] == pk.colours(["3_1"])["3_1"]
     assert pk.colours(["5_2", "9_42"])["9_42"] == pk.colours(["9_42", "UN"])["9_42"]
-    # Fractions: block averages over time with per-molecule fractions.
+    # Fractions: over all configurations, the summary's interval, with
+    # per-molecule fractions.
     confs = pk.configurations(rows)
     frac, ci, per_mol, method = pk.type_fractions(confs, ["3_1", "UN"])
     assert abs(frac["3_1"] - 3 / 8) < 1e-12, frac
     assert per_mol["3_1"] == [0.75, 0.0], per_mol
-    assert "blocks" in method, method
+    assert "Wilson" in method and "summary" in method, method
     assert ci["3_1"][0] <= frac["3_1"] <= ci["3_1"][1], ci
-    one_frame = {k: v for k, v in confs.items() if k[0] == 0}
-    assert "Wilson" in pk.type_fractions(one_frame, ["3_1", "UN"])[3]
     # The whole script on it, and the legend saying which interval it is.
     out = run([path, "-o", os.path.join(d, "story")])
     assert out.returncode == 0, out.stderr
     with open(os.path.join(d, "story_types.svg")) as f:
-        assert "blocks of about" in f.read()
+        assert "Wilson interval over 8 configurations" in f.read()
     # An identify-only table: the knot type over time, not "no knotted arcs".
     ident = os.path.join(d, "ident.tsv")
     with open(ident, "w") as f:
@@ -103,6 +102,9 @@ def check_honest_pictures(src, d, run):
     with open(os.path.join(d, "ident_position.svg")) as f:
         text = f.read()
     assert "Knot type over time" in text and "no knotted arcs" not in text
+    # ... and no length picture (no arcs to measure), which the script says.
+    assert not os.path.exists(os.path.join(d, "ident_length.png"))
+    assert out.stderr == "no length picture: the table holds no knotted arcs\n", out.stderr
     # Pictures that cannot be written: one line naming the folder and why.
     cases = [(os.path.join(d, "nodir", "k"), os.path.join(d, "nodir") + ": cannot write the "
               "pictures there (no such folder)")]
