@@ -17,7 +17,7 @@
 
 namespace {
 
-/* The options: those shared with the locators (KNT_manager's table), and -c. */
+/* The options: those shared with the locators (KNTM_options' table), and -c. */
 std::vector<KNTCLI_option> identify_options(void) {
   std::vector<KNTCLI_option> opts;
   const int first[] = {'r', 'j', 'x', 'h', 'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
@@ -143,7 +143,7 @@ void identify_configuration(param_t *param, KNTarc *ring) {
   KNTfree_arc(ring);
 }
 
-/* Every configuration through the locators' reading loop (KNT_manager):
+/* Every configuration through the locators' reading loop (KNTM_loop):
  * dumps, xyz frames, several files or table output go through KNT_traj,
  * with the table, a progress line on a terminal (not with -j) and the
  * summary at the end; a plain coordinate file is read as it is. */

@@ -214,7 +214,7 @@ void KNTR_ring_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
   if (!param->f_max_stride) param->max_stride = len / 50;
 
   KNTarc *knt_rect = KNTLrectify_coord_local(knt_ptr, param->arc_start, param->arc_end,
-                                             param->_min_stride, param->max_stride);
+                                             param->min_stride, param->max_stride);
   arc_guard own_rect(knt_rect);
   const int first = get_idx_rect_chain(knt_rect, param->arc_start);
   const int last = get_idx_rect_chain(knt_rect, param->arc_end);
@@ -257,7 +257,7 @@ void KNTR_linear_compute(param_t *param, KNTarc *knt_ptr, KNTR_sink *sink) {
 
   /* Only the chain's own beads are simplified, never the closing path. */
   KNTarc *knt_rect =
-      KNTLrectify_coord_local(&closed_arc, 0, e, param->_min_stride, param->max_stride);
+      KNTLrectify_coord_local(&closed_arc, 0, e, param->min_stride, param->max_stride);
   arc_guard own_rect(knt_rect);
   sink->simplified(closed_arc.len, knt_rect->len);
 
