@@ -8,6 +8,7 @@
 #include "KNT_io.h"
 #include "KNT_manager.h"
 #include "KNT_run.h"
+#include "KNT_main.h"
 #include "messages.h"
 
 namespace {

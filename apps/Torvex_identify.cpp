@@ -12,6 +12,7 @@
 #include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
+#include "KNT_main.h"
 #include "messages.h"
 #include "prng.h"
 

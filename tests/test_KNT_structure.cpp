@@ -230,10 +230,10 @@ TEST(StructureInput, UnreadableAndEmptyFilesNameTheFile) {
       dir + "/water.pdb",
       "HETATM    1  O   HOH W   1      50.000  50.000  50.000  1.00 20.00           O\nEND\n");
   const run_result bad = run_program("Torvex_linear", {"bad.cif"}, dir);
-  EXPECT_EQ(bad.status, 128 + 6);
+  EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.cif: not readable as mmCIF"), std::string::npos) << bad.err;
   const run_result water = run_program("Torvex_identify", {"water.pdb"}, dir);
-  EXPECT_EQ(water.status, 128 + 6);
+  EXPECT_EQ(water.status, 1);
   EXPECT_NE(water.err.find("water.pdb: no protein chain (no amino-acid residues with a CA atom)"),
             std::string::npos)
       << water.err;

@@ -57,8 +57,6 @@ class SealvoRun : public ::testing::Test {
   }
 };
 
-bool sealvo_abnormal(int status) { return status != 0 && status != 1; }
-
 } // namespace
 
 TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
@@ -155,7 +153,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
   ring.push_back(ring.front());
   put("mixed.txt", sealvo_text(sealvo_chain(15, 1)) + sealvo_text(ring));
   run_result r = run_program("Sealvo", {"mixed.txt"}, dir);
-  EXPECT_TRUE(sealvo_abnormal(r.status)) << r.status;
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ERROR. first and last node do coincide within 1.0e-6,\n"
                        " we are reading a ring not a linear chain!"),
             std::string::npos)
@@ -166,7 +164,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
 TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
   put("short.txt", sealvo_text(sealvo_chain(3, 0)));
   run_result r = run_program("Sealvo", {"short.txt"}, dir);
-  EXPECT_TRUE(sealvo_abnormal(r.status));
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("need at lest 4 points for a convex hull!"), std::string::npos) << r.err;
 }
 

@@ -156,7 +156,7 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
-    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_EQ(r.status, 1) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
 }
@@ -198,7 +198,7 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
   }
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 121 91 \t\n");
   auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
-  EXPECT_EQ(r.status, 134);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("FAILED *** Arc of the previous search does not fit the chain "
                        "(configuration 0, 120 beads, arc 30..121, file " +
                        dir + "/prev.dat) ***"),
@@ -295,7 +295,7 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   for (const auto &c : cases) {
     run_write(input, good + c.bad);
     auto r = run({"-b", "-u", "-r", "1"});
-    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_EQ(r.status, 1) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
     for (const char *p : {"BU_", "UNS_"}) {
       auto lines = run_lines(result(p));
@@ -519,7 +519,7 @@ TEST(TinyChains, SearchesWorkOrRefuseClearly) {
       ASSERT_GE(run_tokens(lines[3]).size(), 7u) << lines[3];
       EXPECT_EQ(run_tokens(lines[3])[3], "3_1") << lines[3];
     } else {
-      EXPECT_EQ(r.status, 134);
+      EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("Chain too small for the knot searches"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("configuration 0 of " + in), std::string::npos) << r.err;
     }

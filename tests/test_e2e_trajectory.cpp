@@ -356,7 +356,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "in.lammpstrj"},
        "in.lammpstrj",
        unwrapped_dump(0, four, false),
-       134,
+       1,
        "in.lammpstrj: frame 0 (timestep 0), line 129: frame 0 holds 120 atoms with jumps between "
        "ids 30 and 31: several molecules? give -n 30 or dump the mol column",
        0},
@@ -379,7 +379,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "-o", "t.tsv", "in.lammpstrj"},
        "in.lammpstrj",
        cut,
-       134,
+       1,
        "truncated snapshot: the file ends inside frame 1, in the middle of the line of atom 3 "
        "of 30",
        1},
@@ -387,7 +387,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "in.dat"},
        "in.dat",
        announced,
-       134,
+       1,
        "the header at line 1 announces 50 lines, the file ends after 13 (file in.dat, "
        "configuration 0)",
        0},
@@ -426,11 +426,15 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << " " << program << "\n"
                                                         << r.err;
       }
-      if (c.status == 1) EXPECT_EQ(r.out, "") << c.what;
+      /* A command-line refusal writes nothing; a refused input keeps the lines before it. */
+      if (c.status == 1 && r.err.find("FAILED ***") == std::string::npos) {
+        EXPECT_EQ(r.out, "") << c.what;
+      }
       const std::string table = run_read(dir + "/t.tsv");
-      if (c.table_rows > 0)
+      if (c.table_rows > 0) {
         EXPECT_EQ(run_lines(table).size(), c.table_rows + 1) << c.what << " " << program << "\n"
                                                              << table;
+      }
     }
   }
 }

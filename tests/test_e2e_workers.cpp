@@ -120,12 +120,12 @@ TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
   run_write(dir + "/bad.dat", text);
   outcome plain = run_in(dir, "Torvex_ring", {"-b", "-u", "-r", "2"}, "bad.dat");
   outcome one = run_in(dir, "Torvex_ring", {"-j", "1", "-b", "-u", "-r", "2"}, "bad.dat");
-  ASSERT_EQ(plain.status, 134);
+  ASSERT_EQ(plain.status, 1);
   const std::string frame = wk_last_frame(plain.err);
   EXPECT_NE(frame.find("Jammed columns in input file"), std::string::npos) << plain.err;
   for (const char *n : {"1", "3"}) {
     outcome o = run_in(dir, "Torvex_ring", {"-j", n, "-b", "-u", "-r", "2"}, "bad.dat");
-    EXPECT_EQ(o.status, 134);
+    EXPECT_EQ(o.status, 1);
     EXPECT_EQ(wk_last_frame(o.err), frame);
     ASSERT_GE(o.err.size(), frame.size());
     EXPECT_EQ(o.err.substr(o.err.size() - frame.size()), frame);

@@ -24,8 +24,9 @@ void open_map_file(param_t *param) {
     program_exit(1);
   }
   param->map_tally = new KNTMAP_tally;
+  errno = 0;
   param->map_out = fopen(KNTW_output_name(param->map_name), "w");
-  if (!param->map_out) open_failed(param->map_name);
+  if (!param->map_out) output_open_failed(param->map_name, errno);
   KNTMAP_write_header(param->map_out);
   check_written(param->map_out, param->map_name);
 }
