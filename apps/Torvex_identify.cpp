@@ -21,7 +21,9 @@ namespace {
 /* The options: those shared with the locators (KNTM_options' table), and -c. */
 std::vector<KNTCLI_option> identify_options(void) {
   std::vector<KNTCLI_option> opts;
-  const int first[] = {'r', 'j', 'x', 'h', 'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
+  for (int code : {'r', 'j', 'x', 'h'}) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
+  opts.push_back(KNTCLI_version_option());
+  const int first[] = {'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
   for (int code : first) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
                   "add a column of candidates: every table row with the ring's two determinants, "
@@ -31,7 +33,7 @@ std::vector<KNTCLI_option> identify_options(void) {
   for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   return opts;
 }
-const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
+const int kPlainOptions = 5; /* -r -j -x -h --version: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   const std::vector<KNTCLI_option> opts = identify_options();

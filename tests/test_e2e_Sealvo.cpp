@@ -111,7 +111,7 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
             "closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"
-      "usage: Sealvo [-h] input_file\n"
+      "usage: Sealvo [-h] [--version] input_file\n"
       "Only the last argument is read; the rings go to the standard output.\n"
       "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
       "where N is the length of the coordinate sets.\n"
@@ -119,19 +119,22 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
       "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n"
       "Several configurations can be given one after the other in the same input file\n\n"
       "OPTIONS\n"
-      "\t-h:\t\t print this help and exit.\n";
+      "\t-h:\t\t print this help and exit.\n"
+      "\t--version:\t\t print the version and the build date and exit.\n";
   ASSERT_GE(r.err.size(), tail.size());
   EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 22); // three reference lines
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 23); // three reference lines
 }
 
 TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   run_result r = run_program("Sealvo", {"no_such_file.txt"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file no_such_file.txt .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file no_such_file.txt . (No such file or directory)\n");
   r = run_program("Sealvo", {"."}, dir); // a directory opens but holds no chains
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file . .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file . . (Is a directory)\n");
 
   // A real file whose name is longer than 1023 characters is refused, not
   // opened under a truncated name.
@@ -145,7 +148,8 @@ TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   ASSERT_TRUE(run_exists(dir + "/" + name));
   r = run_program("Sealvo", {name}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + name + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + name + " . (File name too long)\n");
 }
 
 TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {

@@ -195,7 +195,8 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   EXPECT_NE(r.err.find("Unknown option `-y'.\n"), std::string::npos);
   r = run_program("Torvex_linear", {dir + "/none.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/none.dat .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + dir + "/none.dat . (No such file or directory)\n");
 }
 
 /* Straight and planar chains (lattice polymers) have no convex hull to close

@@ -247,11 +247,15 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("usage: Torvex_ring [options] input_file\n"), std::string::npos);
 
-  /* The input file is opened before the options are looked at. */
-  r = run_program("Torvex_ring", {"-y", dir + "/missing.dat"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
-  EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
+  /* An unknown option is named as such before any input is opened. */
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"-y", dir + "/missing.dat"}, {"--foo"}, {"-z", "x"}}) {
+    r = run_program("Torvex_ring", args, dir);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("Unknown option `" + args[0] + "'.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Could not open"), std::string::npos) << r.err;
+  }
 
   r = run({"-y"});
   EXPECT_EQ(r.status, 1);
@@ -273,7 +277,8 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   while (longname.size() < 1100) longname += "b";
   r = run_program("Torvex_ring", {longname});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + longname + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + longname + " . (File name too long)\n");
 }
 
 TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
@@ -306,7 +311,8 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
 
   auto r = run_program("Torvex_ring", {dir + "/missing.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + dir + "/missing.dat . (No such file or directory)\n");
 
   /* A result file that cannot be created (a directory of that name): the
    * name and the reason on stderr; an input name without a directory gives

@@ -151,6 +151,7 @@ const shared_row kShared[] = {
 std::vector<KNTCLI_option> locator_options(void) {
   std::vector<KNTCLI_option> opts;
   opts.push_back(KNTM_shared_option(KNTM_LOCATOR, 'h'));
+  opts.push_back(KNTCLI_version_option());
   for (const scheme_row &row : kSchemes)
     opts.push_back({row.letter, nullptr, KNTCLI_FLAG, nullptr, row.option_help});
   const KNTCLI_option stride[] = {
@@ -536,11 +537,12 @@ void read_command_line(param_t *param, int argc, char **argv) {
     locator_help(stderr, prog.name);
     program_exit(1);
   }
-  /* The input file is opened before the options are looked at: the first
-   * word that is no option; the last word when there is none (-c FILE) or
-   * an unknown option comes first. */
-  const char *first_input = KNTCLI_first_operand(&prog, argc, argv);
+  /* The input file is opened before the options are applied: the first
+   * word that is no option; the last word when there is none (-c FILE).
+   * An unknown option is refused first, not taken for the input. */
   char *last_word = argv[argc - 1];
+  KNTCLI_check_options(&prog, argc, argv);
+  const char *first_input = KNTCLI_first_operand(&prog, argc, argv);
   const char *opened = first_input ? first_input : last_word;
   param->fin = KNTCLI_open_input(opened);
   parse_state state = {param, &prog, {0}, 0};
