@@ -169,6 +169,7 @@ int run(int argc, char **argv) {
   for (const char *out : {args.param.table_name, args.param.summary_name})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
   KNTCLI_refuse_table_as_summary(args.param.table_name, args.param.summary_name);
+  KNTCLI_make_folder(args.param.outdir);
   if (!args.param.f_format) args.param.in_format = KNTT_detect(args.inputs[0]);
   args.param.inputs = args.inputs.data();
   args.param.ninputs = (int)args.inputs.size();

@@ -67,6 +67,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   set_default_behaviour(param);
   read_command_line(param, argc, argv);
   KNTM_refuse_clashing_outputs(param);
+  KNTCLI_make_folder(param->outdir); /* once checked, before the first result file */
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
