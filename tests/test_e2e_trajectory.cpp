@@ -438,3 +438,64 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
     }
   }
 }
+
+/* A -n that cuts the molecules or joins them leaves most chains with one
+ * bond far longer than the rest: the warning names -n, once per run; the
+ * right -n says nothing. */
+TEST_F(Trajectory, WrongBeadsPerChainIsNamed) {
+  const std::vector<curve_pts> rings(4, curve_wavy_circle(60, 4.0));
+  put("in.lammpstrj", unwrapped_dump(0, rings, false) + unwrapped_dump(10, rings, false));
+  struct Case {
+    const char *program;
+    const char *n;
+    std::string warning; /* "" for none */
+  };
+  const std::string at = "Warning: in.lammpstrj: frame 0 (timestep 0): ";
+  const Case cases[] = {
+      {"Torvex_identify", "60", ""},
+      {"Torvex_ring", "60", ""},
+      {"Torvex_identify", "30",
+       at + "8 of 8 chains of 30 beads have a closing or an inner bond more than 5 times the "
+            "median bond: is -n 30 the number of beads per chain?\n"},
+      {"Torvex_ring", "120",
+       at + "2 of 2 chains of 120 beads have a closing or an inner bond more than 5 times the "
+            "median bond: is -n 120 the number of beads per chain?\n"},
+      {"Torvex_linear", "120",
+       at + "2 of 2 chains of 120 beads have an inner bond more than 5 times the median bond: is "
+            "-n 120 the number of beads per chain?\n"},
+  };
+  for (const Case &c : cases) {
+    const run_result r = run_program(c.program, {"-r", "1", "-n", c.n, "in.lammpstrj"}, dir);
+    EXPECT_EQ(r.status, 0) << c.program << " -n " << c.n << "\n" << r.err;
+    const size_t first = r.err.find("the number of beads per chain?");
+    if (c.warning.empty()) {
+      EXPECT_EQ(first, std::string::npos) << c.program << " -n " << c.n << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.program << "\n" << r.err;
+      EXPECT_EQ(r.err.find("the number of beads per chain?", first + 1), std::string::npos);
+    }
+  }
+}
+
+/* -q silences the per-configuration length lines with the progress line;
+ * the result files are the same. */
+TEST_F(Trajectory, QuietSilencesTheLengthLines) {
+  const std::vector<curve_pts> rings(2, curve_wavy_circle(60, 4.0));
+  put("in.lammpstrj", unwrapped_dump(0, rings, true));
+  auto data = [](const std::string &text) { /* without the dated header */
+                                            std::vector<std::string> lines;
+                                            for (const std::string &l : run_lines(text))
+                                              if (l.empty() || l[0] != '#') lines.push_back(l);
+                                            return lines;
+  };
+  for (const char *program : {"Torvex_ring", "Torvex_linear"}) {
+    const run_result loud = run_program(program, {"-r", "1", "in.lammpstrj"}, dir);
+    const std::string result = run_read(dir + "/BU__in.lammpstrj");
+    const run_result quiet = run_program(program, {"-r", "1", "-q", "in.lammpstrj"}, dir);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_NE(loud.err.find("-- knt_rect->len "), std::string::npos) << program;
+    EXPECT_EQ(quiet.err.find("-- knt_rect->len "), std::string::npos) << program << quiet.err;
+    EXPECT_EQ(data(run_read(dir + "/BU__in.lammpstrj")), data(result)) << program;
+  }
+}

@@ -231,6 +231,37 @@ TEST_F(Workers, DeadWorkerOrSignalStopsWithAMessage) {
   }
 }
 
+/* Without -j a signal stops the run the same way: the result files end
+ * with the last complete configuration, which the message names. */
+TEST_F(Workers, SignalWithoutWorkersSaysWhatWasWritten) {
+  run_write(dir + "/long.dat", wk_rings_text(3000));
+  const std::string err = dir + "/err.txt";
+  for (int sig : {SIGINT, SIGTERM}) {
+    for (const char *f : {"/BU__long.dat", "/TD__long.dat"}) std::remove((dir + f).c_str());
+    pid_t pid = start("Torvex_ring", {"-b", "-t", "-r", "1", dir + "/long.dat"}, err);
+    for (int tries = 0; tries < 2000; tries++) { /* until some lines are on record */
+      if (wk_data_lines(run_read(dir + "/TD__long.dat")).size() >= 3) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, sig);
+    ASSERT_EQ(wait_status(pid), 128 + sig);
+    const std::string text = run_read(err);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m,
+        std::regex(
+            "Torvex_ring: stopped by signal " + std::to_string(sig) +
+            " \\([^)]+\\); the output holds configurations 0 to ([0-9]+), each complete\\.\n$")))
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+    const size_t last = std::stoul(m[1]);
+    for (const char *f : {"/BU__long.dat", "/TD__long.dat"}) {
+      const std::string result = run_read(dir + f);
+      expect_complete_prefix(result);
+      EXPECT_EQ(wk_data_lines(result).size(), last + 1) << f;
+    }
+  }
+}
+
 /* Many quick configurations fill the window of finished results while
  * every worker is idle: the run must go on to the end, not wait forever. */
 TEST_F(Workers, ManyQuickConfigurationsRunToTheEnd) {

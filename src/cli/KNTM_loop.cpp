@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "KNTM_interrupt.h"
 #include "KNT_io.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
@@ -159,12 +160,15 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
     run_on_workers(param, ring, brackets, one);
     return;
   }
+  KNTM_interrupt_guard interrupt(param);
   if (!param->traj_mode) {
     KNTarc *knt_ptr;
     while ((knt_ptr = ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin))) {
       brackets(param, param->counter, knt_ptr->len);
+      interrupt.begin();
       one(param, knt_ptr);
       param->counter++;
+      interrupt.complete(param->counter);
     }
     return;
   }
@@ -179,8 +183,10 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
     const KNTRP_residues residues = KNTSO_residues_of(c);
     if (!residues.labels.empty()) param->report->key.residues = &residues;
     brackets(param, param->counter, c.chain->len);
+    interrupt.begin();
     one(param, c.chain);
     param->counter++;
+    interrupt.complete(param->counter);
     KNTRP_progress_update(progress, param->counter, KNTT_bytes_done(r), KNTT_bytes_total(r));
   }
   KNTRP_progress_free(progress);

@@ -124,7 +124,9 @@ const shared_row kShared[] = {
       "row with the two determinants, joined by |)."},
      "also write one tab-separated table (header: frame timestep molecule beads adet1 adet2 "
      "knot candidates search start end length; the last four empty)."},
-    {{'q', nullptr, KNTCLI_FLAG, nullptr, "no progress line on a terminal."}, nullptr},
+    {{'q', nullptr, KNTCLI_FLAG, nullptr,
+      "no progress line on a terminal, and no length line per configuration."},
+     "no progress line on a terminal."},
     {{KNTM_OPT_SUMMARY, "summary", KNTCLI_PATH, "file",
       "write the run's summary into file instead of the standard error stream."},
      nullptr},

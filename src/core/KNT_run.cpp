@@ -161,6 +161,7 @@ class file_sink : public KNTR_sink {
   file_sink(param_t *param, bool ring) : param_(param), ring_(ring) {}
   void not_identifiable(const char *reason) override { print_not_identifiable(param_, reason); }
   void simplified(int beads, int simplified_beads) override {
+    if (param_->quiet) return; /* -q: a long run can be watched without them */
     fprintf(
         stderr,
         ring_ ? "knt_ptr->len %d -- knt_rect->len %d\n" : "closed_arc.len %d -- knt_rect->len %d\n",

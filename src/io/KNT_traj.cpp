@@ -127,9 +127,10 @@ struct KNTT_reader {
   bool have_pending = false;
   std::string pending;
 
-  bool last_cut = false;      /* the line just read ended at the end of file, not at '\n' */
-  bool file_has_conf = false; /* the current file gave a configuration */
-  bool warned_n = false;      /* -n with a mol column said once */
+  bool last_cut = false;       /* the line just read ended at the end of file, not at '\n' */
+  bool file_has_conf = false;  /* the current file gave a configuration */
+  bool warned_n = false;       /* -n with a mol column said once */
+  bool warned_wrong_n = false; /* chains of -n beads that look cut or joined, said once */
 
   long frame = 0;
   long long timestep = 0;
@@ -229,6 +230,7 @@ struct KNTT_reader {
            frame, done + 1, total);
   }
   void refuse_several_molecules(const std::vector<atom> &atoms);
+  void warn_if_wrong_n(const std::vector<atom> &atoms);
 
   bool read_frame();
   void read_structure();
@@ -488,6 +490,8 @@ void KNTT_reader::make_chains(std::vector<atom> &atoms, bool has_mol, const box_
     fail(lineno, "%zu atoms do not make chains of %d beads (-n)", atoms.size(), chain_len);
   else if (chain_len == 0)
     refuse_several_molecules(atoms);
+  else
+    warn_if_wrong_n(atoms);
 
   size_t first = 0;
   long long molecule = 1;
@@ -554,6 +558,43 @@ void KNTT_reader::refuse_several_molecules(const std::vector<atom> &atoms) {
        "-n %zu%s",
        frame, atoms.size(), atoms[period - 1].id, atoms[period].id, period,
        fmt == KNTT_LAMMPS ? " or dump the mol column" : "");
+}
+
+/* Chains cut by a -n smaller than the molecules close over a long bond;
+ * chains joined by a larger one hold a long bond between two molecules.
+ * When most chains of a frame have a bond (the closing one of a ring
+ * included) kJumpFactor times the frame's median bond, -n is the likely
+ * cause, not the image flags: said once per run. */
+void KNTT_reader::warn_if_wrong_n(const std::vector<atom> &atoms) {
+  if (warned_wrong_n || chain_len < 2) return;
+  const size_t n = static_cast<size_t>(chain_len), chains = atoms.size() / n;
+  if (chains == 0) return;
+  std::vector<double> inner;
+  inner.reserve(atoms.size());
+  for (size_t c = 0; c < chains; ++c)
+    for (size_t i = c * n; i + 1 < (c + 1) * n; ++i)
+      inner.push_back(bond_length(atoms[i], atoms[i + 1]));
+  std::vector<double> sorted = inner;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double jump = kJumpFactor * sorted[sorted.size() / 2];
+  if (!(jump > 0)) return;
+  size_t odd = 0;
+  for (size_t c = 0; c < chains; ++c) {
+    const atom *a = &atoms[c * n];
+    bool long_bond =
+        ring && bond_length(a[0], a[n - 1]) > jump && bond_length(a[0], a[n - 1]) > kRepeatTol;
+    for (size_t i = 0; i + 1 < n && !long_bond; ++i) long_bond = inner[c * (n - 1) + i] > jump;
+    if (long_bond) ++odd;
+  }
+  if (2 * odd <= chains) return;
+  char ts[64] = "";
+  if (has_timestep) snprintf(ts, sizeof ts, " (timestep %lld)", timestep);
+  fprintf(stderr,
+          "Warning: %s: frame %ld%s: %zu of %zu chains of %d beads have %s bond more than %g "
+          "times the median bond: is -n %d the number of beads per chain?\n",
+          name().c_str(), frame, ts, odd, chains, chain_len,
+          ring ? "a closing or an inner" : "an inner", kJumpFactor, chain_len);
+  warned_wrong_n = true;
 }
 
 void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, long long molecule,
