@@ -88,7 +88,7 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   key.molecule = (long)KNTW_get_int(rec, &pos);
   key.beads = (int)KNTW_get_int(rec, &pos);
   w->residues = KNTSO_get_residues(rec, &pos);
-  key.residues = w->residues.labels.empty() ? nullptr : &w->residues;
+  key.residues = param->report && param->report->structure_columns ? &w->residues : nullptr;
   key.map = nullptr;
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
@@ -128,6 +128,7 @@ void run_on_workers(param_t *param, int ring, KNTM_brackets_fnc brackets,
     w.traj = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                         param->chain_len);
     KNTT_set_structure_options(w.traj, param->structure);
+    if (!param->f_format) KNTT_detect_each_file(w.traj);
     w.table = param->report->table != nullptr;
     if (w.table) {
       sinks.push_back(param->report->table);
@@ -175,13 +176,14 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
   KNTT_reader *r = KNTT_alloc(param->inputs, param->ninputs, (KNTT_format)param->in_format, ring,
                               param->chain_len);
   KNTT_set_structure_options(r, param->structure);
+  if (!param->f_format) KNTT_detect_each_file(r);
   KNTRP_progress *progress = KNTRP_progress_alloc(!param->quiet && isatty(fileno(stderr)), stderr);
   KNTT_conf c;
   while (KNTT_next(r, &c)) {
     KNTRP_progress_clear(progress);
     param->report->key = key_of(c);
     const KNTRP_residues residues = KNTSO_residues_of(c);
-    if (!residues.labels.empty()) param->report->key.residues = &residues;
+    if (param->report->structure_columns) param->report->key.residues = &residues;
     brackets(param, param->counter, c.chain->len);
     interrupt.begin();
     one(param, c.chain);

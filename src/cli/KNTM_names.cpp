@@ -1,12 +1,14 @@
 /* KNTM_names: result file names, --outdir placement and the refusal of outputs that clash. */
 #include "KNTM_names.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <libgen.h>
 #include <string>
 #include <vector>
 
+#include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "messages.h"
 
@@ -37,6 +39,24 @@ void refuse_overwriting_prev(const param_t *param, const std::string &name) {
   program_exit(1);
 }
 
+/* A structure file's name without its extensions (".gz", then ".pdb",
+ * ".ent", ".cif" or ".mmcif", any case); other names as they are. */
+std::string structure_stem(const std::string &name) {
+  auto strip = [](std::string *s, const char *ext) {
+    const size_t n = strlen(ext);
+    if (s->size() <= n) return false;
+    for (size_t i = 0; i < n; i++)
+      if (tolower((unsigned char)(*s)[s->size() - n + i]) != ext[i]) return false;
+    s->resize(s->size() - n);
+    return true;
+  };
+  std::string s = name;
+  strip(&s, ".gz");
+  for (const char *ext : {".pdb", ".ent", ".cif", ".mmcif"})
+    if (strip(&s, ext)) break;
+  return s;
+}
+
 } // namespace
 
 void KNTM_place_outputs(param_t *param) {
@@ -46,7 +66,9 @@ void KNTM_place_outputs(param_t *param) {
 
 /* "<folder>/<prefix>_<basename>" of the first input: the folder from
  * KNTCLI_result_dir; "-" is named "stdin". basename may modify its
- * argument, so it gets its own copy. */
+ * argument, so it gets its own copy. A structure's results are text: its
+ * extensions give way to ".txt", so that no input pattern (*.pdb, *.cif.gz)
+ * takes them in. */
 std::string KNTM_result_file_name(const param_t *param, const char *prefix) {
   const char *filename = param->filename;
   char bcopy[KNTM_FNAME_LEN];
@@ -56,6 +78,10 @@ std::string KNTM_result_file_name(const param_t *param, const char *prefix) {
   name += prefix;
   name += "_";
   name += basename(bcopy);
+  if (KNTSO_is_structure(param->in_format)) {
+    const size_t folder = name.rfind('/') + 1;
+    name = name.substr(0, folder) + structure_stem(name.substr(folder)) + ".txt";
+  }
   return name;
 }
 
@@ -84,6 +110,8 @@ void KNTM_refuse_clashing_outputs(const param_t *param) {
 
 void KNTM_map_name(char *out, const param_t *param) {
   std::string base = param->table_name[0] ? param->table_name : param->filename;
+  if (!param->table_name[0] && KNTSO_is_structure(param->in_format))
+    base = structure_stem(base) + ".x"; /* 1abc.pdb.gz -> MAP__1abc.tsv */
   const size_t slash = base.rfind('/');
   const size_t dot = base.rfind('.');
   const bool ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);

@@ -120,7 +120,8 @@ struct KNTM_report {
   KNTRP_summary *summary;
   FILE *summary_out; /* --summary file, or stderr */
   KNTRP_key key;
-  FILE *events; /* in a worker process: summary entries go here as text */
+  FILE *events;          /* in a worker process: summary entries go here as text */
+  int structure_columns; /* some input is a structure: every row has their columns */
 };
 
 #define KNTM_DEFAULT_MEMLEN 1000

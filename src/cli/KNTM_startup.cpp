@@ -34,11 +34,12 @@ void open_map_file(param_t *param) {
 
 void KNTM_report_open(param_t *param) {
   param->report = new KNTM_report;
+  param->report->structure_columns =
+      KNTSO_any_structure(param->inputs, param->ninputs, param->in_format, param->f_format);
   param->report->table =
-      param->table_name[0]
-          ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
-                                     KNTSO_is_structure(param->in_format), param->map)
-          : nullptr;
+      param->table_name[0] ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                                      param->report->structure_columns, param->map)
+                           : nullptr;
   param->report->summary = KNTRP_summary_alloc();
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
   param->report->events = nullptr;

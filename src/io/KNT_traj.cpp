@@ -131,6 +131,7 @@ struct KNTT_reader {
   bool file_has_conf = false;  /* the current file gave a configuration */
   bool warned_n = false;       /* -n with a mol column said once */
   bool warned_wrong_n = false; /* chains of -n beads that look cut or joined, said once */
+  bool detect_each = false;    /* the format of every file after the first from the file */
 
   long frame = 0;
   long long timestep = 0;
@@ -177,6 +178,7 @@ struct KNTT_reader {
       ++cur;
     }
     if (cur >= files.size()) return false;
+    if (detect_each && cur > 0 && files[cur] != "-") fmt = KNTT_detect(files[cur].c_str());
     fp = files[cur] == "-" ? stdin : fopen(files[cur].c_str(), "r");
     if (!fp) {
       std::string msg = "Could not open file " + files[cur];
@@ -651,14 +653,34 @@ void KNTT_reader::read_structure() {
   KNTS_structure st = KNTS_read(name, fmt == KNTT_PDB ? KNTS_PDB : KNTS_CIF, structure);
   if (st.skipped > 0)
     fprintf(stderr,
-            "%s: %d chain%s without a protein trace of 3 or more residues skipped "
-            "(water, ligands, nucleic acids)\n",
+            "%s: %d polymer chain%s without a protein trace of 3 or more residues skipped "
+            "(nucleic acids, peptides)\n",
             name, st.skipped, st.skipped == 1 ? "" : "s");
+  if (st.skipped_pieces > 0)
+    fprintf(stderr, "%s: %d piece%s of fewer than 3 residues between chain breaks skipped\n", name,
+            st.skipped_pieces, st.skipped_pieces == 1 ? "" : "s");
+  auto listed = [](const std::vector<std::string> &names) {
+    std::string s;
+    for (const std::string &n : names) s += (s.empty() ? "" : ", ") + n;
+    return s.empty() ? std::string("none") : s;
+  };
+  if (!st.missing_chains.empty())
+    fprintf(stderr, "Warning: %s: no chain %s; its protein chains are %s\n", name,
+            listed(st.missing_chains).c_str(), listed(st.protein_chains).c_str());
+  if (!st.missing_models.empty())
+    fprintf(stderr, "Warning: %s: no model %s; its models are %s\n", name,
+            listed(st.missing_models).c_str(), listed(st.models).c_str());
   long first_frame = frame, molecule = 0;
-  int last_model = -1;
+  int last_model = -1, last_chain = -1;
   std::string warned_chain;
   for (KNTS_trace &t : st.traces) {
-    if (t.model != last_model) molecule = 0;
+    if (t.model != last_model) {
+      molecule = 0;
+      last_chain = -1;
+    }
+    /* The pieces of one chain keep its molecule number. */
+    if (t.chain_index != last_chain) ++molecule;
+    last_chain = t.chain_index;
     const std::string id = std::to_string(t.model) + "/" + t.chain;
     if (id != warned_chain)
       for (const KNTS_gap &g : t.gaps)
@@ -678,11 +700,12 @@ void KNTT_reader::read_structure() {
     conf.frame = first_frame + t.model;
     conf.timestep = 0;
     conf.has_timestep = 0;
-    conf.molecule = ++molecule;
+    conf.molecule = molecule;
     conf.trace = std::make_shared<const KNTS_trace>(std::move(t));
     queue.push_back(conf);
   }
   frame = first_frame + st.traces.back().model + 1;
+  file_has_conf = true;
 }
 
 bool KNTT_reader::read_frame() {
@@ -824,6 +847,8 @@ KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, i
   r->chain_len = chain_len;
   return r;
 }
+
+void KNTT_detect_each_file(KNTT_reader *r) { r->detect_each = true; }
 
 void KNTT_set_structure_options(KNTT_reader *r, const KNTS_options &opt) { r->structure = opt; }
 
