@@ -1,6 +1,7 @@
 /* Sealvo: closes every linear chain of a coordinate file with the minimally
  * interfering closure and writes the rings to stdout. */
 #include <cstdio>
+#include <unistd.h>
 
 #include "build_date.h"
 #include "KNT_arc.h"
@@ -8,6 +9,7 @@
 #include "KNT_io.h"
 #include "KNT_manager.h"
 #include "KNT_run.h"
+#include "KNT_main.h"
 #include "messages.h"
 
 namespace {
@@ -16,7 +18,9 @@ const char *SEALVO_VERSION = "1.5";
 
 const KNTCLI_option SEALVO_OPTIONS[] = {
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
+    KNTCLI_version_option(),
 };
+const int kSealvoOptions = sizeof SEALVO_OPTIONS / sizeof SEALVO_OPTIONS[0];
 
 void sealvo_usage(FILE *out, const char *program) {
   char date[32];
@@ -35,7 +39,7 @@ void sealvo_usage(FILE *out, const char *program) {
           "    exit points are joined over that sphere; ends closer than their summed depths are "
           "bridged.\n");
   fprintf(out, "-------------------------------------------------------\n");
-  fprintf(out, "usage: %s [-h] input_file\n", program);
+  fprintf(out, "usage: %s [-h] [--version] input_file\n", program);
   fprintf(out, "Only the last argument is read; the rings go to the standard output.\n");
   fprintf(out, "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n");
   fprintf(out, "where N is the length of the coordinate sets.\n");
@@ -44,7 +48,7 @@ void sealvo_usage(FILE *out, const char *program) {
   fprintf(out, "Several configurations can be given one after the other in the same input file\n");
   fprintf(out, "\n");
   fprintf(out, "OPTIONS\n");
-  KNTCLI_print_options(out, SEALVO_OPTIONS, 1);
+  KNTCLI_print_options(out, SEALVO_OPTIONS, kSealvoOptions);
 }
 
 /* One chain closed and its ring written at once: a later malformed
@@ -59,11 +63,18 @@ void seal_configuration(param_t *param, KNTarc *chain) {
 
 int run(int argc, char **argv) {
   const KNTCLI_program prog = {
-      KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, 1, true, false, sealvo_usage};
+      KNTCLI_program_name(argv[0]), SEALVO_OPTIONS, kSealvoOptions, true, false, sealvo_usage};
   KNTCLI_help_if_asked(&prog, argc, argv);
   if (argc < 2) {
     sealvo_usage(stderr, prog.name);
     return 1;
+  }
+  /* Only the last word is read, the others are passed over; a last word
+   * that looks like an option and names no file is a mistyped option. */
+  const char *last = argv[argc - 1];
+  if (last[0] == '-' && last[1] != '\0' && access(last, F_OK) != 0) {
+    fprintf(stderr, "Unknown option `%s'.\n", last);
+    program_exit(1);
   }
   /* The locators' reading loop over one plain coordinate file. */
   param_t param{};

@@ -13,15 +13,18 @@
 #include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
+#include "KNT_main.h"
 #include "messages.h"
 #include "prng.h"
 
 namespace {
 
-/* The options: those shared with the locators (KNT_manager's table), and -c. */
+/* The options: those shared with the locators (KNTM_options' table), and -c. */
 std::vector<KNTCLI_option> identify_options(void) {
   std::vector<KNTCLI_option> opts;
-  const int first[] = {'r', 'j', 'x', 'h', 'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
+  for (int code : {'r', 'j', 'x', 'h'}) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
+  opts.push_back(KNTCLI_version_option());
+  const int first[] = {'f', 'n', 'o', 'q', KNTM_OPT_SUMMARY};
   for (int code : first) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
                   "add a column of candidates: every table row with the ring's two determinants, "
@@ -31,7 +34,7 @@ std::vector<KNTCLI_option> identify_options(void) {
   for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   return opts;
 }
-const int kPlainOptions = 4; /* -r, -j, -x, -h: those of a plain coordinate run */
+const int kPlainOptions = 5; /* -r -j -x -h --version: those of a plain coordinate run */
 
 void print_usage(FILE *out, const char *program) {
   const std::vector<KNTCLI_option> opts = identify_options();
@@ -144,7 +147,7 @@ void identify_configuration(param_t *param, KNTarc *ring) {
   KNTfree_arc(ring);
 }
 
-/* Every configuration through the locators' reading loop (KNT_manager):
+/* Every configuration through the locators' reading loop (KNTM_loop):
  * dumps, xyz frames, several files or table output go through KNT_traj,
  * with the table, a progress line on a terminal (not with -j) and the
  * summary at the end; a plain coordinate file is read as it is. */
@@ -167,6 +170,7 @@ int run(int argc, char **argv) {
   for (const char *out : {args.param.table_name, args.param.summary_name})
     KNTCLI_refuse_input_as_output(args.inputs.data(), (int)args.inputs.size(), out);
   KNTCLI_refuse_table_as_summary(args.param.table_name, args.param.summary_name);
+  KNTCLI_make_folder(args.param.outdir);
   if (!args.param.f_format) args.param.in_format = KNTT_detect(args.inputs[0]);
   args.param.inputs = args.inputs.data();
   args.param.ninputs = (int)args.inputs.size();

@@ -3,6 +3,7 @@
  * identifies it and, when it is knotted, locates the knotted arcs among the
  * chain's own beads with each enabled search; bead numbers in the result
  * files and the -o table are those of the whole chain. */
+#include "KNT_main.h"
 #include "messages.h"
 #include "KNT_manager.h"
 #include "KNT_config.h"

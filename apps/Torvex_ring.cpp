@@ -3,6 +3,7 @@
  * knotted arcs with each enabled search, one result file per search (in
  * --outdir, else next to the first input file), and with -o one table of
  * them all. */
+#include "KNT_main.h"
 #include "messages.h"
 #include "KNT_manager.h"
 #include "KNT_config.h"

@@ -70,8 +70,8 @@ TEST_F(ManagerTest, FileAloneRunsBottomUpOnlyWithDefaults) {
   EXPECT_EQ(p.search_type[0], 1);
   EXPECT_EQ(p.search_type[1], 0);
   EXPECT_EQ(p.search_type[2], 0);
-  EXPECT_EQ(p._min_stride, 2);
-  EXPECT_EQ(p._simp_sweeps, 4);
+  EXPECT_EQ(p.min_stride, 2);
+  EXPECT_EQ(p.simp_sweeps, 4);
   EXPECT_EQ(p.memlen, 1000);
   EXPECT_EQ(p.max_stride, 0);
   EXPECT_EQ(p.arc_start, -2);
@@ -133,7 +133,7 @@ TEST_F(ManagerTest, StrideOptionSetsMinimumStride) {
   for (const auto &c : cases) {
     param_t p = parse({"-s", c.s});
     EXPECT_EQ(p.max_stride, c.max_stride) << c.s;
-    EXPECT_EQ(p._min_stride, c.min_stride) << c.s;
+    EXPECT_EQ(p.min_stride, c.min_stride) << c.s;
     EXPECT_EQ(p.f_max_stride, 1);
     close_streams(&p);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KNT_structure.h"
+#include "torvex/error.h"
 #include "protein_fixtures.h"
 #include "run.h"
 
@@ -118,7 +119,8 @@ TEST_P(StructureFiles, ChainsResiduesFirstAltlocAndGaps) {
   EXPECT_EQ(kind, GetParam());
   const KNTS_structure st = KNTS_read(path.c_str(), kind, KNTS_options());
   ASSERT_EQ(st.traces.size(), 2u);
-  EXPECT_EQ(st.skipped, 1); /* the water chain */
+  EXPECT_EQ(st.skipped, 0); /* water and the ligand are no polymer chains */
+  EXPECT_EQ(st.protein_chains, (std::vector<std::string>{"A", "B"}));
   const KNTS_trace &a = st.traces[0], &b = st.traces[1];
   EXPECT_EQ(a.chain, "A");
   ASSERT_EQ(a.ca.size(), trefoil.size());
@@ -141,12 +143,29 @@ TEST_P(StructureFiles, ChainsResiduesFirstAltlocAndGaps) {
   EXPECT_EQ(pieces.traces[1].residues.front(), "1");
   EXPECT_EQ(pieces.traces[1].residues.back(), "10");
   EXPECT_EQ(pieces.traces[2].residues.front(), "14");
+  EXPECT_EQ(pieces.traces[1].chain_index, pieces.traces[2].chain_index); /* one molecule */
+  EXPECT_NE(pieces.traces[0].chain_index, pieces.traces[1].chain_index);
 
   KNTS_options only_b;
   only_b.chains = {"B"};
   const KNTS_structure sel = KNTS_read(path.c_str(), kind, only_b);
   ASSERT_EQ(sel.traces.size(), 1u);
   EXPECT_EQ(sel.traces[0].chain, "B");
+
+  /* A chain the file does not have: listed with those it has. */
+  KNTS_options with_q;
+  with_q.chains = {"B", "Q"};
+  EXPECT_EQ(KNTS_read(path.c_str(), kind, with_q).missing_chains, std::vector<std::string>{"Q"});
+  KNTS_options only_q;
+  only_q.chains = {"Q"};
+  try {
+    KNTS_read(path.c_str(), kind, only_q);
+    ADD_FAILURE() << "chain Q read";
+  } catch (const torvex::Error &e) {
+    EXPECT_NE(std::string(e.what()).find("no chain Q in the file, whose protein chains are A, B"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
@@ -158,14 +177,19 @@ TEST_P(StructureFiles, LocatorTableCarriesChainAndResidues) {
                        "joined straight"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("1 chain without a protein trace"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("without a protein trace"), std::string::npos) << r.err; /* water */
+  EXPECT_EQ(r.err.find("holds no configuration"), std::string::npos) << r.err;
   const std::vector<std::string> lines = run_lines(run_read(dir + "/k.tsv"));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0],
             "frame\ttimestep\tmolecule\tbeads\tadet1\tadet2\tknot\tcandidates\tsearch\tstart\tend\t"
-            "length\tchain\tstart_res\tend_res");
+            "length\tchain\tstart_res\tend_res\tfile\tmodel\tfirst_res\tlast_res");
   const std::vector<std::string> a = run_tokens(lines[1]);
-  ASSERT_EQ(a.size(), 14u) << lines[1]; /* no timestep field among the tokens */
+  ASSERT_EQ(a.size(), 18u) << lines[1]; /* no timestep field among the tokens */
+  EXPECT_EQ(a[14], name);
+  EXPECT_EQ(a[15], "1");
+  EXPECT_EQ(a[16], "1");
+  EXPECT_EQ(a[17], std::to_string(trefoil.size() - 1)); /* residues 1..5, 5A, 6.. */
   EXPECT_EQ(a[5], "3_1");
   EXPECT_EQ(a[11], "A");
   /* bead numbers to residue labels: bead k is residue k+1 up to 5, 5A, then k */
@@ -230,10 +254,10 @@ TEST(StructureInput, UnreadableAndEmptyFilesNameTheFile) {
       dir + "/water.pdb",
       "HETATM    1  O   HOH W   1      50.000  50.000  50.000  1.00 20.00           O\nEND\n");
   const run_result bad = run_program("Torvex_linear", {"bad.cif"}, dir);
-  EXPECT_EQ(bad.status, 128 + 6);
+  EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("bad.cif: not readable as mmCIF"), std::string::npos) << bad.err;
   const run_result water = run_program("Torvex_identify", {"water.pdb"}, dir);
-  EXPECT_EQ(water.status, 128 + 6);
+  EXPECT_EQ(water.status, 1);
   EXPECT_NE(water.err.find("water.pdb: no protein chain (no amino-acid residues with a CA atom)"),
             std::string::npos)
       << water.err;

@@ -57,8 +57,6 @@ class SealvoRun : public ::testing::Test {
   }
 };
 
-bool sealvo_abnormal(int status) { return status != 0 && status != 1; }
-
 } // namespace
 
 TEST_F(SealvoRun, ClosesEveryChainIntoARingInInputOrder) {
@@ -113,7 +111,7 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
             "closure[1]\n[1] ");
   const std::string tail =
       "-------------------------------------------------------\n"
-      "usage: Sealvo [-h] input_file\n"
+      "usage: Sealvo [-h] [--version] input_file\n"
       "Only the last argument is read; the rings go to the standard output.\n"
       "input file must be in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
       "where N is the length of the coordinate sets.\n"
@@ -121,19 +119,22 @@ TEST_F(SealvoRun, UsageWithoutArguments) {
       "x_0 y_0 z_0 and x_(N-1) y_(N-1) z_(N-1) must coincide.\n"
       "Several configurations can be given one after the other in the same input file\n\n"
       "OPTIONS\n"
-      "\t-h:\t\t print this help and exit.\n";
+      "\t-h:\t\t print this help and exit.\n"
+      "\t--version:\t\t print the version and the build date and exit.\n";
   ASSERT_GE(r.err.size(), tail.size());
   EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 22); // three reference lines
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 23); // three reference lines
 }
 
 TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   run_result r = run_program("Sealvo", {"no_such_file.txt"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file no_such_file.txt .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file no_such_file.txt . (No such file or directory)\n");
   r = run_program("Sealvo", {"."}, dir); // a directory opens but holds no chains
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file . .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file . . (Is a directory)\n");
 
   // A real file whose name is longer than 1023 characters is refused, not
   // opened under a truncated name.
@@ -147,7 +148,8 @@ TEST_F(SealvoRun, UnopenableFilesAreNamed) {
   ASSERT_TRUE(run_exists(dir + "/" + name));
   r = run_program("Sealvo", {name}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + name + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + name + " . (File name too long)\n");
 }
 
 TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
@@ -155,7 +157,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
   ring.push_back(ring.front());
   put("mixed.txt", sealvo_text(sealvo_chain(15, 1)) + sealvo_text(ring));
   run_result r = run_program("Sealvo", {"mixed.txt"}, dir);
-  EXPECT_TRUE(sealvo_abnormal(r.status)) << r.status;
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ERROR. first and last node do coincide within 1.0e-6,\n"
                        " we are reading a ring not a linear chain!"),
             std::string::npos)
@@ -166,7 +168,7 @@ TEST_F(SealvoRun, RingInTheInputStopsAfterTheRingsBeforeIt) {
 TEST_F(SealvoRun, TooShortChainEndsWithTheClosureMessage) {
   put("short.txt", sealvo_text(sealvo_chain(3, 0)));
   run_result r = run_program("Sealvo", {"short.txt"}, dir);
-  EXPECT_TRUE(sealvo_abnormal(r.status));
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("need at lest 4 points for a convex hull!"), std::string::npos) << r.err;
 }
 

@@ -65,23 +65,25 @@ TEST_F(IdentifyProgram, MissingOrOverlongFileIsRefused) {
   const std::string missing = tmpdir + "/no_such_file.dat";
   run_result r = run_identify({missing});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + missing + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + missing + " . (No such file or directory)\n");
 
   /* A name longer than 1023 characters is refused even if such a file could
    * be opened through a shorter path. */
   std::string longname = tmpdir + "/" + std::string(1100, 'a');
   r = run_identify({longname});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + longname + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + longname + " . (File name too long)\n");
 }
 
 TEST_F(IdentifyProgram, HelpAndUsageErrors) {
   run_result r = run_identify({"-h"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(
-      r.err.find("usage: Torvex_identify [-r seed] [-j workers] [-x crossings] [-h] input_file"),
-      std::string::npos);
+  EXPECT_NE(r.err.find("usage: Torvex_identify [-r seed] [-j workers] [-x crossings] [-h] "
+                       "[--version] input_file"),
+            std::string::npos);
 
   r = run_identify({"-y", input});
   EXPECT_EQ(r.status, 1);

@@ -126,7 +126,7 @@ TEST_F(LinearE2E, BracketRefusals) {
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
-    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_EQ(r.status, 1) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
   /* -P: the arc it reads is the bracket, widened and kept within the chain,
@@ -152,7 +152,7 @@ TEST_F(LinearE2E, BracketRefusals) {
   EXPECT_NE(r.err.find("CONF 0. search brackets: 35 99\n"), std::string::npos);
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 8990 9020 30 \t\n");
   r = run({"-T", "90", "-P", dir + "/prev.dat"});
-  EXPECT_EQ(r.status, 134);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("FAILED *** Arc of the previous search does not fit the chain "
                        "(configuration 0, 100 beads, arc 8990..9020, file " +
                        dir + "/prev.dat) ***"),
@@ -184,7 +184,7 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   for (const auto &c : cases) {
     run_write(input, good + c.bad);
     auto r = run({"-r", "1"});
-    EXPECT_EQ(r.status, 134);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
     auto lines = run_lines(result("BU_"));
     ASSERT_EQ(lines.size(), 4u);
@@ -195,7 +195,8 @@ TEST_F(LinearE2E, BadInputsStopAndKeepWrittenLines) {
   EXPECT_NE(r.err.find("Unknown option `-y'.\n"), std::string::npos);
   r = run_program("Torvex_linear", {dir + "/none.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/none.dat .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + dir + "/none.dat . (No such file or directory)\n");
 }
 
 /* Straight and planar chains (lattice polymers) have no convex hull to close

@@ -156,7 +156,7 @@ TEST_F(RingE2E, BracketsAndTheirRefusals) {
   };
   for (const auto &c : cases) {
     auto r = run(c.opts);
-    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_EQ(r.status, 1) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
   }
 }
@@ -198,7 +198,7 @@ TEST_F(RingE2E, PreviousSearchEndAtTheRingLengthIsClipped) {
   }
   run_write(dir + "/prev.dat", "0 \t3 7\t3_1\t 30 121 91 \t\n");
   auto r = run({"-F", "0", "-P", dir + "/prev.dat", "-r", "2"});
-  EXPECT_EQ(r.status, 134);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("FAILED *** Arc of the previous search does not fit the chain "
                        "(configuration 0, 120 beads, arc 30..121, file " +
                        dir + "/prev.dat) ***"),
@@ -247,11 +247,15 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("usage: Torvex_ring [options] input_file\n"), std::string::npos);
 
-  /* The input file is opened before the options are looked at. */
-  r = run_program("Torvex_ring", {"-y", dir + "/missing.dat"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
-  EXPECT_EQ(r.err.find("Unknown option"), std::string::npos) << r.err;
+  /* An unknown option is named as such before any input is opened. */
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"-y", dir + "/missing.dat"}, {"--foo"}, {"-z", "x"}}) {
+    r = run_program("Torvex_ring", args, dir);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("Unknown option `" + args[0] + "'.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Could not open"), std::string::npos) << r.err;
+  }
 
   r = run({"-y"});
   EXPECT_EQ(r.status, 1);
@@ -273,7 +277,8 @@ TEST_F(RingE2E, CommandLineErrorsExitWithStatusOne) {
   while (longname.size() < 1100) longname += "b";
   r = run_program("Torvex_ring", {longname});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + longname + " .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + longname + " . (File name too long)\n");
 }
 
 TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
@@ -295,7 +300,7 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
   for (const auto &c : cases) {
     run_write(input, good + c.bad);
     auto r = run({"-b", "-u", "-r", "1"});
-    EXPECT_EQ(r.status, 134) << c.msg;
+    EXPECT_EQ(r.status, 1) << c.msg;
     EXPECT_NE(r.err.find("FAILED *** " + c.msg + " ***"), std::string::npos) << r.err;
     for (const char *p : {"BU_", "UNS_"}) {
       auto lines = run_lines(result(p));
@@ -306,7 +311,8 @@ TEST_F(RingE2E, BadInputsStopAndKeepWrittenLines) {
 
   auto r = run_program("Torvex_ring", {dir + "/missing.dat"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Could not open file " + dir + "/missing.dat .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Could not open file " + dir + "/missing.dat . (No such file or directory)\n");
 
   /* A result file that cannot be created (a directory of that name): the
    * name and the reason on stderr; an input name without a directory gives
@@ -519,7 +525,7 @@ TEST(TinyChains, SearchesWorkOrRefuseClearly) {
       ASSERT_GE(run_tokens(lines[3]).size(), 7u) << lines[3];
       EXPECT_EQ(run_tokens(lines[3])[3], "3_1") << lines[3];
     } else {
-      EXPECT_EQ(r.status, 134);
+      EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find("Chain too small for the knot searches"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("configuration 0 of " + in), std::string::npos) << r.err;
     }

@@ -94,6 +94,24 @@ TEST_P(HelpText, EveryAcceptedOptionHasItsHelpLine) {
   EXPECT_EQ(taken, documented) << name << " help:\n" << help.err;
 }
 
+/* --version anywhere: one line on stdout with the version and the build's
+ * date, status 0; a mistyped long option is named, not opened as a file. */
+TEST_P(HelpText, VersionAndUnknownLongOption) {
+  const std::string name = GetParam().name;
+  const std::regex version("^" + name +
+                           R"( version 1\.5 \(built [A-Z][a-z]{2} [1-9][0-9]? [0-9]{4}\)\n$)");
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--version"}, {dir + "/empty.dat", "--version"}}) {
+    const run_result r = run_program(name, args, dir);
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_TRUE(std::regex_match(r.out, version)) << name << ": " << r.out;
+  }
+  const run_result r = run_program(name, {"--foo"}, dir);
+  EXPECT_EQ(r.status, 1) << name;
+  EXPECT_NE(r.err.find("Unknown option `--foo'."), std::string::npos) << name << ": " << r.err;
+  EXPECT_EQ((r.out + r.err).find("Could not open"), std::string::npos) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, HelpText, ::testing::ValuesIn(kPrograms),
                          [](const testing::TestParamInfo<Program> &p) {
                            return std::string(p.param.name);
@@ -111,7 +129,7 @@ TEST(ArgumentRefusals, ValuesThatAreNotWholeNumbersAndUnopenableInputs) {
     std::string err; /* start of stderr, or "" */
     std::string out; /* whole stdout */
   };
-  const std::string open_dir = "Could not open file " + dir + " .\n";
+  const std::string open_dir = "Could not open file " + dir + " . (Is a directory)\n";
   const std::vector<Case> cases = {
       {"Torvex_ring",
        {"-r", "abc", input},
@@ -130,10 +148,10 @@ TEST(ArgumentRefusals, ValuesThatAreNotWholeNumbersAndUnopenableInputs) {
        {"-r", "abc", input},
        "Option -r needs an integer value, not \"abc\".\nusage: Torvex_identify",
        ""},
-      {"Torvex_ring", {dir}, "", open_dir},
-      {"Torvex_linear", {dir}, "", open_dir},
-      {"Torvex_identify", {dir}, "", open_dir},
-      {"Sealvo", {dir}, "", open_dir},
+      {"Torvex_ring", {dir}, open_dir, ""},
+      {"Torvex_linear", {dir}, open_dir, ""},
+      {"Torvex_identify", {dir}, open_dir, ""},
+      {"Sealvo", {dir}, open_dir, ""},
   };
   for (const Case &c : cases) {
     const run_result r = run_program(c.program, c.args, dir);
@@ -141,7 +159,9 @@ TEST(ArgumentRefusals, ValuesThatAreNotWholeNumbersAndUnopenableInputs) {
     EXPECT_EQ(r.out, c.out) << c.program << " " << c.args[0];
     if (!c.err.empty()) {
       EXPECT_EQ(r.err.compare(0, c.err.size(), c.err), 0) << c.program << "\n" << r.err;
-      EXPECT_NE(r.err.find(std::string("usage: ") + c.program + " "), std::string::npos);
+      if (c.err.rfind("Could not open", 0) != 0) {
+        EXPECT_NE(r.err.find(std::string("usage: ") + c.program + " "), std::string::npos);
+      }
     }
     EXPECT_FALSE(run_exists(dir + "/BU__in.dat")) << c.program;
   }

@@ -101,7 +101,7 @@ TEST_F(Mpi, ThreeRanksGiveTheOutputOfOneWorker) {
 TEST_F(Mpi, MalformedConfigurationStopsAfterEveryEarlierLine) {
   run_write(dir + "/bad.dat", wk_rings_text(3) + kWkBadConfig + wk_rings_text(2));
   run_result one = run_program("Torvex_ring", {"-j", "1", "-b", "-r", "2", "bad.dat"}, dir);
-  ASSERT_EQ(one.status, 134);
+  ASSERT_EQ(one.status, 1);
   const std::string want = read("BU__bad.dat");
   ASSERT_EQ(wk_data_lines(want).size(), 3u);
   run_result mpi = run_mpi(3, "Torvex_ring_mpi", {"-b", "-r", "2", "bad.dat"}, dir);

@@ -123,22 +123,22 @@ TEST(OutputClashes, RefusedBeforeAnythingIsWritten) {
       {"Torvex_ring",
        {"-r", "1", "-P", "q.dat", "r.dat"},
        {{"q.dat", "1 3 7 3_1 10 40 30\n"}},
-       134,
+       1,
        frame + "0, file q.dat) ***"},
       {"Torvex_ring",
        {"-r", "1", "-P", "q.dat", "r.dat"},
        {{"q.dat", "0 3 7 3_1 abc 40 30\n"}},
-       134,
+       1,
        frame + "0, file q.dat) ***"},
       {"Torvex_ring",
        {"-r", "1", "-P", "q.dat", "r.dat"},
        {{"q.dat", "0 \n1 3 7 3_1 50xyz 60 10\n"}},
-       134,
+       1,
        frame + "1, file q.dat) ***"},
       {"Torvex_linear",
        {"-r", "1", "-P", "q.dat", "c.dat"},
        {{"q.dat", std::string("0 3 7 3_1 10\0\x01 40 30\n", 20)}},
-       134,
+       1,
        frame + "0, file q.dat) ***"},
       /* an empty output name: refused alike by the programs sharing the option */
       {"Torvex_identify", {"-r", "1", "-o", "", "r.dat"}, {}, 1, kNoName},
@@ -175,7 +175,9 @@ TEST(OutputClashes, RefusedBeforeAnythingIsWritten) {
     for (const std::string &a : c.args) where += " " + a;
     EXPECT_EQ(r.status, c.status) << where << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << where << "\n" << r.err;
-    if (c.status == 1) {
+    /* Outputs are refused before anything is written; a bad -P line is
+     * found while reading, after the result files are opened. */
+    if (c.status == 1 && c.message.find("FAILED ***") == std::string::npos) {
       EXPECT_EQ(snapshot(dir), before) << where;
     }
     run_remove_dir(dir);

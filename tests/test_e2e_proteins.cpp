@@ -133,7 +133,7 @@ TEST(ReaderMessages, LammpsDataFileSaysWhatItIs) {
             "LAMMPS data file\n\n3 atoms\n2 bonds\n\n1 atom types\n\n"
             "Atoms\n\n1 1 1 0 0 0\n2 1 1 1 0 0\n3 1 1 2 0 0\n");
   const run_result r = run_program("Torvex_ring", {"-r", "1", "start.data"}, dir);
-  EXPECT_EQ(r.status, 128 + 6);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("start.data: a LAMMPS data file (3 atoms: a starting configuration), not a "
                        "trajectory"),
             std::string::npos)

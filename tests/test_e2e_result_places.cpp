@@ -113,6 +113,32 @@ TEST_F(ResultPlaces, OutdirTakesTheResultsOfAReadOnlyInputFolder) {
   EXPECT_TRUE(run_exists(dir + "/out/i.tsv"));
 }
 
+/* A missing --outdir folder (and its missing parents) is made before the
+ * first result; one that cannot be made is refused once, up front. */
+TEST_F(ResultPlaces, MissingOutdirIsCreatedOrRefusedUpFront) {
+  struct Case {
+    const char *program;
+    const char *input;
+    const char *made; /* a file the run writes into the new folder */
+  };
+  for (const Case &c :
+       {Case{"Torvex_ring", "r.dat", "BU__r.dat"}, Case{"Torvex_linear", "c.dat", "BU__c.dat"},
+        Case{"Torvex_identify", "r.dat", "t.tsv"}}) {
+    const std::string out = std::string("new_") + c.program + "/deeper";
+    const run_result r =
+        run_program(c.program, {"-r", "1", "--outdir", out, "-o", "t.tsv", c.input}, dir);
+    EXPECT_EQ(r.status, 0) << c.program << "\n" << r.err;
+    EXPECT_TRUE(run_exists(dir + "/" + out + "/" + c.made)) << c.program;
+    EXPECT_TRUE(run_exists(dir + "/" + out + "/t.tsv")) << c.program;
+    /* a file where the folder should be */
+    const run_result bad =
+        run_program(c.program, {"-r", "1", "--outdir", "r.dat/sub", "-o", "u.tsv", c.input}, dir);
+    EXPECT_EQ(bad.status, 1) << c.program;
+    EXPECT_EQ(bad.err, "Could not create folder r.dat . (Not a directory)\n") << c.program;
+    EXPECT_FALSE(run_exists(dir + "/u.tsv"));
+  }
+}
+
 /* The standard input, as "-" or /dev/stdin: the same results as the file,
  * written in the current folder (or --outdir), never next to /dev/stdin. */
 TEST_F(ResultPlaces, StandardInputWritesInTheCurrentFolder) {

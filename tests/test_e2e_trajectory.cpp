@@ -356,7 +356,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "in.lammpstrj"},
        "in.lammpstrj",
        unwrapped_dump(0, four, false),
-       134,
+       1,
        "in.lammpstrj: frame 0 (timestep 0), line 129: frame 0 holds 120 atoms with jumps between "
        "ids 30 and 31: several molecules? give -n 30 or dump the mol column",
        0},
@@ -379,7 +379,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "-o", "t.tsv", "in.lammpstrj"},
        "in.lammpstrj",
        cut,
-       134,
+       1,
        "truncated snapshot: the file ends inside frame 1, in the middle of the line of atom 3 "
        "of 30",
        1},
@@ -387,7 +387,7 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
        {"-r", "1", "in.dat"},
        "in.dat",
        announced,
-       134,
+       1,
        "the header at line 1 announces 50 lines, the file ends after 13 (file in.dat, "
        "configuration 0)",
        0},
@@ -426,11 +426,76 @@ TEST_F(Trajectory, MessagesNameTheRealCause) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << " " << program << "\n"
                                                         << r.err;
       }
-      if (c.status == 1) EXPECT_EQ(r.out, "") << c.what;
+      /* A command-line refusal writes nothing; a refused input keeps the lines before it. */
+      if (c.status == 1 && r.err.find("FAILED ***") == std::string::npos) {
+        EXPECT_EQ(r.out, "") << c.what;
+      }
       const std::string table = run_read(dir + "/t.tsv");
-      if (c.table_rows > 0)
+      if (c.table_rows > 0) {
         EXPECT_EQ(run_lines(table).size(), c.table_rows + 1) << c.what << " " << program << "\n"
                                                              << table;
+      }
     }
+  }
+}
+
+/* A -n that cuts the molecules or joins them leaves most chains with one
+ * bond far longer than the rest: the warning names -n, once per run; the
+ * right -n says nothing. */
+TEST_F(Trajectory, WrongBeadsPerChainIsNamed) {
+  const std::vector<curve_pts> rings(4, curve_wavy_circle(60, 4.0));
+  put("in.lammpstrj", unwrapped_dump(0, rings, false) + unwrapped_dump(10, rings, false));
+  struct Case {
+    const char *program;
+    const char *n;
+    std::string warning; /* "" for none */
+  };
+  const std::string at = "Warning: in.lammpstrj: frame 0 (timestep 0): ";
+  const Case cases[] = {
+      {"Torvex_identify", "60", ""},
+      {"Torvex_ring", "60", ""},
+      {"Torvex_identify", "30",
+       at + "8 of 8 chains of 30 beads have a closing or an inner bond more than 5 times the "
+            "median bond: is -n 30 the number of beads per chain?\n"},
+      {"Torvex_ring", "120",
+       at + "2 of 2 chains of 120 beads have a closing or an inner bond more than 5 times the "
+            "median bond: is -n 120 the number of beads per chain?\n"},
+      {"Torvex_linear", "120",
+       at + "2 of 2 chains of 120 beads have an inner bond more than 5 times the median bond: is "
+            "-n 120 the number of beads per chain?\n"},
+  };
+  for (const Case &c : cases) {
+    const run_result r = run_program(c.program, {"-r", "1", "-n", c.n, "in.lammpstrj"}, dir);
+    EXPECT_EQ(r.status, 0) << c.program << " -n " << c.n << "\n" << r.err;
+    const size_t first = r.err.find("the number of beads per chain?");
+    if (c.warning.empty()) {
+      EXPECT_EQ(first, std::string::npos) << c.program << " -n " << c.n << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.program << "\n" << r.err;
+      EXPECT_EQ(r.err.find("the number of beads per chain?", first + 1), std::string::npos);
+    }
+  }
+}
+
+/* -q silences the per-configuration length lines with the progress line;
+ * the result files are the same. */
+TEST_F(Trajectory, QuietSilencesTheLengthLines) {
+  const std::vector<curve_pts> rings(2, curve_wavy_circle(60, 4.0));
+  put("in.lammpstrj", unwrapped_dump(0, rings, true));
+  auto data = [](const std::string &text) { /* without the dated header */
+                                            std::vector<std::string> lines;
+                                            for (const std::string &l : run_lines(text))
+                                              if (l.empty() || l[0] != '#') lines.push_back(l);
+                                            return lines;
+  };
+  for (const char *program : {"Torvex_ring", "Torvex_linear"}) {
+    const run_result loud = run_program(program, {"-r", "1", "in.lammpstrj"}, dir);
+    const std::string result = run_read(dir + "/BU__in.lammpstrj");
+    const run_result quiet = run_program(program, {"-r", "1", "-q", "in.lammpstrj"}, dir);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_NE(loud.err.find("-- knt_rect->len "), std::string::npos) << program;
+    EXPECT_EQ(quiet.err.find("-- knt_rect->len "), std::string::npos) << program << quiet.err;
+    EXPECT_EQ(data(run_read(dir + "/BU__in.lammpstrj")), data(result)) << program;
   }
 }

@@ -120,12 +120,12 @@ TEST_F(Workers, MalformedConfigurationStopsAfterEveryEarlierLine) {
   run_write(dir + "/bad.dat", text);
   outcome plain = run_in(dir, "Torvex_ring", {"-b", "-u", "-r", "2"}, "bad.dat");
   outcome one = run_in(dir, "Torvex_ring", {"-j", "1", "-b", "-u", "-r", "2"}, "bad.dat");
-  ASSERT_EQ(plain.status, 134);
+  ASSERT_EQ(plain.status, 1);
   const std::string frame = wk_last_frame(plain.err);
   EXPECT_NE(frame.find("Jammed columns in input file"), std::string::npos) << plain.err;
   for (const char *n : {"1", "3"}) {
     outcome o = run_in(dir, "Torvex_ring", {"-j", n, "-b", "-u", "-r", "2"}, "bad.dat");
-    EXPECT_EQ(o.status, 134);
+    EXPECT_EQ(o.status, 1);
     EXPECT_EQ(wk_last_frame(o.err), frame);
     ASSERT_GE(o.err.size(), frame.size());
     EXPECT_EQ(o.err.substr(o.err.size() - frame.size()), frame);
@@ -228,6 +228,37 @@ TEST_F(Workers, DeadWorkerOrSignalStopsWithAMessage) {
               std::string::npos)
         << run_read(err);
     expect_complete_prefix(run_read(dir + "/BU__long.dat"));
+  }
+}
+
+/* Without -j a signal stops the run the same way: the result files end
+ * with the last complete configuration, which the message names. */
+TEST_F(Workers, SignalWithoutWorkersSaysWhatWasWritten) {
+  run_write(dir + "/long.dat", wk_rings_text(3000));
+  const std::string err = dir + "/err.txt";
+  for (int sig : {SIGINT, SIGTERM}) {
+    for (const char *f : {"/BU__long.dat", "/TD__long.dat"}) std::remove((dir + f).c_str());
+    pid_t pid = start("Torvex_ring", {"-b", "-t", "-r", "1", dir + "/long.dat"}, err);
+    for (int tries = 0; tries < 2000; tries++) { /* until some lines are on record */
+      if (wk_data_lines(run_read(dir + "/TD__long.dat")).size() >= 3) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(pid, sig);
+    ASSERT_EQ(wait_status(pid), 128 + sig);
+    const std::string text = run_read(err);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m,
+        std::regex(
+            "Torvex_ring: stopped by signal " + std::to_string(sig) +
+            " \\([^)]+\\); the output holds configurations 0 to ([0-9]+), each complete\\.\n$")))
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+    const size_t last = std::stoul(m[1]);
+    for (const char *f : {"/BU__long.dat", "/TD__long.dat"}) {
+      const std::string result = run_read(dir + f);
+      expect_complete_prefix(result);
+      EXPECT_EQ(wk_data_lines(result).size(), last + 1) << f;
+    }
   }
 }
 

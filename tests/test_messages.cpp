@@ -5,14 +5,15 @@
 
 #include <csignal>
 
+#include "KNT_main.h"
 #include "messages.h"
 #include "run.h"
 
-TEST(MessagesDeathTest, FailedPrintsFrameAndAborts) {
-  EXPECT_EXIT(torvex_test::as_program([&] { failed("abc"); }), testing::KilledBySignal(SIGABRT),
+TEST(MessagesDeathTest, FailedPrintsFrameAndExitsWithOne) {
+  EXPECT_EXIT(torvex_test::as_program([&] { failed("abc"); }), testing::ExitedWithCode(1),
               run_frame_regex("abc"));
-  EXPECT_DEATH(torvex_test::as_program([&] { failed("x (y) * [z]\n"); }),
-               "^" + run_frame_regex("x (y) * [z]\n") + "$");
+  EXPECT_EXIT(torvex_test::as_program([&] { failed("x (y) * [z]\n"); }), testing::ExitedWithCode(1),
+              "^" + run_frame_regex("x (y) * [z]\n") + "$");
 }
 
 TEST(Messages, FailedThrowsTheMessageAndPrintsNothing) {
@@ -47,11 +48,11 @@ int noexcept_refusal(int, char **) {
 
 TEST(MessagesDeathTest, TorvexMainFramesErrorsAndExitsWithStatus) {
   char *argv[] = {nullptr};
-  EXPECT_EXIT(torvex_main(0, argv, refusing_body), testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(torvex_main(0, argv, refusing_body), testing::ExitedWithCode(1),
               run_frame_regex("from the body"));
   EXPECT_EXIT(torvex_main(0, argv, exiting_body), testing::ExitedWithCode(2), "");
   /* An Error thrown where it cannot be caught still ends framed. */
-  EXPECT_EXIT(torvex_main(0, argv, noexcept_refusal), testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(torvex_main(0, argv, noexcept_refusal), testing::ExitedWithCode(1),
               run_frame_regex("escaped"));
 }
 

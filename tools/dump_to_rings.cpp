@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "build_date.h"
+
 namespace {
 
 struct Settings {
@@ -81,7 +83,8 @@ void print_help(std::ostream &out) {
          "\tDeltaT:\t timesteps between consecutive file numbers\n"
          "\n"
          "OPTIONS\n"
-         "\t-h:\t\t print this help and exit.\n";
+         "\t-h:\t\t print this help and exit.\n"
+         "\t--version:\t print the version and the build date and exit.\n";
 }
 
 bool help_asked(int argc, char **argv) {
@@ -369,10 +372,24 @@ std::string output_name(const std::string &dataout) {
 } // namespace
 
 int main(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      build_version_line(stdout, "dump_to_rings");
+      return 0;
+    }
+  }
   std::cout << USAGE << "\n";
   if (help_asked(argc, argv)) {
     print_help(std::cerr);
     return 0;
+  }
+  /* Its arguments are words in a fixed order; "--foo" is a mistyped option. */
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--", 2) == 0) {
+      std::cerr << "Unknown option `" << argv[i] << "'.\n";
+      print_help(std::cerr);
+      return 1;
+    }
   }
   if (argc < 7) return 1;
 

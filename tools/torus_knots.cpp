@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "build_date.h"
+
 namespace {
 
 const double kTwoPi = 6.283185307179586;
@@ -59,7 +61,8 @@ void print_help(std::ostream &out) {
          "\t-e:\t\t beads equally spaced along the curve: every bond of length 0.97\n"
          "\t\t\t (the FENE minimum), so a plain fix nve run can start from it.\n"
          "\t-l <bond>:\t bond length of -e (implies -e); a positive number.\n"
-         "\t-h:\t\t print this help and exit.\n";
+         "\t-h:\t\t print this help and exit.\n"
+         "\t--version:\t print the version and the build date and exit.\n";
 }
 
 [[noreturn]] void refuse(const std::string &why) {
@@ -92,6 +95,20 @@ Settings parse_settings(int argc, char **argv) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
       print_help(std::cerr);
       std::exit(0);
+    }
+  }
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      build_version_line(stdout, "torus_knots");
+      std::exit(0);
+    }
+  }
+  /* getopt knows no long options: it would name "--foo" as "-". */
+  for (int i = 1; i < argc; i++) {
+    if (std::strncmp(argv[i], "--", 2) == 0 && argv[i][2] != '\0') {
+      std::cerr << "Unknown option `" << argv[i] << "'.\n";
+      print_help(std::cerr);
+      std::exit(1);
     }
   }
   Settings s;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "build_date.h"
 #include "KNT_io.h"
 #include "KNT_traj.h"
 #include "messages.h"
@@ -117,6 +118,11 @@ std::string resolved_path(const char *name) {
 
 } // namespace
 
+KNTCLI_option KNTCLI_version_option(void) {
+  return {KNTCLI_OPT_VERSION, "version", KNTCLI_FLAG, nullptr,
+          "print the version and the build date and exit."};
+}
+
 const char *KNTCLI_program_name(const char *argv0) {
   if (argv0 == nullptr) return "";
   const char *slash = strrchr(argv0, '/');
@@ -130,6 +136,20 @@ void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv) {
       program_exit(0);
     }
   }
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--version") == 0) {
+      build_version_line(stdout, prog->name);
+      program_exit(0);
+    }
+  }
+}
+
+namespace {
+void apply_nothing(void *, int, const char *, int) {}
+} // namespace
+
+void KNTCLI_check_options(const KNTCLI_program *prog, int argc, char **argv) {
+  KNTCLI_parse(prog, argc, argv, apply_nothing, nullptr);
 }
 
 int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply_fnc apply,
@@ -155,6 +175,10 @@ int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply
     if (opt == nullptr) refuse_option(prog, argc, argv);
     if (opt->code == 'h') {
       prog->help(stderr, prog->name);
+      program_exit(0);
+    }
+    if (opt->code == KNTCLI_OPT_VERSION) { /* an abbreviation: --vers */
+      build_version_line(stdout, prog->name);
       program_exit(0);
     }
     int num = 0;
@@ -259,13 +283,15 @@ FILE *KNTCLI_open_input(const char *name) {
     return stdin;
   }
   /* A longer name is refused, not truncated to some other file's. */
-  FILE *fp = strlen(name) <= KNTCLI_FNAME_MAX ? fopen(name, "r") : nullptr;
+  if (strlen(name) > KNTCLI_FNAME_MAX) output_open_failed(name, ENAMETOOLONG);
+  errno = 0;
+  FILE *fp = fopen(name, "r");
+  if (!fp) output_open_failed(name, errno); /* the wording is the outputs' */
   struct stat st;
-  if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) { /* opens, but reads nothing */
+  if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) { /* opens, but reads nothing */
     fclose(fp);
-    fp = nullptr;
+    output_open_failed(name, EISDIR);
   }
-  if (!fp) open_failed(name);
   KNTIOname_stream(fp, name);
   return fp;
 }
@@ -287,6 +313,26 @@ std::string KNTCLI_result_dir(const char *input, const char *outdir) {
   /* dirname may modify its argument. */
   std::vector<char> copy(input, input + strlen(input) + 1);
   return dirname(copy.data());
+}
+
+void KNTCLI_make_folder(const char *folder) {
+  if (!folder || !folder[0]) return;
+  const std::string path = folder;
+  struct stat st;
+  for (size_t at = 1; at <= path.size(); at++) { /* each prefix ending at a '/', then the whole */
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int err = errno;
+      fprintf(stderr, "Could not create folder %s . (%s)\n", part.c_str(), strerror(err));
+      program_exit(1);
+    }
+    if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      fprintf(stderr, "Could not create folder %s . (%s)\n", part.c_str(), strerror(ENOTDIR));
+      program_exit(1);
+    }
+  }
 }
 
 std::string KNTCLI_output_path(const char *name, const char *outdir) {

@@ -17,8 +17,13 @@
  *
  * Input files: KNTCLI_open_input refuses names of 1024 characters or more,
  * files that cannot be opened and directories, all with "Could not open file
- * NAME .\n" on the standard output and exit status 1. The name "-" is the
- * standard input (KNTCLI_STDIN_NAME in messages). */
+ * NAME . (REASON)\n" on the standard error stream (REASON the system's, as
+ * "No such file or directory" or "Is a directory") and exit status 1. The
+ * name "-" is the standard input (KNTCLI_STDIN_NAME in messages).
+ *
+ * --outdir: KNTCLI_make_folder creates a missing folder (and its missing
+ * parents) before the first result file, or refuses once with "Could not
+ * create folder NAME . (REASON)", status 1. */
 #ifndef TORVEX_KNT_CLI_H
 #define TORVEX_KNT_CLI_H
 
@@ -59,10 +64,16 @@ struct KNTCLI_program {
   KNTCLI_help_fnc help;
 };
 
+/* --version: every program has this row (long name only); it prints
+ * build_version_line on stdout and ends with status 0, wherever it stands. */
+#define KNTCLI_OPT_VERSION 1020
+KNTCLI_option KNTCLI_version_option(void);
+
 /* The program name argv0 without its directory. */
 const char *KNTCLI_program_name(const char *argv0);
 
-/* If any word of argv[1..] is -h or --help: prog->help on stderr, exit 0. */
+/* If any word of argv[1..] is -h or --help: prog->help on stderr, exit 0;
+ * else if one is --version: the version line on stdout, exit 0. */
 void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv);
 
 /* Parses the options of argv in command-line order (the parser restarts,
@@ -70,6 +81,11 @@ void KNTCLI_help_if_asked(const KNTCLI_program *prog, int argc, char **argv);
  * returns the index of the first word that is not an option. */
 int KNTCLI_parse(const KNTCLI_program *prog, int argc, char **argv, KNTCLI_apply_fnc apply,
                  void *ctx);
+
+/* Refuses an unknown option or a bad value as KNTCLI_parse does, applying
+ * nothing: a program that opens its input before it applies its options
+ * calls this first, so "--foo" is not taken for a file name. */
+void KNTCLI_check_options(const KNTCLI_program *prog, int argc, char **argv);
 
 /* The first word of argv that is no option and no option's value, as
  * KNTCLI_parse will see it, found without applying or checking anything;
@@ -110,6 +126,9 @@ int KNTCLI_is_stream_input(const char *name);
 /* The folder that result files named after the input go to: outdir when
  * given (non-empty), "." for a stream input, else the input's own folder. */
 std::string KNTCLI_result_dir(const char *input, const char *outdir);
+/* Creates folder and its missing parents (nothing for "" or an existing
+ * folder), or ends the program as described above. */
+void KNTCLI_make_folder(const char *folder);
 /* An -o or --summary name: inside outdir when outdir is given and the name
  * has no folder of its own; otherwise the name as given. */
 std::string KNTCLI_output_path(const char *name, const char *outdir);

@@ -61,6 +61,7 @@ class file_sink : public KNTR_sink {
   void not_identifiable(const char *reason) override { print_not_identifiable(param_, reason); }
   void mapped(const KNTMAP_map &m) override { write_map(param_, m, ring_); }
   void simplified(int beads, int simplified_beads) override {
+    if (param_->quiet) return; /* -q: a long run can be watched without them */
     fprintf(
         stderr,
         ring_ ? "knt_ptr->len %d -- knt_rect->len %d\n" : "closed_arc.len %d -- knt_rect->len %d\n",

@@ -42,11 +42,20 @@ void KNTSO_apply(KNTS_options *opt, int code, const char *text) {
 
 int KNTSO_is_structure(int fmt) { return fmt == KNTT_PDB || fmt == KNTT_CIF; }
 
+int KNTSO_any_structure(const char *const *inputs, int ninputs, int fmt, int fmt_given) {
+  if (KNTSO_is_structure(fmt) || fmt_given) return KNTSO_is_structure(fmt);
+  for (int i = 1; i < ninputs; i++)
+    if (strcmp(inputs[i], "-") != 0 && KNTSO_is_structure(KNTT_detect(inputs[i]))) return 1;
+  return 0;
+}
+
 KNTRP_residues KNTSO_residues_of(const KNTT_conf &c) {
   KNTRP_residues r;
   if (c.trace) {
     r.chain = c.trace->chain;
     r.labels = c.trace->residues;
+    r.file = c.trace->file;
+    r.model = c.trace->model_name;
   }
   return r;
 }
@@ -66,6 +75,8 @@ std::string get_text(const std::string &rec, size_t *pos) {
 
 void KNTSO_put_residues(std::string *rec, const KNTRP_residues &r) {
   put_text(rec, r.chain);
+  put_text(rec, r.file);
+  put_text(rec, r.model);
   KNTW_put_int(rec, (long long)r.labels.size());
   for (const std::string &l : r.labels) put_text(rec, l);
 }
@@ -73,6 +84,8 @@ void KNTSO_put_residues(std::string *rec, const KNTRP_residues &r) {
 KNTRP_residues KNTSO_get_residues(const std::string &rec, size_t *pos) {
   KNTRP_residues r;
   r.chain = get_text(rec, pos);
+  r.file = get_text(rec, pos);
+  r.model = get_text(rec, pos);
   const long long n = KNTW_get_int(rec, pos);
   for (long long i = 0; i < n; ++i) r.labels.push_back(get_text(rec, pos));
   return r;

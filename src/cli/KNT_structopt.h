@@ -27,6 +27,9 @@ std::vector<KNTCLI_option> KNTSO_options(void);
 void KNTSO_apply(KNTS_options *opt, int code, const char *text);
 /* 1 when fmt (a KNTT_format) is pdb or cif. */
 int KNTSO_is_structure(int fmt);
+/* 1 when some input is a structure: fmt given (-f), or else as each input
+ * (not "-") is detected; fmt is then the first input's. */
+int KNTSO_any_structure(const char *const *inputs, int ninputs, int fmt, int fmt_given);
 /* The chain name and residue labels of c; empty for other input. */
 KNTRP_residues KNTSO_residues_of(const KNTT_conf &c);
 /* r into a worker record, and back (KNT_workers' integer packing). */

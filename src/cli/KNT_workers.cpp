@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "KNT_main.h"
 #include "messages.h"
 #include "my_memory.h"
 
@@ -156,11 +157,11 @@ child spawn(Body body) {
     close(down[1]);
     close(up[0]);
     child_setup(c.err);
-    /* A refusal ends the child as it ends a program: framed, SIGABRT. */
+    /* A refusal ends the child as it ends a program: framed, status 1. */
     try {
       body(down[0], up[1]);
     } catch (const torvex::Error &e) {
-      failed_abort(e);
+      KNTMAIN_refused(e);
     } catch (const torvex::Exit &e) {
       exit(e.status);
     }
@@ -569,7 +570,6 @@ class writer {
     fputs(stop_.err.c_str(), stderr);
     fflush(nullptr);
     const int st = stop_.status;
-    if (WIFSIGNALED(st) && WTERMSIG(st) == SIGABRT) abort(); /* as failed() */
     if (WIFEXITED(st) && WEXITSTATUS(st) != 0) exit(WEXITSTATUS(st));
     fprintf(stderr,
             "%s: the %s configuration %ld ended (%s) before finishing it; the output holds "

@@ -1,5 +1,11 @@
-/* build_date: build date with single blanks. */
+/* build_date: build date with single blanks, and the --version line. */
 #include "build_date.h"
+
+void build_version_line(FILE *out, const char *program) {
+  char date[32];
+  build_date_text(__DATE__, date, sizeof date);
+  fprintf(out, "%s version %s (built %s)\n", program, TORVEX_VERSION, date);
+}
 
 void build_date_text(const char *raw, char *out, size_t size) {
   if (size == 0) return;

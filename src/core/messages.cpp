@@ -5,43 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 void failed(const char *msg) { throw torvex::Error(msg ? msg : ""); }
 
 void program_exit(int status) { throw torvex::Exit{status}; }
-
-void failed_abort(const torvex::Error &e) {
-  fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", e.what());
-  fflush(stderr);
-  abort();
-}
-
-namespace {
-
-[[noreturn]] void frame_uncaught() {
-  if (std::exception_ptr p = std::current_exception()) {
-    try {
-      std::rethrow_exception(p);
-    } catch (const torvex::Error &e) {
-      failed_abort(e);
-    } catch (...) {}
-  }
-  abort();
-}
-
-} // namespace
-
-int torvex_main(int argc, char **argv, int (*body)(int, char **)) {
-  std::set_terminate(frame_uncaught);
-  try {
-    return body(argc, argv);
-  } catch (const torvex::Error &e) {
-    failed_abort(e);
-  } catch (const torvex::Exit &e) {
-    exit(e.status);
-  }
-}
 
 void open_failed(const char *name) {
   printf("Could not open file %s .\n", name);

@@ -4,13 +4,12 @@
  * failed() throws torvex::Error carrying its message; it prints nothing.
  * Modules never return error codes for broken input or exhausted memory;
  * they call failed(), and a host (Python, another program) catches the
- * Error and goes on. The programs run their body through torvex_main,
- * which turns an Error into the framed message "Error. \n FAILED *** <msg>
- * ***\n \n" on stderr and abort() (no exit status of its own, no clean-up
- * of stdio buffers), as a refusal always ended them.
- * The command line's own ends (a bad option, -h, a file that cannot be
- * opened) print their text first and then call program_exit(status), which
- * throws torvex::Exit; torvex_main ends with exit(status). */
+ * Error and goes on. The programs run their body through torvex_main
+ * (src/cli/KNT_main.h), which frames an Error's message on stderr and ends
+ * with exit status 1. The command line's own ends (a bad option, -h, a file
+ * that cannot be opened) print their text first and then call
+ * program_exit(status), which throws torvex::Exit; torvex_main ends with
+ * exit(status). */
 #ifndef TORVEX_MESSAGES_H
 #define TORVEX_MESSAGES_H
 
@@ -20,15 +19,6 @@
 
 [[noreturn]] void failed(const char *msg);
 [[noreturn]] void program_exit(int status);
-
-/* The framed message of a refusal on stderr, flushed, then abort(). */
-[[noreturn]] void failed_abort(const torvex::Error &e);
-
-/* Runs body(argc, argv) and returns its status; an Error ends the process
- * through failed_abort, an Exit with exit(status). Also installs a
- * terminate handler that frames an Error escaping where it cannot be
- * caught (a noexcept function). */
-int torvex_main(int argc, char **argv, int (*body)(int, char **));
 
 /* Written output must not be lost quietly: flushes fp and, if that or any
  * earlier write to it failed (a full disk, /dev/full, a closed pipe), ends in

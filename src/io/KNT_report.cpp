@@ -71,7 +71,7 @@ FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
   if (!out) output_open_failed(filename, errno);
   std::string h(kHeader);
   h.pop_back();
-  if (residues) h += "\tchain\tstart_res\tend_res";
+  if (residues) h += "\tchain\tstart_res\tend_res\tfile\tmodel\tfirst_res\tlast_res";
   if (map)
     h += "\tcore_start\tcore_end\tcore_length\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\t"
          "loop_end\tslip_start\tslip_end";
@@ -99,6 +99,8 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
       fprintf(out, "%s\t%s", r->labels[start].c_str(), r->labels[end].c_str());
     else
       fputs("\t", out);
+    fprintf(out, "\t%s\t%s\t%s\t%s", r->file.c_str(), r->model.c_str(),
+            n ? r->labels.front().c_str() : "", n ? r->labels.back().c_str() : "");
   }
   if (const KNTRP_fingerprint *f = key->map) {
     for (int v : {f->core_start, f->core_end, f->core_length, f->n_tail, f->c_tail, f->depth})

@@ -17,8 +17,9 @@
  * knot type the number of arcs and the quartiles (linear interpolation
  * between order statistics) of their lengths in beads. Tab-separated too.
  *
- * Structure input adds chain, start_res and end_res after length, --map
- * the fingerprint columns after those (KNTRP_table_open_columns).
+ * Structure input adds chain, start_res, end_res, file, model, first_res
+ * and last_res after length, --map the fingerprint columns after those
+ * (KNTRP_table_open_columns).
  *
  * Progress: one line redrawn in place ("\r", clear to end of line) with
  * configurations done, rate and time left from the bytes read; drawn only
@@ -36,11 +37,13 @@
 
 #include "KNT_arc.h"
 
-/* Residue labels of a chain read from a structure file: its chain name and
- * one label per bead ("52", "52A"). */
+/* Where a chain read from a structure file comes from: the file, the model
+ * (its number as written), the chain name and one residue label per bead
+ * ("52", "52A"). */
 struct KNTRP_residues {
   std::string chain;
   std::vector<std::string> labels;
+  std::string file, model;
 };
 
 /* What the knot fingerprint (--map) says of a configuration: the knot core
@@ -66,9 +69,11 @@ struct KNTRP_key {
 
 /* Table */
 FILE *KNTRP_table_open(const char *filename); /* writes the header */
-/* The same; with residues the header (and every row) ends in three more
- * columns, chain start_res end_res: the chain's name and the residue labels
- * of the arc's ends (empty without an arc), for structure input; with map
+/* The same; with residues the header (and every row) ends in seven more
+ * columns, chain start_res end_res file model first_res last_res: the
+ * chain's name, the residue labels of the arc's ends (empty without an
+ * arc), the file and model, and the residue labels of the chain's (or the
+ * --gaps split piece's) first and last bead, for structure input; with map
  * eleven more columns at the end: core_start core_end core_length n_tail
  * c_tail depth slipknot loop_start loop_end slip_start slip_end
  * (KNTRP_fingerprint; empty for none). */

@@ -44,6 +44,29 @@ double distance(const std::array<double, 3> &a, const std::array<double, 3> &b) 
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+/* A chain of amino acids or nucleotides, not only water and ligands. */
+bool is_polymer(const gemmi::Chain &ch) {
+  for (const gemmi::Residue &r : ch.residues) {
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(r.name);
+    if (info.is_amino_acid() || info.is_nucleic_acid()) return true;
+  }
+  return false;
+}
+
+void add_once(std::vector<std::string> *names, const std::string &name) {
+  if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
+}
+
+bool selected(const std::vector<std::string> &wanted, const std::string &name) {
+  return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+}
+
+std::string joined(const std::vector<std::string> &names) {
+  std::string s;
+  for (const std::string &n : names) s += (s.empty() ? "" : ", ") + n;
+  return s.empty() ? "none" : s;
+}
+
 /* The chain's trace, whole; gaps listed. */
 KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_name) {
   KNTS_trace t;
@@ -72,9 +95,11 @@ KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_
 std::vector<KNTS_trace> split_trace(const KNTS_trace &t) {
   std::vector<KNTS_trace> out;
   KNTS_trace cur;
+  cur.file = t.file;
   cur.model = t.model;
   cur.model_name = t.model_name;
   cur.chain = t.chain;
+  cur.chain_index = t.chain_index;
   for (size_t i = 0; i < t.ca.size(); ++i) {
     if (i > 0 && distance(t.ca[i - 1], t.ca[i]) > KNTS_GAP_LIMIT) {
       out.push_back(cur);
@@ -136,17 +161,28 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
                             ": " + e.what());
   }
   KNTS_structure out;
+  std::vector<std::string> chains_seen; /* in the models selected */
   int frame = 0;
   for (size_t m = 0; m < st.models.size(); ++m) {
     const std::string &model_name = st.models[m].name;
-    if (!opt.models.empty() &&
-        std::find(opt.models.begin(), opt.models.end(), model_name) == opt.models.end())
-      continue;
+    add_once(&out.models, model_name);
+    if (!selected(opt.models, model_name)) continue;
+    int chain_index = -1;
+    std::string last_name;
     for (const gemmi::Chain &ch : st.models[m].chains) {
-      if (!opt.chains.empty() &&
-          std::find(opt.chains.begin(), opt.chains.end(), ch.name) == opt.chains.end())
-        continue;
+      if (!is_polymer(ch)) continue; /* water, ligands: nothing to count */
+      if (ch.name != last_name || chain_index < 0) ++chain_index;
+      last_name = ch.name;
+      add_once(&chains_seen, ch.name);
       KNTS_trace t = trace_of(ch, frame, model_name);
+      if ((int)t.ca.size() >= kShortest) add_once(&out.protein_chains, ch.name);
+      if (!selected(opt.chains, ch.name)) continue;
+      t.file = filename;
+      t.chain_index = chain_index;
+      if ((int)t.ca.size() < kShortest) {
+        out.skipped++;
+        continue;
+      }
       std::vector<KNTS_trace> pieces;
       if (opt.split_gaps && !t.gaps.empty())
         pieces = split_trace(t);
@@ -154,18 +190,30 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
         pieces.push_back(t);
       for (KNTS_trace &p : pieces) {
         if ((int)p.ca.size() < kShortest)
-          out.skipped++;
+          out.skipped_pieces++;
         else
           out.traces.push_back(std::move(p));
       }
     }
     ++frame;
   }
-  if (out.traces.empty())
-    fail_file(filename, "no protein chain" +
-                            std::string(opt.chains.empty() && opt.models.empty()
-                                            ? ""
-                                            : " in the chains and models selected") +
-                            " (no amino-acid residues with a CA atom)");
+  for (const std::string &c : opt.chains)
+    if (std::find(chains_seen.begin(), chains_seen.end(), c) == chains_seen.end())
+      add_once(&out.missing_chains, c);
+  for (const std::string &m : opt.models)
+    if (std::find(out.models.begin(), out.models.end(), m) == out.models.end())
+      add_once(&out.missing_models, m);
+  if (out.traces.empty()) {
+    std::string what = "no protein chain";
+    if (!opt.chains.empty() || !opt.models.empty()) what += " in the chains and models selected";
+    what += " (no amino-acid residues with a CA atom)";
+    if (!out.missing_chains.empty())
+      what += "; no chain " + joined(out.missing_chains) +
+              " in the file, whose protein chains are " + joined(out.protein_chains);
+    if (!out.missing_models.empty())
+      what += "; no model " + joined(out.missing_models) + " in the file, whose models are " +
+              joined(out.models);
+    fail_file(filename, what);
+  }
   return out;
 }

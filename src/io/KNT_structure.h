@@ -6,18 +6,24 @@
  * amino-acid residues with a CA atom is one trace: one bead per residue, the
  * first CA of the residue in file order (so the first alternate location),
  * a residue repeated with the same number and insertion code (a second
- * alternate residue) left out. Water, ligands and nucleic acids have no such
- * residues: a chain of none of them, or of fewer than 3, is skipped and
- * counted. Each bead keeps its residue label: the residue number followed by
- * its insertion code, if any ("52", "52A").
+ * alternate residue) left out. Water and ligands (chains, or the sub-chains
+ * a file keeps under a protein chain's name, of no polymer residue) are
+ * passed over; a polymer chain without 3 such residues (a nucleic acid, a
+ * peptide of 1 or 2) is skipped and counted. Each bead keeps its residue
+ * label: the residue number followed by its insertion code, if any ("52",
+ * "52A").
  *
  * A Calpha-Calpha distance above KNTS_GAP_LIMIT is a chain break. Breaks are
  * listed in the trace (the residue labels on both sides); with split_gaps
  * the trace is cut there into pieces (pieces of fewer than 3 beads are
- * dropped and counted), else it is kept whole and the break joined straight.
+ * dropped and counted apart), else it is kept whole and the break joined
+ * straight. Every trace, piece or whole, keeps the index of its chain.
  *
- * A file that cannot be read or parsed ends in failed() with a message that
- * names the file. */
+ * --chain and --model names that the file does not have are listed in the
+ * result, with the protein chains and the models it has. A file that cannot
+ * be read or parsed, or that holds no protein chain among those selected,
+ * ends in failed() with a message that names the file (and, for a selection
+ * that matches nothing, what there is to select). */
 #ifndef TORVEX_KNT_STRUCTURE_H
 #define TORVEX_KNT_STRUCTURE_H
 
@@ -36,9 +42,11 @@ struct KNTS_gap {
 };
 
 struct KNTS_trace {
+  std::string file;       /* the file's name as given */
   int model;              /* frame: from 0, over the models read, in file order */
   std::string model_name; /* the model's number as written ("1") */
   std::string chain;      /* chain name (author's), e.g. "A" */
+  int chain_index = 0;    /* the chain's place in its model, from 0; shared by its pieces */
   std::vector<std::array<double, 3>> ca;
   std::vector<std::string> residues; /* one label per bead */
   std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
@@ -52,7 +60,10 @@ struct KNTS_options {
 
 struct KNTS_structure {
   std::vector<KNTS_trace> traces; /* by model, then chain order in the file */
-  int skipped = 0;                /* chains (or pieces) without a usable trace */
+  int skipped = 0;                /* polymer chains without a usable trace */
+  int skipped_pieces = 0;         /* --gaps split: pieces of fewer than 3 residues */
+  std::vector<std::string> missing_chains, missing_models; /* selected, not in the file */
+  std::vector<std::string> protein_chains, models;         /* what the file has */
 };
 
 /* "pdb" or "cif" from a file's name (.pdb .ent .cif .mmcif, also with .gz),

@@ -127,9 +127,11 @@ struct KNTT_reader {
   bool have_pending = false;
   std::string pending;
 
-  bool last_cut = false;      /* the line just read ended at the end of file, not at '\n' */
-  bool file_has_conf = false; /* the current file gave a configuration */
-  bool warned_n = false;      /* -n with a mol column said once */
+  bool last_cut = false;       /* the line just read ended at the end of file, not at '\n' */
+  bool file_has_conf = false;  /* the current file gave a configuration */
+  bool warned_n = false;       /* -n with a mol column said once */
+  bool warned_wrong_n = false; /* chains of -n beads that look cut or joined, said once */
+  bool detect_each = false;    /* the format of every file after the first from the file */
 
   long frame = 0;
   long long timestep = 0;
@@ -176,6 +178,7 @@ struct KNTT_reader {
       ++cur;
     }
     if (cur >= files.size()) return false;
+    if (detect_each && cur > 0 && files[cur] != "-") fmt = KNTT_detect(files[cur].c_str());
     fp = files[cur] == "-" ? stdin : fopen(files[cur].c_str(), "r");
     if (!fp) {
       std::string msg = "Could not open file " + files[cur];
@@ -229,6 +232,7 @@ struct KNTT_reader {
            frame, done + 1, total);
   }
   void refuse_several_molecules(const std::vector<atom> &atoms);
+  void warn_if_wrong_n(const std::vector<atom> &atoms);
 
   bool read_frame();
   void read_structure();
@@ -488,6 +492,8 @@ void KNTT_reader::make_chains(std::vector<atom> &atoms, bool has_mol, const box_
     fail(lineno, "%zu atoms do not make chains of %d beads (-n)", atoms.size(), chain_len);
   else if (chain_len == 0)
     refuse_several_molecules(atoms);
+  else
+    warn_if_wrong_n(atoms);
 
   size_t first = 0;
   long long molecule = 1;
@@ -556,6 +562,43 @@ void KNTT_reader::refuse_several_molecules(const std::vector<atom> &atoms) {
        fmt == KNTT_LAMMPS ? " or dump the mol column" : "");
 }
 
+/* Chains cut by a -n smaller than the molecules close over a long bond;
+ * chains joined by a larger one hold a long bond between two molecules.
+ * When most chains of a frame have a bond (the closing one of a ring
+ * included) kJumpFactor times the frame's median bond, -n is the likely
+ * cause, not the image flags: said once per run. */
+void KNTT_reader::warn_if_wrong_n(const std::vector<atom> &atoms) {
+  if (warned_wrong_n || chain_len < 2) return;
+  const size_t n = static_cast<size_t>(chain_len), chains = atoms.size() / n;
+  if (chains == 0) return;
+  std::vector<double> inner;
+  inner.reserve(atoms.size());
+  for (size_t c = 0; c < chains; ++c)
+    for (size_t i = c * n; i + 1 < (c + 1) * n; ++i)
+      inner.push_back(bond_length(atoms[i], atoms[i + 1]));
+  std::vector<double> sorted = inner;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double jump = kJumpFactor * sorted[sorted.size() / 2];
+  if (!(jump > 0)) return;
+  size_t odd = 0;
+  for (size_t c = 0; c < chains; ++c) {
+    const atom *a = &atoms[c * n];
+    bool long_bond =
+        ring && bond_length(a[0], a[n - 1]) > jump && bond_length(a[0], a[n - 1]) > kRepeatTol;
+    for (size_t i = 0; i + 1 < n && !long_bond; ++i) long_bond = inner[c * (n - 1) + i] > jump;
+    if (long_bond) ++odd;
+  }
+  if (2 * odd <= chains) return;
+  char ts[64] = "";
+  if (has_timestep) snprintf(ts, sizeof ts, " (timestep %lld)", timestep);
+  fprintf(stderr,
+          "Warning: %s: frame %ld%s: %zu of %zu chains of %d beads have %s bond more than %g "
+          "times the median bond: is -n %d the number of beads per chain?\n",
+          name().c_str(), frame, ts, odd, chains, chain_len,
+          ring ? "a closing or an inner" : "an inner", kJumpFactor, chain_len);
+  warned_wrong_n = true;
+}
+
 void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, long long molecule,
                        const box_t &box) {
   const atom *a = &atoms[first];
@@ -610,14 +653,34 @@ void KNTT_reader::read_structure() {
   KNTS_structure st = KNTS_read(name, fmt == KNTT_PDB ? KNTS_PDB : KNTS_CIF, structure);
   if (st.skipped > 0)
     fprintf(stderr,
-            "%s: %d chain%s without a protein trace of 3 or more residues skipped "
-            "(water, ligands, nucleic acids)\n",
+            "%s: %d polymer chain%s without a protein trace of 3 or more residues skipped "
+            "(nucleic acids, peptides)\n",
             name, st.skipped, st.skipped == 1 ? "" : "s");
+  if (st.skipped_pieces > 0)
+    fprintf(stderr, "%s: %d piece%s of fewer than 3 residues between chain breaks skipped\n", name,
+            st.skipped_pieces, st.skipped_pieces == 1 ? "" : "s");
+  auto listed = [](const std::vector<std::string> &names) {
+    std::string s;
+    for (const std::string &n : names) s += (s.empty() ? "" : ", ") + n;
+    return s.empty() ? std::string("none") : s;
+  };
+  if (!st.missing_chains.empty())
+    fprintf(stderr, "Warning: %s: no chain %s; its protein chains are %s\n", name,
+            listed(st.missing_chains).c_str(), listed(st.protein_chains).c_str());
+  if (!st.missing_models.empty())
+    fprintf(stderr, "Warning: %s: no model %s; its models are %s\n", name,
+            listed(st.missing_models).c_str(), listed(st.models).c_str());
   long first_frame = frame, molecule = 0;
-  int last_model = -1;
+  int last_model = -1, last_chain = -1;
   std::string warned_chain;
   for (KNTS_trace &t : st.traces) {
-    if (t.model != last_model) molecule = 0;
+    if (t.model != last_model) {
+      molecule = 0;
+      last_chain = -1;
+    }
+    /* The pieces of one chain keep its molecule number. */
+    if (t.chain_index != last_chain) ++molecule;
+    last_chain = t.chain_index;
     const std::string id = std::to_string(t.model) + "/" + t.chain;
     if (id != warned_chain)
       for (const KNTS_gap &g : t.gaps)
@@ -637,11 +700,12 @@ void KNTT_reader::read_structure() {
     conf.frame = first_frame + t.model;
     conf.timestep = 0;
     conf.has_timestep = 0;
-    conf.molecule = ++molecule;
+    conf.molecule = molecule;
     conf.trace = std::make_shared<const KNTS_trace>(std::move(t));
     queue.push_back(conf);
   }
   frame = first_frame + st.traces.back().model + 1;
+  file_has_conf = true;
 }
 
 bool KNTT_reader::read_frame() {
@@ -783,6 +847,8 @@ KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, i
   r->chain_len = chain_len;
   return r;
 }
+
+void KNTT_detect_each_file(KNTT_reader *r) { r->detect_each = true; }
 
 void KNTT_set_structure_options(KNTT_reader *r, const KNTS_options &opt) { r->structure = opt; }
 

@@ -19,8 +19,10 @@
  *   "timestep=T" in it gives the timestep) and lines "element x y z ...";
  *   chain_len splits a frame into chains (molecules 1, 2, ...).
  * - pdb, cif: the Calpha traces of KNT_structure; a model is a frame, its
- *   traces molecules 1, 2, ... in file order; no timestep. Gaps and skipped
- *   chains are warned on stderr naming the file.
+ *   protein chains molecules 1, 2, ... in file order (the pieces of a chain
+ *   cut at its gaps keep the chain's number); no timestep. Gaps, skipped
+ *   chains and pieces, and --chain or --model names the file does not have
+ *   are warned on stderr naming the file.
  * In ring mode a chain's last bead bonds to its first; an xyz or lammps
  * chain that repeats its first point as its last (within 1e-6) loses the
  * repeat.
@@ -77,6 +79,11 @@ int KNTT_names_input(const char *const *files, int nfiles, const char *name);
 KNTT_reader *KNTT_alloc(const char *const *files, int nfiles, KNTT_format fmt, int ring,
                         int chain_len);
 void KNTT_free(KNTT_reader *r);
+/* The files after the first get their format from KNTT_detect, each its own
+ * (any mix of dumps, xyz, coordinate files, pdb and mmCIF, gzipped or not);
+ * without it every file is read in the format given. Call before the first
+ * KNTT_next. */
+void KNTT_detect_each_file(KNTT_reader *r);
 /* Chain selection and gap rule of pdb and cif input (default: every chain,
  * gaps joined); call before the first KNTT_next. */
 void KNTT_set_structure_options(KNTT_reader *r, const KNTS_options &opt);
