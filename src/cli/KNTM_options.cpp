@@ -202,6 +202,14 @@ std::vector<KNTCLI_option> locator_options(void) {
                   "--map-stride), into a file named after the table or the input (_map.tsv)."});
   opts.push_back({KNTM_OPT_MAP_STRIDE, "map-stride", KNTCLI_INT, "K",
                   "with --map: subchain ends every K beads (default 1, every pair)."});
+  opts.push_back({KNTM_OPT_ARC_STREAMS, "arc-streams", KNTCLI_FLAG, nullptr,
+                  "every arc a search closes draws from its own random stream (from the seed, "
+                  "the configuration and the arc), so one chain's search can use --threads; "
+                  "the arcs differ from those of the default single stream."});
+  opts.push_back({KNTM_OPT_THREADS, "threads", KNTCLI_INT, "N",
+                  "with --arc-streams: threads for one chain's search (default 1, 0: one per "
+                  "core); the result files do not depend on N. With --map: threads for the "
+                  "map's subchains."});
   return opts;
 }
 
@@ -218,6 +226,17 @@ bool apply_map_option(param_t *param, int code, const char *text, int num) {
         program_exit(1);
       }
       param->map = 1;
+      return true;
+    case KNTM_OPT_ARC_STREAMS:
+      param->arc_streams = 1;
+      return true;
+    case KNTM_OPT_THREADS:
+      if (num < 0 || num > 4096) {
+        fprintf(stderr, "Option --threads needs 0 (one per core) to 4096 threads, not \"%s\".\n",
+                text);
+        program_exit(1);
+      }
+      param->threads = num;
       return true;
     case KNTM_OPT_MAP_STRIDE:
       if (num < 1) {
@@ -484,6 +503,8 @@ void set_default_behaviour(param_t *param) {
   }
   param->counter = 0;
   param->ws = nullptr;
+  param->arc_streams = 0;
+  param->threads = 1;
   param->f_arc_start = 0;
   param->f_arc_end = 0;
   param->f_prev_search = 0;

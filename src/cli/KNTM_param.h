@@ -30,6 +30,8 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
 #define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
 #define KNTM_OPT_OUTDIR 1006     /* option code of --outdir (no letter) */
+#define KNTM_OPT_ARC_STREAMS 1030 /* --arc-streams */
+#define KNTM_OPT_THREADS 1031     /* --threads N */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -100,6 +102,10 @@ struct param_t {
   int name_rule; /* --name: KNTID_NAME_FIRST (default) or KNTID_NAME_SIMPLEST, for printing */
   /* Structure input (pdb, cif): --chain (repeatable) and --gaps. */
   KNTS_options structure;
+  /* --arc-streams, --threads: every arc of a search from its own stream,
+   * on this many threads (0: one per core). */
+  int arc_streams;
+  int threads;
   /* --map, --map-stride: the knot fingerprint of every configuration. */
   int map;
   int map_stride;                 /* 0: KNT_map's default */

@@ -120,8 +120,10 @@ torvex::Settings KNTCF_settings(const param_t *param) {
                                                      : torvex::Naming::First;
   s.map = param->map != 0;
   s.map_stride = param->map_stride;
+  s.arc_streams = param->arc_streams != 0;
+  s.threads = param->threads;
   /* With -j and --map the workers split each configuration's map. */
-  s.threads = param->workers > 1 ? param->workers : 1;
+  if (param->map && param->workers > 1 && param->threads == 1) s.threads = param->workers;
   return s;
 }
 
