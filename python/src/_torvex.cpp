@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "KNT_structure.h"
 #include "KNT_traj.h"
 #include "prng.h"
 #include "torvex/torvex.h"
@@ -175,6 +176,38 @@ py::list read_files(const std::vector<std::string> &paths, const std::string &fo
   return out;
 }
 
+/* The protein chains of a structure file through the programs' reader
+ * (KNT_structure: every model, the chain, alternate-location and repeated-
+ * residue rules, breaks): (model, model_name, chain, (N, 3) array, residue
+ * labels, [(before, after, distance)]) tuples, by model then chain. */
+py::list read_structure_file(const std::string &path, const std::vector<std::string> &chains,
+                             const std::vector<std::string> &models, bool split_gaps) {
+  KNTS_kind kind;
+  if (!KNTS_detect(path.c_str(), &kind))
+    throw torvex::Error("Cannot tell the structure format of " + path +
+                        " (pdb or cif, from its name or its first line)");
+  KNTS_options opt;
+  opt.chains = chains;
+  opt.models = models;
+  opt.split_gaps = split_gaps;
+  KNTS_structure st;
+  {
+    py::gil_scoped_release free;
+    st = KNTS_read(path.c_str(), kind, opt);
+  }
+  py::list out;
+  for (const KNTS_trace &t : st.traces) {
+    py::array_t<double> xyz({static_cast<py::ssize_t>(t.ca.size()), py::ssize_t(3)});
+    double *d = xyz.mutable_data();
+    for (size_t i = 0; i < t.ca.size(); i++)
+      for (int k = 0; k < 3; k++) d[3 * i + k] = t.ca[i][k];
+    py::list gaps;
+    for (const KNTS_gap &g : t.gaps) gaps.append(py::make_tuple(g.before, g.after, g.distance));
+    out.append(py::make_tuple(t.model, t.model_name, t.chain, xyz, t.residues, gaps));
+  }
+  return out;
+}
+
 } // namespace
 
 PYBIND11_MODULE(_torvex, m) {
@@ -301,6 +334,8 @@ PYBIND11_MODULE(_torvex, m) {
   });
   m.def("read", &read_files, py::arg("paths"), py::arg("format"), py::arg("ring"),
         py::arg("chain_len"));
+  m.def("read_structure", &read_structure_file, py::arg("path"), py::arg("chains"),
+        py::arg("models"), py::arg("split_gaps"));
   m.def(
       "stream_seed", [](int seed, long long index) { return prng_stream_seed(seed, index); },
       "Seed of configuration index in a run seeded with seed (the programs' -j streams).");

@@ -381,7 +381,6 @@ def test_read_uses_the_programs_readers(dump, tmp_path):
 # ---- structures and plots -----------------------------------------------
 
 def test_read_structure_gives_c_alpha_chains_with_gaps(tmp_path):
-    pytest.importorskip("gemmi")
     pdb = tmp_path / "p.pdb"
     lines = []
     serial = 1
@@ -402,8 +401,14 @@ def test_read_structure_gives_c_alpha_chains_with_gaps(tmp_path):
     assert [(g[0], g[1], g[2]) for g in a.gaps] == [(29, "39", "45")]
     assert a.gaps[0][3] == pytest.approx(22.8)
     assert a.residue_range(3, 40) == ("13", "55")
-    with pytest.raises(ValueError, match="no protein chain B"):
+    # the programs' reader and its message, which names the chains there are
+    with pytest.raises(ValueError, match="no chain B in the file, whose protein chains are A"):
         torvex.read_structure(pdb, chain="B")
+    # a residue repeated with the same number (a second alternate residue) is
+    # left out, as the programs leave it out
+    again = [l for l in lines if " ALA A  20 " in l]
+    pdb.write_text("\n".join(lines[:40] + again + lines[40:]) + "\nEND\n")
+    assert torvex.read_structure(pdb, chain="A").xyz.shape == (60, 3)
 
 
 def test_plots_draw_from_a_data_frame(dump):

@@ -1,11 +1,16 @@
-"""torvex.structure: protein C-alpha chains from PDB and mmCIF files through gemmi."""
+"""torvex.structure: protein C-alpha chains from PDB and mmCIF files, through
+the programs' own reader (the same models, chains, alternate locations,
+repeated residues and breaks as Torvex_linear -f pdb|cif)."""
+import re
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
 import numpy as np
 
+from . import _torvex
+
 # C-alpha atoms of consecutive residues lie 3.8 A apart; farther than this a
-# residue is missing (or the chain is broken) between them.
+# residue is missing (or the chain is broken) between them (the reader's).
 MAX_CA_GAP = 4.2
 
 
@@ -26,46 +31,30 @@ class ProteinChain:
         return self.residues[start], self.residues[end % len(self.residues)]
 
 
+def _number(label):
+    return int(re.match(r"-?\d+", label).group(0))
+
+
+def _chain(name, xyz, labels, gaps):
+    where = {}
+    for i in range(len(labels) - 1):
+        where.setdefault((labels[i], labels[i + 1]), i)
+    listed = [(where.get((b, a), -1), b, a, float(d)) for b, a, d in gaps]
+    return ProteinChain(name, tuple(labels), np.array([_number(r) for r in labels], np.int64),
+                        np.asarray(xyz, dtype=np.float64), listed)
+
+
 def read_structure(path, chain: Optional[str] = None, model: int = 0):
-    """The protein chains of the first model (or model index `model`) of a
-    PDB or mmCIF file as ProteinChain objects (one per chain with C-alphas of
-    amino-acid residues; alternative locations: the first), or only the chain
-    named `chain`. ValueError when the file cannot be read or the chain is
-    not there."""
-    try:
-        import gemmi
-    except ImportError as e:  # pragma: no cover - Debian's python3-gemmi
-        raise ImportError("read_structure needs gemmi (Debian: python3-gemmi)") from e
-    try:
-        st = gemmi.read_structure(str(path))
-    except (RuntimeError, ValueError, OSError) as e:
-        raise ValueError("%s: cannot read the structure (%s)" % (path, e))
-    if len(st) <= model:
-        raise ValueError("%s: no model %d (the file has %d)" % (path, model, len(st)))
-    out = []
-    for ch in st[model]:
-        if chain is not None and ch.name != chain:
-            continue
-        labels, numbers, xyz = [], [], []
-        for res in ch:
-            info = gemmi.find_tabulated_residue(res.name)
-            if info is None or not info.is_amino_acid():
-                continue
-            ca = res.find_atom("CA", "*")
-            if ca is None:
-                continue
-            icode = res.seqid.icode.strip()
-            labels.append("%d%s" % (res.seqid.num, icode))
-            numbers.append(res.seqid.num)
-            xyz.append((ca.pos.x, ca.pos.y, ca.pos.z))
-        if not xyz:
-            continue
-        a = np.array(xyz, dtype=np.float64)
-        d = np.linalg.norm(np.diff(a, axis=0), axis=1)
-        gaps = [(int(i), labels[i], labels[i + 1], float(d[i])) for i in np.nonzero(d > MAX_CA_GAP)[0]]
-        out.append(ProteinChain(ch.name, tuple(labels), np.array(numbers, dtype=np.int64), a, gaps))
+    """The protein chains of the first model (or model index `model`, from
+    0 in file order) of a PDB or mmCIF file as ProteinChain objects, or only
+    the chain named `chain`. ValueError (the programs' message) when the
+    file cannot be read or the chain or model is not there."""
+    traces = _torvex.read_structure(str(path), [] if chain is None else [str(chain)], [], False)
+    models = sorted({t[0] for t in traces})
+    if model < 0 or model >= len(models):
+        raise ValueError("%s: no model %d (the file has %d)" % (path, model, len(models)))
+    out = [_chain(name, xyz, labels, gaps)
+           for m, _, name, xyz, labels, gaps in traces if m == models[model]]
     if chain is not None:
-        if not out:
-            raise ValueError("%s: no protein chain %s" % (path, chain))
         return out[0]
     return out
