@@ -24,6 +24,27 @@ namespace {
 
 using array_f64 = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+bool same_knot(const torvex::Knot &a, const torvex::Knot &b) {
+  return a.name == b.name && a.row == b.row && a.adet1 == b.adet1 && a.adet2 == b.adet2 &&
+         a.identifiable == b.identifiable && a.reason == b.reason && a.candidates == b.candidates;
+}
+bool same_arc(const torvex::Arc &a, const torvex::Arc &b) {
+  return a.start == b.start && a.end == b.end && a.length == b.length && same_knot(a.knot, b.knot);
+}
+bool same_result(const torvex::Result &a, const torvex::Result &b) {
+  if (!same_knot(a.knot, b.knot) || a.beads != b.beads ||
+      a.simplified_beads != b.simplified_beads || a.searches.size() != b.searches.size())
+    return false;
+  for (size_t i = 0; i < a.searches.size(); i++) {
+    const torvex::SearchResult &x = a.searches[i], &y = b.searches[i];
+    if (x.search != y.search || x.stopped != y.stopped || x.arcs.size() != y.arcs.size())
+      return false;
+    for (size_t k = 0; k < x.arcs.size(); k++)
+      if (!same_arc(x.arcs[k], y.arcs[k])) return false;
+  }
+  return true;
+}
+
 /* The calling Python thread's workspace, for calls given none. */
 torvex::Workspace &thread_workspace() {
   thread_local torvex::Workspace w;
@@ -129,17 +150,6 @@ torvex::Settings settings_of(int seed, const std::vector<std::string> &searches,
   return s;
 }
 
-py::dict knot_dict(const torvex::Knot &k) {
-  py::dict d;
-  d["name"] = k.name;
-  d["row"] = k.row;
-  d["adet1"] = k.adet1;
-  d["adet2"] = k.adet2;
-  d["identifiable"] = k.identifiable;
-  d["reason"] = k.reason;
-  d["candidates"] = k.candidates;
-  return d;
-}
 
 struct reader_deleter {
   void operator()(KNTT_reader *r) const { KNTT_free(r); }
@@ -234,6 +244,77 @@ PYBIND11_MODULE(_torvex, m) {
       .def("reset_cancel", &torvex::Workspace::reset_cancel)
       .def_property_readonly("cancelled", &torvex::Workspace::cancelled);
 
+  /* The results as classes: the library's own values, read-only. */
+  py::class_<torvex::Knot>(m, "Knot",
+                           "A knot type: name (\"UN\", \"3_1\", ..., \"??\"), table row (0 the "
+                           "unknot, -1 not in the table, -3 not identifiable), the Alexander "
+                           "determinants at t = -1 and t = -2, why it is not identifiable, and "
+                           "the table rows with the same determinants (fewest crossings first).")
+      .def_readonly("name", &torvex::Knot::name)
+      .def_readonly("row", &torvex::Knot::row)
+      .def_readonly("adet1", &torvex::Knot::adet1)
+      .def_readonly("adet2", &torvex::Knot::adet2)
+      .def_readonly("identifiable", &torvex::Knot::identifiable)
+      .def_readonly("reason", &torvex::Knot::reason)
+      .def_property_readonly("candidates",
+                             [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
+      .def_property_readonly("knotted", &torvex::Knot::knotted)
+      .def("__eq__", [](const torvex::Knot &a, const torvex::Knot &b) { return same_knot(a, b); })
+      .def("__hash__",
+           [](const torvex::Knot &k) { return py::hash(py::make_tuple(k.name, k.row, k.adet1, k.adet2)); })
+      .def("__repr__", [](const torvex::Knot &k) {
+        return "Knot(name='" + k.name + "', row=" + std::to_string(k.row) +
+               ", adet1=" + std::to_string(k.adet1) + ", adet2=" + std::to_string(k.adet2) +
+               (k.identifiable ? "" : ", identifiable=False, reason='" + k.reason + "'") + ")";
+      });
+  py::class_<torvex::Arc>(m, "Arc", "A knotted arc as the result files give it: start, end, "
+                                    "length (beads) and its knot.")
+      .def_readonly("start", &torvex::Arc::start)
+      .def_readonly("end", &torvex::Arc::end)
+      .def_readonly("length", &torvex::Arc::length)
+      .def_readonly("knot", &torvex::Arc::knot)
+      .def("__eq__", [](const torvex::Arc &a, const torvex::Arc &b) { return same_arc(a, b); })
+      .def("__repr__", [](const torvex::Arc &a) {
+        return "Arc(start=" + std::to_string(a.start) + ", end=" + std::to_string(a.end) +
+               ", length=" + std::to_string(a.length) + ", knot=" + a.knot.name + ")";
+      });
+  py::class_<torvex::Result>(
+      m, "Located",
+      "locate's result: the chain's knot, bead counts, per search its arcs (searches: "
+      "{\"BU\": [Arc, ...], ...}), and the searches that stopped at the closure budget (no "
+      "arcs, the knot kept), in the order BU, TD, UNS.")
+      .def_readonly("knot", &torvex::Result::knot)
+      .def_readonly("beads", &torvex::Result::beads)
+      .def_readonly("simplified_beads", &torvex::Result::simplified_beads)
+      .def_property_readonly("searches",
+                             [](const torvex::Result &r) {
+                               py::dict d;
+                               for (const torvex::SearchResult &sr : r.searches)
+                                 d[torvex::search_name(sr.search)] = py::cast(sr.arcs);
+                               return d;
+                             })
+      .def_property_readonly("stopped_searches",
+                             [](const torvex::Result &r) {
+                               py::list l;
+                               for (const torvex::SearchResult &sr : r.searches)
+                                 if (sr.stopped) l.append(torvex::search_name(sr.search));
+                               return py::tuple(l);
+                             })
+      .def_property_readonly("stopped",
+                             [](const torvex::Result &r) {
+                               for (const torvex::SearchResult &sr : r.searches)
+                                 if (sr.stopped) return true;
+                               return false;
+                             })
+      .def("__eq__", [](const torvex::Result &a, const torvex::Result &b) { return same_result(a, b); })
+      .def("__repr__", [](const torvex::Result &r) {
+        std::string t = "Located(knot=" + r.knot.name + ", beads=" + std::to_string(r.beads);
+        for (const torvex::SearchResult &sr : r.searches)
+          t += std::string(", ") + torvex::search_name(sr.search) + ": " +
+               std::to_string(sr.arcs.size()) + " arcs" + (sr.stopped ? " (stopped)" : "");
+        return t + ")";
+      });
+
   m.def(
       "identify",
       [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming,
@@ -241,7 +322,7 @@ PYBIND11_MODULE(_torvex, m) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         torvex::Workspace &w = workspace_or_own(ws);
-        return knot_dict(interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads()));
+        return interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
       py::arg("naming"), py::arg("workspace") = nullptr);
@@ -258,9 +339,7 @@ PYBIND11_MODULE(_torvex, m) {
         std::vector<torvex::Knot> ks = interruptible(
             w, [&] { return torvex::identify_many(xyz.data(), rings, beads, s, &w); },
             (long long)rings * beads);
-        py::list out;
-        for (const torvex::Knot &k : ks) out.append(knot_dict(k));
-        return out;
+        return ks;
       },
       py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
       py::arg("threads") = 1);
@@ -276,21 +355,7 @@ PYBIND11_MODULE(_torvex, m) {
         s.arc_streams = arc_streams;
         s.threads = threads;
         torvex::Workspace &w = workspace_or_own(ws);
-        const torvex::Result r =
-            interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
-        py::dict d;
-        d["knot"] = knot_dict(r.knot);
-        d["beads"] = r.beads;
-        d["simplified_beads"] = r.simplified_beads;
-        py::list searched;
-        for (const torvex::SearchResult &sr : r.searches) {
-          py::list arcs;
-          for (const torvex::Arc &a : sr.arcs)
-            arcs.append(py::make_tuple(a.start, a.end, a.length, knot_dict(a.knot)));
-          searched.append(py::make_tuple(torvex::search_name(sr.search), arcs, sr.stopped));
-        }
-        d["searches"] = searched;
-        return d;
+        return interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
@@ -326,12 +391,8 @@ PYBIND11_MODULE(_torvex, m) {
       py::arg("xyz"), py::arg("ring"));
 
   m.def("table_size", &torvex::table_size);
-  m.def("table_row", [](int row) { return knot_dict(torvex::table_row(row)); });
-  m.def("table_lookup", [](int a1, int a2) {
-    py::list out;
-    for (const torvex::Knot &k : torvex::table_lookup(a1, a2)) out.append(knot_dict(k));
-    return out;
-  });
+  m.def("table_row", &torvex::table_row);
+  m.def("table_lookup", &torvex::table_lookup);
   m.def("read", &read_files, py::arg("paths"), py::arg("format"), py::arg("ring"),
         py::arg("chain_len"));
   m.def("read_structure", &read_structure_file, py::arg("path"), py::arg("chains"),

@@ -10,9 +10,8 @@ single thread gets; Ctrl-C stops a long call (KeyboardInterrupt). A chain
 that touches itself, or a ring of fewer than 3 beads, is no error: its knot
 is not identifiable ("??") and says why, as in the C++ library.
 """
-from dataclasses import dataclass, field
 import operator
-from typing import Dict, List, Optional, Sequence
+from typing import List, Optional, Sequence
 
 import numpy as np
 
@@ -27,54 +26,18 @@ SEARCHES = ("BU", "TD", "UNS")
 NAMINGS = ("first", "simplest")
 
 
-@dataclass(frozen=True)
-class Knot:
-    """A knot type: table name ("UN", "3_1", ..., "??" outside the table),
-    table row (0 the unknot, -1 not in the table, -3 not identifiable), the
-    Alexander determinants at t = -1 and t = -2, and the table rows with the
-    same determinants (fewest crossings first)."""
-    name: str
-    row: int
-    adet1: int
-    adet2: int
-    identifiable: bool = True
-    reason: str = ""
-    candidates: tuple = ()
-
-    @property
-    def knotted(self) -> bool:
-        return self.identifiable and self.row != 0
-
-
-@dataclass(frozen=True)
-class Arc:
-    """A knotted arc as the result files give it: start, end, length (beads)."""
-    start: int
-    end: int
-    length: int
-    knot: Knot
-
-
-@dataclass(frozen=True)
-class Located:
-    """locate's result: the chain's knot, bead counts, per search its arcs,
-    and the searches that stopped at the closure budget (no arcs, the knot
-    kept), in the order BU, TD, UNS."""
-    knot: Knot
-    beads: int
-    simplified_beads: int
-    searches: Dict[str, List[Arc]] = field(default_factory=dict)
-    stopped_searches: tuple = ()
-
-    @property
-    def stopped(self) -> bool:
-        """Did a search stop at the closure budget (so its arcs are missing)?"""
-        return bool(self.stopped_searches)
-
-
-def _knot(d) -> Knot:
-    return Knot(d["name"], d["row"], d["adet1"], d["adet2"], d["identifiable"], d["reason"],
-                tuple(d["candidates"]))
+#: A knot type (the library's own value, read-only): name ("UN", "3_1",
+#: ..., "??" outside the table), row (0 the unknot, -1 not in the table, -3
+#: not identifiable), adet1 and adet2 (the Alexander determinants at t = -1
+#: and t = -2), identifiable and reason, candidates (the table rows with the
+#: same determinants, fewest crossings first) and knotted.
+Knot = _torvex.Knot
+#: A knotted arc as the result files give it: start, end, length, knot.
+Arc = _torvex.Arc
+#: locate's result: knot, beads, simplified_beads, searches ({"BU": [Arc,
+#: ...]}), stopped_searches (the searches that stopped at the closure
+#: budget: no arcs, the knot kept) and stopped.
+Located = _torvex.Located
 
 
 def coordinates(xyz, what="xyz") -> np.ndarray:
@@ -163,12 +126,11 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
             raise ValueError("xyz must be (K, N, 3), not shape %s" % (tuple(a.shape),))
         flat = coordinates(a.reshape(-1, 3))
         stack = flat.reshape(a.shape)
-        return [_knot(d) for d in _torvex.identify_many(stack, _seed(seed),
-                                                        _crossings(max_crossings), naming,
-                                                        _threads(threads))]
+        return _torvex.identify_many(stack, _seed(seed), _crossings(max_crossings), naming,
+                                     _threads(threads))
     a = coordinates(a)
-    return _knot(_torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
-                                  workspace))
+    return _torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
+                            workspace)
 
 
 def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
@@ -195,13 +157,9 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     if (bracket is not None) and (start < -1 or end < -1):
         raise ValueError("bracket beads cannot be negative: %s" % (tuple(bracket),))
     ordered = [s for s in SEARCHES if s in searches]
-    d = _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
-                       _crossings(max_crossings), naming, closure_budget, bool(arc_streams),
-                       _threads(threads), workspace)
-    found = {name: [Arc(s, e, n, _knot(k)) for s, e, n, k in arcs]
-             for name, arcs, _ in d["searches"]}
-    stopped = tuple(name for name, _, cut in d["searches"] if cut)
-    return Located(_knot(d["knot"]), d["beads"], d["simplified_beads"], found, stopped)
+    return _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
+                          _crossings(max_crossings), naming, closure_budget, bool(arc_streams),
+                          _threads(threads), workspace)
 
 
 def close(xyz, seed=None) -> np.ndarray:
@@ -224,12 +182,12 @@ def table_size() -> int:
 
 
 def table_row(row: int) -> Knot:
-    return _knot(_torvex.table_row(int(row)))
+    return _torvex.table_row(int(row))
 
 
 def table_lookup(adet1: int, adet2: int) -> List[Knot]:
     """The table rows with these determinants, fewest crossings first."""
-    return [_knot(d) for d in _torvex.table_lookup(int(adet1), int(adet2))]
+    return _torvex.table_lookup(int(adet1), int(adet2))
 
 
 def stream_seed(seed: int, index: int) -> int:
