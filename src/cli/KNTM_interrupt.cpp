@@ -21,6 +21,7 @@ struct interrupt_state {
   volatile sig_atomic_t done;
   const char *program;
   char int_name[48], term_name[48];
+  pid_t owner; /* forked helpers (the --map workers) inherit the handler */
 };
 interrupt_state g_state;
 
@@ -44,6 +45,7 @@ void put_number(long v) {
 }
 
 void on_signal(int sig) {
+  if (getpid() != g_state.owner) _exit(128 + sig); /* the run's own process speaks */
   for (int i = 0; i < g_state.nfds; i++)
     if (ftruncate(g_state.fds[i], g_state.marks[i]) != 0) continue;
   put(g_state.program);
@@ -78,6 +80,7 @@ void watch(FILE *fp) {
 KNTM_interrupt_guard::KNTM_interrupt_guard(const param_t *param) : param_(param) {
   g_state.nfds = 0;
   g_state.done = 0;
+  g_state.owner = getpid();
   g_state.program = param->workers_name ? param->workers_name : program_invocation_short_name;
   snprintf(g_state.int_name, sizeof g_state.int_name, "%s", strsignal(SIGINT));
   snprintf(g_state.term_name, sizeof g_state.term_name, "%s", strsignal(SIGTERM));

@@ -108,11 +108,11 @@ const shared_row kShared[] = {
      "as ?? with a warning (default 12000, 1 to 46339)."},
     {{'f', nullptr, KNTCLI_TEXT, "format",
       "input format: lammps (text dumps), xyz, coords (the format below), pdb or cif "
-      "(protein structures: Calpha traces). Default: detected from the name or the first "
-      "lines of the first input file."},
+      "(protein structures: Calpha traces), for every input. Default: detected for each "
+      "input file from its name or first lines."},
      "input format: lammps (text dumps), xyz, coords, pdb or cif (protein structures: "
-     "Calpha traces). Default: detected from the name or the first lines of the first input "
-     "file."},
+     "Calpha traces), for every input. Default: detected for each input file from its name "
+     "or first lines."},
     {{'n', nullptr, KNTCLI_INT, "N",
       "beads per chain, when the input does not say (dumps without a mol column, xyz "
       "frames holding several chains). Default: one chain per frame."},
@@ -384,7 +384,7 @@ void locator_help(FILE *e, const char *program) {
   fprintf(e, "Rings (Torvex_ring): the last line x_(N-1) y_(N-1) z_(N-1) repeats the first;\n");
   fprintf(e, "linear chains (Torvex_linear): the first and last points differ.\n");
   fprintf(e, "Several configurations can be given one after the other in the same input file.\n");
-  fprintf(e, "Without -f the format is detected from the first lines of the first input file\n");
+  fprintf(e, "Without -f the format is detected from the name or first lines of each input file\n");
   fprintf(e, "(a pipe or - cannot be looked into: give -f lammps or -f xyz for those).\n");
   fprintf(e, "\n");
   fprintf(e, "OUTPUT (next to the input file, in the current folder for a pipe or -,\n");

@@ -6,25 +6,23 @@
 #include <exception>
 #include <unistd.h>
 
+/* Every stream flushed, then _exit: the run ends where it was refused, as
+ * an abort ended it, without tearing down what it still held. */
 void KNTMAIN_refused(const torvex::Error &e) {
   fflush(stdout);
   fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", e.what());
-  exit(KNTMAIN_REFUSED);
+  fflush(nullptr);
+  _exit(KNTMAIN_REFUSED);
 }
 
 namespace {
 
-/* No exit() here: the handler may run inside a destructor or a static
- * object's teardown, which exit would enter again. */
 [[noreturn]] void frame_uncaught() {
   if (std::exception_ptr p = std::current_exception()) {
     try {
       std::rethrow_exception(p);
     } catch (const torvex::Error &e) {
-      fflush(nullptr);
-      fprintf(stderr, "Error. \n FAILED *** %s ***\n \n", e.what());
-      fflush(stderr);
-      _exit(KNTMAIN_REFUSED);
+      KNTMAIN_refused(e);
     } catch (...) {}
   }
   abort();

@@ -570,7 +570,7 @@ class writer {
     fputs(stop_.err.c_str(), stderr);
     fflush(nullptr);
     const int st = stop_.status;
-    if (WIFEXITED(st) && WEXITSTATUS(st) != 0) exit(WEXITSTATUS(st));
+    if (WIFEXITED(st) && WEXITSTATUS(st) != 0) _exit(WEXITSTATUS(st)); /* flushed above */
     fprintf(stderr,
             "%s: the %s configuration %ld ended (%s) before finishing it; the output holds "
             "configurations 0 to %ld, each complete.\n",
