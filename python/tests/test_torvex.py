@@ -523,3 +523,14 @@ def test_ctrl_c_interrupts_a_long_call_and_the_library_goes_on():
         torvex.locate(walk, ring=False)
     assert time.time() - t0 < 20
     assert torvex.identify(trefoil()).name == "3_1"
+
+
+def test_a_wrong_beads_is_named_in_a_warning(dump):
+    # 120-bead rings read as 60-bead chains: every chain closes over a long bond
+    _, path = dump
+    with pytest.warns(UserWarning, match=r"is beads=60 the number of beads per chain"):
+        torvex.analyze(universe(path), beads=60, stop=1)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", UserWarning)
+        warnings.filterwarnings("ignore", message="(Reader has no dt|Guessed all Masses)")
+        torvex.analyze(universe(path), beads=120, stop=1)

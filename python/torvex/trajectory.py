@@ -95,15 +95,43 @@ def _rows_of_jobs(jobs):
     return [_rows(j) for j in jobs]
 
 
+# A bond this many times a frame's median bond is a jump between molecules.
+JUMP_FACTOR = 5.0
+
+
+def _warn_if_wrong_beads(xs, beads, ring, frame):
+    """Chains cut by a beads= smaller than the molecules close over a long
+    bond; chains joined by a larger one hold a long bond between two
+    molecules: when most chains of the first frame have a bond JUMP_FACTOR
+    times the median bond, beads= is the likely cause (as the programs
+    warn for -n)."""
+    inner = [np.linalg.norm(np.diff(x, axis=0), axis=1) for x in xs if len(x) > 1]
+    if not inner:
+        return
+    jump = JUMP_FACTOR * float(np.median(np.concatenate(inner)))
+    if not jump > 0:
+        return
+    odd = sum(1 for x, b in zip(xs, inner)
+              if b.max() > jump or (ring and np.linalg.norm(x[0] - x[-1]) > jump))
+    if 2 * odd > len(xs):
+        warnings.warn("frame %d: %d of %d chains of %d beads have %s bond more than %g times the "
+                      "median bond: is beads=%d the number of beads per chain?"
+                      % (frame, odd, len(xs), beads, "a closing or an inner" if ring else "an inner",
+                         JUMP_FACTOR, beads), stacklevel=3)
+
+
 def _jobs(ag, chains, frames, ring, searches, refine, seed, max_crossings, naming, budget,
-          unwrap):
+          unwrap, beads=None):
     index = 0
+    first = True
     for ts in frames:
         box = ts.dimensions if unwrap else None
         step = ts.data.get("step") if hasattr(ts, "data") else None
-        for m, g in enumerate(chains, start=1):
-            x = np.asarray(g.positions, dtype=np.float64)
-            x = _unwrapped(x, box, ring)
+        xs = [_unwrapped(np.asarray(g.positions, dtype=np.float64), box, ring) for g in chains]
+        if first and beads:
+            _warn_if_wrong_beads(xs, beads, ring, int(ts.frame))
+        first = False
+        for m, x in enumerate(xs, start=1):
             yield ((int(ts.frame), None if step is None else int(step), float(ts.time), m), x,
                    ring, searches, refine, core.stream_seed(seed, index), max_crossings, naming,
                    budget)
@@ -149,7 +177,7 @@ def analyze(atoms, by="fragment", beads=None, ring=True, start=None, stop=None, 
     budget = core._budget(closure_budget)
     frames = u.trajectory[slice(start, stop, step)]
     jobs = _jobs(ag, chains, frames, bool(ring), searches, bool(refine), seed,
-                 int(max_crossings), naming, budget, unwrap)
+                 int(max_crossings), naming, budget, unwrap, beads)
     if workers is None or workers == 0:
         workers = multiprocessing.cpu_count()
     rows, stopped = [], []

@@ -10,12 +10,6 @@ void failed(const char *msg) { throw torvex::Error(msg ? msg : ""); }
 
 void program_exit(int status) { throw torvex::Exit{status}; }
 
-void open_failed(const char *name) {
-  printf("Could not open file %s .\n", name);
-  fflush(stdout);
-  program_exit(1);
-}
-
 void output_open_failed(const char *name, int err) {
   fflush(stdout);
   fprintf(stderr, "Could not open file %s . (%s)\n", name, err ? strerror(err) : "unknown error");

@@ -27,11 +27,8 @@
 void check_written(FILE *fp, const char *name);
 void close_written(FILE *fp, const char *name);
 
-/* The programs' exit for a file they cannot open (an input, a result or
- * table file): "Could not open file NAME ." on stdout, status 1. */
-[[noreturn]] void open_failed(const char *name);
-/* The same for a file that cannot be opened for writing (a result file, a
- * table, a summary): "Could not open file NAME . (REASON)" with REASON the
+/* The programs' exit for a file that cannot be opened for writing (a
+ * result file, a table, a summary): "Could not open file NAME . (REASON)" with REASON the
  * strerror text of err, on stderr, status 1. */
 [[noreturn]] void output_open_failed(const char *name, int err);
 
