@@ -20,6 +20,7 @@ class ProteinChain:
     numbers: np.ndarray
     xyz: np.ndarray
     gaps: List[Tuple[int, str, str, float]] = field(default_factory=list)
+    names: Tuple[str, ...] = ()  # residue names ("GLY"), one per bead
 
     def residue_range(self, start, end):
         """The residue labels of beads start and end (an arc of locate)."""
@@ -46,7 +47,7 @@ def read_structure(path, chain: Optional[str] = None, model: int = 0):
     for ch in st[model]:
         if chain is not None and ch.name != chain:
             continue
-        labels, numbers, xyz = [], [], []
+        labels, numbers, xyz, names = [], [], [], []
         for res in ch:
             info = gemmi.find_tabulated_residue(res.name)
             if info is None or not info.is_amino_acid():
@@ -57,13 +58,14 @@ def read_structure(path, chain: Optional[str] = None, model: int = 0):
             icode = res.seqid.icode.strip()
             labels.append("%d%s" % (res.seqid.num, icode))
             numbers.append(res.seqid.num)
+            names.append(res.name)
             xyz.append((ca.pos.x, ca.pos.y, ca.pos.z))
         if not xyz:
             continue
         a = np.array(xyz, dtype=np.float64)
         d = np.linalg.norm(np.diff(a, axis=0), axis=1)
         gaps = [(int(i), labels[i], labels[i + 1], float(d[i])) for i in np.nonzero(d > MAX_CA_GAP)[0]]
-        out.append(ProteinChain(ch.name, tuple(labels), np.array(numbers, dtype=np.int64), a, gaps))
+        out.append(ProteinChain(ch.name, tuple(labels), np.array(numbers, dtype=np.int64), a, gaps, tuple(names)))
     if chain is not None:
         if not out:
             raise ValueError("%s: no protein chain %s" % (path, chain))

@@ -41,6 +41,7 @@ struct KNTS_trace {
   std::string chain;      /* chain name (author's), e.g. "A" */
   std::vector<std::array<double, 3>> ca;
   std::vector<std::string> residues; /* one label per bead */
+  std::vector<std::string> names;    /* residue name per bead ("GLY") */
   std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
 };
 
