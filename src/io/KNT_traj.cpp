@@ -613,6 +613,7 @@ void KNTT_reader::read_structure() {
             "%s: %d chain%s without a protein trace of 3 or more residues skipped "
             "(water, ligands, nucleic acids)\n",
             name, st.skipped, st.skipped == 1 ? "" : "s");
+  if (!st.traces.empty()) file_has_conf = true;
   long first_frame = frame, molecule = 0;
   int last_model = -1;
   std::string warned_chain;
