@@ -114,6 +114,8 @@ class Browser:
 
     def open(self, path, ready="window.__torvex && window.__torvex.ready", wait=30):
         """Loads a file and waits until ready is true; returns the seconds taken."""
+        with self._cv:
+            self.events.clear()  # errors and requests are the new page's
         t0 = time.time()
         self.call("Page.navigate", url="file://" + os.path.abspath(path))
         while time.time() - t0 < wait:
