@@ -109,7 +109,7 @@ def _step_log2(chains):
         b = np.sort(np.sqrt(d[:, 0] * d[:, 0] + d[:, 1] * d[:, 1] + d[:, 2] * d[:, 2]))
         med = float(b[len(b) // 2])
     if med > 0:
-        return max(math.frexp(med)[1] - 7, e_max - 40)
+        return max(math.frexp(med)[1] - 8, e_max - 40)
     return e_max - 15 if maxabs > 0 else 0
 
 

@@ -117,7 +117,7 @@ int step_log2(const std::vector<KNTV_conf> &confs) {
   if (med > 0) {
     int e_med;
     std::frexp(med, &e_med);
-    return std::max(e_med - 7, e_max - 40);
+    return std::max(e_med - 8, e_max - 40);
   }
   return maxabs > 0 ? e_max - 15 : 0;
 }
