@@ -30,14 +30,17 @@ void print_usage(FILE *out, const char *program) {
           "  TABLE: the -o table of a Torvex_ring or Torvex_linear run; INPUT: the files it read,\n"
           "  in the same order. Writes one HTML file that opens from disk with no network.\n"
           "  -o FILE         the page to write (required)\n"
-          "  --map FILE      the knot map of a --map run (default: TABLE's _map.tsv beside it, when the\n"
+          "  --map FILE      the knot map of a --map run (default: TABLE's _map.tsv beside it, "
+          "when the\n"
           "                  table has the core columns and that file exists)\n"
           "  --no-map        no knot map even when one is found\n"
           "  -f FMT          input format: lammps, xyz, coords, pdb, cif (default: detected)\n"
           "  -n N            beads per chain when the input does not say, as given to the run\n"
           "  --ring          the chains are rings (default, except for pdb and cif)\n"
           "  --linear        the chains are open (default for pdb and cif)\n"
-          "  --chain NAME, --model N, --gaps joined|split   structure selection, as given to the run\n"
+          "  --chain NAME    pdb, cif: the chain kept (repeatable), as given to the run\n"
+          "  --model N       pdb, cif: the model kept (repeatable), as given to the run\n"
+          "  --gaps RULE     pdb, cif: joined or split at chain breaks, as given to the run\n"
           "  --title TEXT    the page's title (default: the table's name)\n"
           "  --three DIR     where three.js lies (default %s, Debian's libjs-three)\n"
           "  -h              this help\n",
@@ -101,8 +104,8 @@ std::string base_name(const std::string &p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-void read_chains(KNTV_page &page, const std::vector<const char *> &inputs, KNTT_format fmt, int chain_len,
-                 const KNTS_options &sopt) {
+void read_chains(KNTV_page &page, const std::vector<const char *> &inputs, KNTT_format fmt,
+                 int chain_len, const KNTS_options &sopt) {
   KNTT_reader *r = KNTT_alloc(inputs.data(), (int)inputs.size(), fmt, page.ring ? 1 : 0, chain_len);
   KNTT_set_structure_options(r, sopt);
   std::map<std::string, int> label_index;
@@ -122,7 +125,8 @@ void read_chains(KNTV_page &page, const std::vector<const char *> &inputs, KNTT_
       if (c.trace) {
         std::string key = c.trace->chain + '\x1f';
         for (size_t i = 0; i < c.trace->residues.size(); ++i)
-          key += c.trace->residues[i] + '\x1e' + (i < c.trace->names.size() ? c.trace->names[i] : "") + '\x1f';
+          key += c.trace->residues[i] + '\x1e' +
+                 (i < c.trace->names.size() ? c.trace->names[i] : "") + '\x1f';
         auto it = label_index.find(key);
         if (it == label_index.end()) {
           it = label_index.emplace(key, (int)page.labels.size()).first;
@@ -140,7 +144,8 @@ void read_chains(KNTV_page &page, const std::vector<const char *> &inputs, KNTT_
 }
 
 int view_main(int argc, char **argv) {
-  const char *program = argv[0];
+  const std::string program_name = base_name(argv[0]);
+  const char *program = program_name.c_str();
   std::string out, map, title, three = kThreeDir;
   bool no_map = false;
   int ring = -1;
@@ -156,7 +161,7 @@ int view_main(int argc, char **argv) {
       return argv[++i];
     };
     if (a == "-h" || a == "--help") {
-      print_usage(stdout, program);
+      print_usage(stderr, program);
       program_exit(0);
     } else if (a == "-o") {
       out = value();
@@ -178,7 +183,11 @@ int view_main(int argc, char **argv) {
       const char *v = value();
       char *end = nullptr;
       const long n = strtol(v, &end, 10);
-      if (!*v || *end || n < 3 || n > 100000000) usage_error(program, std::string("-n needs a bead count, not ") + v);
+      if (!*v || *end || n < 3 || n > 100000000) {
+        fprintf(stderr, "Option -n needs an integer value of at least 3, not \"%s\".\n", v);
+        print_usage(stderr, program);
+        program_exit(1);
+      }
       chain_len = (int)n;
     } else if (a == "--chain") {
       KNTSO_apply(&sopt, KNTSO_OPT_CHAIN, value());
@@ -187,7 +196,9 @@ int view_main(int argc, char **argv) {
     } else if (a == "--gaps") {
       KNTSO_apply(&sopt, KNTSO_OPT_GAPS, value());
     } else if (a.size() > 1 && a[0] == '-') {
-      usage_error(program, "unknown option " + a);
+      fprintf(stderr, "Unknown option `%s'.\n", a.c_str());
+      print_usage(stderr, program);
+      program_exit(1);
     } else {
       pos.push_back(argv[i]);
     }
@@ -225,8 +236,8 @@ int view_main(int argc, char **argv) {
 
   const std::string three_js = three_source(three);
   read_chains(page, inputs, fmt, chain_len, sopt);
-  const std::string html = KNTV_fill(std::string((const char *)kTemplate, sizeof kTemplate), three_js,
-                                     KNTV_data_json(page));
+  const std::string html = KNTV_fill(std::string((const char *)kTemplate, sizeof kTemplate),
+                                     three_js, KNTV_data_json(page));
   FILE *fp = fopen(out.c_str(), "wb");
   if (!fp) {
     printf("Could not open file %s .\n", out.c_str());
@@ -234,8 +245,9 @@ int view_main(int argc, char **argv) {
   }
   fwrite(html.data(), 1, html.size(), fp);
   close_written(fp, out.c_str());
-  fprintf(stderr, "%s: %zu configurations, %zu table rows%s, %.1f MB\n", out.c_str(), page.confs.size(),
-          page.rows.size(), page.map.empty() ? "" : ", knot map", html.size() / 1e6);
+  fprintf(stderr, "%s: %zu configurations, %zu table rows%s, %.1f MB\n", out.c_str(),
+          page.confs.size(), page.rows.size(), page.map.empty() ? "" : ", knot map",
+          html.size() / 1e6);
   return 0;
 }
 

@@ -56,8 +56,8 @@ std::string base64(const std::string &in) {
   out.reserve((in.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < in.size(); i += 3) {
-    const uint32_t v = (uint32_t)(unsigned char)in[i] << 16 | (uint32_t)(unsigned char)in[i + 1] << 8 |
-                       (unsigned char)in[i + 2];
+    const uint32_t v = (uint32_t)(unsigned char)in[i] << 16 |
+                       (uint32_t)(unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
     out += tab[v >> 18];
     out += tab[(v >> 12) & 63];
     out += tab[(v >> 6) & 63];
@@ -174,8 +174,8 @@ void put_maps(std::string &out, const std::vector<KNTV_map_cell> &map, size_t nc
   for (const KNTV_map_cell &m : map) {
     if (m.conf < 0 || (size_t)m.conf >= nconf) {
       char msg[160];
-      snprintf(msg, sizeof msg, "map configuration %ld is not among the %zu configurations read", m.conf,
-               nconf);
+      snprintf(msg, sizeof msg, "map configuration %ld is not among the %zu configurations read",
+               m.conf, nconf);
       failed(msg);
     }
     per[m.conf].push_back(&m);
@@ -327,11 +327,12 @@ std::string KNTV_data_json(const KNTV_page &page) {
   return out;
 }
 
-std::string KNTV_fill(const std::string &tmpl, const std::string &three_js, const std::string &json) {
+std::string KNTV_fill(const std::string &tmpl, const std::string &three_js,
+                      const std::string &json) {
   static const char kThree[] = "/*TORVEX_THREE*/", kData[] = "/*TORVEX_DATA*/";
   const size_t a = tmpl.find(kThree);
   const size_t b = a == std::string::npos ? a : tmpl.find(kData, a + strlen(kThree));
   if (b == std::string::npos) failed("the page template lacks its library or data place");
-  return tmpl.substr(0, a) + three_js + tmpl.substr(a + strlen(kThree), b - a - strlen(kThree)) + json +
-         tmpl.substr(b + strlen(kData));
+  return tmpl.substr(0, a) + three_js + tmpl.substr(a + strlen(kThree), b - a - strlen(kThree)) +
+         json + tmpl.substr(b + strlen(kData));
 }

@@ -61,6 +61,7 @@ std::vector<KNTV_map_cell> KNTV_read_map(const char *path);
 std::string KNTV_data_json(const KNTV_page &page);
 
 /* The template with the library's source and the data in their places. */
-std::string KNTV_fill(const std::string &tmpl, const std::string &three_js, const std::string &json);
+std::string KNTV_fill(const std::string &tmpl, const std::string &three_js,
+                      const std::string &json);
 
 #endif
