@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Opens pages of Torvex_view in headless Chromium and checks what they draw:
 the bundled LAMMPS run (three rings over 31 frames) and a protein-like open
-trefoil with its knot map. From the page's own state and from screenshot
+trefoil with its knot map, and a table with slipknot, probability and
+handedness columns. From the page's own state and from screenshot
 pixels: the chain is drawn, each bead has the colour the table gives it, the
 frame slider and the molecule choice change the drawn arc, a fingerprint
 click highlights the subchain, hovering names the bead; no console error, no
@@ -167,6 +168,30 @@ def protein_page(b, page, table):
     check_clean(b, page)
 
 
+SLIP_TABLE = ("frame\ttimestep\tmolecule\tbeads\tknot\tcandidates\tprobability\thandedness\tsearch\tstart\tend\t"
+              "length\tcore_start\tcore_end\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\tloop_end\t"
+              "slip_start\tslip_end\n"
+              "0\t\t1\t40\tUN\tUN|11n_34\t0.75\tright\t\t\t\t\t\t\t\t\t\t3_1\t5\t25\t25\t33\n")
+
+
+def slipknot_page(b, page):
+    """Columns the locators may add: slipknot loops, probability, handedness."""
+    b.open(page)
+    check_clean(b, page)
+    T = "window.__torvex"
+    legend = b.evaluate("document.getElementById('legend').textContent")
+    for text in ("candidates: UN, 11n_34", "probability: 0.75", "handedness: right", "slipknot 3_1: loop 5..25",
+                 "slip loop 25..33"):
+        assert text in legend, (text, legend)
+    assert b.evaluate(T + ".state.mode") == "slip"  # no arcs: the first colouring it has
+    colours = b.evaluate("Array.from({length: 40}, (_, k) => %s.colourOf(k))" % T)
+    part = b.evaluate(T + ".colours")
+    for k in range(40):
+        want = part["loop"] if 5 <= k <= 25 else part["slip"] if 25 < k <= 33 else part["chain"]
+        assert colours[k] == want, (k, colours[k])
+    check_clean(b, page)
+
+
 def write_protein(src, path):
     spec = importlib.util.spec_from_file_location("protein_chains", os.path.join(src, "bench", "make_protein_chains.py"))
     mod = importlib.util.module_from_spec(spec)
@@ -214,11 +239,17 @@ def main():
         write_protein(src, os.path.join(d, "p.pdb"))
         run([os.path.join(bindir, "Torvex_linear"), "-b", "-r", "2", "-q", "--map", "-o", "p.tsv", "p.pdb"], d)
         run([view, "-o", "p.html", "p.tsv", "p.pdb"], d)
+        with open(os.path.join(d, "s.tsv"), "w") as f:
+            f.write(SLIP_TABLE)
+        with open(os.path.join(d, "s.dat"), "w") as f:
+            f.write("40\n" + "".join("%d %.3f %.3f\n" % (k, (k % 3) * 0.5, (k % 5) * 0.3) for k in range(40)))
+        run([view, "-o", "s.html", "--linear", "s.tsv", "s.dat"], d)
         with view_browser.Browser() as b:
+            slipknot_page(b, os.path.join(d, "s.html"))
             trajectory_page(b, os.path.join(d, "rings.html"), os.path.join(d, "k.tsv"))
             protein_page(b, os.path.join(d, "p.html"), os.path.join(d, "p.tsv"))
         same_page_from_python(bindir, os.path.join(d, "rings.html"), os.path.join(d, "k.tsv"), dump)
-    print("view pages: 2 passed, 0 failed")
+    print("view pages: 3 passed, 0 failed")
 
 
 if __name__ == "__main__":
