@@ -232,7 +232,7 @@ int view_main(int argc, char **argv) {
   const bool has_core =
       std::find(page.columns.begin(), page.columns.end(), "core_start") != page.columns.end();
   if (map.empty() && !no_map && has_core && is_file(map_name(table))) map = map_name(table);
-  if (!map.empty() && !no_map) page.map = KNTV_read_map(map.c_str());
+  if (!map.empty() && !no_map) page.maps = KNTV_read_map(map.c_str());
 
   const std::string three_js = three_source(three);
   read_chains(page, inputs, fmt, chain_len, sopt);
@@ -246,7 +246,7 @@ int view_main(int argc, char **argv) {
   fwrite(html.data(), 1, html.size(), fp);
   close_written(fp, out.c_str());
   fprintf(stderr, "%s: %zu configurations, %zu table rows%s, %.1f MB\n", out.c_str(),
-          page.confs.size(), page.rows.size(), page.map.empty() ? "" : ", knot map",
+          page.confs.size(), page.rows.size(), page.maps.empty() ? "" : ", knot map",
           html.size() / 1e6);
   return 0;
 }

@@ -18,9 +18,11 @@ class ViewRun : public ::testing::Test {
   void SetUp() override {
     dir = run_temp_dir("view");
     /* two configurations of a 4-bead ring */
-    run_write(dir + "/c.dat", "5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 0\n5\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n0 0 1\n");
-    run_write(dir + "/k.tsv", "frame\ttimestep\tmolecule\tbeads\tknot\tsearch\tstart\tend\tlength\n"
-                              "0\t\t1\t4\tUN\t\t\t\t\n1\t\t1\t4\tUN\t\t\t\t\n");
+    run_write(dir + "/c.dat",
+              "5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 0\n5\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n0 0 1\n");
+    run_write(dir + "/k.tsv",
+              "frame\ttimestep\tmolecule\tbeads\tknot\tsearch\tstart\tend\tlength\n"
+              "0\t\t1\t4\tUN\t\t\t\t\n1\t\t1\t4\tUN\t\t\t\t\n");
   }
   void TearDown() override { run_remove_dir(dir); }
   std::string dir;
@@ -45,6 +47,8 @@ TEST_F(ViewRun, RefusesWhatItCannotShow) {
   run_write(dir + "/far_map.tsv", "configuration\tstart\tend\tknot\n7\t0\t3\tUN\n");
   run_write(dir + "/bad_map.tsv", "configuration\tstart\tend\tknot\n0\tx\t3\tUN\n");
   run_write(dir + "/nomap.tsv", "conf\tstart\tend\n");
+  run_write(dir + "/split_map.tsv",
+            "configuration\tstart\tend\tknot\n0\t0\t1\tUN\n1\t0\t1\tUN\n0\t0\t2\tUN\n");
   struct Case {
     std::vector<std::string> args;
     bool needs_three;
@@ -58,15 +62,30 @@ TEST_F(ViewRun, RefusesWhatItCannotShow) {
       {{"-o", "p.html", "-n", "2", "k.tsv", "c.dat"}, false, 1, "Option -n needs an integer value"},
       {{"-o", "p.html", "k.tsv", "missing.dat"}, false, 1, "Could not open file missing.dat ."},
       {{"-o", "c.dat", "k.tsv", "c.dat"}, false, 1, "Output file c.dat is one of the input files."},
-      {{"-o", "p.html", "notable.tsv", "c.dat"}, false, 134, "not a Torvex table (no column frame)"},
-      {{"-o", "p.html", "--three", "/nonexistent", "k.tsv", "c.dat"}, false, 134,
+      {{"-o", "p.html", "notable.tsv", "c.dat"},
+       false,
+       134,
+       "not a Torvex table (no column frame)"},
+      {{"-o", "p.html", "--three", "/nonexistent", "k.tsv", "c.dat"},
+       false,
+       134,
        "three.js not found: /nonexistent/three.min.js (install Debian's libjs-three"},
-      {{"-o", "p.html", "--map", "far_map.tsv", "k.tsv", "c.dat"}, true, 134,
+      {{"-o", "p.html", "--map", "far_map.tsv", "k.tsv", "c.dat"},
+       true,
+       134,
        "map configuration 7 is not among the 2 configurations read"},
-      {{"-o", "p.html", "--map", "bad_map.tsv", "k.tsv", "c.dat"}, false, 134,
+      {{"-o", "p.html", "--map", "bad_map.tsv", "k.tsv", "c.dat"},
+       false,
+       134,
        "bad_map.tsv: start 'x' is not a whole number"},
-      {{"-o", "p.html", "--map", "nomap.tsv", "k.tsv", "c.dat"}, false, 134,
+      {{"-o", "p.html", "--map", "nomap.tsv", "k.tsv", "c.dat"},
+       false,
+       134,
        "nomap.tsv: not a knot map (no column configuration)"},
+      {{"-o", "p.html", "--map", "split_map.tsv", "k.tsv", "c.dat"},
+       false,
+       134,
+       "split_map.tsv: the rows of configuration 0 are not together"},
   };
   for (const Case &c : cases) {
     if (c.needs_three && !run_exists(kThree)) continue;

@@ -142,9 +142,13 @@ def encode_coords(confs):
 
 def encode_maps(rows, nconf):
     """rows: (configuration, start, end, knot) in file order. Returns (maps, base64 cells)."""
-    per = {}
+    per, last = {}, None
     for conf, s, e, k in rows:
-        per.setdefault(int(conf), []).append((int(s), int(e), str(k)))
+        conf = int(conf)
+        if conf != last and conf in per:
+            raise ValueError("the rows of configuration %d are not together" % conf)
+        last = conf
+        per.setdefault(conf, []).append((int(s), int(e), str(k)))
     maps, blob = [], bytearray()
     for conf in sorted(per):
         if conf < 0 or conf >= nconf:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "messages.h"
@@ -169,52 +170,54 @@ std::string encode_coords(const std::vector<KNTV_conf> &confs, int e, std::strin
   return b64_deflate(bytes);
 }
 
-void put_maps(std::string &out, const std::vector<KNTV_map_cell> &map, size_t nconf) {
-  std::map<long, std::vector<const KNTV_map_cell *>> per;
-  for (const KNTV_map_cell &m : map) {
+void put_maps(std::string &out, const std::vector<KNTV_map> &maps, size_t nconf) {
+  std::string blob;
+  out += "\"maps\":[";
+  for (size_t i = 0; i < maps.size(); ++i) {
+    const KNTV_map &m = maps[i];
     if (m.conf < 0 || (size_t)m.conf >= nconf) {
       char msg[160];
       snprintf(msg, sizeof msg, "map configuration %ld is not among the %zu configurations read",
                m.conf, nconf);
       failed(msg);
     }
-    per[m.conf].push_back(&m);
-  }
-  std::string blob;
-  out += "\"maps\":[";
-  bool first = true;
-  for (const auto &pc : per) {
-    std::set<long> endset;
-    for (const KNTV_map_cell *m : pc.second) {
-      endset.insert(m->start);
-      endset.insert(m->end);
-    }
-    const std::vector<long> ends(endset.begin(), endset.end());
-    std::map<long, size_t> at;
-    for (size_t i = 0; i < ends.size(); ++i) at[ends[i]] = i;
-    std::vector<std::string> knots;
-    std::map<std::string, size_t> code;
-    std::string grid(ends.size() * ends.size(), '\0');
-    for (const KNTV_map_cell *m : pc.second) {
-      auto k = code.find(m->knot);
-      if (k == code.end()) {
-        k = code.emplace(m->knot, knots.size()).first;
-        knots.push_back(m->knot);
-      }
-      grid[at[m->start] * ends.size() + at[m->end]] = (char)std::min<size_t>(255, k->second + 1);
-    }
     char head[96];
-    snprintf(head, sizeof head, "%s{\"conf\":%ld,\"ends\":[", first ? "" : ",", pc.first);
+    snprintf(head, sizeof head, "%s{\"conf\":%ld,\"ends\":[", i ? "," : "", m.conf);
     out += head;
-    for (size_t i = 0; i < ends.size(); ++i) out += (i ? "," : "") + std::to_string(ends[i]);
+    for (size_t k = 0; k < m.ends.size(); ++k) out += (k ? "," : "") + std::to_string(m.ends[k]);
     out += "],\"knots\":";
-    put_strings(out, knots);
+    put_strings(out, m.knots);
     out += ",\"offset\":" + std::to_string(blob.size()) + "}";
-    blob += grid;
-    first = false;
+    blob += m.cells;
   }
   out += "],\"map_cells\":";
   put_string(out, b64_deflate(blob));
+}
+
+struct MapCell {
+  long start, end;
+  size_t knot;
+};
+
+/* The grid of one configuration's cells. */
+KNTV_map grid_of(long conf, const std::vector<MapCell> &cells, std::vector<std::string> knots) {
+  KNTV_map m;
+  m.conf = conf;
+  for (const MapCell &c : cells) {
+    m.ends.push_back(c.start);
+    m.ends.push_back(c.end);
+  }
+  std::sort(m.ends.begin(), m.ends.end());
+  m.ends.erase(std::unique(m.ends.begin(), m.ends.end()), m.ends.end());
+  const size_t k = m.ends.size();
+  m.cells.assign(k * k, '\0');
+  auto at = [&](long v) {
+    return (size_t)(std::lower_bound(m.ends.begin(), m.ends.end(), v) - m.ends.begin());
+  };
+  for (const MapCell &c : cells)
+    m.cells[at(c.start) * k + at(c.end)] = (char)std::min<size_t>(255, c.knot + 1);
+  m.knots = std::move(knots);
+  return m;
 }
 
 long parse_long(const std::string &s, const char *path, const char *what) {
@@ -269,26 +272,92 @@ std::vector<std::vector<std::string>> KNTV_read_tsv(const char *path) {
   return rows;
 }
 
-std::vector<KNTV_map_cell> KNTV_read_map(const char *path) {
-  const std::vector<std::vector<std::string>> rows = KNTV_read_tsv(path);
-  const char *need[] = {"configuration", "start", "end", "knot"};
-  size_t col[4];
-  for (int k = 0; k < 4; ++k) {
-    const auto &h = rows.empty() ? std::vector<std::string>() : rows[0];
-    const auto it = std::find(h.begin(), h.end(), need[k]);
-    if (it == h.end()) {
-      const std::string msg = std::string(path) + ": not a knot map (no column " + need[k] + ")";
-      failed(msg.c_str());
+std::vector<KNTV_map> KNTV_read_map(const char *path) {
+  const std::unique_ptr<FILE, int (*)(FILE *)> file(fopen(path, "rb"), fclose);
+  FILE *fp = file.get();
+  if (!fp) {
+    const std::string msg = std::string("could not read ") + path + ": " + strerror(errno);
+    failed(msg.c_str());
+  }
+  std::vector<KNTV_map> out;
+  std::vector<MapCell> cells;
+  std::vector<std::string> knots;
+  std::map<std::string, size_t> code;
+  std::set<long> done;
+  long conf = -1;
+  size_t col[4] = {0, 0, 0, 0}, ncol = 0;
+  bool header = true;
+  std::string line;
+  auto finish = [&]() {
+    if (cells.empty()) return;
+    out.push_back(grid_of(conf, cells, std::move(knots)));
+    done.insert(conf);
+    cells.clear();
+    knots.clear();
+    code.clear();
+  };
+  auto row = [&](const std::vector<std::string> &f) {
+    if (header) {
+      const char *need[] = {"configuration", "start", "end", "knot"};
+      for (int k = 0; k < 4; ++k) {
+        const auto it = std::find(f.begin(), f.end(), need[k]);
+        if (it == f.end()) {
+          const std::string msg =
+              std::string(path) + ": not a knot map (no column " + need[k] + ")";
+          failed(msg.c_str());
+        }
+        col[k] = (size_t)(it - f.begin());
+        ncol = std::max(ncol, col[k] + 1);
+      }
+      header = false;
+      return;
     }
-    col[k] = (size_t)(it - h.begin());
-  }
-  std::vector<KNTV_map_cell> out;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const std::vector<std::string> &f = rows[r];
     auto at = [&](int k) { return col[k] < f.size() ? f[col[k]] : std::string(); };
-    out.push_back({parse_long(at(0), path, "configuration"), parse_long(at(1), path, "start"),
-                   parse_long(at(2), path, "end"), at(3)});
+    const long c = parse_long(at(0), path, "configuration");
+    if (c != conf) {
+      finish();
+      if (done.count(c)) {
+        const std::string msg = std::string(path) + ": the rows of configuration " +
+                                std::to_string(c) + " are not together";
+        failed(msg.c_str());
+      }
+      conf = c;
+    }
+    const std::string knot = at(3);
+    auto k = code.find(knot);
+    if (k == code.end()) {
+      k = code.emplace(knot, knots.size()).first;
+      knots.push_back(knot);
+    }
+    cells.push_back({parse_long(at(1), path, "start"), parse_long(at(2), path, "end"), k->second});
+  };
+  int ch;
+  std::vector<std::string> fields;
+  while ((ch = getc(fp)) != EOF || !line.empty()) {
+    if (ch != '\n' && ch != EOF) {
+      line += (char)ch;
+      continue;
+    }
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      fields.clear();
+      size_t a = 0;
+      for (;;) {
+        const size_t t = line.find('\t', a);
+        fields.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+        if (t == std::string::npos) break;
+        a = t + 1;
+      }
+      row(fields);
+    }
+    line.clear();
+    if (ch == EOF) break;
   }
+  if (ferror(fp)) failed((std::string("could not read ") + path).c_str());
+  if (header) failed((std::string(path) + ": not a knot map (no column configuration)").c_str());
+  finish();
+  std::sort(out.begin(), out.end(),
+            [](const KNTV_map &a, const KNTV_map &b) { return a.conf < b.conf; });
   return out;
 }
 
@@ -322,7 +391,7 @@ std::string KNTV_data_json(const KNTV_page &page) {
     put_strings(out, page.rows[i]);
   }
   out += "],";
-  put_maps(out, page.map, page.confs.size());
+  put_maps(out, page.maps, page.confs.size());
   out += "}";
   return out;
 }

@@ -34,9 +34,13 @@ struct KNTV_labels {
   std::vector<std::string> res, names; /* per bead */
 };
 
-struct KNTV_map_cell {
-  long conf, start, end;
-  std::string knot;
+/* One configuration's knot map: its subchain ends (sorted) and one byte a
+ * (start, end) cell, row-major by start (0: no such subchain, k: knots[k-1]). */
+struct KNTV_map {
+  long conf;
+  std::vector<long> ends;
+  std::vector<std::string> knots; /* in order of first appearance */
+  std::string cells;
 };
 
 struct KNTV_page {
@@ -46,16 +50,18 @@ struct KNTV_page {
   std::vector<std::vector<std::string>> rows;
   std::vector<KNTV_conf> confs; /* in reading order: the map's configuration numbers */
   std::vector<KNTV_labels> labels;
-  std::vector<KNTV_map_cell> map; /* in file order */
+  std::vector<KNTV_map> maps; /* by configuration */
 };
 
 /* A tab-separated file as rows of fields (line ends and blank lines
  * dropped); failed() when it cannot be read. */
 std::vector<std::vector<std::string>> KNTV_read_tsv(const char *path);
 
-/* The map rows of a map file (columns configuration, start, end, knot found
- * by name); failed() when one is missing or a number is not one. */
-std::vector<KNTV_map_cell> KNTV_read_map(const char *path);
+/* The knot maps of a map file (columns configuration, start, end, knot
+ * found by name), read row by row: memory is one byte a cell and the rows of
+ * one configuration. failed() when a column is missing, a number is not one,
+ * or the rows of a configuration are not together. */
+std::vector<KNTV_map> KNTV_read_map(const char *path);
 
 /* The page's JSON data. */
 std::string KNTV_data_json(const KNTV_page &page);
