@@ -86,6 +86,9 @@ std::string three_source(const std::string &dir) {
     if (!js.empty()) js += "\n";
     js += read_file(p);
   }
+  /* nothing in the library may close its script element (as torvex.view) */
+  for (size_t at = js.find("</script"); at != std::string::npos; at = js.find("</script", at + 2))
+    js.replace(at, 2, "<\\/");
   return js;
 }
 

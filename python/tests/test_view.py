@@ -139,3 +139,28 @@ def test_same_page_as_the_program(ring):
         with open(out, encoding="utf-8") as f:
             assert f.read() == page.html
         assert [c[3] for c in data_of(page.html)["confs"]] == [30, 30]
+
+
+def test_a_library_cannot_close_its_script_element():
+    prog = os.path.join(BIN, "Torvex_view")
+    if not os.path.exists(prog):
+        pytest.skip("Torvex_view not built")
+    with tempfile.TemporaryDirectory() as d:
+        os.makedirs(os.path.join(d, "three", "examples", "js", "controls"))
+        with open(os.path.join(d, "three", "three.min.js"), "w") as f:
+            f.write('var THREE = {s: "</script><b>"};')
+        with open(os.path.join(d, "three", "examples", "js", "controls", "OrbitControls.js"), "w") as f:
+            f.write("// </script")
+        with open(os.path.join(d, "c.dat"), "w") as f:
+            f.write("4\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n")
+        with open(os.path.join(d, "k.tsv"), "w") as f:
+            f.write("frame\tmolecule\tknot\n0\t1\tUN\n")
+        out = os.path.join(d, "p.html")
+        r = subprocess.run([prog, "-o", out, "--three", os.path.join(d, "three"), os.path.join(d, "k.tsv"),
+                            os.path.join(d, "c.dat")], capture_output=True, text=True)
+        assert r.returncode == 0, r.stderr
+        page = torvex.view(os.path.join(d, "k.tsv"), torvex.read(os.path.join(d, "c.dat")), title="k.tsv",
+                           three=os.path.join(d, "three"))
+        with open(out, encoding="utf-8") as f:
+            assert f.read() == page.html
+        assert 'var THREE = {s: "<\\/script><b>"};\n// <\\/script</script>' in page.html

@@ -251,7 +251,8 @@ def three_source(three=None):
             raise ValueError("three.js not found: %s (install Debian's libjs-three, or give three=DIR)" % p)
         with open(p, encoding="utf-8") as f:
             parts.append(f.read())
-    return "\n".join(parts)
+    # as the C++ writer: nothing in the library may close its script element
+    return "\n".join(parts).replace("</script", "<\\/script")
 
 
 def fill_template(template, three_js, data_json):
