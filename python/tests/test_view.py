@@ -164,3 +164,21 @@ def test_a_library_cannot_close_its_script_element():
         with open(out, encoding="utf-8") as f:
             assert f.read() == page.html
         assert 'var THREE = {s: "<\\/script><b>"};\n// <\\/script</script>' in page.html
+
+
+def test_a_universe_gives_the_frames_and_molecules_of_analyze():
+    mda = pytest.importorskip("MDAnalysis")
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    dumps = [os.path.join(src, "dump.0"), os.path.join(src, "dump.1000")]
+    u = mda.Universe(dumps[0], dumps, topology_format="LAMMPSDUMP", format="LAMMPSDUMP")
+    table = pd.DataFrame({"frame": [0], "molecule": [1], "knot": ["UN"]})
+    if not os.path.isdir(THREE):
+        pytest.skip("no three.js (libjs-three)")
+    d = data_of(torvex.view(table, u, beads=100).html)
+    confs = torvex.read(dumps, beads=100)
+    assert [(c[0], c[2], c[3]) for c in d["confs"]] == [(c.frame, c.molecule, len(c.xyz)) for c in confs]
+    got = decode_coords(d["step_log2"], d["confs"], d["count"], d["coords"])
+    step = math.ldexp(1, d["step_log2"])
+    for g, c in zip(got, confs):
+        # the same beads, up to the shift of the box origin that MDAnalysis makes (and float32)
+        assert np.ptp(g - c.xyz, axis=0).max() < 2 * step + 1e-4

@@ -209,12 +209,27 @@ def _map_rows(map):
     return [tuple(r[i] for i in at) for r in rows]
 
 
-def _configurations(coords, ring):
+def _universe_chains(atoms, ring, by, beads, start, stop, step, unwrap):
+    # the chains and frames as analyze numbers them
+    from .trajectory import _chains_of, _unwrapped
+    ag = atoms.atoms
+    chains = _chains_of(ag, by, beads)
+    for ts in ag.universe.trajectory[slice(start, stop, step)]:
+        box = ts.dimensions if unwrap else None
+        st = ts.data.get("step") if hasattr(ts, "data") else None
+        for m, g in enumerate(chains, start=1):
+            x = _unwrapped(np.asarray(g.positions, dtype=np.float64), box, ring)
+            yield int(ts.frame), None if st is None else int(st), m, x
+
+
+def _configurations(coords, ring, mda):
     """(frame, timestep, molecule, xyz, chain, residues, names) of every chain."""
     from .structure import ProteinChain
     if isinstance(coords, (str, os.PathLike)):
         from .io import read
-        coords = read(coords, ring=ring)
+        coords = read(coords, ring=ring, beads=mda["beads"])
+    elif hasattr(coords, "atoms") and hasattr(coords.atoms, "universe"):
+        coords = list(_universe_chains(coords, ring, **mda))
     if isinstance(coords, np.ndarray):
         coords = [coords]
     out = []
@@ -223,8 +238,9 @@ def _configurations(coords, ring):
             out.append((0, None, i + 1, c.xyz, c.name, tuple(c.residues), tuple(getattr(c, "names", ()) or ())))
         elif hasattr(c, "xyz") and hasattr(c, "frame"):
             out.append((c.frame, c.timestep, c.molecule, c.xyz, None, None, None))
-        elif isinstance(c, tuple) and len(c) == 3:
-            out.append((c[0], None, c[1], c[2], None, None, None))
+        elif isinstance(c, tuple) and len(c) in (3, 4):
+            out.append((c[0], c[1], c[2], c[3], None, None, None) if len(c) == 4 else
+                       (c[0], None, c[1], c[2], None, None, None))
         else:
             out.append((i, None, 1, c, None, None, None))
     return out
@@ -261,17 +277,22 @@ def fill_template(template, three_js, data_json):
     return a + three_js + b + data_json + c
 
 
-def view(table, coords, map=None, ring=None, title="torvex", three=None):
+def view(table, coords, map=None, ring=None, title="torvex", three=None, by="fragment", beads=None,
+         start=None, stop=None, step=None, unwrap=True):
     """The knot view page of a table (a DataFrame of analyze or of the -o
-    table, or the table's path) and the chains it came from: configurations
-    of torvex.read (in reading order, as the run read them), ProteinChain
-    objects of read_structure, (N, 3) arrays, or an input path (read with
-    torvex.read). map: the --map run's knot map (DataFrame or path), whose
-    configuration numbers count the chains given. ring: rings or open chains
-    (default: open for protein chains, rings otherwise). three: the folder
-    of three.js (default Debian's libjs-three). Returns a View."""
+    table, or the table's path) and the chains it came from: the MDAnalysis
+    Universe or AtomGroup given to analyze, with the same by, beads, start,
+    stop, step and unwrap; configurations of torvex.read (in reading order,
+    as the run read them); ProteinChain objects of read_structure; (N, 3)
+    arrays; (frame, molecule, xyz) tuples; or an input path (read with
+    torvex.read, beads as -n). map: the --map run's knot map (DataFrame or
+    path), whose configuration numbers count the chains given. ring: rings
+    or open chains (default: open for protein chains, rings otherwise).
+    three: the folder of three.js (default Debian's libjs-three). Returns a
+    View."""
     columns, rows = _table(table)
-    raw = _configurations(coords, True if ring is None else ring)
+    mda = {"by": by, "beads": beads, "start": start, "stop": stop, "step": step, "unwrap": unwrap}
+    raw = _configurations(coords, True if ring is None else ring, mda)
     if ring is None:
         ring = not any(r[4] is not None for r in raw)
     labels, index, confs = [], {}, []
