@@ -117,10 +117,12 @@ class Browser:
         with self._cv:
             self.events.clear()  # errors and requests are the new page's
         t0 = time.time()
-        self.call("Page.navigate", url="file://" + os.path.abspath(path))
+        url = "file://" + os.path.abspath(path)
+        self.call("Page.navigate", url=url)
         while time.time() - t0 < wait:
             try:
-                if self.evaluate("!!(%s)" % ready):
+                # the new document, not the one being left
+                if self.evaluate("location.href === %s && !!(%s)" % (json.dumps(url), ready)):
                     return time.time() - t0
             except BrowserError:
                 pass
