@@ -114,10 +114,15 @@ class Browser:
 
     def open(self, path, ready="window.__torvex && window.__torvex.ready", wait=30):
         """Loads a file and waits until ready is true; returns the seconds taken."""
+        url = "file://" + os.path.abspath(path)
+        if self.evaluate("location.href") == url:  # the same page again: leave it first
+            self.call("Page.navigate", url="about:blank")
+            end = time.time() + wait
+            while self.evaluate("location.href") != "about:blank" and time.time() < end:
+                time.sleep(0.02)
         with self._cv:
             self.events.clear()  # errors and requests are the new page's
         t0 = time.time()
-        url = "file://" + os.path.abspath(path)
         self.call("Page.navigate", url=url)
         while time.time() - t0 < wait:
             try:
