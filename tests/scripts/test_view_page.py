@@ -193,9 +193,9 @@ def slipknot_page(b, page):
 
 
 def write_protein(src, path):
-    spec = importlib.util.spec_from_file_location("protein_chains", os.path.join(src, "bench", "make_protein_chains.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    found = importlib.util.spec_from_file_location("protein_chains", os.path.join(src, "bench", "make_protein_chains.py"))
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     with open(path, "w") as f:
         for i, p in enumerate(mod.chain(110, 14, 16)):
             f.write("ATOM  %5d  CA  %s A%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n"
