@@ -47,6 +47,10 @@ TEST_F(ViewRun, RefusesWhatItCannotShow) {
   run_write(dir + "/far_map.tsv", "configuration\tstart\tend\tknot\n7\t0\t3\tUN\n");
   run_write(dir + "/bad_map.tsv", "configuration\tstart\tend\tknot\n0\tx\t3\tUN\n");
   run_write(dir + "/nomap.tsv", "conf\tstart\tend\n");
+  std::string sparse = "configuration\tstart\tend\tknot\n";
+  for (int i = 0; i < 40; ++i)
+    sparse += "0\t" + std::to_string(2 * i) + "\t" + std::to_string(2 * i + 1) + "\tUN\n";
+  run_write(dir + "/sparse_map.tsv", sparse);
   run_write(dir + "/split_map.tsv",
             "configuration\tstart\tend\tknot\n0\t0\t1\tUN\n1\t0\t1\tUN\n0\t0\t2\tUN\n");
   struct Case {
@@ -82,6 +86,10 @@ TEST_F(ViewRun, RefusesWhatItCannotShow) {
        false,
        134,
        "nomap.tsv: not a knot map (no column configuration)"},
+      {{"-o", "p.html", "--map", "sparse_map.tsv", "k.tsv", "c.dat"},
+       false,
+       134,
+       "map configuration 0: 40 cells over 80 subchain ends do not make a knot map's grid"},
       {{"-o", "p.html", "--map", "split_map.tsv", "k.tsv", "c.dat"},
        false,
        134,

@@ -81,6 +81,8 @@ def test_map_cells_and_a_configuration_that_was_not_read():
     assert list(cells[9:]) == [0, 1, 0, 0]
     with pytest.raises(ValueError, match="configuration 2 is not among the 2"):
         view_mod.encode_maps([(2, 0, 1, "UN")], 2)
+    with pytest.raises(ValueError, match="40 cells over 80 subchain ends"):
+        view_mod.encode_maps([(0, 2 * i, 2 * i + 1, "UN") for i in range(40)], 1)
     with pytest.raises(ValueError, match="configuration 0 are not together"):
         view_mod.encode_maps([(0, 0, 1, "UN"), (1, 0, 1, "UN"), (0, 0, 2, "UN")], 2)
 

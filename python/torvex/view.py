@@ -155,6 +155,9 @@ def encode_maps(rows, nconf):
             raise ValueError("map configuration %d is not among the %d configurations read" % (conf, nconf))
         cells = per[conf]
         ends = sorted(set(s for s, _, _ in cells) | set(e for _, e, _ in cells))
+        if len(ends) ** 2 > 4 * len(cells) + 1024:  # as Torvex_view: a grid, not a scatter of cells
+            raise ValueError("map configuration %d: %d cells over %d subchain ends do not make a knot "
+                             "map's grid" % (conf, len(cells), len(ends)))
         at = {v: i for i, v in enumerate(ends)}
         knots, code = [], {}
         grid = bytearray(len(ends) * len(ends))

@@ -210,6 +210,14 @@ KNTV_map grid_of(long conf, const std::vector<MapCell> &cells, std::vector<std::
   std::sort(m.ends.begin(), m.ends.end());
   m.ends.erase(std::unique(m.ends.begin(), m.ends.end()), m.ends.end());
   const size_t k = m.ends.size();
+  if (!KNTV_grid_fits(k, cells.size())) {
+    char msg[200];
+    snprintf(
+        msg, sizeof msg,
+        "map configuration %ld: %zu cells over %zu subchain ends do not make a knot map's grid",
+        conf, cells.size(), k);
+    failed(msg);
+  }
   m.cells.assign(k * k, '\0');
   auto at = [&](long v) {
     return (size_t)(std::lower_bound(m.ends.begin(), m.ends.end(), v) - m.ends.begin());
@@ -232,6 +240,10 @@ long parse_long(const std::string &s, const char *path, const char *what) {
 }
 
 } // namespace
+
+bool KNTV_grid_fits(size_t ends, size_t cells) {
+  return (double)ends * (double)ends <= 4.0 * (double)cells + 1024.0;
+}
 
 std::vector<std::vector<std::string>> KNTV_read_tsv(const char *path) {
   FILE *fp = fopen(path, "rb");

@@ -63,6 +63,11 @@ std::vector<std::vector<std::string>> KNTV_read_tsv(const char *path);
  * or the rows of a configuration are not together. */
 std::vector<KNTV_map> KNTV_read_map(const char *path);
 
+/* A map's grid holds ends x ends bytes: a knot map fills it (every pair of
+ * ends is a subchain), so a grid much larger than its cells (at most
+ * 4 cells + 1024) is refused rather than allocated. */
+bool KNTV_grid_fits(size_t ends, size_t cells);
+
 /* The page's JSON data. */
 std::string KNTV_data_json(const KNTV_page &page);
 
