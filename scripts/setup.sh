@@ -10,7 +10,7 @@ torvex_install() {
   local pkgs=(cmake g++ make libqhull-dev gemmi-dev tao-pegtl-dev zlib1g-dev libgtest-dev
     libbenchmark-dev python3-matplotlib libopenmpi-dev openmpi-bin pybind11-dev python3-pybind11
     python3-numpy python3-pandas python3-pytest python3-mdanalysis python3-gemmi
-    python3-setuptools python3-pip)
+    python3-setuptools python3-pip libjs-three chromium python3-pil)
   local missing=()
   for p in "${pkgs[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

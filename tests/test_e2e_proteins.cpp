@@ -115,6 +115,8 @@ TEST_F(KnotMapRun, StructureInputNamesTheCoreByResidues) {
                        " of chain C"),
             std::string::npos)
       << r.err;
+  // a structure that gave its chains is not reported as empty
+  EXPECT_EQ(r.err.find("holds no configuration"), std::string::npos) << r.err;
 }
 
 TEST_F(KnotMapRun, MessagePassingProgramsRefuseTheMap) {

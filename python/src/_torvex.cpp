@@ -189,7 +189,8 @@ py::list read_files(const std::vector<std::string> &paths, const std::string &fo
 /* The protein chains of a structure file through the programs' reader
  * (KNT_structure: every model, the chain, alternate-location and repeated-
  * residue rules, breaks): (model, model_name, chain, (N, 3) array, residue
- * labels, [(before, after, distance)]) tuples, by model then chain. */
+ * labels, [(before, after, distance)], residue names) tuples, by model then
+ * chain. */
 py::list read_structure_file(const std::string &path, const std::vector<std::string> &chains,
                              const std::vector<std::string> &models, bool split_gaps) {
   KNTS_kind kind;
@@ -213,7 +214,7 @@ py::list read_structure_file(const std::string &path, const std::vector<std::str
       for (int k = 0; k < 3; k++) d[3 * i + k] = t.ca[i][k];
     py::list gaps;
     for (const KNTS_gap &g : t.gaps) gaps.append(py::make_tuple(g.before, g.after, g.distance));
-    out.append(py::make_tuple(t.model, t.model_name, t.chain, xyz, t.residues, gaps));
+    out.append(py::make_tuple(t.model, t.model_name, t.chain, xyz, t.residues, gaps, t.names));
   }
   return out;
 }

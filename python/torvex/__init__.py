@@ -22,6 +22,7 @@ from .core import (NAMINGS, SEARCHES, Arc, Knot, Located, Workspace, close, cont
 from .io import Configuration, read
 from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
+from .view import View, view  # the knot view page (pure Python)
 
 __all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "Workspace", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",

@@ -25,6 +25,7 @@ class ProteinChain:
     numbers: np.ndarray
     xyz: np.ndarray
     gaps: List[Tuple[int, str, str, float]] = field(default_factory=list)
+    names: Tuple[str, ...] = ()  # residue names ("GLY"), one per bead
 
     def residue_range(self, start, end):
         """The residue labels of beads start and end (an arc of locate)."""
@@ -35,13 +36,13 @@ def _number(label):
     return int(re.match(r"-?\d+", label).group(0))
 
 
-def _chain(name, xyz, labels, gaps):
+def _chain(name, xyz, labels, gaps, names):
     where = {}
     for i in range(len(labels) - 1):
         where.setdefault((labels[i], labels[i + 1]), i)
     listed = [(where.get((b, a), -1), b, a, float(d)) for b, a, d in gaps]
     return ProteinChain(name, tuple(labels), np.array([_number(r) for r in labels], np.int64),
-                        np.asarray(xyz, dtype=np.float64), listed)
+                        np.asarray(xyz, dtype=np.float64), listed, tuple(names))
 
 
 def read_structure(path, chain: Optional[str] = None, model: int = 0):
@@ -53,8 +54,8 @@ def read_structure(path, chain: Optional[str] = None, model: int = 0):
     models = sorted({t[0] for t in traces})
     if model < 0 or model >= len(models):
         raise ValueError("%s: no model %d (the file has %d)" % (path, model, len(models)))
-    out = [_chain(name, xyz, labels, gaps)
-           for m, _, name, xyz, labels, gaps in traces if m == models[model]]
+    out = [_chain(name, xyz, labels, gaps, names)
+           for m, _, name, xyz, labels, gaps, names in traces if m == models[model]]
     if chain is not None:
         return out[0]
     return out

@@ -86,6 +86,7 @@ KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_
     }
     t.ca.push_back(p);
     t.residues.push_back(label);
+    t.names.push_back(r.name);
     prev = &r;
   }
   return t;
@@ -105,9 +106,11 @@ std::vector<KNTS_trace> split_trace(const KNTS_trace &t) {
       out.push_back(cur);
       cur.ca.clear();
       cur.residues.clear();
+      cur.names.clear();
     }
     cur.ca.push_back(t.ca[i]);
     cur.residues.push_back(t.residues[i]);
+    cur.names.push_back(t.names[i]);
   }
   out.push_back(cur);
   /* Every piece reports the breaks of its chain, so each can be warned. */

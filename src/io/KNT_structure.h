@@ -49,6 +49,7 @@ struct KNTS_trace {
   int chain_index = 0;    /* the chain's place in its model, from 0; shared by its pieces */
   std::vector<std::array<double, 3>> ca;
   std::vector<std::string> residues; /* one label per bead */
+  std::vector<std::string> names;    /* residue name per bead ("GLY") */
   std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
 };
 
