@@ -20,8 +20,9 @@ rng = np.random.default_rng(7)
 steps = rng.normal(size=(n, 3))
 steps /= np.linalg.norm(steps, axis=1)[:, None]
 steps -= steps.mean(axis=0)  # a closed walk: compact, knotted
-x = np.cumsum(steps, axis=0)
-print(n)
+x = np.vstack([np.zeros(3), np.cumsum(steps, axis=0)])  # the last bead is the first again
+x[-1] = x[0]
+print(n + 1)
 for p in x:
     print("%.6f %.6f %.6f" % tuple(p))
 PY
