@@ -100,8 +100,7 @@ TEST(KNTarc, AddCoordFillsByWhatIsGiven) {
 TEST(KNTarc, CopyFollowsTheSentinels) {
   KNTarc src = KNTinit();
   src.Rc = -2.5;
-  src.writhe = -3.0;
-  src.cross = 0.0;
+  src.ch_vol = 0.0;
   src.start = 4;
   src.arc_type = 'S';
   src.knot_type = KNTid{1, {3, 7}};
@@ -110,15 +109,13 @@ TEST(KNTarc, CopyFollowsTheSentinels) {
   strcpy(src.closure, "Hybrid");
   strcpy(src.type, "label");
   strcpy(src.simplification, "Rectification");
-  src.flag_Rg = 1; /* source flags other than flag_cm are ignored */
+  src.flag_Rc = 1; /* source flags other than flag_cm are ignored */
 
   KNTarc *c = KNTcopy_el(&src);
   EXPECT_EQ(c->Rc, -2.0);
   EXPECT_EQ(c->flag_Rc, 0);
-  EXPECT_EQ(c->writhe, -3.0);
-  EXPECT_EQ(c->flag_writhe, 1);
-  EXPECT_EQ(c->flag_cross, 1);
-  EXPECT_EQ(c->flag_Rg, 0);
+  EXPECT_EQ(c->ch_vol, 0.0);
+  EXPECT_EQ(c->flag_ch_vol, 1);
   EXPECT_EQ(c->start, 4);
   EXPECT_EQ(c->end, -2);
   EXPECT_EQ(c->flag_start, 1);
@@ -148,11 +145,7 @@ TEST(KNTarc, CopyTestsEveryMeasurementOnItsOwn) {
     short KNTarc::*flag;
   };
   const Slot slots[] = {
-      {&KNTarc::cross, &KNTarc::flag_cross},   {&KNTarc::scross, &KNTarc::flag_scross},
-      {&KNTarc::writhe, &KNTarc::flag_writhe}, {&KNTarc::ch_area, &KNTarc::flag_ch_area},
-      {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::A, &KNTarc::flag_A},
-      {&KNTarc::P, &KNTarc::flag_P},           {&KNTarc::Rg, &KNTarc::flag_Rg},
-      {&KNTarc::Rc, &KNTarc::flag_Rc}};
+      {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::Rc, &KNTarc::flag_Rc}};
   const struct {
     double value;
     bool set;
@@ -165,8 +158,7 @@ TEST(KNTarc, CopyTestsEveryMeasurementOnItsOwn) {
       KNTarc *copy = KNTcopy_el(&src);
       EXPECT_EQ(copy->*s.flag, c.set ? 1 : 0) << c.value;
       EXPECT_EQ(copy->*s.value, c.set ? c.value : -2.0) << c.value;
-      int flags = copy->flag_cross + copy->flag_scross + copy->flag_writhe + copy->flag_ch_area +
-                  copy->flag_ch_vol + copy->flag_A + copy->flag_P + copy->flag_Rg + copy->flag_Rc;
+      int flags = copy->flag_ch_vol + copy->flag_Rc;
       EXPECT_EQ(flags, c.set ? 1 : 0) << "a measurement leaked into another slot";
       KNTfree_arc(copy);
     }

@@ -154,9 +154,6 @@ torvex::Settings settings_of(int seed, const std::vector<std::string> &searches,
 struct reader_deleter {
   void operator()(KNTT_reader *r) const { KNTT_free(r); }
 };
-struct arc_deleter {
-  void operator()(KNTarc *a) const { KNTfree_arc(a); }
-};
 
 /* Every configuration of the files through the programs' readers (KNT_traj):
  * (frame, timestep or None, molecule, (N, 3) array) tuples. */
@@ -175,7 +172,7 @@ py::list read_files(const std::vector<std::string> &paths, const std::string &fo
   py::list out;
   KNTT_conf c;
   while (KNTT_next(r.get(), &c)) {
-    std::unique_ptr<KNTarc, arc_deleter> chain(c.chain);
+    KNTarc_ptr chain(c.chain);
     py::array_t<double> xyz({static_cast<py::ssize_t>(chain->len), py::ssize_t(3)});
     double *d = xyz.mutable_data();
     for (int i = 0; i < chain->len; i++)

@@ -24,24 +24,10 @@ const KNTarc KNTarc_DEFAULT = {
     "----",         /* closure, type, simplification */
     {-2, {-2, -2}}, /* knot_type */
     -2.0,
-    -2.0,
-    -2.0,
-    -2.0,
-    -2.0,
-    -2.0,
-    -2.0,
-    -2.0,
-    -2.0,               /* cross .. Rc */
+    -2.0,               /* ch_vol, Rc */
     {-2.0, -2.0, -2.0}, /* cm */
     0,
     1, /* is_alloc, is_init */
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
-    0,
     0,
     0,
     0,
@@ -336,14 +322,7 @@ KNTarc *KNTcopy_el(KNTarc *knt_ptr) {
     c->knot_type = knt_ptr->knot_type;
     c->flag_knot_type = 1;
   }
-  copy_measure(knt_ptr->cross, &c->cross, &c->flag_cross);
-  copy_measure(knt_ptr->scross, &c->scross, &c->flag_scross);
-  copy_measure(knt_ptr->writhe, &c->writhe, &c->flag_writhe);
-  copy_measure(knt_ptr->ch_area, &c->ch_area, &c->flag_ch_area);
   copy_measure(knt_ptr->ch_vol, &c->ch_vol, &c->flag_ch_vol);
-  copy_measure(knt_ptr->A, &c->A, &c->flag_A);
-  copy_measure(knt_ptr->P, &c->P, &c->flag_P);
-  copy_measure(knt_ptr->Rg, &c->Rg, &c->flag_Rg);
   copy_measure(knt_ptr->Rc, &c->Rc, &c->flag_Rc);
   memcpy(c->closure, knt_ptr->closure, sizeof c->closure);
   memcpy(c->type, knt_ptr->type, sizeof c->type);

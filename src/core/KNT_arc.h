@@ -37,16 +37,9 @@ struct knot_arc {
   char type[64];
   char simplification[64];
   KNTid knot_type;
-  double cross;
-  double scross;
-  double writhe;
-  double ch_area;
-  double ch_vol;
-  double A;
-  double P;
-  double Rg;
-  double Rc;
-  double cm[3];
+  double ch_vol; /* 0 marks a loop closed from flat points (KNTCclosed_flat) */
+  double Rc;     /* radius of the closed sub-chain about cm */
+  double cm[3];  /* its centre of mass */
   short is_alloc;
   short is_init;
   short flag_arc_type;
@@ -54,14 +47,7 @@ struct knot_arc {
   short flag_start;
   short flag_end;
   short flag_knot_type;
-  short flag_cross;
-  short flag_scross;
-  short flag_writhe;
-  short flag_ch_area;
   short flag_ch_vol;
-  short flag_A;
-  short flag_P;
-  short flag_Rg;
   short flag_Rc;
   short flag_cm;
   struct knot_arc *next;
