@@ -29,7 +29,7 @@ struct Workspace::Impl {
 
 Workspace::Workspace() : impl_(new Impl) {
   impl_->ws.reset(KNTWS_alloc(KNTWS_DEFAULT_MEMLEN, 0));
-  impl_->ws->cancel = &impl_->cancel;
+  KNTWS_set_cancel(impl_->ws.get(), &impl_->cancel);
 }
 Workspace::~Workspace() = default;
 Workspace::Workspace(Workspace &&) noexcept = default;
@@ -224,7 +224,7 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const S
   KNTP_run(threads, [&](int t) {
     Workspace own_ws;
     Workspace &w = t == 0 ? first : own_ws;
-    if (t != 0) own_ws.core()->cancel = first.core()->cancel; /* one flag stops them all */
+    if (t != 0) KNTWS_set_cancel(own_ws.core(), first.core()->cancel); /* one flag stops all */
     KNT_ws *ws = ready(w, settings);
     for (int i; (i = next.fetch_add(1)) < rings;) {
       KNTWS_check(ws);

@@ -30,6 +30,7 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
   ws->last_status = ALX_OK;
   ws->last_crossings = 0;
   ws->rng = rng;
+  ws->cancel = nullptr;
   return ws;
 }
 
@@ -109,7 +110,7 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
 
   int N_simp_coord = 0;
   chain_remove_beads_w_shuffle_nostride(kid_ws->rng, len, knt_ptr->coord, &N_simp_coord,
-                                        simp_coord);
+                                        simp_coord, kid_ws->cancel);
 
   KNTid result = KNTid_UNKNOT;
   if (N_simp_coord > 3) {

@@ -23,6 +23,8 @@
 #define TORVEX_KNT_IDENTIFY_H
 
 #include "Alexander.h"
+#include <atomic>
+
 #include "KNT_arc.h"
 #include "prng.h"
 
@@ -56,6 +58,7 @@ struct knot_det_workspace {
   int last_status;    /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
   int last_crossings; /* crossings counted by the last determinant call */
   prng *rng;          /* the draws of the simplification; not owned (KNT_ws sets it) */
+  const std::atomic<int> *cancel; /* polled by the simplification; null: never (KNT_ws sets it) */
 };
 typedef struct knot_det_workspace KNTID_wspace;
 

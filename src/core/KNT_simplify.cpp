@@ -22,6 +22,7 @@
 
 #include "exact_geom.h"
 #include "messages.h"
+#include "torvex/error.h"
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
@@ -1466,7 +1467,7 @@ KNTarc *KNTLrectify_coord_local(prng *g, KNTarc *knt_ptr, int st_p, int end_p, i
 }
 
 void chain_remove_beads_w_shuffle_nostride(prng *g, int oldlen, double **oldcoord, int *newlen,
-                                           double **coord) {
+                                           double **coord, const std::atomic<int> *cancel) {
   if (oldlen <= 4) {
     copy_chain(oldcoord, oldlen, coord);
     *newlen = oldlen < 0 ? 0 : oldlen;
@@ -1489,7 +1490,9 @@ void chain_remove_beads_w_shuffle_nostride(prng *g, int oldlen, double **oldcoor
     if (len <= 4) break;
     prng_shuffle(g, order.data(), len);
     int k = 0;
-    while (len > 4 && k < len) {
+    for (unsigned tried = 0; len > 4 && k < len; tried++) {
+      if (cancel && (tried & 0xFFFF) == 0 && cancel->load(std::memory_order_relaxed))
+        throw torvex::Cancelled();
       const int r = order[k];
       midpoint(work[tree.prev[r]], work[tree.next[r]], mid);
       if (!tree_try(tree, r, mid, bound)) {

@@ -31,6 +31,8 @@
 #ifndef TORVEX_KNT_SIMPLIFY_H
 #define TORVEX_KNT_SIMPLIFY_H
 
+#include <atomic>
+
 #include "KNT_arc.h"
 #include "prng.h"
 
@@ -58,8 +60,11 @@ int check_viable_displacement_prd(double **coord, int nsteps, int bead_moved,
 int check_viable_displacement_sample(double **coord, int *sample, int n_sample, int idx_bead_moved,
                                      double *moved_bead_coordinate);
 
-/* Shuffled simplification without stride limit; oldcoord is not changed. */
+/* Shuffled simplification without stride limit; oldcoord is not changed.
+ * When cancel is set (by another thread) the loop throws torvex::Cancelled
+ * within 65536 tried beads. */
 void chain_remove_beads_w_shuffle_nostride(prng *g, int oldlen, double **oldcoord, int *newlen,
-                                           double **coord);
+                                           double **coord,
+                                           const std::atomic<int> *cancel = nullptr);
 
 #endif

@@ -30,7 +30,7 @@ KNT_ws *KNTWS_alloc(int memlen, int max_crossings) {
 
 KNT_ws *KNTWS_alloc_like(const KNT_ws *w) {
   KNT_ws *c = KNTWS_alloc(w->memlen, w->max_crossings);
-  c->cancel = w->cancel;
+  KNTWS_set_cancel(c, w->cancel);
   c->streams = w->streams;
   return c;
 }
@@ -40,6 +40,11 @@ void KNTWS_free(KNT_ws *w) {
   KNTID_free_wspace(w->id);
   KNTQ_free(w->hull);
   delete w;
+}
+
+void KNTWS_set_cancel(KNT_ws *w, const std::atomic<int> *flag) {
+  w->cancel = flag;
+  w->id->cancel = flag;
 }
 
 void KNTWS_seed(KNT_ws *w, int seed) { prng_seed(&w->rng, seed); }

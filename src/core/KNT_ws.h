@@ -54,6 +54,9 @@ KNT_ws *KNTWS_alloc(int memlen, int max_crossings);
 KNT_ws *KNTWS_alloc_like(const KNT_ws *w);
 void KNTWS_free(KNT_ws *w);
 void KNTWS_seed(KNT_ws *w, int seed);
+/* The flag the computations using w poll (null: none), for w and its
+ * identification workspace. */
+void KNTWS_set_cancel(KNT_ws *w, const std::atomic<int> *flag);
 /* Throws torvex::Cancelled when the workspace's flag is set. */
 void KNTWS_check(const KNT_ws *w);
 
