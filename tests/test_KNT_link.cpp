@@ -20,7 +20,9 @@ KNTLK_polygon poly(const Ring &r) { return {r.data(), (int)(r.size() / 3)}; }
 /* Signed solid angle of the spherical triangle a, b, c (Van Oosterom and
  * Strackee). */
 double triangle_angle(const double *a, const double *b, const double *c) {
-  auto dot = [](const double *x, const double *y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+  auto dot = [](const double *x, const double *y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
   auto len = [&](const double *x) { return std::sqrt(dot(x, x)); };
   const double det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
                      a[2] * (b[0] * c[1] - b[1] * c[0]);
@@ -55,7 +57,8 @@ int gauss_integer(const Ring &A, const Ring &B) {
 }
 
 /* A ring of n beads along f(t), t in [0, 2 pi). */
-template <class F> Ring curve(int n, F f) {
+template <class F>
+Ring curve(int n, F f) {
   Ring r;
   for (int k = 0; k < n; k++) {
     const double t = 2 * M_PI * k / n;
@@ -107,7 +110,8 @@ Ring transformed(const Ring &r, const double m[3][3], const double *shift) {
   Ring out(r.size());
   for (size_t b = 0; b < r.size() / 3; b++)
     for (int a = 0; a < 3; a++)
-      out[3 * b + a] = m[a][0] * r[3 * b] + m[a][1] * r[3 * b + 1] + m[a][2] * r[3 * b + 2] + shift[a];
+      out[3 * b + a] =
+          m[a][0] * r[3 * b] + m[a][1] * r[3 * b + 1] + m[a][2] * r[3 * b + 2] + shift[a];
   return out;
 }
 Ring mirrored(const Ring &r) {
@@ -230,7 +234,8 @@ TEST(KNTLinkGauss, OpenChainsAndSubChains) {
   EXPECT_LT(std::fabs(open), 1);
   const KNTLK_polygon half = {a.data() + 3 * 10, 40};
   const Ring half_ring(a.begin() + 30, a.begin() + 150);
-  EXPECT_NEAR(KNTLK_gauss(half, false, poly(b), false), gauss_sum(half_ring, false, b, false), 1e-9);
+  EXPECT_NEAR(KNTLK_gauss(half, false, poly(b), false), gauss_sum(half_ring, false, b, false),
+              1e-9);
   EXPECT_NEAR(KNTLK_gauss(poly(circle(0, 0, 0, 0)), false, poly(circle(5, 0, 0, 1)), false), 0,
               0.01);
 }
@@ -308,7 +313,8 @@ TEST(KNTLinkFrames, HundredsOfRingsWithKnownLinks) {
   std::set<std::pair<int, int>> expected;
   std::uniform_int_distribution<int> kind(0, 2);
   for (int s = 0; s < sites; s++) {
-    const double c[3] = {spacing * (s % side), spacing * ((s / side) % side), spacing * (s / side / side)};
+    const double c[3] = {spacing * (s % side), spacing * ((s / side) % side),
+                         spacing * (s / side / side)};
     double m[3][3];
     random_rotation(g, m);
     const int k = kind(g);

@@ -26,8 +26,8 @@ const int kRotations = 6;
 void rotation(int m, double r[3][3]) {
   /* Unit quaternions from fixed, unrelated numbers. */
   static const double q[kRotations][4] = {
-      {0.9238, 0.2113, 0.3019, 0.1071}, {0.8112, -0.3317, 0.2719, 0.4002},
-      {0.7071, 0.4142, -0.5119, 0.2683}, {0.6133, 0.1873, 0.5807, -0.5021},
+      {0.9238, 0.2113, 0.3019, 0.1071},   {0.8112, -0.3317, 0.2719, 0.4002},
+      {0.7071, 0.4142, -0.5119, 0.2683},  {0.6133, 0.1873, 0.5807, -0.5021},
       {0.5345, -0.6236, -0.2851, 0.4949}, {0.4472, 0.5773, 0.4082, 0.5477}};
   double w = q[m][0], x = q[m][1], y = q[m][2], z = q[m][3];
   const double s = 1.0 / std::sqrt(w * w + x * x + y * y + z * z);
@@ -105,8 +105,8 @@ struct Crossing {
 /* A crossing's sign and which strand is above, from one orientation
  * predicate: with d = b1 - a1, det[dA, dB, d] = -h (dA x dB) . e_k where h
  * is the height of A over B at the crossing. */
-bool classify(const double *a1, const double *a2, const double *b1, const double *b2, int i,
-              int j, Crossing *c) {
+bool classify(const double *a1, const double *a2, const double *b1, const double *b2, int i, int j,
+              Crossing *c) {
   const int o = exact_orient3d(a2, b2, b1, a1);
   if (o == 0) return false; /* the bonds meet */
   c->eps = -o;
@@ -312,8 +312,8 @@ std::vector<double> survivors(const Pair &p, int r) {
 /* ---------- diagram ---------- */
 
 /* Where the shadows of two crossing bonds meet, as fractions along each. */
-void fractions(const double *a1, const double *a2, const double *b1, const double *b2, int i,
-               int j, double *ta, double *tb) {
+void fractions(const double *a1, const double *a2, const double *b1, const double *b2, int i, int j,
+               double *ta, double *tb) {
   const double ai = a2[i] - a1[i], aj = a2[j] - a1[j], bi = b2[i] - b1[i], bj = b2[j] - b1[j];
   const double wi = b1[i] - a1[i], wj = b1[j] - a1[j];
   const double den = ai * bj - aj * bi;
@@ -433,10 +433,13 @@ KNTLK_alexander KNTLK_alexander_of(const KNTLK_diagram &d) {
     return out;
   }
   const int offset[2] = {0, (int)unders[0].size()};
-  auto arc_at = [&](int comp, double pos) { /* the arc holding pos */
-    const std::vector<double> &u = unders[comp];
-    const int r = (int)(std::upper_bound(u.begin(), u.end(), pos) - u.begin()) - 1;
-    return offset[comp] + (r < 0 ? (int)u.size() - 1 : r);
+  auto arc_at = [&](int comp,
+                    double pos) { /* the arc holding pos */
+                                  const std::vector<double> &u = unders[comp];
+                                  const int r =
+                                      (int)(std::upper_bound(u.begin(), u.end(), pos) - u.begin()) -
+                                      1;
+                                  return offset[comp] + (r < 0 ? (int)u.size() - 1 : r);
   };
   for (int t : {-1, -2}) {
     std::vector<__int128> m((size_t)n * n, 0);
@@ -684,7 +687,8 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
   double glo[3], ghi[3], span[3];
   for (int d = 0; d < 3; d++) {
     glo[d] = HUGE_VAL, ghi[d] = -HUGE_VAL;
-    for (int r = 0; r < nr; r++) glo[d] = std::min(glo[d], info[r].lo[d]), ghi[d] = std::max(ghi[d], info[r].hi[d]);
+    for (int r = 0; r < nr; r++)
+      glo[d] = std::min(glo[d], info[r].lo[d]), ghi[d] = std::max(ghi[d], info[r].hi[d]);
   }
   Grid g;
   g.wrap = periodic;
@@ -810,7 +814,8 @@ KNTLK_network KNTLK_network_of(int n, const std::vector<KNTLK_link> &links) {
     if (find(r) == r && size[r] >= 2) net.clusters++;
     net.largest = std::max(net.largest, size[r]);
     if (net.degree[r] > 0) net.linked_rings++;
-    if ((int)net.degree_counts.size() <= net.degree[r]) net.degree_counts.resize(net.degree[r] + 1, 0);
+    if ((int)net.degree_counts.size() <= net.degree[r])
+      net.degree_counts.resize(net.degree[r] + 1, 0);
     net.degree_counts[net.degree[r]]++;
   }
   return net;
