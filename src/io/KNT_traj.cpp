@@ -600,6 +600,11 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
   conf.timestep = timestep;
   conf.has_timestep = has_timestep;
   conf.molecule = static_cast<long>(molecule);
+  if (box.present) {
+    conf.has_box = 1;
+    for (int c = 0; c < 3; ++c) conf.box_lo[c] = box.lo[c];
+    box.vectors(conf.box);
+  }
   queue.push_back(conf);
   file_has_conf = true;
 }
