@@ -216,6 +216,10 @@ TEST(KNTLinkPairs, RefusesRingsThatMeetAndBadPolygons) {
   const Ring c = {0, 0, 0, 1, 0, 0, 0, 1, 1.5}, d = {0.5, 0, -1, 0.5, 0, 1, 3, 3, 3};
   EXPECT_THROW(KNTLK_linking_number(poly(c), poly(d)), torvex::Error); /* d's bond hits c's */
   EXPECT_TRUE(KNTLK_pair(poly(c), poly(d), true, nullptr).touching);
+  /* A bead of one on a bond of the other, in one plane: no view is generic. */
+  const Ring e = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, f = {1, 0.5, 0, 2, 0.5, 0, 2, 1.5, 0};
+  EXPECT_THROW(KNTLK_linking_number(poly(e), poly(f)), torvex::Error);
+  EXPECT_TRUE(KNTLK_pair(poly(e), poly(f), true, nullptr).touching);
   const Ring two = {0, 0, 0, 1, 0, 0};
   EXPECT_THROW(KNTLK_linking_number(poly(two), poly(c)), torvex::Error);
   Ring nan = c;

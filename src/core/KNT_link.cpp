@@ -196,10 +196,45 @@ void check_polygon(KNTLK_polygon p, int least, const char *what) {
     if (!std::isfinite(p.xyz[k])) failed("polygon coordinates must be finite numbers");
 }
 
+/* Closed segments p-q and r-s of the plane (i, j) share a point. */
+bool shadows_share(const double *p, const double *q, const double *r, const double *s, int i,
+                   int j) {
+  const int o1 = exact_orient2d(p, q, r, i, j), o2 = exact_orient2d(p, q, s, i, j);
+  const int o3 = exact_orient2d(r, s, p, i, j), o4 = exact_orient2d(r, s, q, i, j);
+  if (o1 * o2 > 0 || o3 * o4 > 0) return false;
+  if (o1 || o2 || o3 || o4) return true;
+  for (int c : {i, j})
+    if (std::max(p[c], q[c]) < std::min(r[c], s[c]) || std::max(r[c], s[c]) < std::min(p[c], q[c]))
+      return false;
+  return true;
+}
+
+/* Whether a bond of a meets a bond of b, exactly: coplanar bonds whose
+ * shadows on all three coordinate planes meet (one of those planes maps
+ * their common plane one to one). */
+bool rings_meet(KNTLK_polygon a, KNTLK_polygon b) {
+  for (int s = 0; s < a.n; s++)
+    for (int u = 0; u < b.n; u++) {
+      const double *a1 = pt(a, s), *a2 = pt_next(a, s), *b1 = pt(b, u), *b2 = pt_next(b, u);
+      bool apart = false;
+      for (int d = 0; d < 3 && !apart; d++)
+        apart = std::max(a1[d], a2[d]) < std::min(b1[d], b2[d]) ||
+                std::max(b1[d], b2[d]) < std::min(a1[d], a2[d]);
+      if (apart || exact_orient3d(a1, a2, b1, b2) != 0) continue;
+      if (shadows_share(a1, a2, b1, b2, 0, 1) && shadows_share(a1, a2, b1, b2, 1, 2) &&
+          shadows_share(a1, a2, b1, b2, 2, 0))
+        return true;
+    }
+  return false;
+}
+
 /* The first generic view of the pair and its crossings; false when the
- * rings meet. */
+ * rings meet (a bead of one on a bond of the other leaves every view
+ * touching, so that case is settled in 3D). */
 bool first_generic(KNTLK_polygon a, KNTLK_polygon b, int *attempt, std::vector<Crossing> *cr) {
   for (int t = 0; t < kAxes + kRotations; t++) {
+    /* Rotated copies are rounded: whether the rings meet is settled first. */
+    if (t == kAxes && rings_meet(a, b)) return false;
     const View v = make_view(a, b, t);
     const Outcome o = between(v, cr);
     if (o == Outcome::kTouching) return false;
