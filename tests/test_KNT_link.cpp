@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "KNT_link.h"
@@ -339,6 +342,63 @@ TEST(KNTLinkFrames, HundredsOfRingsWithKnownLinks) {
   const KNTLK_network net = KNTLK_network_of((int)rings.size(), f.tested);
   EXPECT_EQ(net.clusters, (int)expected.size());
   EXPECT_EQ(net.largest, 2);
+}
+
+/* A polynomial in t1, t2 as the link tables write it ("t1**2*t2 - 3*t1 + 1")
+ * at t1 = t2 = t. */
+double polynomial_at(const std::string &text, double t) {
+  double sum = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    int sign = 1;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '+' || text[i] == '-'))
+      sign = text[i++] == '-' ? -sign : sign;
+    size_t j = i;
+    while (j < text.size() && !((text[j] == '+' || text[j] == '-') && text[j - 1] == ' ')) j++;
+    std::string term = text.substr(i, j - i);
+    double value = sign;
+    size_t k = 0;
+    while (k < term.size()) {
+      size_t e = term.find('*', k);
+      while (e != std::string::npos && e + 1 < term.size() && term[e + 1] == '*')
+        e = term.find('*', e + 2);
+      std::string factor = term.substr(k, e == std::string::npos ? std::string::npos : e - k);
+      while (!factor.empty() && factor.back() == ' ') factor.pop_back();
+      const size_t pw = factor.find("**");
+      const int power = pw == std::string::npos ? 1 : std::stoi(factor.substr(pw + 2));
+      const std::string base = factor.substr(0, pw);
+      value *= std::pow(base[0] == 't' ? t : std::stod(base), power);
+      if (e == std::string::npos) break;
+      k = e + 1;
+    }
+    sum += value;
+    i = j;
+  }
+  return sum;
+}
+
+TEST(KNTLinkTable, NamesComeFromTheCopiedTableRows) {
+  /* For two unknotted components D(1, 1) = +-lk, and the one-variable
+   * polynomial is (t - 1) D(t, t) (Torres). */
+  std::ifstream in(std::string(TORVEX_SOURCE_DIR) + "/data/links/links_named.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);
+  std::set<std::tuple<std::string, int, long long, long long>> from_file, known;
+  while (std::getline(in, line)) {
+    const size_t a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
+    const std::string name = line.substr(0, a), mva = line.substr(b + 1, c - b - 1);
+    ASSERT_EQ(line.substr(a + 1, b - a - 1), "2");
+    const long long d1 = std::llabs(std::llround(-2 * polynomial_at(mva, -1)));
+    long long d2 = std::llabs(std::llround(-3 * polynomial_at(mva, -2)));
+    while (d2 != 0 && d2 % 2 == 0) d2 /= 2;
+    const int lk = (int)std::lround(std::fabs(polynomial_at(mva, 1)));
+    from_file.insert({name.substr(0, name.find_first_of("+-")), lk, d1, d2});
+  }
+  for (const KNTLK_known_link &k : KNTLK_known_links())
+    known.insert({k.name, k.lk, k.det1, k.det2});
+  EXPECT_EQ(from_file, known);
+  EXPECT_EQ(from_file.size(), 4u); /* Hopf, Whitehead: one class each; Solomon: two */
 }
 
 TEST(KNTLinkNetwork, RefusesRingsOutOfRange) {

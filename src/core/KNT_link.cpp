@@ -426,25 +426,21 @@ bool determinant(std::vector<__int128> m, int n, __int128 *det) {
   return true;
 }
 
-/* The link tables' types that the default namer knows, with |lk| and the
- * one-variable Alexander values (t - 1) D(t, t) at t = -1 and (odd part) at
- * t = -2, D the multivariable Alexander polynomial of data/links/ (one row
- * per orientation class). */
-struct KnownLink {
-  const char *name;
-  int lk;
-  long long det1, det2;
-};
-const KnownLink kKnownLinks[] = {
-    {"L2a_1", 1, 2, 3},  /* Hopf: D = 1 */
-    {"L4a_1", 2, 4, 15}, /* Solomon, parallel: D = t1 t2 + 1 */
-    {"L4a_1", 2, 4, 3},  /* Solomon, antiparallel: D = t1 + t2 */
-    {"L5a_1", 0, 8, 27}, /* Whitehead: D = (t1 - 1)(t2 - 1) */
-};
-
 } // namespace
 
 /* ---------- public ---------- */
+
+/* |lk|, then (t - 1) D(t, t) at t = -1 and (odd part) at t = -2, D the
+ * multivariable Alexander polynomial of data/links/links_named.csv. */
+const std::vector<KNTLK_known_link> &KNTLK_known_links() {
+  static const std::vector<KNTLK_known_link> table = {
+      {"L2a_1", 1, 2, 3},  /* Hopf: D = 1 */
+      {"L4a_1", 2, 4, 15}, /* Solomon, parallel: D = t1 t2 + 1 */
+      {"L4a_1", 2, 4, 3},  /* Solomon, antiparallel: D = t1 + t2 */
+      {"L5a_1", 0, 8, 27}, /* Whitehead: D = (t1 - 1)(t2 - 1) */
+  };
+  return table;
+}
 
 int KNTLK_linking_number(KNTLK_polygon a, KNTLK_polygon b) {
   check_polygon(a, 3, "ring");
@@ -515,7 +511,7 @@ KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk) {
   KNTLK_naming n{"", lk != 0};
   if (!a.ok) return n;
   if (a.det1 != 0 || a.det2 != 0) n.linked = true;
-  for (const KnownLink &k : kKnownLinks)
+  for (const KNTLK_known_link &k : KNTLK_known_links())
     if (k.lk == std::abs(lk) && k.det1 == a.det1 && k.det2 == a.det2) n.name = k.name;
   return n;
 }

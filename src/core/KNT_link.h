@@ -85,6 +85,15 @@ struct KNTLK_naming {
 };
 using KNTLK_namer = std::function<KNTLK_naming(const KNTLK_diagram &, int lk)>;
 KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk);
+/* The default namer's table: name, |lk| and the two Alexander values, one
+ * row per orientation class (data/links/links_named.csv holds the rows of
+ * the link tables they come from). */
+struct KNTLK_known_link {
+  const char *name;
+  int lk;
+  long long det1, det2;
+};
+const std::vector<KNTLK_known_link> &KNTLK_known_links();
 
 /* One pair of rings as analysed: lk, the crossings between the two rings in
  * the projection used, whether a link type was looked for (typed), the
