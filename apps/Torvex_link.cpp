@@ -422,7 +422,7 @@ class Runner {
       }
       if (!o.warnings.empty()) {
         KNTRP_progress_clear(progress_);
-        fputs(o.warnings.c_str(), stderr);
+        warn(o.warnings);
       }
       if (table_) fputs(o.table.c_str(), table_);
       if (summary_) fputs(o.summary.c_str(), summary_);
@@ -430,6 +430,20 @@ class Runner {
       KNTRP_progress_update(progress_, next_, bytes_done_, bytes_total_);
     }
   }
+  /* The first kMaxWarnings warning lines of the run, then a note. */
+  void warn(const std::string &lines) {
+    size_t from = 0;
+    while (from < lines.size()) {
+      const size_t end = lines.find('\n', from);
+      const std::string line = lines.substr(from, end == std::string::npos ? end : end + 1 - from);
+      from = end == std::string::npos ? lines.size() : end + 1;
+      if (warnings_ < kMaxWarnings) fputs(line.c_str(), stderr);
+      if (warnings_ == kMaxWarnings) fputs("Warning: further warnings not shown\n", stderr);
+      warnings_++;
+    }
+  }
+  static const long kMaxWarnings = 20;
+  long warnings_ = 0;
   const Args &a_;
   FILE *table_, *summary_;
   KNTRP_progress *progress_;
