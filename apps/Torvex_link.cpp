@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -396,6 +397,8 @@ class Runner {
         o = process(f);
       } catch (const torvex::Error &e) {
         err = e.what();
+      } catch (const std::bad_alloc &) {
+        err = "out of memory";
       }
       lock.lock();
       busy_--;
