@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -399,6 +400,57 @@ TEST(KNTLinkTable, NamesComeFromTheCopiedTableRows) {
     known.insert({k.name, k.lk, k.det1, k.det2});
   EXPECT_EQ(from_file, known);
   EXPECT_EQ(from_file.size(), 4u); /* Hopf, Whitehead: one class each; Solomon: two */
+}
+
+/* A closed random walk of n steps of about unit length around c. */
+Ring random_ring(std::mt19937 &g, int n, const double *c) {
+  std::normal_distribution<double> step(0, 0.6);
+  Ring r(3 * (size_t)n);
+  double mean[3] = {0, 0, 0}, at[3] = {0, 0, 0};
+  std::vector<double> steps(3 * (size_t)n);
+  for (size_t k = 0; k < steps.size(); k++) steps[k] = step(g), mean[k % 3] += steps[k] / n;
+  for (int b = 0; b < n; b++)
+    for (int d = 0; d < 3; d++) r[3 * b + d] = c[d] + at[d], at[d] += steps[3 * b + d] - mean[d];
+  return r;
+}
+
+TEST(KNTLinkFrames, RandomMeltMatchesEveryPairByTheGaussSum) {
+  /* 120 random rings of 30 beads in a periodic box, overlapping: every pair
+   * at its minimum image, by the Gauss sum alone, against the frame's
+   * pre-filtered pairs. */
+  std::mt19937 g(3);
+  const double L = 14;
+  KNTLK_box box;
+  box.periodic = 1;
+  for (int d = 0; d < 3; d++) box.v[d][d] = L;
+  std::uniform_real_distribution<double> where(0, L);
+  std::vector<Ring> rings;
+  for (int r = 0; r < 120; r++) {
+    const double c[3] = {where(g), where(g), where(g)};
+    rings.push_back(random_ring(g, 30, c));
+  }
+  const KNTLK_frame_result f = KNTLK_frame(polys(rings), box, KNTLK_options());
+  std::map<std::pair<int, int>, int> from_frame;
+  for (const KNTLK_link &l : f.tested) {
+    ASSERT_FALSE(l.r.touching);
+    if (l.r.lk != 0) from_frame[{l.a, l.b}] = l.r.lk;
+  }
+  auto centre = [](const Ring &r, int d) {
+    double s = 0;
+    for (size_t b = 0; b < r.size() / 3; b++) s += r[3 * b + d];
+    return s / (r.size() / 3);
+  };
+  std::map<std::pair<int, int>, int> by_gauss;
+  for (int a = 0; a < (int)rings.size(); a++)
+    for (int b = a + 1; b < (int)rings.size(); b++) {
+      double s[3];
+      for (int d = 0; d < 3; d++)
+        s[d] = L * std::round((centre(rings[a], d) - centre(rings[b], d)) / L);
+      const int lk = gauss_integer(rings[a], shifted(rings[b], s[0], s[1], s[2]));
+      if (lk != 0) by_gauss[{a, b}] = lk;
+    }
+  EXPECT_GT(by_gauss.size(), 20u);
+  EXPECT_EQ(from_frame, by_gauss);
 }
 
 TEST(KNTLinkNetwork, RefusesRingsOutOfRange) {
