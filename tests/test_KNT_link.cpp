@@ -206,6 +206,36 @@ TEST(KNTLinkPairs, MirrorAndReversalFlipTheSign) {
   }
 }
 
+TEST(KNTLinkPairs, NamersGetAGaussCodeOfTheSimplifiedPair) {
+  /* Each crossing passed once over and once under; the signs of the
+   * crossings between the rings add up to 2 lk. */
+  for (const PairCase &c : pair_cases()) {
+    SCOPED_TRACE(c.what);
+    bool called = false;
+    const KNTLK_namer check = [&](const KNTLK_diagram &d, int lk) {
+      called = true;
+      const KNTLK_code code = KNTLK_gauss_code(d);
+      EXPECT_EQ(code.comps.size(), 2u);
+      EXPECT_EQ(code.sign.size(), d.crossings.size());
+      std::vector<int> over(d.crossings.size()), under(d.crossings.size()),
+          comp_of(2 * d.crossings.size());
+      for (int k = 0; k < 2; k++)
+        for (int p : code.comps[k]) (p % 2 ? over : under)[p / 2]++, comp_of[p] = k;
+      int between = 0;
+      for (size_t x = 0; x < d.crossings.size(); x++) {
+        EXPECT_EQ(over[x], 1);
+        EXPECT_EQ(under[x], 1);
+        if (comp_of[2 * x] != comp_of[2 * x + 1]) between += code.sign[x];
+      }
+      EXPECT_EQ(between, 2 * lk);
+      return KNTLK_naming{"named", lk != 0};
+    };
+    const KNTLK_pair_result r = KNTLK_pair(poly(c.a), poly(c.b), true, &check);
+    EXPECT_EQ(called, r.typed);
+    if (r.typed) EXPECT_EQ(r.name, "named");
+  }
+}
+
 TEST(KNTLinkPairs, LatticeRingsWithDegenerateShadows) {
   /* Two square lattice rings, a Hopf link whose bonds all run along axes. */
   const Ring a = {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0};

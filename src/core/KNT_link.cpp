@@ -506,6 +506,24 @@ KNTLK_alexander KNTLK_alexander_of(const KNTLK_diagram &d) {
   return out;
 }
 
+KNTLK_code KNTLK_gauss_code(const KNTLK_diagram &d) {
+  KNTLK_code code;
+  std::vector<std::pair<double, int>> along[2];
+  for (int c = 0; c < (int)d.crossings.size(); c++) {
+    const KNTLK_crossing &x = d.crossings[c];
+    along[x.over_comp].push_back({x.over_pos, 2 * c + 1});
+    along[x.under_comp].push_back({x.under_pos, 2 * c});
+    code.sign.push_back(x.sign);
+  }
+  for (auto &a : along) {
+    std::sort(a.begin(), a.end());
+    std::vector<int> passages;
+    for (const auto &p : a) passages.push_back(p.second);
+    code.comps.push_back(passages);
+  }
+  return code;
+}
+
 KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk) {
   const KNTLK_alexander a = KNTLK_alexander_of(d);
   KNTLK_naming n{"", lk != 0};

@@ -67,6 +67,17 @@ struct KNTLK_diagram {
   int beads[2];                          /* bead counts after the simplification */
 };
 
+/* The diagram as signed Gauss code: each component lists its passages in
+ * order of travel, passage = 2 * crossing + 1 over, 2 * crossing under;
+ * sign[crossing] +1 when the over strand's direction crossed with the under
+ * strand's points at the viewer (the code that KNT_homfly's diagrams take,
+ * so a HOMFLY-PT namer can be plugged in). */
+struct KNTLK_code {
+  std::vector<std::vector<int>> comps;
+  std::vector<int> sign;
+};
+KNTLK_code KNTLK_gauss_code(const KNTLK_diagram &d);
+
 /* The invariants the default namer uses: |lk|, |D(-1)| and the odd part of
  * |D(-2)| of the diagram's one-variable Alexander polynomial; ok is false
  * when the determinant did not fit 128-bit integers. */
