@@ -309,6 +309,7 @@ class FrameSource {
       f->box.periodic = 1;
       memcpy(f->box.lo, pending_.box_lo, sizeof f->box.lo);
       memcpy(f->box.v, pending_.box, sizeof f->box.v);
+      for (int k = 0; k < 3; k++) f->box.axes[k] = pending_.box_periodic[k];
     } else if (a_.has_box) {
       f->box.periodic = 1;
       for (int k = 0; k < 3; k++) f->box.v[k][k] = a_.box[k];

@@ -326,6 +326,14 @@ TEST(KNTLinkFrames, PairAcrossThePeriodicBoundary) {
       EXPECT_TRUE(KNTLK_frame(polys(rings), KNTLK_box(), KNTLK_options()).tested.empty());
     }
   }
+  /* A wall across x: the images along x are not neighbours, those along y are. */
+  KNTLK_box walled = box;
+  walled.axes[0] = 0;
+  const std::vector<Ring> across_x = {a, shifted(b, L, 0, 0)}, across_y = {a, shifted(b, 0, L, 0)};
+  EXPECT_TRUE(KNTLK_frame(polys(across_x), walled, KNTLK_options()).tested.empty());
+  const KNTLK_frame_result y = KNTLK_frame(polys(across_y), walled, KNTLK_options());
+  ASSERT_EQ(y.tested.size(), 1u);
+  EXPECT_EQ(y.tested[0].r.lk, lk);
   /* Triclinic cell: b shifted by a tilted box vector. */
   KNTLK_box tilted = box;
   tilted.v[1][0] = 3; /* b = (3, L, 0) */

@@ -38,16 +38,16 @@ std::vector<std::vector<Ring>> frames() {
           {circle(1, 20, 20, 0), circle(4 + kL, 20, 20, 1), circle(20, 5, 5, 0)}};
 }
 
-std::string dump_text(const std::vector<std::vector<Ring>> &fs) {
+std::string dump_text(const std::vector<std::vector<Ring>> &fs, const char *bounds = "pp pp pp") {
   std::string s;
   char line[160];
   for (size_t f = 0; f < fs.size(); f++) {
     size_t atoms = 0;
     for (const Ring &r : fs[f]) atoms += r.size() / 3;
     snprintf(line, sizeof line,
-             "ITEM: TIMESTEP\n%zu\nITEM: NUMBER OF ATOMS\n%zu\nITEM: BOX BOUNDS pp pp pp\n"
+             "ITEM: TIMESTEP\n%zu\nITEM: NUMBER OF ATOMS\n%zu\nITEM: BOX BOUNDS %s\n"
              "0 %g\n0 %g\n0 %g\nITEM: ATOMS id mol xu yu zu\n",
-             500 * f, atoms, kL, kL, kL);
+             500 * f, atoms, bounds, kL, kL, kL);
     s += line;
     int id = 1;
     for (size_t m = 0; m < fs[f].size(); m++)
@@ -119,6 +119,12 @@ TEST_F(LinkRun, TableAndSummaryOfADump) {
   EXPECT_EQ(summary[1], "0\t0\t4\t2\t2\t3\t1\t3\t0:1,1:2,2:1");
   EXPECT_EQ(summary[2], "1\t500\t3\t1\t1\t2\t1\t2\t0:1,1:2");
   EXPECT_EQ(r.err, "");
+
+  /* A wall across x (ff): the pair across the face x = 0 is no pair. */
+  run_write(dir + "/walled.dump", dump_text(frames(), "ff pp pp"));
+  const run_result walled = run_program("Torvex_link", {"-q", "walled.dump"}, dir);
+  ASSERT_EQ(walled.status, 0) << walled.err;
+  EXPECT_EQ(run_lines(walled.out)[2], "1\t500\t3\t0\t0\t0\t0\t1\t0:3");
 
   /* Every tested pair; the same files for any number of threads. */
   const run_result all =

@@ -685,7 +685,9 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
   const int nr = (int)rings.size();
   for (const KNTLK_polygon &p : rings) check_polygon(p, 3, "ring");
   KNTLK_frame_result res;
-  const bool periodic = box.periodic != 0;
+  const bool periodic = box.periodic != 0 && (box.axes[0] || box.axes[1] || box.axes[2]);
+  bool wraps[3];
+  for (int d = 0; d < 3; d++) wraps[d] = periodic && box.axes[d];
   Cell cell;
   if (periodic) cell = invert_box(box);
 
@@ -701,7 +703,7 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
     if (periodic) {
       double f[3];
       to_frac(box, cell, c, f);
-      for (int d = 0; d < 3; d++) nshift[d] = -std::floor(f[d]);
+      for (int d = 0; d < 3; d++) nshift[d] = wraps[d] ? -std::floor(f[d]) : 0;
     }
     lattice(box, nshift, in.shift);
     if (!periodic) in.shift[0] = in.shift[1] = in.shift[2] = 0;
@@ -720,7 +722,7 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
     }
     if (periodic) {
       bool wide = false;
-      for (int d = 0; d < 3; d++) wide = wide || in.fhi[d] - in.flo[d] > 0.5;
+      for (int d = 0; d < 3; d++) wide = wide || (wraps[d] && in.fhi[d] - in.flo[d] > 0.5);
       if (wide) res.spanning.push_back(r);
     }
   }
@@ -768,9 +770,9 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
         a = (info[r].lo[d] - glo[d]) / std::max(span[d], 1e-300) * g.n[d],
         b = (info[r].hi[d] - glo[d]) / std::max(span[d], 1e-300) * g.n[d];
       from[d] = (int)std::floor(a), to[d] = (int)std::floor(b);
-      if (periodic) {
+      if (wraps[d]) {
         if (to[d] - from[d] >= g.n[d] - 1) from[d] = 0, to[d] = g.n[d] - 1;
-      } else {
+      } else { /* rings beyond an open face share its edge cells */
         from[d] = std::max(0, std::min(from[d], g.n[d] - 1));
         to[d] = std::max(0, std::min(to[d], g.n[d] - 1));
       }
@@ -807,11 +809,12 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
         double fa[3], fb[3], base[3];
         to_frac(box, cell, info[a].centre, fa);
         to_frac(box, cell, info[b].centre, fb);
-        for (int d = 0; d < 3; d++) base[d] = std::round(fa[d] - fb[d]);
+        for (int d = 0; d < 3; d++) base[d] = wraps[d] ? std::round(fa[d] - fb[d]) : 0;
         double best = HUGE_VAL, bests[3] = {0, 0, 0};
-        for (int dx = -1; dx <= 1; dx++)
-          for (int dy = -1; dy <= 1; dy++)
-            for (int dz = -1; dz <= 1; dz++) {
+        const int rx = wraps[0], ry = wraps[1], rz = wraps[2];
+        for (int dx = -rx; dx <= rx; dx++)
+          for (int dy = -ry; dy <= ry; dy++)
+            for (int dz = -rz; dz <= rz; dz++) {
               const double nn[3] = {base[0] + dx, base[1] + dy, base[2] + dz};
               double l[3];
               lattice(box, nn, l);

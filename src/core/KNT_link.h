@@ -123,10 +123,12 @@ KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types,
                              const KNTLK_namer *namer);
 
 /* The periodic cell: origin lo and box vectors a, b, c as rows of v (a
- * LAMMPS box: a = (lx,0,0), b = (xy,ly,0), c = (xz,yz,lz)). periodic = 0:
- * open space. */
+ * LAMMPS box: a = (lx,0,0), b = (xy,ly,0), c = (xz,yz,lz)); axes[k] = 0
+ * for a box vector along which the cell does not repeat (a wall). periodic
+ * = 0: open space. */
 struct KNTLK_box {
   int periodic = 0;
+  int axes[3] = {1, 1, 1};
   double lo[3] = {0, 0, 0};
   double v[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 };
