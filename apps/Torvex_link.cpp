@@ -18,6 +18,9 @@
 
 #include "KNT_cli.h"
 #include "KNT_link.h"
+#if __has_include("KNT_main.h")
+#include "KNT_main.h" /* torvex_main, where the programs layer holds it */
+#endif
 #include "KNT_report.h"
 #include "KNT_traj.h"
 #include "build_date.h"
