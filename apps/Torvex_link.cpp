@@ -28,7 +28,7 @@
 
 namespace {
 
-const char *const kVersion = "1.0";
+const char *const kVersion = "1.5"; /* the suite's */
 
 enum {
   OPT_LINKS_ALL = 256,
@@ -479,7 +479,9 @@ int run(int argc, char **argv) {
   a.prog = &prog;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &a);
   if (a.version) {
-    printf("Torvex_link %s\n", kVersion);
+    char date[32];
+    build_date_text(__DATE__, date, sizeof date);
+    printf("Torvex_link version %s (built %s)\n", kVersion, date);
     return 0;
   }
   if (argc - first < 1) {

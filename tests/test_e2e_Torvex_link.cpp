@@ -224,7 +224,7 @@ TEST_F(LinkRun, RefusalsAndHelp) {
     EXPECT_NE(help.err.find(std::string("\t") + opt), std::string::npos) << opt;
   const run_result version = run_program("Torvex_link", {"--version"}, dir);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("Torvex_link ", 0), 0u);
+  EXPECT_EQ(version.out.rfind("Torvex_link version 1.5 (built ", 0), 0u) << version.out;
 
   struct Refusal {
     std::vector<std::string> args;
