@@ -10,7 +10,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def sources():
     files = sorted(glob.glob(os.path.join("src", "*", "*.cpp")))
-    return files + [os.path.join("python", "src", "_torvex.cpp")]
+    return files + [os.path.join("python", "src", "_torvex.cpp"),
+                    os.path.join("python", "src", "_links.cpp")]
 
 
 # As the CMake Release build compiles the library, so hulls and numbers agree;

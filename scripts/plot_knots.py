@@ -31,6 +31,12 @@ unless --configuration) from a --map file of the locators: PREFIX_fingerprint
 (PNG and SVG), subchain start on the horizontal axis, end on the vertical
 one, one colour per knot type (the unknot light grey), the knot core (the
 shortest subchain of the whole chain's knot) marked with a cross.
+       plot_knots.py --links SUMMARY [-o PREFIX]
+
+draws from a Torvex_link summary (--summary, or its standard output)
+PREFIX_links (the fraction of rings in a linked pair and the largest
+cluster's share of the rings against frame or timestep) and PREFIX_degrees
+(how many rings each ring is linked with, over all frames).
 The drawing lives in python/torvex/plot.py (torvex.plot), loaded from the
 source tree, so the compiled package is not needed.
 Needs Debian's python3-matplotlib (scripts/setup.sh installs it).
@@ -67,6 +73,17 @@ def draw_fingerprint(plot, argv):
     print(" ".join(plot.save(fig, prefix, "fingerprint")))
 
 
+def draw_links(plot, argv):
+    ap = argparse.ArgumentParser(description="The linking pictures of a Torvex_link summary.")
+    ap.add_argument("--links", required=True, metavar="SUMMARY")
+    ap.add_argument("-o", dest="prefix", help="output prefix (default: SUMMARY without extension)")
+    a = ap.parse_args(argv)
+    prefix = a.prefix or os.path.splitext(a.links)[0]
+    plot.check_writable(prefix)
+    for name, fig in plot.link_figures(a.links).items():
+        print(" ".join(plot.save(fig, prefix, name)))
+
+
 def draw_table(plot, argv):
     ap = argparse.ArgumentParser(description="Pictures of a Torvex table.")
     ap.add_argument("table")
@@ -89,6 +106,8 @@ def main(argv):
     try:
         if "--fingerprint" in argv:
             draw_fingerprint(plot, argv)
+        elif "--links" in argv:
+            draw_links(plot, argv)
         else:
             draw_table(plot, argv)
     except (plot.TableError, plot.PictureError) as e:

@@ -199,6 +199,35 @@ INSTANTIATE_TEST_SUITE_P(KNTtraj, DumpColumns,
                                            column_case{"id mol type x y z ix iy iz", tilted_box()},
                                            column_case{"id mol xs ys zs ix iy iz", tilted_box()}));
 
+TEST(KNTtraj, HandsOutTheCellAndItsPeriodicAxes) {
+  found_dir d;
+  const std::string atoms = "ITEM: ATOMS id mol xu yu zu\n1 1 0 0 0\n2 1 1 0 0\n3 1 0 1 0\n";
+  const std::string head = "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n3\n";
+  struct flags_case {
+    const char *bounds;
+    int periodic[3];
+  } cases[] = {{"ITEM: BOX BOUNDS pp pp pp\n", {1, 1, 1}},
+               {"ITEM: BOX BOUNDS ff pp fm\n", {0, 1, 0}},
+               {"ITEM: BOX BOUNDS\n", {1, 1, 1}}};
+  for (const flags_case &c : cases) {
+    SCOPED_TRACE(c.bounds);
+    const std::string f = d.file("a.dump", head + c.bounds + "-1 4\n0 5\n2 8\n" + atoms);
+    std::vector<KNTT_conf> confs = read_all({f}, KNTT_LAMMPS, 1, 0);
+    ASSERT_EQ(confs.size(), 1u);
+    EXPECT_EQ(confs[0].has_box, 1);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(confs[0].box_periodic[k], c.periodic[k]);
+    EXPECT_EQ(confs[0].box_lo[0], -1);
+    EXPECT_EQ(confs[0].box[0][0], 5);
+    EXPECT_EQ(confs[0].box[2][2], 6);
+    release(confs);
+  }
+  const std::string x = d.file("a.xyz", "3\nc\nC 0 0 0\nC 1 0 0\nC 0 1 0\n");
+  std::vector<KNTT_conf> plain = read_all({x}, KNTT_XYZ, 1, 0);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].has_box, 0);
+  release(plain);
+}
+
 TEST(KNTtraj, FixedLengthChainsAcrossANumberedSeries) {
   found_dir d;
   std::vector<std::vector<pt>> mols = {found_loop(10, 0, 0, 0), found_loop(10, 1, 1, 1)};

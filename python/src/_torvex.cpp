@@ -218,8 +218,12 @@ py::list read_structure_file(const std::string &path, const std::vector<std::str
 
 } // namespace
 
+/* Linking numbers and link types (python/src/_links.cpp). */
+void torvex_bind_links(pybind11::module_ &m);
+
 PYBIND11_MODULE(_torvex, m) {
   m.doc() = "Binding of the Torvex library API; use the torvex package instead.";
+  torvex_bind_links(m);
   /* A refusal is a ValueError with the programs' message (without the
    * blank lines some messages carry for the frame). */
   py::register_exception_translator([](std::exception_ptr p) {

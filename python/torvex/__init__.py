@@ -12,6 +12,7 @@ code as the Torvex programs (same seed, same answer):
     chains = torvex.read_structure("1abc.cif")   # protein C-alpha chains (gemmi)
     torvex.plot.positions(df)                    # the pictures of plot_knots.py
     torvex.plot.fingerprint("knots_map.tsv")     # the knot map of a --map run
+    pairs = torvex.links(universe)               # linking numbers of every ring pair
 
 Errors in the input raise ValueError with the message the programs print.
 Calls release the GIL and compute with their thread's own workspace: threads
@@ -23,10 +24,12 @@ from .io import Configuration, read
 from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
 from .view import View, view  # the knot view page (pure Python)
+from .links import gauss_linking, linking_number, links
 
 __all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "Workspace", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
-           "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "plot"]
+           "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "links", "linking_number",
+           "gauss_linking", "View", "view", "plot"]
 
 
 def __getattr__(name):

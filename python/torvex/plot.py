@@ -624,3 +624,84 @@ def fingerprint(map_path_or_df, configuration=None):
     """The knot fingerprint of one configuration (the first unless given)
     of a --map file or its DataFrame; a Figure."""
     return fingerprint_figure(*read_map(map_path_or_df, configuration))
+
+
+# ---- the linking pictures (Torvex_link's summary) --------------------------
+
+LINK_SIZES = {"links": (8, 5), "degrees": (7, 5)}  # inches
+LINK_SUMMARY_COLUMNS = ["frame", "timestep", "rings", "linked_rings", "largest", "degrees"]
+
+
+def read_link_summary(source):
+    """The per-frame lines of a Torvex_link summary (header '# frame ...'),
+    or the DataFrame of torvex.links(...).attrs["summary"], as dicts."""
+    if hasattr(source, "to_dict"):
+        rows = [{k: "" if v is None else str(v) for k, v in r.items()}
+                for r in source.to_dict("records")]
+        name = "the summary"
+    else:
+        name = source
+        try:
+            with open(source, newline="") as f:
+                lines = [l.rstrip("\n") for l in f if l.strip()]
+        except (OSError, UnicodeDecodeError) as e:
+            raise TableError("%s: cannot read the link summary (%s)" % (source, e))
+        if not lines or not lines[0].startswith("# frame"):
+            raise TableError("%s: not a Torvex_link summary (no '# frame' header)" % source)
+        head = lines[0][2:].split("\t")
+        rows = [dict(zip(head, l.split("\t"))) for l in lines[1:] if not l.startswith("#")]
+    checked(rows, name, LINK_SUMMARY_COLUMNS, "link summary")
+    return rows
+
+
+def _link_x(rows):
+    key = "timestep" if all(r["timestep"] not in ("", "None", "nan") for r in rows) else "frame"
+    return key, [float(r[key]) for r in rows]
+
+
+def links_over_time(rows):
+    """Fraction of rings in a linked pair and the largest cluster's share of
+    the rings against frame (or timestep)."""
+    key, xs = _link_x(rows)
+    rings = [max(int(r["rings"]), 1) for r in rows]
+    linked = [int(r["linked_rings"]) / n for r, n in zip(rows, rings)]
+    largest = [int(r["largest"]) / n for r, n in zip(rows, rings)]
+    fig, ax = plt.subplots(figsize=LINK_SIZES["links"], dpi=DPI)
+    style = "o-" if len(xs) < 40 else "-"
+    ax.plot(xs, linked, style, color="tab:blue", label="rings in a linked pair")
+    ax.plot(xs, largest, style, color="tab:red", label="largest cluster")
+    ax.set_ylim(0, 1.02)
+    ax.set_xlabel(key)
+    ax.set_ylabel("fraction of the rings")
+    ax.set_title("Linked rings per frame")
+    ax.legend(loc="best")
+    fig.tight_layout()
+    return fig
+
+
+def degree_histogram(rows):
+    """How many rings each ring is linked with, over all frames."""
+    counts = {}
+    for r in rows:
+        for item in filter(None, r["degrees"].split(",")):
+            d, c = item.split(":")
+            counts[int(d)] = counts.get(int(d), 0) + int(c)
+    total = sum(counts.values())
+    fig, ax = plt.subplots(figsize=LINK_SIZES["degrees"], dpi=DPI)
+    if total:
+        ds = sorted(counts)
+        ax.bar(ds, [counts[d] / total for d in ds], color="tab:blue", width=0.8)
+        ax.set_xticks(ds)
+    else:
+        note(ax, "no rings")
+    ax.set_xlabel("rings linked with (degree)")
+    ax.set_ylabel("fraction of the rings")
+    ax.set_title("Degree distribution, %d frame%s" % (len(rows), "" if len(rows) == 1 else "s"))
+    fig.tight_layout()
+    return fig
+
+
+def link_figures(source):
+    """Both linking pictures of a summary file or DataFrame, by name."""
+    rows = read_link_summary(source)
+    return {"links": links_over_time(rows), "degrees": degree_histogram(rows)}

@@ -41,6 +41,7 @@ struct box_t {
   double lo[3] = {0, 0, 0};
   double len[3] = {0, 0, 0};
   double xy = 0, xz = 0, yz = 0;
+  bool periodic[3] = {true, true, true}; /* "pp" (or no flags) per axis */
   /* Box vectors a, b, c as rows. */
   void vectors(double v[3][3]) const {
     const double m[3][3] = {{len[0], 0, 0}, {xy, len[1], 0}, {xz, yz, len[2]}};
@@ -268,6 +269,14 @@ bool comment_timestep(const std::string &c, long long *ts) {
 void KNTT_reader::read_box(const std::string &item, box_t &box) {
   box.present = true;
   box.triclinic = item.find("xy") != std::string::npos;
+  /* Boundary flags after the names: "pp", or "ff", "ss", "fm", ... */
+  const std::vector<std::string> words = split(item);
+  if (words.size() >= 5)
+    for (int k = 0; k < 3; ++k) {
+      const std::string &f = words[words.size() - 3 + k];
+      if (f.size() == 2 && f.find_first_not_of("pfsm") == std::string::npos)
+        box.periodic[k] = f == "pp";
+    }
   const size_t want = box.triclinic ? 3 : 2;
   double v[3][3];
   for (int k = 0; k < 3; ++k) {
@@ -643,6 +652,11 @@ void KNTT_reader::emit(std::vector<atom> &atoms, size_t first, size_t count, lon
   conf.timestep = timestep;
   conf.has_timestep = has_timestep;
   conf.molecule = static_cast<long>(molecule);
+  if (box.present) {
+    conf.has_box = 1;
+    for (int c = 0; c < 3; ++c) conf.box_lo[c] = box.lo[c], conf.box_periodic[c] = box.periodic[c];
+    box.vectors(conf.box);
+  }
   queue.push_back(conf);
   file_has_conf = true;
 }

@@ -54,6 +54,13 @@ struct KNTT_conf {
   /* pdb, cif: the trace the chain was made from (chain name, residue labels
    * of its beads); null for the other formats. */
   std::shared_ptr<const KNTS_trace> trace;
+  /* lammps: the snapshot's cell (origin, box vectors a, b, c as rows) and
+   * which of its axes are periodic ("pp" in BOX BOUNDS, or no flags);
+   * has_box 0 for the other formats. */
+  int has_box = 0;
+  int box_periodic[3] = {0, 0, 0};
+  double box_lo[3] = {0, 0, 0};
+  double box[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 };
 
 typedef struct KNTT_reader KNTT_reader;

@@ -1,0 +1,170 @@
+/* KNT_link: how closed polygons hold each other: exact linking numbers of
+ * ring pairs, two-component link types, the linking network of a frame of
+ * rings (in a periodic box or not), and the Gaussian linking number of open
+ * chains.
+ *
+ * Linking number. Rings are projected along a coordinate axis (z, then x,
+ * then y, then a few fixed rotations when a projection is not generic: two
+ * bonds whose shadows touch rather than cross). Every crossing of a bond of
+ * A with a bond of B gets its sign from exact predicates (exact_geom), so
+ * over/under and the crossing itself are decided without tolerance on the
+ * given coordinates (on the rotated ones for a rotated projection), and
+ * lk = (sum of the crossing signs) / 2, with the sign convention of the
+ * Gauss integral (1/4pi) oint oint (r_a - r_b) . (dr_a x dr_b) / |r_a - r_b|^3.
+ *
+ * Link types. A pair whose projection has crossings between the rings, and
+ * whose crossings are not all passed over by the same ring, is simplified
+ * together (a bead goes when the triangle it spans meets no bond of either
+ * ring), projected again, and handed to a namer with its diagram. The
+ * default namer takes the diagram's Alexander polynomial at t = -1 and
+ * t = -2 (|D(-1)| and the odd part of |D(-2)|: free of the unit +-t^k) and
+ * |lk|, and names the Hopf (L2a_1), Solomon (L4a_1) and Whitehead (L5a_1)
+ * links from a table derived from the multivariable Alexander polynomials of
+ * the link tables (data/links/). A pair with a non-zero Alexander value is
+ * linked even when lk = 0 and it has no name.
+ *
+ * Gaussian linking number of open chains: the same double integral over two
+ * polygonal chains, each bond pair's part computed in closed form as the
+ * signed solid angle it subtends divided by 4pi; a real number, the integer
+ * lk when both are closed rings.
+ *
+ * Failures: failed() (torvex::Error) for polygons of fewer than 3 points
+ * (rings) or 2 (chains), non-finite coordinates, and for two rings that
+ * meet (lk undefined) in KNTLK_linking_number; KNTLK_frame reports touching
+ * pairs in its result instead and goes on. No global state: every call may
+ * run on its own thread. */
+#ifndef TORVEX_KNT_LINK_H
+#define TORVEX_KNT_LINK_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/* A polygon by reference: n points, xyz[3 * i + k]; a ring bonds its last
+ * point to its first. The caller keeps the array alive during the call. */
+struct KNTLK_polygon {
+  const double *xyz;
+  int n;
+};
+
+/* Exact linking number of two rings; failed() when they meet. */
+int KNTLK_linking_number(KNTLK_polygon a, KNTLK_polygon b);
+
+/* Gaussian linking number of two chains (closed: the last point bonds to
+ * the first). Sub-chains: pass xyz + 3 * first and the bead count. */
+double KNTLK_gauss(KNTLK_polygon a, bool a_closed, KNTLK_polygon b, bool b_closed);
+
+/* A crossing of a two-component diagram: the over and the under strand,
+ * each as component (0 or 1) and position along it (bond index plus the
+ * fraction along the bond), and its sign (+1 / -1). */
+struct KNTLK_crossing {
+  int over_comp, under_comp;
+  double over_pos, under_pos;
+  int sign;
+};
+struct KNTLK_diagram {
+  std::vector<KNTLK_crossing> crossings; /* self-crossings included */
+  int beads[2];                          /* bead counts after the simplification */
+};
+
+/* The diagram as signed Gauss code: each component lists its passages in
+ * order of travel, passage = 2 * crossing + 1 over, 2 * crossing under;
+ * sign[crossing] +1 when the over strand's direction crossed with the under
+ * strand's points at the viewer (the code that KNT_homfly's diagrams take,
+ * so a HOMFLY-PT namer can be plugged in). */
+struct KNTLK_code {
+  std::vector<std::vector<int>> comps;
+  std::vector<int> sign;
+};
+KNTLK_code KNTLK_gauss_code(const KNTLK_diagram &d);
+
+/* The invariants the default namer uses: |lk|, |D(-1)| and the odd part of
+ * |D(-2)| of the diagram's one-variable Alexander polynomial; ok is false
+ * when the determinant did not fit 128-bit integers. */
+struct KNTLK_alexander {
+  long long det1, det2;
+  bool ok;
+};
+KNTLK_alexander KNTLK_alexander_of(const KNTLK_diagram &d);
+
+/* A link namer: the name of the pair's link type ("" when it has none) and
+ * whether the pair is linked as far as the namer tells (lk != 0 is always
+ * linked). The default is KNTLK_name_by_alexander. */
+struct KNTLK_naming {
+  std::string name;
+  bool linked;
+};
+using KNTLK_namer = std::function<KNTLK_naming(const KNTLK_diagram &, int lk)>;
+KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk);
+/* The default namer's table: name, |lk| and the two Alexander values, one
+ * row per orientation class (data/links/links_named.csv holds the rows of
+ * the link tables they come from). */
+struct KNTLK_known_link {
+  const char *name;
+  int lk;
+  long long det1, det2;
+};
+const std::vector<KNTLK_known_link> &KNTLK_known_links();
+
+/* One pair of rings as analysed: lk, the crossings between the two rings in
+ * the projection used, whether a link type was looked for (typed), the
+ * namer's answer, and touching when the rings meet (then nothing else is
+ * set). */
+struct KNTLK_pair_result {
+  int lk = 0;
+  int crossings = 0;
+  bool typed = false;
+  bool linked = false;
+  bool touching = false;
+  std::string name;
+};
+/* types: look for the link type (null namer: the default). */
+KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types,
+                             const KNTLK_namer *namer);
+
+/* The periodic cell: origin lo and box vectors a, b, c as rows of v (a
+ * LAMMPS box: a = (lx,0,0), b = (xy,ly,0), c = (xz,yz,lz)); axes[k] = 0
+ * for a box vector along which the cell does not repeat (a wall). periodic
+ * = 0: open space. */
+struct KNTLK_box {
+  int periodic = 0;
+  int axes[3] = {1, 1, 1};
+  double lo[3] = {0, 0, 0};
+  double v[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+};
+
+/* A pair of a frame: ring indices a < b (into the frame's ring list). */
+struct KNTLK_link {
+  int a, b;
+  KNTLK_pair_result r;
+};
+struct KNTLK_options {
+  bool types = true; /* look for link types */
+  const KNTLK_namer *namer = nullptr;
+};
+/* Every pair of rings whose bounding boxes overlap (ring b taken at its
+ * minimum image: the lattice shift that brings its centre of mass nearest
+ * ring a's) is tested; the others cost nothing. tested: those pairs, by
+ * (a, b). spanning: rings wider than half the box along a box vector, for
+ * which the minimum image is not the only image that may link. */
+struct KNTLK_frame_result {
+  std::vector<KNTLK_link> tested;
+  std::vector<int> spanning;
+};
+KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KNTLK_box &box,
+                               const KNTLK_options &opt);
+
+/* The network of linked pairs among n rings: degree of every ring, the
+ * clusters (connected components of two or more rings), the size of the
+ * largest component (1 when no pair is linked and n > 0), and
+ * degree_counts[d] = number of rings of degree d. */
+struct KNTLK_network {
+  std::vector<int> degree;
+  int clusters = 0;
+  int largest = 0;
+  int linked_rings = 0;
+  std::vector<long> degree_counts;
+};
+KNTLK_network KNTLK_network_of(int n, const std::vector<KNTLK_link> &links);
+
+#endif
