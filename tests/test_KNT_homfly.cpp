@@ -272,10 +272,11 @@ TEST(KNTHomfly, BraidDiagramsMatchTheirPolygons) {
 }
 
 TEST(KNTHomfly, OverBudgetIsReportedNotComputed) {
-  std::vector<int> t41(41, 1); /* T(2,41): 41 crossings no move removes */
-  const KNTHF_result r = KNTHF_of_diagram(KNTHF_diagram_from_braid(2, t41));
+  /* T(2, n) past the budget: crossings no move removes */
+  const int n = KNTHF_DEFAULT_MAX_CROSSINGS / 2 * 2 + 3;
+  const KNTHF_result r = KNTHF_of_diagram(KNTHF_diagram_from_braid(2, std::vector<int>(n, 1)));
   EXPECT_EQ(r.status, KNTHF_OVER_BUDGET);
-  EXPECT_EQ(r.crossings, 41);
+  EXPECT_EQ(r.crossings, n);
   EXPECT_TRUE(r.poly.empty());
   KNTHF_limits tight;
   tight.max_work = 3;

@@ -222,6 +222,7 @@ struct Traversal {
   std::vector<Place> comps;  /* visited components with their start */
   std::vector<int> label;    /* per crossing */
   std::vector<int> by_label; /* crossing of each label */
+  std::vector<char> visited; /* per component */
 };
 
 /* Code units: component length marks, then per passage label, flag, sign. */
@@ -231,7 +232,8 @@ bool traverse(const KNTHF_diagram &d, const std::vector<std::array<Place, 2>> &a
   tr->comps.clear();
   tr->label.assign(n, -1);
   tr->by_label.clear();
-  std::vector<char> visited(nc, 0);
+  std::vector<char> &visited = tr->visited;
+  visited.assign(nc, 0);
   if (code) code->clear();
   bool less = false; /* already below bound */
   auto emit = [&](uint32_t u) {
@@ -329,26 +331,25 @@ std::vector<KNTHF_diagram> split_pieces(const KNTHF_diagram &d) {
   };
   const auto at = places(d);
   for (const auto &a : at) root[find(a[0].comp)] = find(a[1].comp);
-  std::map<int, int> piece_of;
+  std::vector<int> piece_of(nc, -1);
   std::vector<KNTHF_diagram> pieces;
   for (int k = 0; k < nc; k++) {
     const int r = find(k);
-    if (!piece_of.count(r)) piece_of[r] = (int)pieces.size(), pieces.emplace_back();
+    if (piece_of[r] < 0) piece_of[r] = (int)pieces.size(), pieces.emplace_back();
     pieces[piece_of[r]].comps.push_back(d.comps[k]);
   }
+  if (pieces.size() == 1) { /* the usual case: nothing to renumber */
+    pieces[0].sign = d.sign;
+    return pieces;
+  }
+  std::vector<int> renum(d.sign.size(), -1);
   for (KNTHF_diagram &p : pieces) {
-    std::map<int, int> renum;
     for (auto &c : p.comps)
       for (int &q : c) {
         const int x = crossing_of(q);
-        if (!renum.count(x)) {
-          const int n = (int)renum.size();
-          renum[x] = n;
-        }
+        if (renum[x] < 0) renum[x] = (int)p.sign.size(), p.sign.push_back(d.sign[x]);
         q = 2 * renum[x] + (q & 1);
       }
-    p.sign.resize(renum.size());
-    for (const auto &e : renum) p.sign[e.second] = d.sign[e.first];
   }
   return pieces;
 }
@@ -461,23 +462,40 @@ class Engine {
     Traversal tr;
     int best = -1, best_mode = 0;
     Place best_start{0, 0};
-    for (int k = 0; k < (int)d.comps.size(); k++)
-      for (int i = 0; i < (int)d.comps[k].size(); i++) {
-        traverse(d, at, {k, i}, &tr, nullptr, nullptr);
-        int overs = 0;
-        std::vector<char> met(d.sign.size(), 0);
-        for (const Place &s : tr.comps) {
-          const auto &c = d.comps[s.comp];
-          for (size_t t = 0; t < c.size(); t++) {
-            const int p = c[(s.idx + t) % c.size()];
-            if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, overs += is_over(p);
-          }
-        }
-        const int n = (int)d.sign.size();
-        const int bad_desc = n - overs, bad_asc = overs;
-        if (best < 0 || bad_desc < best) best = bad_desc, best_mode = 1, best_start = {k, i};
-        if (bad_asc < best) best = bad_asc, best_mode = 0, best_start = {k, i};
+    const int n = (int)d.sign.size();
+    auto consider = [&](int overs, Place start) {
+      const int bad_desc = n - overs, bad_asc = overs;
+      if (best < 0 || bad_desc < best) best = bad_desc, best_mode = 1, best_start = start;
+      if (bad_asc < best) best = bad_asc, best_mode = 0, best_start = start;
+    };
+    if (d.comps.size() == 1) {
+      /* a knot: moving the start past a passage makes its partner the first */
+      const auto &c = d.comps[0];
+      std::vector<char> met(n, 0);
+      int overs = 0;
+      for (int p : c)
+        if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, overs += is_over(p);
+      for (int i = 0; i < (int)c.size(); i++) {
+        consider(overs, {0, i});
+        overs += 1 - 2 * (int)is_over(c[i]);
       }
+    } else {
+      std::vector<char> met(n);
+      for (int k = 0; k < (int)d.comps.size(); k++)
+        for (int i = 0; i < (int)d.comps[k].size(); i++) {
+          traverse(d, at, {k, i}, &tr, nullptr, nullptr);
+          int overs = 0;
+          std::fill(met.begin(), met.end(), 0);
+          for (const Place &st : tr.comps) {
+            const auto &c = d.comps[st.comp];
+            for (size_t t = 0; t < c.size(); t++) {
+              const int p = c[(st.idx + t) % c.size()];
+              if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, overs += is_over(p);
+            }
+          }
+          consider(overs, {k, i});
+        }
+    }
     traverse(d, at, best_start, &tr, nullptr, nullptr);
     std::vector<int> bad;
     std::vector<char> met(d.sign.size(), 0);
@@ -515,11 +533,20 @@ class Engine {
 
 /* ---------- polygons ---------- */
 
-/* Fixed view directions (none along an axis or a lattice diagonal). */
-const double kViews[][3] = {
-    {0.2672612419, 0.5345224838, 0.8017837257},    {-0.6172133998, 0.1543033500, 0.7715167498},
-    {0.4850712501, -0.7276068751, 0.4850712501},   {0.1301889109, 0.9113223768, -0.3905667329},
-    {-0.3713906764, -0.5570860145, -0.7427813527}, {0.8616404369, 0.1230914910, 0.4923659639}};
+/* View k of a fixed spiral over the upper half sphere (the lower half
+ * repeats it mirrored): k < kViews on the hardest diagrams, kFewViews
+ * otherwise. */
+const int kViews = 32, kFewViews = 6;
+void view_direction(int k, double v[3]) {
+  const double z = 1.0 - (k + 0.5) / kViews, r = std::sqrt(1.0 - z * z);
+  const double phi = 0.3 + 2.399963229728653 * k;
+  v[0] = r * std::cos(phi), v[1] = r * std::sin(phi), v[2] = z;
+}
+
+/* A reduced diagram this small is not worth another view. */
+const size_t kSmallDiagram = 10;
+/* Past this many crossings every view is tried: the expansion costs more. */
+const size_t kLargeDiagram = 20;
 
 struct Seg {
   double a0[3], a1[3];
@@ -530,6 +557,16 @@ struct Hit {
   double t;
   int x, over;
 };
+
+/* exact_orient2d on the first two coordinates behind a floating-point filter
+ * (the error bound of the 2x2 determinant of differences). */
+int orient2d(const double *a, const double *b, const double *c) {
+  const double l = (a[0] - c[0]) * (b[1] - c[1]), r = (a[1] - c[1]) * (b[0] - c[0]);
+  const double det = l - r, bound = 3.3306690738754716e-16 * (std::fabs(l) + std::fabs(r));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
+  return exact_orient2d(a, b, c, 0, 1);
+}
 
 } // namespace
 
@@ -723,11 +760,9 @@ int KNTHF_project(int n, const double *const *coord, const double view[3], KNTHF
       if (j == (i + 1) % n || i == (j + 1) % n) continue;
       const Seg &B = sg[j];
       if (B.ylo > A.yhi || A.ylo > B.yhi) continue;
-      const int s0 = exact_orient2d(A.a1, B.a0, A.a0, 0, 1),
-                s1 = exact_orient2d(A.a1, B.a1, A.a0, 0, 1);
+      const int s0 = orient2d(A.a1, B.a0, A.a0), s1 = orient2d(A.a1, B.a1, A.a0);
       if (s0 * s1 > 0) continue;
-      const int r0 = exact_orient2d(B.a1, A.a0, B.a0, 0, 1),
-                r1 = exact_orient2d(B.a1, A.a1, B.a0, 0, 1);
+      const int r0 = orient2d(B.a1, A.a0, B.a0), r1 = orient2d(B.a1, A.a1, B.a0);
       if (r0 * r1 > 0) continue;
       if (s0 == 0 || s1 == 0 || r0 == 0 || r1 == 0) return KNTHF_DEGENERATE;
       /* On the given coordinates, exactly: the sign of the crossing (the same
@@ -803,7 +838,10 @@ KNTHF_result KNTHF_of_polygon(int n, const double *const *coord, const KNTHF_lim
   KNTHF_diagram best;
   int best_projected = -1, over = 0;
   const size_t projected_cap = (size_t)std::max(lim.max_crossings, 1) * 50;
-  for (const auto &view : kViews) {
+  for (int k = 0; k < kViews; k++) {
+    if (k >= kFewViews) break;
+    double view[3];
+    view_direction(k, view);
     KNTHF_diagram d;
     const int st = KNTHF_project(n, coord, view, &d);
     if (st == KNTHF_OVER_BUDGET || (st == KNTHF_OK && d.sign.size() > projected_cap)) {
@@ -815,6 +853,7 @@ KNTHF_result KNTHF_of_polygon(int n, const double *const *coord, const KNTHF_lim
     KNTHF_reduce(&d);
     if (best_projected < 0 || d.sign.size() < best.sign.size())
       best = std::move(d), best_projected = projected;
+    if (best.sign.size() <= kSmallDiagram) break; /* cheap as it is */
   }
   KNTHF_result r;
   if (best_projected < 0) {
@@ -959,6 +998,9 @@ class Catalogue {
         add(r, -1, KNTHF_mirror(p));
       }
     }
+    /* by span in u, so that the searches for factors stop early */
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry &a, const Entry &b) { return a.uspan < b.uspan; });
     for (size_t k = 0; k < entries_.size(); k++) by_fp_.emplace(entries_[k].fp, (int)k);
   }
   const std::vector<Entry> &entries() const { return entries_; }
@@ -1041,7 +1083,8 @@ KNTHF_names KNTHF_names_of(const KNTHF_poly &p, const int *rows, int n_rows) {
   if (fp != 0) {
     for (size_t a = 0; a < E.size(); a++) {
       const Entry &A = E[a];
-      if (A.row == 0 || A.uspan > us || A.wmax > wm || !divides(A.det) || !A.fp) continue;
+      if (A.uspan > us) break;
+      if (A.row == 0 || A.wmax > wm || !divides(A.det) || !A.fp) continue;
       const uint64_t need2 = mod_mul(fp, A.fp_inv);
       cat.each_with(need2, [&](int b) {
         if ((size_t)b < a || E[b].row == 0) return;
@@ -1050,7 +1093,8 @@ KNTHF_names KNTHF_names_of(const KNTHF_poly &p, const int *rows, int n_rows) {
       if (n_rows > 0) continue; /* no table row is a sum of three */
       for (size_t b = a; b < E.size(); b++) {
         const Entry &B = E[b];
-        if (B.row == 0 || A.uspan + B.uspan > us || A.wmax + B.wmax > wm || !B.fp) continue;
+        if (A.uspan + B.uspan > us) break;
+        if (B.row == 0 || A.wmax + B.wmax > wm || !B.fp) continue;
         if (det > 0 && (B.det <= 0 || (det / std::max(A.det, 1LL)) % B.det != 0)) continue;
         const uint64_t need3 = mod_mul(need2, B.fp_inv);
         cat.each_with(need3, [&](int c) {

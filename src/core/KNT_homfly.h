@@ -62,12 +62,15 @@
 /* Rows of the known-knot table: the primes, then 91 sums of two. */
 #define KNTHF_TABLE_ROWS 893
 
-/* Largest reduced diagram attempted by default; the table knots have at most
- * 11, a trefoil sum of three at most 9, and diagrams of 40 crossings that
- * are not made of such pieces can take seconds. */
-#define KNTHF_DEFAULT_MAX_CROSSINGS 40
-/* Skein expansions (memo entries) allowed by default: about 1 s, 300 MB. */
-#define KNTHF_DEFAULT_MAX_WORK 200000
+/* Largest reduced diagram attempted by default. The table knots have at most
+ * 11 crossings; the reduced diagrams of simplified 300-bead random rings have
+ * 8 on average, 1.5% more than 45; sums of three primes to 10 crossings
+ * braided on 12 strands up to 42. Cost grows steeply: 35 crossings take
+ * about 10 ms, 42 about 0.1 s, 55 about 4 s (114,000 expansions). */
+#define KNTHF_DEFAULT_MAX_CROSSINGS 45
+/* Skein expansions (memo entries, some 400 bytes each) allowed by default:
+ * at most about 1 s and 10 MB. */
+#define KNTHF_DEFAULT_MAX_WORK 20000
 
 enum { KNTHF_OK = 0, KNTHF_OVER_BUDGET = 1, KNTHF_DEGENERATE = 2 };
 
