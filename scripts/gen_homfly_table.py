@@ -3,7 +3,8 @@
 
 Usage: scripts/gen_homfly_table.py [knot-tables-dir]
 
-With a directory, data/knot_homfly.tsv is first rewritten from it; the C++
+With a directory, data/knot_homfly.tsv and data/link_homfly.tsv (the oriented
+links to 8 crossings, for the tests) are first rewritten from it; the C++
 table is always written from data/knot_homfly.tsv. The directory holds the knots_N.csv (diagram, symmetry) and
 knots_homflypt_N.csv (polynomial) files of the tables (N = 0, 3 .. 11). The
 polynomial, a homogeneous rational expression in x, y, z of degree 0 for
@@ -88,6 +89,23 @@ def read_tables(src):
             name = r["name"]
             pd = r["native notation"].split("[")[0].strip()
             rows.append((name, SYMMETRY[r["symmetry"]], parse_homfly(polys[name]), pd))
+    return rows
+
+
+LINK_SIZES = [2, 4, 5, 6, 7, 8]
+
+
+def read_links(src):
+    """Oriented links to 8 crossings: name, polynomial terms, diagram."""
+    rows = []
+    for n in LINK_SIZES:
+        with open(src / ("links_%d.csv" % n), encoding="utf-8") as f:
+            diagrams = list(csv.DictReader(f))
+        with open(src / ("links_homflypt_%d.csv" % n), encoding="utf-8") as f:
+            polys = {r["name"]: r["homflypt"] for r in csv.DictReader(f)}
+        for r in diagrams:
+            pd = r["native notation"].split("[")[0].strip()
+            rows.append((r["name"], parse_homfly(polys[r["name"]]), pd))
     return rows
 
 
@@ -212,6 +230,10 @@ def main():
         if [r[0] for r in rows] != ["0_1"] + names[1 : len(rows)]:
             sys.exit("knot names differ from data/knot_table.tsv")
         write_tsv(rows, tsv)
+        out = ["name\thomfly\tdiagram"]
+        for name, terms, pd in read_links(Path(sys.argv[1])):
+            out.append("%s\t%s\t%s" % (name, poly_text(terms), pd))
+        (ROOT / "data" / "link_homfly.tsv").write_text("\n".join(out) + "\n", encoding="utf-8")
     write_cpp(read_tsv(tsv), ROOT / "src" / "core" / "KNT_homfly_table.cpp")
 
 

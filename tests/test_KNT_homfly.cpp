@@ -121,6 +121,47 @@ TEST(KNTHomfly, TableDiagramsAndMirrorsGiveTheirPolynomials) {
   }
 }
 
+/* Oriented links to 8 crossings (two to four components): each diagram's
+ * polynomial is its row's or, for 63 of the 140 rows, whose polynomial in
+ * the tables belongs to another orientation of the same link (L4a_1++, all
+ * crossings positive as drawn, is listed with the polynomial of L4a_1+-),
+ * that of another orientation. */
+TEST(KNTHomfly, TableLinksGiveTheirPolynomials) {
+  struct Link {
+    std::string name, base;
+    KNTHF_poly tabled, computed;
+  };
+  std::vector<Link> links;
+  std::ifstream in(std::string(TORVEX_SOURCE_DIR) + "/data/link_homfly.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::stringstream ss(line);
+    Link l;
+    std::string poly, diagram;
+    std::getline(ss, l.name, '\t');
+    std::getline(ss, poly, '\t');
+    std::getline(ss, diagram, '\t');
+    l.base = l.name.substr(0, l.name.find_first_of("+-"));
+    l.tabled = parse_terms(poly);
+    const KNTHF_result r = KNTHF_of_diagram(KNTHF_diagram_from_notation(diagram));
+    ASSERT_EQ(r.status, KNTHF_OK) << l.name;
+    l.computed = r.poly;
+    links.push_back(l);
+  }
+  ASSERT_EQ(links.size(), 140u);
+  for (const Link &l : links) {
+    bool some = false;
+    for (const Link &m : links)
+      some = some ||
+             (m.base == l.base && (l.computed == m.tabled || l.computed == KNTHF_mirror(m.tabled)));
+    EXPECT_TRUE(some) << l.name << ": " << KNTHF_text(l.computed);
+  }
+  /* the closed braid of four positive crossings, both strands parallel */
+  EXPECT_EQ(KNTHF_of_diagram(KNTHF_diagram_from_braid(2, {1, 1, 1, 1})).poly, links[3].tabled)
+      << links[3].name;
+}
+
 TEST(KNTHomfly, EveryTableKnotIsAmongItsNames) {
   for (const TableRow &t : table_rows()) {
     SCOPED_TRACE(t.name);
