@@ -137,33 +137,34 @@ void drop_crossings(KNTHF_diagram *d, const std::vector<char> &dead) {
   d->sign = std::move(sign);
 }
 
-/* One Reidemeister I or II move, if any; true when one was made. */
-bool local_move(KNTHF_diagram *d) {
+/* Every Reidemeister I and II move the diagram offers on crossings not
+ * touched by another move found in the same sweep (those are independent
+ * and are made together); true when there was one. */
+bool local_moves(KNTHF_diagram *d) {
   const auto at = places(*d);
   std::vector<char> dead(d->sign.size(), 0);
+  bool any = false;
   for (int k = 0; k < (int)d->comps.size(); k++) {
     const auto &c = d->comps[k];
     const int L = (int)c.size();
     for (int i = 0; i < L && L >= 2; i++) {
       const int a = c[i], b = c[(i + 1) % L];
       const int ca = crossing_of(a), cb = crossing_of(b);
+      if (dead[ca] || dead[cb]) continue;
       if (ca == cb) { /* a kink */
-        dead[ca] = 1;
-        drop_crossings(d, dead);
-        return true;
+        dead[ca] = 1, any = true;
+        continue;
       }
       if (is_over(a) != is_over(b) || d->sign[ca] == d->sign[cb]) continue;
       const Place pa = other_place(at[ca], k, i), pb = other_place(at[cb], k, (i + 1) % L);
       if (pa.comp != pb.comp) continue;
       const int M = (int)d->comps[pa.comp].size();
-      if (pb.idx == (pa.idx + 1) % M || pa.idx == (pb.idx + 1) % M) { /* a bigon */
-        dead[ca] = dead[cb] = 1;
-        drop_crossings(d, dead);
-        return true;
-      }
+      if (pb.idx == (pa.idx + 1) % M || pa.idx == (pb.idx + 1) % M) /* a bigon */
+        dead[ca] = dead[cb] = 1, any = true;
     }
   }
-  return false;
+  if (any) drop_crossings(d, dead);
+  return any;
 }
 
 /* Position of each passage's partner in the same component, -1 if elsewhere. */
@@ -480,21 +481,35 @@ class Engine {
         overs += 1 - 2 * (int)is_over(c[i]);
       }
     } else {
+      /* a link: per first component, its best start by the same sweep over
+       * its own crossings, then the whole traversal from there */
       std::vector<char> met(n);
-      for (int k = 0; k < (int)d.comps.size(); k++)
-        for (int i = 0; i < (int)d.comps[k].size(); i++) {
-          traverse(d, at, {k, i}, &tr, nullptr, nullptr);
-          int overs = 0;
-          std::fill(met.begin(), met.end(), 0);
-          for (const Place &st : tr.comps) {
-            const auto &c = d.comps[st.comp];
-            for (size_t t = 0; t < c.size(); t++) {
-              const int p = c[(st.idx + t) % c.size()];
-              if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, overs += is_over(p);
-            }
-          }
-          consider(overs, {k, i});
+      for (int k = 0; k < (int)d.comps.size(); k++) {
+        const auto &c = d.comps[k];
+        const int L = (int)c.size();
+        std::fill(met.begin(), met.end(), 0);
+        int own = 0, overs = 0;
+        for (int p : c)
+          if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, own++, overs += is_over(p);
+        int best_i = 0, best_k = -1;
+        for (int i = 0; i < L; i++) {
+          const int b = std::min(own - overs, overs);
+          if (best_k < 0 || b < best_k) best_k = b, best_i = i;
+          if (at[crossing_of(c[i])][0].comp == at[crossing_of(c[i])][1].comp)
+            overs += 1 - 2 * (int)is_over(c[i]);
         }
+        traverse(d, at, {k, best_i}, &tr, nullptr, nullptr);
+        std::fill(met.begin(), met.end(), 0);
+        int all = 0;
+        for (const Place &st : tr.comps) {
+          const auto &cc = d.comps[st.comp];
+          for (size_t t = 0; t < cc.size(); t++) {
+            const int p = cc[(st.idx + t) % cc.size()];
+            if (!met[crossing_of(p)]) met[crossing_of(p)] = 1, all += is_over(p);
+          }
+        }
+        consider(all, {k, best_i});
+      }
     }
     traverse(d, at, best_start, &tr, nullptr, nullptr);
     std::vector<int> bad;
@@ -806,7 +821,7 @@ int KNTHF_project(int n, const double *const *coord, const double view[3], KNTHF
 }
 
 void KNTHF_reduce(KNTHF_diagram *d) {
-  while (local_move(d) || nugatory_move(d)) {}
+  while (local_moves(d) || nugatory_move(d)) {}
 }
 
 /* ---------- public: polynomials ---------- */
@@ -839,7 +854,7 @@ KNTHF_result KNTHF_of_polygon(int n, const double *const *coord, const KNTHF_lim
   int best_projected = -1, over = 0;
   const size_t projected_cap = (size_t)std::max(lim.max_crossings, 1) * 50;
   for (int k = 0; k < kViews; k++) {
-    if (k >= kFewViews) break;
+    if (k >= kFewViews && best_projected >= 0 && best.sign.size() <= kLargeDiagram) break;
     double view[3];
     view_direction(k, view);
     KNTHF_diagram d;
@@ -850,6 +865,8 @@ KNTHF_result KNTHF_of_polygon(int n, const double *const *coord, const KNTHF_lim
     }
     if (st != KNTHF_OK) continue;
     const int projected = (int)d.sign.size();
+    /* reduction rarely removes two thirds: not worth reducing */
+    if (best_projected >= 0 && (size_t)projected > 3 * best.sign.size() + 16) continue;
     KNTHF_reduce(&d);
     if (best_projected < 0 || d.sign.size() < best.sign.size())
       best = std::move(d), best_projected = projected;

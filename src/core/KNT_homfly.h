@@ -28,12 +28,14 @@
  * skein expansions, or coefficients past 64 bits give KNTHF_OVER_BUDGET
  * (no polynomial), never a hang; memory stays proportional to max_work.
  *
- * Polygons: a closed polygon is projected along several fixed directions
- * (proper rotations: handedness is kept); crossings and over/under are
- * decided with exact predicates on the rotated coordinates, a direction
- * with a degenerate projection (a bead over a segment, segments meeting in
- * space) is skipped, and the reduced diagram with the fewest crossings is
- * used. Callers pass the simplified polygon (fewer beads, fewer crossings).
+ * Polygons: a closed polygon is projected along fixed directions (proper
+ * rotations: handedness is kept; six views, all 32 when the best reduced
+ * diagram keeps more than 20 crossings); crossings are decided with exact
+ * predicates on the rotated coordinates, over/under and crossing signs
+ * exactly on the given ones. A view with a degenerate projection (a bead
+ * over a segment, segments meeting in space) is skipped, and the reduced
+ * diagram with the fewest crossings is used. Callers pass the simplified
+ * polygon (fewer beads, fewer crossings).
  *
  * Names: the catalogue is the unknot, the 801 prime knots to 11 crossings
  * (the table's diagram is the '+' handedness, its mirror image '-') and the
@@ -64,9 +66,9 @@
 
 /* Largest reduced diagram attempted by default. The table knots have at most
  * 11 crossings; the reduced diagrams of simplified 300-bead random rings have
- * 8 on average, 1.5% more than 45; sums of three primes to 10 crossings
- * braided on 12 strands up to 42. Cost grows steeply: 35 crossings take
- * about 10 ms, 42 about 0.1 s, 55 about 4 s (114,000 expansions). */
+ * 8 on average, 0.4% more than 45; sums of three primes to 10 crossings
+ * braided on 12 strands up to 42. Cost grows steeply and varies: 30
+ * crossings take about 5 ms, 40 up to 0.1 s, 55 several seconds. */
 #define KNTHF_DEFAULT_MAX_CROSSINGS 45
 /* Skein expansions (memo entries, some 400 bytes each) allowed by default:
  * at most about 1 s and 10 MB. */
