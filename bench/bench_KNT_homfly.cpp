@@ -63,67 +63,68 @@ void BM_HomflyNamesWholeTable(benchmark::State &state) {
 }
 BENCHMARK(BM_HomflyNamesWholeTable)->Unit(benchmark::kMillisecond);
 
-/* 300-bead closed random walks (arg: how many distinct rings, cycled),
- * simplified once beforehand: the polynomial and names per ring. */
+const int kRings = 1000;
+
+/* Closed 300-bead random walks, simplified once (the shuffled simplification
+ * of an identification, fixed seed). */
+const std::vector<curve_pts> &rings300() {
+  static const std::vector<curve_pts> r = [] {
+    std::vector<curve_pts> v;
+    for (int s = 0; s < kRings; s++) v.push_back(simplified(curve_random_walk(300, 5000 + s), 7));
+    return v;
+  }();
+  return r;
+}
+
+double per_ring_us(std::chrono::steady_clock::time_point t0, int64_t iterations) {
+  const double us =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  return us / ((double)kRings * (double)iterations);
+}
+
+/* One iteration: the polynomial and names of every ring (per_ring_us is the
+ * mean per ring). */
 void BM_HomflyRing300(benchmark::State &state) {
-  std::vector<curve_pts> rings;
-  for (int s = 0; s < 64; s++) rings.push_back(simplified(curve_random_walk(300, 1000 + s), 7));
-  size_t k = 0, knotted = 0, over = 0, crossings = 0, done = 0;
+  const auto &rings = rings300();
+  size_t knotted = 0, over = 0, crossings = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    curve_owned_table t(rings[k++ % rings.size()]);
-    const KNTHF_exact e = KNTHF_identify(t.n, t.c);
-    knotted += e.names.exact != "UN";
-    over += e.result.status != KNTHF_OK;
-    crossings += e.result.crossings;
-    done++;
+    knotted = over = crossings = 0;
+    for (const curve_pts &p : rings) {
+      curve_owned_table t(p);
+      const KNTHF_exact e = KNTHF_identify(t.n, t.c);
+      knotted += e.names.exact != "UN";
+      over += e.result.status != KNTHF_OK;
+      crossings += e.result.crossings;
+    }
   }
-  state.counters["knotted"] = (double)knotted / done;
-  state.counters["over_budget"] = (double)over / done;
-  state.counters["crossings"] = (double)crossings / done;
+  state.counters["per_ring_us"] = per_ring_us(t0, state.iterations());
+  state.counters["knotted"] = (double)knotted / kRings;
+  state.counters["over_budget"] = (double)over / kRings;
+  state.counters["crossings"] = (double)crossings / kRings;
 }
-BENCHMARK(BM_HomflyRing300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HomflyRing300)->Unit(benchmark::kMillisecond);
 
-/* The same rings with the simplification in the timing. */
-void BM_HomflyRing300WithSimplification(benchmark::State &state) {
-  std::vector<curve_pts> rings;
-  for (int s = 0; s < 64; s++) rings.push_back(curve_random_walk(300, 1000 + s));
-  size_t k = 0;
-  for (auto _ : state) {
-    const curve_pts s = simplified(rings[k++ % rings.size()], 7);
-    curve_owned_table t(s);
-    benchmark::DoNotOptimize(KNTHF_identify(t.n, t.c));
-  }
-}
-BENCHMARK(BM_HomflyRing300WithSimplification)->Unit(benchmark::kMicrosecond);
-
-/* Plain identification of the same rings (simplification, determinants,
- * table), the reference the polynomial's cost is measured against. */
+/* Plain identification of the same rings before simplification
+ * (simplification, determinants, table): the reference. */
 void BM_IdentifyRing300(benchmark::State &state) {
   std::vector<KNTarc *> rings;
-  for (int s = 0; s < 64; s++) rings.push_back(curve_ring(curve_random_walk(300, 1000 + s)));
+  for (int s = 0; s < kRings; s++) rings.push_back(curve_ring(curve_random_walk(300, 5000 + s)));
   KNTID_wspace *ws = KNTID_wspace_init({2 * 1000, 1000, 0});
   int seed = 7;
   initran_(&seed);
-  size_t k = 0;
-  for (auto _ : state) {
-    KNTarc *r = rings[k++ % rings.size()];
-    r->knot_type = KNTid_DEFAULT; /* defeat the per-record cache */
-    r->flag_knot_type = 0;
-    benchmark::DoNotOptimize(KNTID_identify_knot(r, ws));
-  }
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    for (KNTarc *r : rings) {
+      r->knot_type = KNTid_DEFAULT; /* defeat the per-record cache */
+      r->flag_knot_type = 0;
+      benchmark::DoNotOptimize(KNTID_identify_knot(r, ws));
+    }
+  state.counters["per_ring_us"] = per_ring_us(t0, state.iterations());
   KNTID_free_wspace(ws);
   for (KNTarc *r : rings) KNTfree_arc(r);
 }
-BENCHMARK(BM_IdentifyRing300)->Unit(benchmark::kMicrosecond);
-
-/* Only the simplification, for the difference. */
-void BM_SimplifyRing300(benchmark::State &state) {
-  std::vector<curve_pts> rings;
-  for (int s = 0; s < 64; s++) rings.push_back(curve_random_walk(300, 1000 + s));
-  size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(simplified(rings[k++ % rings.size()], 7));
-}
-BENCHMARK(BM_SimplifyRing300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdentifyRing300)->Unit(benchmark::kMillisecond);
 
 /* Sums of two or three primes to 10 crossings as one braid (each word shifted
  * past the strands before it, at most 12 strands), simplified; arg: the

@@ -10,8 +10,10 @@
 
 #include "KNT_homfly.h"
 #include "KNT_identify.h"
+#include "KNT_arc.h"
 #include "braid_polygon.h"
 #include "curves.h"
+#include "prng.h"
 #include "torvex/error.h"
 
 namespace {
@@ -93,6 +95,18 @@ KNTHF_names polygon_names(const curve_pts &pts, const int *rows = nullptr, int n
   const KNTHF_exact e = KNTHF_identify(t.n, t.c, rows, n_rows);
   EXPECT_EQ(e.result.status, KNTHF_OK);
   return e.names;
+}
+
+/* The specified (first-match) name's row of a polygon. */
+int table_row(const curve_pts &pts) {
+  int seed = 4242;
+  initran_(&seed);
+  KNTID_wspace *ws = KNTID_wspace_init({200, 100, 0});
+  KNTarc *ring = curve_ring(pts);
+  const int row = KNTID_identify_knot(ring, ws).k_id;
+  KNTfree_arc(ring);
+  KNTID_free_wspace(ws);
+  return row;
 }
 
 curve_pts mirrored(curve_pts pts) {
@@ -247,6 +261,7 @@ TEST(KNTHomfly, PolygonsNamedWithHandednessUnderRotations) {
     }
     const std::string hand = first.names.chirality;
     const std::string flipped = hand == "+" ? "-" : hand == "-" ? "+" : hand;
+    EXPECT_EQ(table_row(c.pts), table_row(mirrored(c.pts))); /* the specified name stays */
     for (uint64_t seed = 1; seed <= 12; seed++) {
       const curve_pts turned = curve_rotated(c.pts, seed);
       const KNTHF_names n = polygon_names(turned);
