@@ -246,6 +246,7 @@ TEST(KNTHomfly, PolygonsNamedWithHandednessUnderRotations) {
       {"8_20", braid_polygon(3, {1, 1, 1, -2, -1, -1, -1, -2}, 8), "8_20", nullptr},
       {"6_1", braid_polygon(4, {1, 1, 2, -1, -3, 2, -3}, 8), "6_1", nullptr},
       {"5_2", braid_polygon(3, {1, 1, 1, 2, -1, 2}, 8), "5_2", nullptr},
+      {"three trefoils", braid_polygon(4, {1, 1, 1, 2, 2, 2, -3, -3, -3}, 8), "3_1#3_1#-3_1", "+"},
       {"granny and figure-eight", braid_polygon(5, {1, 1, 1, 2, 2, 2, 3, -4, 3, -4}, 8),
        "3_1#3_1#4_1", "+"},
   };

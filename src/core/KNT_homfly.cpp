@@ -733,6 +733,7 @@ KNTHF_diagram KNTHF_diagram_from_notation(const std::string &text) {
 
 int KNTHF_project(int n, const double *const *coord, const double view[3], KNTHF_diagram *out) {
   if (n < 3) failed("HOMFLY-PT: a closed polygon needs three beads or more\n");
+  if (!coord) failed("HOMFLY-PT: no coordinates\n");
   /* a proper rotation taking view to the third axis */
   double v[3] = {view[0], view[1], view[2]};
   const double vn = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -748,6 +749,7 @@ int KNTHF_project(int n, const double *const *coord, const double view[3], KNTHF
   std::vector<std::array<double, 3>> P(n);
   for (int k = 0; k < n; k++) {
     const double *c = coord[k];
+    if (!c) failed("HOMFLY-PT: a bead without coordinates\n");
     if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]))
       failed("HOMFLY-PT: a coordinate is not a finite number\n");
     P[k] = {e1[0] * c[0] + e1[1] * c[1] + e1[2] * c[2], e2[0] * c[0] + e2[1] * c[1] + e2[2] * c[2],
