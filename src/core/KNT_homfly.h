@@ -66,7 +66,7 @@
 
 /* Largest reduced diagram attempted by default. The table knots have at most
  * 11 crossings; the reduced diagrams of simplified 300-bead random rings have
- * 8 on average, 0.4% more than 45; sums of three primes to 10 crossings
+ * 5 to 8 on average, 0.4% more than 45; sums of three primes to 10 crossings
  * braided on 12 strands up to 42. Cost grows steeply and varies: 30
  * crossings take about 5 ms, 40 up to 0.1 s, 55 several seconds. */
 #define KNTHF_DEFAULT_MAX_CROSSINGS 45
@@ -155,7 +155,10 @@ long long KNTHF_determinant(const KNTHF_poly &p);
 /* The catalogue knots with polynomial p. With rows (table rows 0..892, as
  * KNTID_candidates gives them), only those rows count: a prime row in
  * either handedness, a sum row (A#B) with either handedness of each factor;
- * n_rows 0: the whole catalogue. */
+ * n_rows 0: the whole catalogue. Every knot with p has the determinants of
+ * p, so the whole catalogue never leaves the candidates; restricted to the
+ * rows it only loses the knots outside the table (a sum of three trefoils
+ * has 8_10's determinants and no row). */
 KNTHF_names KNTHF_names_of(const KNTHF_poly &p, const int *rows = nullptr, int n_rows = 0);
 
 struct KNTHF_exact {
