@@ -120,21 +120,23 @@ void check_diagram(const KNTHF_diagram &d) {
  * the live crossings are numbered anew in order of their old numbers. */
 void drop_crossings(KNTHF_diagram *d, const std::vector<char> &dead) {
   std::vector<int> renum(d->sign.size(), -1);
-  std::vector<int> sign;
+  size_t live = 0;
   for (size_t c = 0; c < d->sign.size(); c++)
-    if (!dead[c]) renum[c] = (int)sign.size(), sign.push_back(d->sign[c]);
-  std::vector<std::vector<int>> comps;
-  for (const auto &comp : d->comps) {
-    std::vector<int> kept;
+    if (!dead[c]) renum[c] = (int)live, d->sign[live++] = d->sign[c];
+  d->sign.resize(live);
+  size_t kept_comps = 0;
+  for (size_t k = 0; k < d->comps.size(); k++) {
+    std::vector<int> &comp = d->comps[k];
+    size_t kept = 0;
     for (int p : comp)
-      if (!dead[crossing_of(p)]) kept.push_back(2 * renum[crossing_of(p)] + (p & 1));
-    if (kept.empty())
+      if (!dead[crossing_of(p)]) comp[kept++] = 2 * renum[crossing_of(p)] + (p & 1);
+    comp.resize(kept);
+    if (kept == 0)
       d->loops++;
-    else
-      comps.push_back(std::move(kept));
+    else if (kept_comps++ != k)
+      d->comps[kept_comps - 1].swap(comp);
   }
-  d->comps = std::move(comps);
-  d->sign = std::move(sign);
+  d->comps.resize(kept_comps);
 }
 
 /* Every Reidemeister I and II move the diagram offers on crossings not
