@@ -29,8 +29,8 @@ std::vector<KNTCLI_option> identify_options(void) {
   opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
                   "add a column of candidates: every table row with the ring's two determinants, "
                   "fewest crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."});
-  const int last[] = {KNTM_OPT_NAME, KNTM_OPT_CHAIN, KNTSO_OPT_MODEL, KNTM_OPT_GAPS,
-                      KNTM_OPT_OUTDIR};
+  const int last[] = {KNTM_OPT_NAME, KNTM_OPT_INVARIANT, KNTM_OPT_CHAIN, KNTSO_OPT_MODEL,
+                      KNTM_OPT_GAPS, KNTM_OPT_OUTDIR};
   for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   return opts;
 }
@@ -109,7 +109,8 @@ identify_args parse_command_line(int argc, char **argv) {
 }
 
 void print_header(const identify_args &args) {
-  printf("# index Adet_1 Adet_2 knot%s\n", args.param.candidates ? " candidates" : "");
+  printf("# index Adet_1 Adet_2 knot%s%s\n", args.param.candidates ? " candidates" : "",
+         args.param.invariant ? " exact chirality" : "");
 }
 
 /* One configuration (param->counter): its line on param->lines; in
@@ -135,10 +136,22 @@ void identify_configuration(param_t *param, KNTarc *ring) {
     KNTID_candidates_text(candidates, sizeof candidates, id);
     fprintf(out, "\t%s", candidates);
   }
+  /* --invariant homfly: the polygon identification just simplified. */
+  KNTRP_exact exact;
+  if (param->invariant && id.k_id != KNTID_NOT_IDENTIFIABLE) {
+    const KNTR_exact e = KNTR_exact_identified(param->ws);
+    exact = {e.exact, e.chirality};
+  }
+  if (param->invariant) {
+    fprintf(out, "\t%s\t%s", exact.exact.c_str(), exact.chirality.c_str());
+    KNTCF_count_exact(param, exact.exact);
+  }
   fputc('\n', out);
   check_written(out, "the standard output"); /* on record before the next */
   if (KNTM_report *report = param->report) {
+    if (param->invariant) report->key.exact = &exact;
     if (report->table) KNTRP_table_row(report->table, &report->key, id, nullptr, -1, -1, -1);
+    report->key.exact = nullptr;
     if (report->events)
       KNTRP_summary_conf_line(report->events, id);
     else

@@ -59,6 +59,11 @@ const char *search_name(Search s); /* "BU", "TD", "UNS" */
  * simplest: 3_1#3_1 instead of 8_20). The determinants are the same. */
 enum class Naming { First, Simplest };
 
+/* A stronger invariant than the two determinants (--invariant): none (the
+ * default), or the HOMFLY-PT polynomial of the simplified diagram, which
+ * narrows the candidates to an exact type with its handedness. */
+enum class Invariant { None, Homfly };
+
 struct Settings {
   int seed = 1;                                /* -r */
   std::vector<Search> searches = {Search::BU}; /* run in the order BU, TD, UNS */
@@ -82,6 +87,9 @@ struct Settings {
    * arc's knot type depends on the arc alone and the searches may use
    * several threads. Results differ from the default sequential stream. */
   bool arc_streams = false;
+  /* --invariant homfly: Knot::exact and Knot::chirality of the chain and of
+   * every reported arc (the searches and their arcs are unchanged). */
+  Invariant invariant = Invariant::None;
 };
 
 /* A knot type. row: the table row (0 the unknot), -1 not in the table,
@@ -96,6 +104,16 @@ struct Knot {
   /* Names of every table row with the same two determinants, fewest
    * crossings first, ties in table order (empty outside the table). */
   std::vector<std::string> candidates;
+  /* With Invariant::Homfly: the table knots (mirror images apart) whose
+   * HOMFLY-PT is the chain's: one name ("3_1", "3_1#3_1", "3_1#-3_1" for a
+   * square knot, "8_20"), several joined by '|' where the polynomial cannot
+   * tell them apart, "" when none matches or the diagram is over the
+   * polynomial's budget (exact_status says which); chirality "+" (the
+   * table's diagram), "-" (its mirror image), "a" (amphicheiral) or "?"
+   * (undecided). Empty without the invariant. */
+  std::string exact;
+  std::string chirality;
+  std::string exact_status; /* "", "ok", "over budget", "degenerate" */
   bool knotted() const { return identifiable && row != 0; }
 };
 

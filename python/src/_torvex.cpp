@@ -119,6 +119,12 @@ torvex::Chain chain_of(const array_f64 &xyz, bool ring) {
   return c;
 }
 
+torvex::Invariant invariant_of(const std::string &name) {
+  if (name.empty()) return torvex::Invariant::None;
+  if (name == "homfly") return torvex::Invariant::Homfly;
+  throw torvex::Error("unknown invariant \"" + name + "\" (homfly)");
+}
+
 torvex::Naming naming_of(const std::string &name) {
   if (name == "first") return torvex::Naming::First;
   if (name == "simplest") return torvex::Naming::Simplest;
@@ -260,6 +266,9 @@ PYBIND11_MODULE(_torvex, m) {
       .def_readonly("reason", &torvex::Knot::reason)
       .def_property_readonly("candidates",
                              [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
+      .def_readonly("exact", &torvex::Knot::exact)
+      .def_readonly("chirality", &torvex::Knot::chirality)
+      .def_readonly("exact_status", &torvex::Knot::exact_status)
       .def_property_readonly("knotted", &torvex::Knot::knotted)
       .def("__eq__", [](const torvex::Knot &a, const torvex::Knot &b) { return same_knot(a, b); })
       .def("__hash__",
@@ -320,23 +329,25 @@ PYBIND11_MODULE(_torvex, m) {
   m.def(
       "identify",
       [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming,
-         torvex::Workspace *ws) {
+         torvex::Workspace *ws, const std::string &invariant) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
+        s.invariant = invariant_of(invariant);
         torvex::Workspace &w = workspace_or_own(ws);
         return interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
-      py::arg("naming"), py::arg("workspace") = nullptr);
+      py::arg("naming"), py::arg("workspace") = nullptr, py::arg("invariant") = "");
 
   m.def(
       "identify_many",
       [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming,
-         int threads) {
+         int threads, const std::string &invariant) {
         const int rings = static_cast<int>(xyz.shape(0));
         const int beads = static_cast<int>(xyz.shape(1));
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         s.threads = threads;
+        s.invariant = invariant_of(invariant);
         torvex::Workspace &w = thread_workspace();
         std::vector<torvex::Knot> ks = interruptible(
             w, [&] { return torvex::identify_many(xyz.data(), rings, beads, s, &w); },
@@ -344,25 +355,27 @@ PYBIND11_MODULE(_torvex, m) {
         return ks;
       },
       py::arg("xyz"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
-      py::arg("threads") = 1);
+      py::arg("threads") = 1, py::arg("invariant") = "");
 
   m.def(
       "locate",
       [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
          int seed, int bracket_start, int bracket_end, int max_crossings, const std::string &naming,
-         int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws) {
+         int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws,
+         const std::string &invariant) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
                                          max_crossings, naming, closure_budget);
         s.arc_streams = arc_streams;
         s.threads = threads;
+        s.invariant = invariant_of(invariant);
         torvex::Workspace &w = workspace_or_own(ws);
         return interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
       py::arg("closure_budget"), py::arg("arc_streams") = false, py::arg("threads") = 1,
-      py::arg("workspace") = nullptr);
+      py::arg("workspace") = nullptr, py::arg("invariant") = "");
 
   m.def(
       "close",

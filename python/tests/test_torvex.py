@@ -534,3 +534,23 @@ def test_a_wrong_beads_is_named_in_a_warning(dump):
         warnings.simplefilter("error", UserWarning)
         warnings.filterwarnings("ignore", message="(Reader has no dt|Guessed all Masses)")
         torvex.analyze(universe(path), beads=120, stop=1)
+
+
+def test_the_homfly_invariant_settles_granny_and_square_and_handedness():
+    def sq():
+        g = granny()
+        half = len(g) // 2
+        g[half:, 2] *= -1  # mirror the second factor's heights: a square knot
+        return g
+    g = torvex.identify(granny(), invariant="homfly")
+    assert (g.name, g.exact, g.chirality, g.exact_status) == ("8_20", "3_1#3_1", "+", "ok")
+    t = torvex.identify(trefoil(), invariant="homfly")
+    m = torvex.identify(trefoil() * [1, 1, -1], invariant="homfly")
+    assert t.exact == m.exact == "3_1" and {t.chirality, m.chirality} == {"+", "-"}
+    assert torvex.identify(trefoil()).exact == ""
+    res = torvex.locate(trefoil(), invariant="homfly")
+    assert res.knot.exact == "3_1" and all(a.knot.exact == "3_1" for a in res.searches["BU"])
+    assert [(a.start, a.end) for a in res.searches["BU"]] == \
+        [(a.start, a.end) for a in torvex.locate(trefoil()).searches["BU"]]
+    with pytest.raises(ValueError, match="invariant must be"):
+        torvex.identify(trefoil(), invariant="jones")

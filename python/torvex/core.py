@@ -107,8 +107,14 @@ def _budget(closure_budget) -> int:
     return b
 
 
+def _invariant(invariant) -> str:
+    if invariant not in (None, "homfly"):
+        raise ValueError("invariant must be None or \"homfly\", not %r" % (invariant,))
+    return invariant or ""
+
+
 def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads=1,
-             workspace=None):
+             workspace=None, invariant=None):
     """The knot of one chain ((N, 3) array), as Torvex_identify -r seed
     finds it for a ring. A stack of rings ((K, N, 3)) gives a list, ring i
     seeded as Torvex_identify -j numbers it (stream_seed(seed, i)).
@@ -116,7 +122,8 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
     "first" (the default) or "simplest" (fewest crossings: 3_1#3_1, not
     8_20), as --name; the determinants and candidates are the same.
     threads: for a stack, the threads sharing its rings (0: one per core);
-    the results do not depend on it."""
+    the results do not depend on it. invariant="homfly" (--invariant homfly)
+    adds the exact type and handedness (Knot.exact, Knot.chirality)."""
     naming = _naming(naming)
     a = np.asarray(xyz)
     if a.ndim == 3:
@@ -127,15 +134,16 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
         flat = coordinates(a.reshape(-1, 3))
         stack = flat.reshape(a.shape)
         return _torvex.identify_many(stack, _seed(seed), _crossings(max_crossings), naming,
-                                     _threads(threads))
+                                     _threads(threads), _invariant(invariant))
     a = coordinates(a)
     return _torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
-                            workspace)
+                            workspace, _invariant(invariant))
 
 
 def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
            bracket: Optional[Sequence[int]] = None, max_crossings=0, naming="first",
-           closure_budget=0, arc_streams=False, threads=1, workspace=None) -> Located:
+           closure_budget=0, arc_streams=False, threads=1, workspace=None,
+           invariant=None) -> Located:
     """Identification and the searches for the knotted arcs (-b, -t, -u;
     refine as -e; bracket (start, end) as -F start -T end, None for either
     end leaves it open; naming as in identify, --name). closure_budget: the
@@ -143,7 +151,9 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     stops with no arcs, the knot kept, and is named in stopped_searches.
     arc_streams: every arc closed from its own random stream (as
     --arc-streams), so the searches may use threads (0: one per core) with
-    the same results for any number; results differ from the default."""
+    the same results for any number; results differ from the default.
+    invariant="homfly": the exact type and handedness of the chain and of
+    every reported arc (Knot.exact, Knot.chirality); the arcs are the same."""
     naming = _naming(naming)
     closure_budget = _budget(closure_budget)
     a = coordinates(xyz)
@@ -159,7 +169,7 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     ordered = [s for s in SEARCHES if s in searches]
     return _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
                           _crossings(max_crossings), naming, closure_budget, bool(arc_streams),
-                          _threads(threads), workspace)
+                          _threads(threads), workspace, _invariant(invariant))
 
 
 def close(xyz, seed=None) -> np.ndarray:

@@ -109,6 +109,12 @@ Knot to_knot(KNTid id, const char *reason = nullptr, int rule = KNTID_NAME_FIRST
   return k;
 }
 
+void set_exact(Knot *k, const KNTR_exact &e) {
+  k->exact = e.exact;
+  k->chirality = e.chirality;
+  k->exact_status = e.status;
+}
+
 /* The API's sink: the values the result files would hold. */
 class value_sink : public KNTR_sink {
  public:
@@ -118,7 +124,15 @@ class value_sink : public KNTR_sink {
     out_->knot = to_knot(KNTid_NOT_IDENTIFIABLE, reason, rule_);
   }
   void simplified(int, int simplified_beads) override { out_->simplified_beads = simplified_beads; }
-  void identified(KNTid id) override { out_->knot = to_knot(id, nullptr, rule_); }
+  void identified(KNTid id) override {
+    out_->knot = to_knot(id, nullptr, rule_);
+    if (has_exact_) set_exact(&out_->knot, exact_);
+  }
+  void exact(const KNTR_exact &e) override { /* comes right before identified() */
+    exact_ = e;
+    has_exact_ = true;
+  }
+  void exact_arcs(int, const std::vector<KNTR_exact> &e) override { arc_exact_ = e; }
   void stopped(int i, KNTid) override {
     SearchResult r;
     r.search = static_cast<Search>(i);
@@ -135,24 +149,31 @@ class value_sink : public KNTR_sink {
         Arc arc;
         KNTR_arc_span(chain, a, ring_ ? 0 : shift_, &arc.start, &arc.end, &arc.length);
         arc.knot = to_knot(a->knot_type, nullptr, rule_);
+        if (r.arcs.size() < arc_exact_.size()) set_exact(&arc.knot, arc_exact_[r.arcs.size()]);
         r.arcs.push_back(arc);
       }
     }
     out_->searches.push_back(r);
+    arc_exact_.clear();
   }
 
  private:
+  std::vector<KNTR_exact> arc_exact_;
+  KNTR_exact exact_;
+  bool has_exact_ = false;
   int rule_;
   bool ring_;
   int shift_;
   Result *out_;
 };
 
-Knot identify_record(KNT_ws *ws, KNTarc *ring, int seed, Naming naming) {
+Knot identify_record(KNT_ws *ws, KNTarc *ring, const Settings &s, int seed) {
   KNTWS_seed(ws, seed);
   char reason[128];
   const KNTid id = KNTR_identify_ring(ws, ring, reason, sizeof reason);
-  return to_knot(id, reason, name_rule(naming));
+  Knot k = to_knot(id, reason, name_rule(s.naming));
+  if (s.invariant == Invariant::Homfly && k.identifiable) set_exact(&k, KNTR_exact_identified(ws));
+  return k;
 }
 
 } // namespace
@@ -206,7 +227,7 @@ Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace
   }
   KNT_ws *ws = ready(workspace, settings);
   KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
-  return identify_record(ws, rec.get(), settings.seed, settings.naming);
+  return identify_record(ws, rec.get(), settings, settings.seed);
 }
 
 Knot identify(const Chain &chain, const Settings &settings) {
@@ -229,7 +250,7 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const S
     for (int i; (i = next.fetch_add(1)) < rings;) {
       KNTWS_check(ws);
       KNTarc_ptr rec = to_record(xyz + 3 * static_cast<size_t>(i) * beads, beads, true);
-      out[i] = identify_record(ws, rec.get(), prng_stream_seed(settings.seed, i), settings.naming);
+      out[i] = identify_record(ws, rec.get(), settings, prng_stream_seed(settings.seed, i));
     }
   });
   return out;

@@ -26,6 +26,7 @@ KNTRP_key key_of(const KNTT_conf &c) {
   k.beads = c.chain->len;
   k.residues = nullptr;
   k.map = nullptr;
+  k.exact = nullptr;
   return k;
 }
 
@@ -90,6 +91,7 @@ void compute_for_workers(void *ctx, long index, const std::string &rec, FILE **o
   w->residues = KNTSO_get_residues(rec, &pos);
   key.residues = param->report && param->report->structure_columns ? &w->residues : nullptr;
   key.map = nullptr;
+  key.exact = nullptr;
   KNTarc *chain = KNTW_get_arc(rec, &pos);
   param->counter = (int)index;
   size_t k = 0;

@@ -141,6 +141,14 @@ const shared_row kShared[] = {
      "run on this many worker processes (0: one per available core); each ring gets its own "
      "random stream from the seed and its index, so the output does not depend on the number "
      "of workers."},
+    {{KNTM_OPT_INVARIANT, "invariant", KNTCLI_TEXT, "homfly",
+      "also the exact type and handedness from the HOMFLY-PT polynomial of the simplified "
+      "diagram, of each configuration and reported arc: exact and chirality columns in the -o "
+      "table (3_1#3_1 or 3_1#-3_1 where the determinants say 8_20; + - a ?). The knot "
+      "column, the arcs and the result files stay as they are."},
+     "also the exact type and handedness from the HOMFLY-PT polynomial of the simplified "
+     "diagram: exact and chirality columns in the lines and the -o table, and the summary "
+     "counts the rings it settled. The knot column stays as it is."},
     {{KNTM_OPT_NAME, "name", KNTCLI_TEXT, "rule",
       "knot names printed: first (default), the first table row with the two determinants; "
       "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20). "
@@ -196,6 +204,7 @@ std::vector<KNTCLI_option> locator_options(void) {
                   "complement stays unknotted), so the knotted length no longer depends on the "
                   "seed."});
   opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_NAME));
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_INVARIANT));
   for (const KNTCLI_option &o : KNTSO_options()) opts.push_back(o);
   opts.push_back({KNTM_OPT_MAP, "map", KNTCLI_FLAG, nullptr,
                   "also write the knot fingerprint: the knot type of every subchain (see "
@@ -468,6 +477,13 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
     case KNTSO_OPT_MODEL:
       KNTSO_apply(&param->structure, code, text);
       return true;
+    case KNTM_OPT_INVARIANT:
+      if (strcmp(text, "homfly") != 0) {
+        fprintf(stderr, "Unknown invariant \"%s\" (--invariant homfly).\n", text);
+        program_exit(1);
+      }
+      param->invariant = 1;
+      return true;
     case KNTM_OPT_NAME:
       if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
         fprintf(stderr, "Unknown naming rule \"%s\" (--name first or simplest).\n", text);
@@ -504,6 +520,7 @@ void set_default_behaviour(param_t *param) {
   param->counter = 0;
   param->ws = nullptr;
   param->arc_streams = 0;
+  param->invariant = 0;
   param->threads = 1;
   param->f_arc_start = 0;
   param->f_arc_end = 0;

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdio>
 
+#include <vector>
+
 #include "KNT_arc.h"
 #include "KNT_closures.h"
 #include "KNT_ws.h"
@@ -32,6 +34,7 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_OUTDIR 1006     /* option code of --outdir (no letter) */
 #define KNTM_OPT_ARC_STREAMS 1030 /* --arc-streams */
 #define KNTM_OPT_THREADS 1031     /* --threads N */
+#define KNTM_OPT_INVARIANT 1032   /* --invariant homfly */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -106,6 +109,11 @@ struct param_t {
    * on this many threads (0: one per core). */
   int arc_streams;
   int threads;
+  /* --invariant homfly: the exact type of each configuration and reported
+   * arc, into the table (and Torvex_identify's lines). */
+  int invariant;
+  KNTRP_exact conf_exact;              /* of the configuration being written */
+  std::vector<KNTRP_exact> arc_exact;  /* of the arcs of the search being written */
   /* --map, --map-stride: the knot fingerprint of every configuration. */
   int map;
   int map_stride;                 /* 0: KNT_map's default */

@@ -41,8 +41,13 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
   int arcs = 0;
   char knot_txt[KNTM_KNOT_TXT];
   char field[96];
+  size_t k = 0; /* the arc's place among the search's records */
   for (KNTarc *a = knt_ptr; a != nullptr; a = a->next) {
     if (a->arc_type != sM->arc_id) continue;
+    if (param->invariant && param->report)
+      param->report->key.exact =
+          k < param->arc_exact.size() ? &param->arc_exact[k] : &param->conf_exact;
+    k++;
     int start, end, length;
     result_arc_span(knt_ptr, a, shift, &start, &end, &length);
     const KNTid shown = KNTID_named(a->knot_type, param->name_rule);
@@ -69,6 +74,7 @@ void print_results(KNTarc *knt_ptr, searchManager_t *sM, int cnt, param_t *param
       print_separator();
     }
   }
+  if (param->invariant && param->report) param->report->key.exact = &param->conf_exact;
   line += "\n";
   fputs(line.c_str(), sM->fout);
   check_written(sM->fout, sM->fout_name);

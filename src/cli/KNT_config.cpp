@@ -58,7 +58,13 @@ void write_map(param_t *param, const KNTMAP_map &m, bool ring) {
 class file_sink : public KNTR_sink {
  public:
   file_sink(param_t *param, bool ring) : param_(param), ring_(ring) {}
-  void not_identifiable(const char *reason) override { print_not_identifiable(param_, reason); }
+  void not_identifiable(const char *reason) override {
+    if (param_->invariant && param_->report) { /* the columns stay, empty */
+      param_->conf_exact = KNTRP_exact();
+      param_->report->key.exact = &param_->conf_exact;
+    }
+    print_not_identifiable(param_, reason);
+  }
   void mapped(const KNTMAP_map &m) override { write_map(param_, m, ring_); }
   void simplified(int beads, int simplified_beads) override {
     if (param_->quiet) return; /* -q: a long run can be watched without them */
@@ -67,7 +73,18 @@ class file_sink : public KNTR_sink {
         ring_ ? "knt_ptr->len %d -- knt_rect->len %d\n" : "closed_arc.len %d -- knt_rect->len %d\n",
         beads, simplified_beads);
   }
-  void identified(KNTid id) override { report_identity(param_, id); }
+  void identified(KNTid id) override {
+    if (param_->invariant && param_->report) param_->report->key.exact = &param_->conf_exact;
+    report_identity(param_, id);
+  }
+  void exact(const KNTR_exact &e) override {
+    param_->conf_exact = {e.exact, e.chirality};
+    KNTCF_count_exact(param_, e.exact);
+  }
+  void exact_arcs(int, const std::vector<KNTR_exact> &e) override {
+    param_->arc_exact.clear();
+    for (const KNTR_exact &x : e) param_->arc_exact.push_back({x.exact, x.chirality});
+  }
   void stopped(int i, KNTid id) override { print_not_localised(param_, &param_->search[i], id); }
   void searched(int i, KNTarc *chain, KNTid id) override {
     searchManager_t *sM = &param_->search[i];
@@ -86,6 +103,8 @@ class file_sink : public KNTR_sink {
 
 void configuration(param_t *param, KNTarc *chain, bool ring) {
   KNTR_seed_configuration(param);
+  param->conf_exact = KNTRP_exact();
+  param->arc_exact.clear();
   const torvex::Settings settings = KNTCF_settings(param);
   /* A ring without a bracket is searched whole; an open chain between the
    * ends its bracket step set (the whole chain without one). */
@@ -121,10 +140,21 @@ torvex::Settings KNTCF_settings(const param_t *param) {
   s.map = param->map != 0;
   s.map_stride = param->map_stride;
   s.arc_streams = param->arc_streams != 0;
+  s.invariant = param->invariant ? torvex::Invariant::Homfly : torvex::Invariant::None;
   s.threads = param->threads;
   /* With -j and --map the workers split each configuration's map. */
   if (param->map && param->workers > 1 && param->threads == 1) s.threads = param->workers;
   return s;
+}
+
+void KNTCF_count_exact(param_t *param, const std::string &exact) {
+  KNTM_report *rep = param->report;
+  if (!rep) return;
+  const int settled = !exact.empty() && exact.find('|') == std::string::npos;
+  if (rep->events)
+    KNTRP_summary_exact_line(rep->events, settled);
+  else
+    KNTRP_summary_exact(rep->summary, settled);
 }
 
 void KNTR_seed_configuration(const param_t *param) {

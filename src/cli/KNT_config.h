@@ -20,6 +20,10 @@ torvex::Settings KNTCF_settings(const param_t *param);
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
 
+/* --invariant homfly: one configuration's exact type into the summary's
+ * count of the configurations the polynomial settled (one exact name). */
+void KNTCF_count_exact(param_t *param, const std::string &exact);
+
 /* The -j seeding above, for a driver's own configuration step
  * (Torvex_identify); nothing without -j. */
 void KNTR_seed_configuration(const param_t *param);

@@ -30,6 +30,7 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
   ws->last_status = ALX_OK;
   ws->last_crossings = 0;
   ws->rng = rng;
+  ws->last_len = 0;
   ws->cancel = nullptr;
   return ws;
 }
@@ -112,6 +113,7 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   chain_remove_beads_w_shuffle_nostride(kid_ws->rng, len, knt_ptr->coord, &N_simp_coord,
                                         simp_coord, kid_ws->cancel);
 
+  kid_ws->last_len = tmp_buffer ? 0 : N_simp_coord;
   KNTid result = KNTid_UNKNOT;
   if (N_simp_coord > 3) {
     int t[2] = {-1, -2};

@@ -57,6 +57,7 @@ struct knot_det_workspace {
   int max_crossings;  /* crossing budget handed to the Alexander workspace */
   int last_status;    /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
   int last_crossings; /* crossings counted by the last determinant call */
+  int last_len;       /* beads of the last simplified polygon, left in coord_buffer */
   prng *rng;          /* the draws of the simplification; not owned (KNT_ws sets it) */
   const std::atomic<int> *cancel; /* polled by the simplification; null: never (KNT_ws sets it) */
 };

@@ -7,6 +7,7 @@
 
 #include "KNT_closures.h"
 #include "KNT_contact.h"
+#include "KNT_homfly.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
 #include "KNT_parallel.h"
@@ -94,22 +95,71 @@ void strides_of(const torvex::Settings &s, int len, int *min_stride, int *max_st
   *min_stride = ms;
 }
 
+/* The streams of the invariant's arc closures (a base of their own). */
+int exact_base(const torvex::Settings &s, const KNTR_job &job) {
+  return prng_stream_seed(prng_stream_seed(s.seed, job.index), -3);
+}
+
 bool enabled(const torvex::Settings &s, int i) {
   for (torvex::Search x : s.searches)
     if (static_cast<int>(x) == i) return true;
   return false;
 }
 
+/* The exact type of the n-bead polygon c. */
+KNTR_exact exact_of_polygon(int n, double **c) {
+  const KNTHF_exact e = KNTHF_identify(n, c);
+  KNTR_exact out;
+  out.crossings = e.result.crossings;
+  out.status = e.result.status == KNTHF_OK            ? "ok"
+               : e.result.status == KNTHF_OVER_BUDGET ? "over budget"
+                                                      : "degenerate";
+  out.exact = e.names.exact;
+  out.chirality = e.names.chirality;
+  return out;
+}
+
+/* The exact type of the polygon the last identification simplified. */
+KNTR_exact exact_identified(KNT_ws *w) {
+  return exact_of_polygon(w->id->last_len, w->id->coord_buffer);
+}
+
+/* The exact type of arc start -> end of chain, closed and simplified as the
+ * searches close and identify arcs, from the arc's own stream (base, the
+ * arc): the run's generator is left as it was, so the arcs and every later
+ * draw are those of a run without the invariant. */
+KNTR_exact exact_of_arc(KNT_ws *w, KNTarc *chain, int start, int end, int base) {
+  const prng saved = w->rng;
+  struct restore {
+    KNT_ws *w;
+    const prng &saved;
+    ~restore() { w->rng = saved; }
+  } keep{w, saved};
+  prng_seed(&w->rng, KNTWS_arc_seed(base, start, end));
+  KNTarc loop = KNTCqhull_hybrid_close_subchain(w, chain, start, end);
+  struct release {
+    KNTarc *a;
+    ~release() { KNTfree_arc(a); }
+  } own{&loop};
+  std::vector<double> rows(3 * (size_t)loop.len);
+  std::vector<double *> simp(loop.len);
+  for (int i = 0; i < loop.len; i++) simp[i] = &rows[3 * (size_t)i];
+  int n = 0;
+  chain_remove_beads_w_shuffle_nostride(&w->rng, loop.len, loop.coord, &n, simp.data(), w->cancel);
+  return exact_of_polygon(n, simp.data());
+}
+
 /* The identity, then every enabled search (and refinement) on chain /
  * knt_rect within st_p, end_p (-2: whole chain). */
 void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt_rect, KNTid id,
-                int st_p, int end_p, KNTR_sink *sink) {
+                int st_p, int end_p, int exact_base, KNTR_sink *sink) {
   if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
     char reason[128];
     KNTID_not_identifiable_reason(reason, sizeof reason, w->id);
     sink->not_identifiable(reason);
     return;
   }
+  if (s.invariant == torvex::Invariant::Homfly) sink->exact(exact_identified(w));
   sink->identified(id);
   for (int i = 0; i < KNTR_NSEARCH; i++) {
     if (!enabled(s, i)) continue;
@@ -126,6 +176,13 @@ void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt
     }
     if (s.refine)
       KNTRF_refine_arcs(w, chain, knt_rect, sr.arc_id, sr.arc_id != 'U', st_p, end_p, sr.close);
+    if (s.invariant == torvex::Invariant::Homfly) {
+      std::vector<KNTR_exact> arcs;
+      for (KNTarc *a = chain->next; a; a = a->next)
+        if (a->arc_type == sr.arc_id)
+          arcs.push_back(exact_of_arc(w, chain, a->start, a->end, exact_base));
+      sink->exact_arcs(i, arcs);
+    }
     sink->searched(i, chain, id);
   }
 }
@@ -251,7 +308,7 @@ void KNTR_ring_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sin
 
   arc_streams streams(w, s, job.index);
   search_all(w, s, knt_ptr, knt_rect.get(), id, bracketed ? first : -2, bracketed ? last : -2,
-             sink);
+             exact_base(s, job), sink);
 }
 
 void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sink *sink) {
@@ -274,7 +331,7 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   if (KNTLsubchain_is_flat(knt_ptr, arc_start, arc_end)) {
     const int n = arc_end - arc_start + 1;
     sink->simplified(n, n);
-    search_all(w, s, nullptr, nullptr, KNTid_UNKNOT, 0, arc_end - arc_start, sink);
+    search_all(w, s, nullptr, nullptr, KNTid_UNKNOT, 0, arc_end - arc_start, 0, sink);
     return;
   }
 
@@ -299,8 +356,10 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   const int last = KNTLrect_position(knt_rect.get(), e);
 
   arc_streams streams(w, s, job.index);
-  search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, sink);
+  search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, exact_base(s, job), sink);
 }
+
+KNTR_exact KNTR_exact_identified(KNT_ws *w) { return exact_identified(w); }
 
 KNTid KNTR_identify_ring(KNT_ws *w, KNTarc *ring, char *reason, int bfs) {
   if (contact_reason(ring, 1, reason, bfs)) return KNTid_NOT_IDENTIFIABLE;

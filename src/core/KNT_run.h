@@ -18,6 +18,9 @@
 #ifndef TORVEX_KNT_RUN_H
 #define TORVEX_KNT_RUN_H
 
+#include <string>
+#include <vector>
+
 #include "KNT_arc.h"
 #include "KNT_map.h"
 #include "KNT_ws.h"
@@ -48,6 +51,13 @@ struct KNTR_job {
   KNTR_bracket bracket;
 };
 
+/* The exact type of a polygon by its HOMFLY-PT (Settings::invariant). */
+struct KNTR_exact {
+  std::string exact, chirality; /* see torvex::Knot */
+  std::string status;           /* "ok", "over budget", "degenerate" */
+  int crossings = 0;            /* of the reduced diagram */
+};
+
 /* What one configuration's computation tells, in this order. */
 class KNTR_sink {
  public:
@@ -61,6 +71,11 @@ class KNTR_sink {
   virtual void simplified(int beads, int simplified_beads) = 0;
   /* The knot of the chain (within its brackets), before any search. */
   virtual void identified(KNTid id) = 0;
+  /* Settings::invariant: the exact type of the chain, right before
+   * identified(); and of every arc search i reports, in the order of its
+   * records, right before searched(i, ...). */
+  virtual void exact(const KNTR_exact &) {}
+  virtual void exact_arcs(int /*i*/, const std::vector<KNTR_exact> &) {}
   /* Enabled search i is done. For a knotted identity its arcs are the
    * records of KNTR_search_arc_id(i) behind chain; for the unknot chain is
    * null. */
@@ -82,6 +97,10 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *chain, KNTR_sin
  * identified. reason (bfs bytes, at least 128) tells why for
  * KNTID_NOT_IDENTIFIABLE. The ring is not released. */
 KNTid KNTR_identify_ring(KNT_ws *w, KNTarc *ring, char *reason, int bfs);
+
+/* The exact type (HOMFLY-PT) of the polygon the last identification with
+ * w simplified: call right after KNTR_identify_ring. Draws nothing. */
+KNTR_exact KNTR_exact_identified(KNT_ws *w);
 
 /* Start, end and length of result arc a of chain as the result lines give
  * them: beads shifted by shift, a length that wraps adds chain->len. */

@@ -66,6 +66,10 @@ void format_duration(char *out, size_t n, double s) {
 FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_columns(filename, 0, 0); }
 
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
+  return KNTRP_table_open_all(filename, residues, map, 0);
+}
+
+FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exact) {
   errno = 0;
   FILE *out = fopen(filename, "w");
   if (!out) output_open_failed(filename, errno);
@@ -75,6 +79,7 @@ FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
   if (map)
     h += "\tcore_start\tcore_end\tcore_length\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\t"
          "loop_end\tslip_start\tslip_end";
+  if (exact) h += "\texact\tchirality";
   fputs((h + "\n").c_str(), out);
   check_written(out, filename);
   return out;
@@ -109,6 +114,8 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     for (int v : {f->loop_start, f->loop_end, f->slip_start, f->slip_end})
       v >= 0 ? fprintf(out, "\t%d", v) : fputs("\t", out);
   }
+  if (const KNTRP_exact *e = key->exact)
+    fprintf(out, "\t%s\t%s", e->exact.c_str(), e->chirality.c_str());
   fputs("\n", out);
   check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }
@@ -124,6 +131,7 @@ struct KNTRP_summary {
   long ambiguous = 0; /* configurations whose determinants several rows share */
   std::map<std::string, long> types;
   std::map<std::pair<std::string, std::string>, std::vector<int>> lengths;
+  long exact = 0, settled = 0; /* --invariant homfly: configurations, of them settled */
 };
 
 KNTRP_summary *KNTRP_summary_alloc(void) { return new KNTRP_summary; }
@@ -140,6 +148,13 @@ void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int lengt
   s->lengths[{search, knot_key(id)}].push_back(length);
 }
 
+void KNTRP_summary_exact(KNTRP_summary *s, int settled) {
+  s->exact++;
+  if (settled) s->settled++;
+}
+
+void KNTRP_summary_exact_line(FILE *out, int settled) { fprintf(out, "X %d\n", settled ? 1 : 0); }
+
 void KNTRP_summary_conf_line(FILE *out, KNTid id) {
   fprintf(out, "C %d %d %d\n", id.k_id, id.Adets[0], id.Adets[1]);
 }
@@ -155,8 +170,10 @@ void KNTRP_summary_replay(KNTRP_summary *s, const char *text) {
     text = eol ? eol + 1 : text + line.size();
     KNTid id;
     char search[32];
-    int length;
-    if (sscanf(line.c_str(), "C %d %d %d", &id.k_id, &id.Adets[0], &id.Adets[1]) == 3)
+    int length, settled;
+    if (sscanf(line.c_str(), "X %d", &settled) == 1)
+      KNTRP_summary_exact(s, settled);
+    else if (sscanf(line.c_str(), "C %d %d %d", &id.k_id, &id.Adets[0], &id.Adets[1]) == 3)
       KNTRP_summary_conf(s, id);
     else if (sscanf(line.c_str(), "A %31s %d %d %d %d", search, &id.k_id, &id.Adets[0],
                     &id.Adets[1], &length) == 5)
@@ -190,6 +207,8 @@ double KNTRP_quantile(const int *sorted, long n, double q) {
 void KNTRP_summary_write(FILE *out, const KNTRP_summary *s) {
   fprintf(out, "# summary\nconfigurations\t%ld\n", s->configurations);
   fprintf(out, "ambiguous\t%ld\n", s->ambiguous);
+  /* Only with --invariant homfly: default summaries stay as they were. */
+  if (s->exact > 0) fprintf(out, "settled_by_homfly\t%ld\n", s->settled);
   std::vector<std::pair<std::string, long>> types(s->types.begin(), s->types.end());
   std::stable_sort(types.begin(), types.end(),
                    [](const auto &a, const auto &b) { return a.second > b.second; });

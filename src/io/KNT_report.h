@@ -56,6 +56,12 @@ struct KNTRP_fingerprint {
   int loop_start, loop_end, slip_start, slip_end;
 };
 
+/* --invariant homfly: the exact type and handedness of the row's knot (the
+ * configuration's, or the arc's on an arc row). */
+struct KNTRP_exact {
+  std::string exact, chirality;
+};
+
 /* Where a configuration came from. */
 struct KNTRP_key {
   long frame;
@@ -65,6 +71,7 @@ struct KNTRP_key {
   int beads;
   const KNTRP_residues *residues; /* structure input, else null */
   const KNTRP_fingerprint *map;   /* --map, else null */
+  const KNTRP_exact *exact;       /* --invariant homfly, else null */
 };
 
 /* Table */
@@ -78,6 +85,9 @@ FILE *KNTRP_table_open(const char *filename); /* writes the header */
  * c_tail depth slipknot loop_start loop_end slip_start slip_end
  * (KNTRP_fingerprint; empty for none). */
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
+/* The same; with exact two more columns at the very end: exact chirality
+ * (the key's KNTRP_exact; empty fields when the row has none). */
+FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exact);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                      int end, int length);
@@ -89,6 +99,10 @@ KNTRP_summary *KNTRP_summary_alloc(void);
 void KNTRP_summary_free(KNTRP_summary *s);
 /* Counts one configuration of identity id. */
 void KNTRP_summary_conf(KNTRP_summary *s, KNTid id);
+/* --invariant homfly: one configuration whose polynomial settled its type
+ * (one exact name) or did not; the summary then says how many it settled. */
+void KNTRP_summary_exact(KNTRP_summary *s, int settled);
+void KNTRP_summary_exact_line(FILE *out, int settled);
 /* Records one arc of the given search and identity. */
 void KNTRP_summary_arc(KNTRP_summary *s, const char *search, KNTid id, int length);
 void KNTRP_summary_write(FILE *out, const KNTRP_summary *s);
