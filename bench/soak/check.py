@@ -2,7 +2,11 @@
 """Findings of a soak run: seed-dependent knot types, ?? on chains that do not
 touch themselves (a refusal: determinants 0 0; a knot outside the table is
 "??" with its determinants, and that is its expected name), names other than
-the expected table entry.
+the expected table entry; and, from Torvex_identify's --invariant homfly
+columns, exact types or handednesses that depend on the seed (a seed whose
+simplified diagram is over the polynomial's budget gives no exact type: counted
+apart, no finding) and exact types that do not name the chain's knot (its
+label: the factors it was built from, mirror images and their order aside).
 
 usage: check.py DIR   (DIR holds rings.tsv, linear.tsv and the runs:
 id_SEED.out/.err from Torvex_identify, bu_SEED.dat/.err from Torvex_ring -b,
@@ -33,14 +37,25 @@ def touching(err_path):
     return hit
 
 
-def read_identify(path):
+def read_identify(path, exact=None):
     out = {}
     for line in open(path):
         if line.startswith("#"):
             continue
         f = line.rstrip("\n").split("\t")
         out[int(f[0])] = (f[1], f[2])
+        if exact is not None and len(f) >= 5:
+            exact[int(f[0])] = (f[3], f[4])
     return out
+
+
+def factors(name):
+    """A knot name as the multiset of its prime factors, mirror signs aside."""
+    return tuple(sorted(p.lstrip("-") for p in name.replace("X", "#").split("#")))
+
+
+def exact_names_label(exact, label):
+    return any(factors(alt) == factors(label) for alt in exact.split("|"))
 
 
 def read_search(path):
@@ -55,7 +70,9 @@ def read_search(path):
 
 def main():
     d = sys.argv[1]
-    kinds = {"seed-dependent": 0, "?? on a clean chain": 0, "wrong name": 0}
+    kinds = {"seed-dependent": 0, "?? on a clean chain": 0, "wrong name": 0,
+             "exact seed-dependent": 0, "wrong exact": 0}
+    exact_seen, exact_kinds = {}, {"settled": 0, "several": 0, "none or over budget": 0}
     runs = {}
     findings = []
     for tool, pattern, tsv, reader in (
@@ -68,7 +85,10 @@ def main():
         files = sorted(glob.glob(os.path.join(d, pattern)))
         for path in files:
             seed = re.search(r"_(\d+)\.", os.path.basename(path)).group(1)
-            res = reader(path)
+            exact = {} if tool == "identify" else None
+            res = reader(path, exact) if exact is not None else reader(path)
+            for i, e in (exact or {}).items():
+                exact_seen.setdefault(i, {}).setdefault(e, []).append(seed)
             touch = touching(os.path.splitext(path)[0] + ".err")
             for c in chains:
                 i = int(c[0])
@@ -95,8 +115,28 @@ def main():
                 c = chains[i]
                 text = "; ".join("%s %s (%d seeds)" % (k[0], k[1], len(v)) for k, v in sorted(got.items()))
                 findings.append("%s: chain %d (%s %s) depends on the seed: %s" % (tool, i, c[1], c[2], text))
+    rings = {int(c[0]): c for c in read_tsv(os.path.join(d, "rings.tsv"))}
+    for i, got in sorted(exact_seen.items()):
+        c = rings[i]
+        named = {k: v for k, v in got.items() if k[0]}  # "" is over budget, no type
+        if len(named) > 1:
+            kinds["exact seed-dependent"] += 1
+            text = "; ".join("%s %s (%d seeds)" % (k[0], k[1], len(v)) for k, v in sorted(got.items()))
+            findings.append("identify --invariant homfly: chain %d (%s %s) depends on the seed: %s"
+                            % (i, c[1], c[2], text))
+        for (ex, chir), seeds in got.items():
+            if not ex:
+                exact_kinds["none or over budget"] += len(seeds)
+                continue
+            exact_kinds["several" if "|" in ex else "settled"] += len(seeds)
+            if c[2] not in ("-",) and not c[2].startswith("walk") and not exact_names_label(ex, c[2]):
+                kinds["wrong exact"] += 1
+                findings.append("identify --invariant homfly: chain %d (%s %s): exact %s %s"
+                                % (i, c[1], c[2], ex, chir))
     for f in findings:
         print(f)
+    if exact_seen:
+        print("exact types: " + ", ".join("%s %d" % kv for kv in exact_kinds.items()))
     total = sum(runs.values())
     print("runs: " + ", ".join("%s %d" % kv for kv in runs.items()) + "; total %d" % total)
     print("findings: " + ", ".join("%s %d" % kv for kv in kinds.items()))

@@ -45,7 +45,7 @@ fi
 
 cd "$work"
 for s in $(seq 1 "$seeds"); do
-  "$bin/Torvex_identify" -r "$s" -j "$jobs" rings.dat > "id_$s.out" 2> "id_$s.err"
+  "$bin/Torvex_identify" -r "$s" -j "$jobs" --invariant homfly rings.dat > "id_$s.out" 2> "id_$s.err"
 done
 for s in $(seq 1 "$ring_seeds"); do
   "$bin/Torvex_ring" -b -q -r "$s" -j "$jobs" rings.dat 2> "bu_$s.err"
