@@ -49,7 +49,7 @@ def coordinates(xyz, what="xyz") -> np.ndarray:
     if not (np.issubdtype(a.dtype, np.floating) or np.issubdtype(a.dtype, np.integer)):
         raise ValueError("%s must hold numbers, not %s" % (what, a.dtype))
     a = np.ascontiguousarray(a, dtype=np.float64)
-    if not np.all(np.isfinite(a)):
+    if not np.isfinite(a).all():
         bead = int(np.argwhere(~np.isfinite(a))[0][0])
         raise ValueError("%s: coordinate not finite at bead %d" % (what, bead))
     return a
