@@ -144,8 +144,7 @@ TEST(KNTarc, CopyTestsEveryMeasurementOnItsOwn) {
     double KNTarc::*value;
     short KNTarc::*flag;
   };
-  const Slot slots[] = {
-      {&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::Rc, &KNTarc::flag_Rc}};
+  const Slot slots[] = {{&KNTarc::ch_vol, &KNTarc::flag_ch_vol}, {&KNTarc::Rc, &KNTarc::flag_Rc}};
   const struct {
     double value;
     bool set;

@@ -248,7 +248,8 @@ TEST_F(SearchTest, TopDownBracketAcrossTheChainEnd) {
   std::vector<KNTarc *> got = results(ring, 'C');
   ASSERT_FALSE(got.empty());
   for (KNTarc *r : got) {
-    EXPECT_EQ(KNTLcheck_inclusion(r->start / 10, r->end / 10, 25, 6), 1) << r->start << "-" << r->end;
+    EXPECT_EQ(KNTLcheck_inclusion(r->start / 10, r->end / 10, 25, 6), 1)
+        << r->start << "-" << r->end;
     EXPECT_EQ(r->len, ring_len(r->start, r->end, 300));
   }
 }

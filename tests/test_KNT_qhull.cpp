@@ -55,7 +55,8 @@ TEST(KNT_qhull, ReserveOnlyGrows) {
 
 TEST(KNT_qhull, FlatPointsAreAVerdictNotAFailure) {
   KNTQ_hull *h = KNTQ_alloc();
-  std::vector<std::array<double, 3>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
+  std::vector<std::array<double, 3>> square = {
+      {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}};
   testing::internal::CaptureStderr();
   EXPECT_EQ(build_hull(h, square), KNTQ_FLAT);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -694,8 +694,8 @@ TEST(Rectify, WindowEndsSurviveAndOutsideIsUntouched) {
     for (int i = 0; i < n; i++) index[i] = i;
     int seed = c.st * 1000 + c.end, newlen = 0;
     test_seed(seed);
-    const int seg =
-        chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &newlen, out, index.data(), -2, -1);
+    const int seg = chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &newlen, out,
+                                             index.data(), -2, -1);
     index.resize(newlen);
     const std::vector<int> pos = simp_positions(pts, out, newlen);
     EXPECT_EQ(pos, index) << c.shape << " " << c.st << "-" << c.end;
@@ -730,8 +730,8 @@ TEST(Rectify, GapAcrossTheEndOfTheNumbering) {
     for (int i = 0; i < 100; i++) index[i] = i;
     int seed = 4, newlen = 0;
     test_seed(seed);
-    const int seg =
-        chain_remove_beads_local(test_rng(), 100, in, 99, 1, &newlen, out, index.data(), min_stride, 2);
+    const int seg = chain_remove_beads_local(test_rng(), 100, in, 99, 1, &newlen, out, index.data(),
+                                             min_stride, 2);
     if (min_stride == 2) {
       EXPECT_EQ(newlen, 99);
       EXPECT_EQ(index[0], 1);
@@ -774,7 +774,8 @@ TEST(Rectify, SameGeneratorStateSameResult) {
     for (int run = 0; run < 2; run++) {
       int seed = 77;
       test_seed(seed);
-      r[run] = variant ? KNTLrectify_coord_local(test_rng(), ring, 0, 119, -2, 6) : KNTLrectify_coord(test_rng(), ring, 6);
+      r[run] = variant ? KNTLrectify_coord_local(test_rng(), ring, 0, 119, -2, 6)
+                       : KNTLrectify_coord(test_rng(), ring, 6);
       after[run] = simp_state();
     }
     ASSERT_EQ(r[0]->len, r[1]->len);
@@ -920,7 +921,8 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
     int s = seed, len = 0, ref_len = 0, seg = 0, ref_seg = 0;
     test_seed(s);
     if (c.local)
-      seg = chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &len, out, m, c.min_stride, c.max_stride);
+      seg = chain_remove_beads_local(test_rng(), n, in, c.st, c.end, &len, out, m, c.min_stride,
+                                     c.max_stride);
     else
       chain_remove_beads_new(test_rng(), n, in, &len, out, m, c.max_stride);
     const prng after = simp_state();
@@ -950,10 +952,12 @@ TEST(Rectify, MatchesTheStepByStepLoop) {
 
 TEST(RectifyDeath, WindowOutsideTheChain) {
   KNTarc *ring = simp_ring(curve_circle(10, 10.0));
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, 0, 10, -2, -1); }),
-               "outside a chain of 10 beads");
-  EXPECT_DEATH(torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, -2, 5, -2, -1); }),
-               "outside a chain of 10 beads");
+  EXPECT_DEATH(
+      torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, 0, 10, -2, -1); }),
+      "outside a chain of 10 beads");
+  EXPECT_DEATH(
+      torvex_test::as_program([&] { KNTLrectify_coord_local(test_rng(), ring, -2, 5, -2, -1); }),
+      "outside a chain of 10 beads");
   KNTfree_arc(ring);
 }
 

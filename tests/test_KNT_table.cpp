@@ -85,11 +85,12 @@ TEST_F(KnotTableTest, SumsAreProductsOfTheirFactors) {
   for (int a = 0; a < 13; a++)
     for (int b = a; b < 13; b++, row++) {
       const int fa = factors[a], fb = factors[b];
-      std::string name =
-          std::string(KNTID_names[fa]) + (row == 892 ? "X" : "#") + KNTID_names[fb];
+      std::string name = std::string(KNTID_names[fa]) + (row == 892 ? "X" : "#") + KNTID_names[fb];
       EXPECT_EQ(name, KNTID_names[row]);
-      EXPECT_EQ(KNTID_table[row].Adets[0], KNTID_table[fa].Adets[0] * KNTID_table[fb].Adets[0]) << name;
-      EXPECT_EQ(KNTID_table[row].Adets[1], KNTID_table[fa].Adets[1] * KNTID_table[fb].Adets[1]) << name;
+      EXPECT_EQ(KNTID_table[row].Adets[0], KNTID_table[fa].Adets[0] * KNTID_table[fb].Adets[0])
+          << name;
+      EXPECT_EQ(KNTID_table[row].Adets[1], KNTID_table[fa].Adets[1] * KNTID_table[fb].Adets[1])
+          << name;
     }
   EXPECT_EQ(row, KNTID_TABLE_ROWS);
 }

@@ -49,8 +49,7 @@ TEST(DegenerateE2E, BeadsAtOnePointAreNotIdentifiable) {
     EXPECT_NE(r.err.find("all 60 beads lie at one point: the ring is no polygon"),
               std::string::npos)
         << c.prog << ": " << r.err;
-    const std::string out =
-        std::string(c.where) == "out" ? r.out : run_read(dir + "/" + c.where);
+    const std::string out = std::string(c.where) == "out" ? r.out : run_read(dir + "/" + c.where);
     EXPECT_NE(out.find("0 0\t??"), std::string::npos) << c.prog << ": " << out;
   }
   run_remove_dir(dir);

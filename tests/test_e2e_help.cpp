@@ -18,9 +18,9 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"Torvex_ring", true},    {"Torvex_linear", true}, {"Torvex_identify", true}, {"Sealvo", false},
-    {"dump_to_rings", false}, {"torus_knots", true},   {"Torvex_view", true},
-    {"Torvex_link", true},
+    {"Torvex_ring", true}, {"Torvex_linear", true},  {"Torvex_identify", true},
+    {"Sealvo", false},     {"dump_to_rings", false}, {"torus_knots", true},
+    {"Torvex_view", true}, {"Torvex_link", true},
 };
 
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }

@@ -42,9 +42,9 @@ TEST_F(InvariantE2E, IdentifyNamesGrannySquareAndHandedness) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = data_of(r.out);
   ASSERT_EQ(lines.size(), 4u);
-  const char *want[] = {"\t8_20\t3_1#3_1\t+", "\t8_20\t3_1#-3_1\ta", "\t3_1\t3_1\t-", "\tUN\tUN\ta"};
-  for (size_t i = 0; i < 4; i++)
-    EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
+  const char *want[] = {"\t8_20\t3_1#3_1\t+", "\t8_20\t3_1#-3_1\ta", "\t3_1\t3_1\t-",
+                        "\tUN\tUN\ta"};
+  for (size_t i = 0; i < 4; i++) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
   EXPECT_NE(r.out.find("# index Adet_1 Adet_2 knot exact chirality"), std::string::npos);
   EXPECT_NE(r.err.find("settled_by_homfly\t4"), std::string::npos) << r.err;
   const std::string table = run_read(dir + "/t.tsv");
@@ -61,8 +61,8 @@ TEST_F(InvariantE2E, IdentifyNamesGrannySquareAndHandedness) {
 
 TEST_F(InvariantE2E, LocatorsAddColumnsAndKeepTheirResultFiles) {
   auto run = [&](const std::string &out, bool invariant) {
-    std::vector<std::string> args = {"-b", "-t", "-r", "2", "--outdir", dir + "/" + out,
-                                     "-o", "k.tsv", dir + "/knots.dat"};
+    std::vector<std::string> args = {
+        "-b", "-t", "-r", "2", "--outdir", dir + "/" + out, "-o", "k.tsv", dir + "/knots.dat"};
     if (invariant) args.insert(args.begin(), {"--invariant", "homfly"});
     const run_result r = run_program("Torvex_ring", args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -85,8 +85,7 @@ TEST_F(InvariantE2E, LocatorsAddColumnsAndKeepTheirResultFiles) {
 }
 
 TEST_F(InvariantE2E, AnUnknownInvariantIsRefused) {
-  const run_result r =
-      run_program("Torvex_identify", {"--invariant", "jones", dir + "/knots.dat"});
+  const run_result r = run_program("Torvex_identify", {"--invariant", "jones", dir + "/knots.dat"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unknown invariant \"jones\" (--invariant homfly)."), std::string::npos);
 }

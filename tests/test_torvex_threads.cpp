@@ -102,8 +102,10 @@ TEST(ApiThreads, ArcStreamsDoNotDependOnTheThreads) {
     bool refine;
     int budget;
   } cases[] = {{"bu", {torvex::Search::BU}, false, 0},
-               {"all three, refined", {torvex::Search::BU, torvex::Search::TD, torvex::Search::UNS},
-                true, 0},
+               {"all three, refined",
+                {torvex::Search::BU, torvex::Search::TD, torvex::Search::UNS},
+                true,
+                0},
                {"budget", {torvex::Search::BU}, false, 40}};
   for (const Case &c : cases)
     for (size_t i = 0; i < chains.size(); i++) {

@@ -23,10 +23,11 @@ int trace_answer(int a) {
   return a;
 }
 
-#define DECLARE(P)                                                                              \
-  void P##chain_remove_beads_new(test_rng(), int, double **, int *, double **, int *, int);                 \
-  int P##chain_remove_beads_local(test_rng(), int, double **, int, int, int *, double **, int *, int, int); \
-  void P##chain_remove_beads_w_shuffle_nostride(test_rng(), int, double **, int *, double **);              \
+#define DECLARE(P)                                                                               \
+  void P##chain_remove_beads_new(test_rng(), int, double **, int *, double **, int *, int);      \
+  int P##chain_remove_beads_local(test_rng(), int, double **, int, int, int *, double **, int *, \
+                                  int, int);                                                     \
+  void P##chain_remove_beads_w_shuffle_nostride(test_rng(), int, double **, int *, double **);   \
   int P##check_viable_displacement_prd(double **, int, int, double *);
 DECLARE(ref_)
 DECLARE(new_)

@@ -77,7 +77,7 @@ struct Settings {
   /* max_stride taken as given, 0 (no bead removal) included: the programs'
    * -s. Otherwise 0 is automatic. */
   bool exact_stride = false;
-  bool map = false;  /* --map: the knot type of every subchain (programs) */
+  bool map = false;   /* --map: the knot type of every subchain (programs) */
   int map_stride = 0; /* --map-stride; 0 the default */
   /* Threads one computation may use (--threads): the cells of a map, the
    * arcs of a search level with arc_streams. Results do not depend on it. */

@@ -156,7 +156,6 @@ torvex::Settings settings_of(int seed, const std::vector<std::string> &searches,
   return s;
 }
 
-
 struct reader_deleter {
   void operator()(KNTT_reader *r) const { KNTT_free(r); }
 };
@@ -264,22 +263,25 @@ PYBIND11_MODULE(_torvex, m) {
       .def_readonly("adet2", &torvex::Knot::adet2)
       .def_readonly("identifiable", &torvex::Knot::identifiable)
       .def_readonly("reason", &torvex::Knot::reason)
-      .def_property_readonly("candidates",
-                             [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
+      .def_property_readonly(
+          "candidates", [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
       .def_readonly("exact", &torvex::Knot::exact)
       .def_readonly("chirality", &torvex::Knot::chirality)
       .def_readonly("exact_status", &torvex::Knot::exact_status)
       .def_property_readonly("knotted", &torvex::Knot::knotted)
       .def("__eq__", [](const torvex::Knot &a, const torvex::Knot &b) { return same_knot(a, b); })
       .def("__hash__",
-           [](const torvex::Knot &k) { return py::hash(py::make_tuple(k.name, k.row, k.adet1, k.adet2)); })
+           [](const torvex::Knot &k) {
+             return py::hash(py::make_tuple(k.name, k.row, k.adet1, k.adet2));
+           })
       .def("__repr__", [](const torvex::Knot &k) {
         return "Knot(name='" + k.name + "', row=" + std::to_string(k.row) +
                ", adet1=" + std::to_string(k.adet1) + ", adet2=" + std::to_string(k.adet2) +
                (k.identifiable ? "" : ", identifiable=False, reason='" + k.reason + "'") + ")";
       });
-  py::class_<torvex::Arc>(m, "Arc", "A knotted arc as the result files give it: start, end, "
-                                    "length (beads) and its knot.")
+  py::class_<torvex::Arc>(m, "Arc",
+                          "A knotted arc as the result files give it: start, end, "
+                          "length (beads) and its knot.")
       .def_readonly("start", &torvex::Arc::start)
       .def_readonly("end", &torvex::Arc::end)
       .def_readonly("length", &torvex::Arc::length)
@@ -317,7 +319,8 @@ PYBIND11_MODULE(_torvex, m) {
                                  if (sr.stopped) return true;
                                return false;
                              })
-      .def("__eq__", [](const torvex::Result &a, const torvex::Result &b) { return same_result(a, b); })
+      .def("__eq__",
+           [](const torvex::Result &a, const torvex::Result &b) { return same_result(a, b); })
       .def("__repr__", [](const torvex::Result &r) {
         std::string t = "Located(knot=" + r.knot.name + ", beads=" + std::to_string(r.beads);
         for (const torvex::SearchResult &sr : r.searches)
@@ -334,15 +337,16 @@ PYBIND11_MODULE(_torvex, m) {
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         s.invariant = invariant_of(invariant);
         torvex::Workspace &w = workspace_or_own(ws);
-        return interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads());
+        return interruptible(
+            w, [&] { return torvex::identify(c, s, w); }, c.beads());
       },
-      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
-      py::arg("naming"), py::arg("workspace") = nullptr, py::arg("invariant") = "");
+      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
+      py::arg("workspace") = nullptr, py::arg("invariant") = "");
 
   m.def(
       "identify_many",
-      [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming,
-         int threads, const std::string &invariant) {
+      [](const array_f64 &xyz, int seed, int max_crossings, const std::string &naming, int threads,
+         const std::string &invariant) {
         const int rings = static_cast<int>(xyz.shape(0));
         const int beads = static_cast<int>(xyz.shape(1));
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
@@ -370,7 +374,8 @@ PYBIND11_MODULE(_torvex, m) {
         s.threads = threads;
         s.invariant = invariant_of(invariant);
         torvex::Workspace &w = workspace_or_own(ws);
-        return interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
+        return interruptible(
+            w, [&] { return torvex::locate(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),

@@ -199,9 +199,9 @@ Result locate(const Chain &chain, const Settings &settings, Workspace &workspace
     if (settings.bracket_start < -1) failed("Search starting point (-F) can not be negative.");
     failed("Search ending point (-T) can not be negative.");
   }
-  const KNTR_job job = {&settings, 0, "",
-                        KNTR_resolve_bracket(chain.ring, n, settings.bracket_start,
-                                             settings.bracket_end, 0, "")};
+  const KNTR_job job = {
+      &settings, 0, "",
+      KNTR_resolve_bracket(chain.ring, n, settings.bracket_start, settings.bracket_end, 0, "")};
   KNTWS_seed(ws, settings.seed);
   Result out;
   out.beads = n;

@@ -29,9 +29,9 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_NAME 1010    /* option code of --name (no letter) */
 #define KNTM_OPT_CHAIN KNTSO_OPT_CHAIN
 #define KNTM_OPT_GAPS KNTSO_OPT_GAPS
-#define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
-#define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
-#define KNTM_OPT_OUTDIR 1006     /* option code of --outdir (no letter) */
+#define KNTM_OPT_MAP 1003         /* --map: knot fingerprint (KNT_map) */
+#define KNTM_OPT_MAP_STRIDE 1004  /* --map-stride K */
+#define KNTM_OPT_OUTDIR 1006      /* option code of --outdir (no letter) */
 #define KNTM_OPT_ARC_STREAMS 1030 /* --arc-streams */
 #define KNTM_OPT_THREADS 1031     /* --threads N */
 #define KNTM_OPT_INVARIANT 1032   /* --invariant homfly */
@@ -112,8 +112,8 @@ struct param_t {
   /* --invariant homfly: the exact type of each configuration and reported
    * arc, into the table (and Torvex_identify's lines). */
   int invariant;
-  KNTRP_exact conf_exact;              /* of the configuration being written */
-  std::vector<KNTRP_exact> arc_exact;  /* of the arcs of the search being written */
+  KNTRP_exact conf_exact;             /* of the configuration being written */
+  std::vector<KNTRP_exact> arc_exact; /* of the arcs of the search being written */
   /* --map, --map-stride: the knot fingerprint of every configuration. */
   int map;
   int map_stride;                 /* 0: KNT_map's default */

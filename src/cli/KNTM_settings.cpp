@@ -45,8 +45,7 @@ void settings2string(char *string, param_t *param) {
   /* Not the number of threads either: the results do not depend on it. */
   const size_t at_streams = strlen(string);
   if (param->arc_streams && at_streams > 0 && string[at_streams - 1] == '\n')
-    snprintf(string + at_streams - 1, KNTM_SETTINGS_LEN - (at_streams - 1),
-             " \tarc streams\n");
+    snprintf(string + at_streams - 1, KNTM_SETTINGS_LEN - (at_streams - 1), " \tarc streams\n");
   /* The default rule adds nothing, so default lines stay as they were. */
   const size_t end = strlen(string);
   if (param->name_rule == KNTID_NAME_SIMPLEST && end > 0 && string[end - 1] == '\n')

@@ -38,10 +38,10 @@ void KNTM_report_open(param_t *param) {
   param->report->structure_columns =
       KNTSO_any_structure(param->inputs, param->ninputs, param->in_format, param->f_format);
   param->report->table =
-      param->table_name[0] ? KNTRP_table_open_all(KNTW_output_name(param->table_name),
-                                                  param->report->structure_columns, param->map,
-                                                  param->invariant)
-                           : nullptr;
+      param->table_name[0]
+          ? KNTRP_table_open_all(KNTW_output_name(param->table_name),
+                                 param->report->structure_columns, param->map, param->invariant)
+          : nullptr;
   param->report->summary = KNTRP_summary_alloc();
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
   param->report->events = nullptr;

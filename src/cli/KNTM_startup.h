@@ -17,7 +17,6 @@ void KNTM_report_open(param_t *param);
  * of KNTM_report_open and releases param->report; nothing without one. */
 void KNTM_report_close(param_t *param);
 
-
 /* Run start-up and shut-down. */
 void torvex_initialize(param_t *param, int argc, char **argv);
 void searchManagers_init(param_t *param, char *settingsString);

@@ -113,8 +113,8 @@ void configuration(param_t *param, KNTarc *chain, bool ring) {
     param->arc_start = 0; /* as the printers and the settings line read it */
     param->arc_end = chain->len - 1;
   }
-  const KNTR_job job = {&settings, param->counter, param->filename,
-                        {given, param->arc_start, param->arc_end}};
+  const KNTR_job job = {
+      &settings, param->counter, param->filename, {given, param->arc_start, param->arc_end}};
   file_sink sink(param, ring);
   if (ring)
     KNTR_ring_compute(param->ws, job, chain, &sink);
@@ -135,8 +135,8 @@ torvex::Settings KNTCF_settings(const param_t *param) {
   s.max_stride = param->max_stride;
   s.exact_stride = param->f_max_stride != 0;
   s.closure_budget = param->closure_budget;
-  s.naming = param->name_rule == KNTID_NAME_SIMPLEST ? torvex::Naming::Simplest
-                                                     : torvex::Naming::First;
+  s.naming =
+      param->name_rule == KNTID_NAME_SIMPLEST ? torvex::Naming::Simplest : torvex::Naming::First;
   s.map = param->map != 0;
   s.map_stride = param->map_stride;
   s.arc_streams = param->arc_streams != 0;

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-}
+extern "C" {}
 
 #include "KNT_qhull.h"
 #include "KNT_ws.h"
@@ -16,7 +15,6 @@ extern "C" {
 #include "my_geom.h"
 #include "my_memory.h"
 #include "prng.h"
-
 
 /* ---- shared steps ------------------------------------------------------ */
 
@@ -439,7 +437,8 @@ KNTarc qhull_close(KNT_ws *w, KNTarc *ring_ptr, int start, int end, bool hybrid,
       normalize_d(v_2, 3);
     }
   }
-  if (leave_hull) out_of_hull_path(&w->rng, S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
+  if (leave_hull)
+    out_of_hull_path(&w->rng, S, E, cm, radius, v_1, v_2, cls_points, arc.coord + closed_len);
   fill_arc(&arc, total, nullptr, start, end, cm, radius,
            KNTCclosure_label(KNTCqhull_hybrid_close_subchain));
   if (flat) {
@@ -547,4 +546,3 @@ int KNTCclosure_uses_hull(KNTC_fnc close_subchain) {
   const scheme *s = find_scheme(close_subchain);
   return s && s->hull ? 1 : 0;
 }
-

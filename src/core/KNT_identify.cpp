@@ -35,9 +35,7 @@ KNTID_wspace *KNTID_wspace_init(KNTID_ws_var init, prng *rng) {
   return ws;
 }
 
-const char *KNTID_row_name(int k) {
-  return k >= 0 && k < KNTID_TABLE_ROWS ? KNTID_names[k] : "??";
-}
+const char *KNTID_row_name(int k) { return k >= 0 && k < KNTID_TABLE_ROWS ? KNTID_names[k] : "??"; }
 
 void KNTID_set_max_crossings(KNTID_wspace *ws, int max_crossings) {
   ws->max_crossings = max_crossings;
@@ -110,8 +108,8 @@ KNTid KNTID_identify_knot(KNTarc *knt_ptr, KNTID_wspace *kid_ws) {
   }
 
   int N_simp_coord = 0;
-  chain_remove_beads_w_shuffle_nostride(kid_ws->rng, len, knt_ptr->coord, &N_simp_coord,
-                                        simp_coord, kid_ws->cancel);
+  chain_remove_beads_w_shuffle_nostride(kid_ws->rng, len, knt_ptr->coord, &N_simp_coord, simp_coord,
+                                        kid_ws->cancel);
 
   kid_ws->last_len = tmp_buffer ? 0 : N_simp_coord;
   KNTid result = KNTid_UNKNOT;

@@ -54,11 +54,11 @@ struct knot_det_workspace {
   int alex_dim;
   double **coord_buffer; /* buffer_dim x 3, receives the simplified polygon */
   ALX_wspace *alx_wspace;
-  int max_crossings;  /* crossing budget handed to the Alexander workspace */
-  int last_status;    /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
-  int last_crossings; /* crossings counted by the last determinant call */
-  int last_len;       /* beads of the last simplified polygon, left in coord_buffer */
-  prng *rng;          /* the draws of the simplification; not owned (KNT_ws sets it) */
+  int max_crossings;              /* crossing budget handed to the Alexander workspace */
+  int last_status;                /* ALX_OK, ALX_OVER_BUDGET or ALX_NO_MEMORY */
+  int last_crossings;             /* crossings counted by the last determinant call */
+  int last_len;                   /* beads of the last simplified polygon, left in coord_buffer */
+  prng *rng;                      /* the draws of the simplification; not owned (KNT_ws sets it) */
   const std::atomic<int> *cancel; /* polled by the simplification; null: never (KNT_ws sets it) */
 };
 typedef struct knot_det_workspace KNTID_wspace;

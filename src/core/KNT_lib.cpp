@@ -27,7 +27,6 @@
 #include "my_memory.h"
 #include "prng.h"
 
-
 /* ------------------------------------------------------------------ */
 /* Candidate arrays                                                   */
 /* ------------------------------------------------------------------ */
@@ -100,7 +99,7 @@ struct arc_key {
 } // namespace
 
 KNTarc *KNTLsorted_arc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
-                                    int end_p, const char *message) {
+                             int end_p, const char *message) {
   const int M = knt_rect->len;
   const long long n = (long long)M * M;
   char context[512];
@@ -216,8 +215,8 @@ KNTLcand_queue *KNTLcand_alloc(KNTarc *knt_rect, int unsimp_len, int st_p, int e
       increasing = false;
   if (!increasing) { /* the lists would not be sorted: sort everything */
     int n = 0;
-    KNTarc *a = KNTLsorted_arc_array(&n, knt_rect, unsimp_len, st_p, end_p,
-                                            "In function KNTLcand_alloc");
+    KNTarc *a =
+        KNTLsorted_arc_array(&n, knt_rect, unsimp_len, st_p, end_p, "In function KNTLcand_alloc");
     q->sorted.resize((size_t)n);
     for (int k = 0; k < n; k++) q->sorted[(size_t)k] = {a[k].len, a[k].start, a[k].end};
     free(a);
@@ -552,8 +551,8 @@ bool take_closure(KNTarc *knt_ptr) {
 /* Validation, cache, target knot. Returns false (after the
  * warning) when the chain or bracket is unknotted. */
 bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                  close_fn close_subchain, KNT_ws *w, const char *msg_ptr,
-                  const char *msg_rect, const char *warn_name) {
+                  close_fn close_subchain, KNT_ws *w, const char *msg_ptr, const char *msg_rect,
+                  const char *warn_name) {
   check_chain(knt_ptr, msg_ptr);
   check_chain(knt_rect, msg_rect);
   if (knt_rect->index == nullptr) failed(msg_rect);
@@ -610,9 +609,8 @@ void drop_results_after(KNTarc *last) {
 /* Closes the arc r_start -> r_end, identifies it and caches the result. A
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed.
  * kStopped, with nothing closed, when budgeted and the budget is spent. */
-short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain,
-                   KNT_ws *w, KNTarc *arc, KNTid *arc_KID, bool budgeted = true,
-                   prefetch *pre = nullptr) {
+short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain, KNT_ws *w,
+                   KNTarc *arc, KNTid *arc_KID, bool budgeted = true, prefetch *pre = nullptr) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = KNTid_UNKNOT;
   else {
@@ -729,8 +727,8 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
 
     bool qualifies = E == S.k_id;
     if (safe && qualifies) {
-      const short C = complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w,
-                                      &cmp_arc, &pre);
+      const short C =
+          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w, &cmp_arc, &pre);
       if (C == kStopped) {
         release_arc(&arc);
         break;
@@ -799,7 +797,7 @@ void KNTL_BUloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, in
 }
 
 void KNTL_UNSloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p,
-                      close_fn close_subchain) {
+                       close_fn close_subchain) {
   bottom_up(knt_ptr, knt_rect, st_p, end_p, close_subchain, w, false);
 }
 
@@ -878,7 +876,7 @@ void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, in
     return;
   /* Coinciding bracket ends admit no arc (KNTLcheck_inclusion rejects all). */
   if (S.brackets && st_p == end_p) {
-      return;
+    return;
   }
 
   const int M = S.M, N = S.N;
@@ -902,7 +900,7 @@ void KNTL_TDloc_rect1(KNT_ws *w, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, in
     good_j.swap(good_next);
   }
   if (KNTLsearch_stopped(knt_ptr)) { /* no result from a search cut short */
-      return;
+    return;
   }
 
   /* Shortest first; equal lengths keep the order in which they were found. */

@@ -37,7 +37,7 @@ int KNTLcheck_inclusion(int start, int end, int st_p, int end_p);
  * ordered by start, then end, so the order never depends on the platform.
  * *out_array_len = M*M; the caller frees the array with free(). */
 KNTarc *KNTLsorted_arc_array(int *out_array_len, KNTarc *knt_rect, int unsimp_len, int st_p,
-                                    int end_p, const char *message);
+                             int end_p, const char *message);
 /* Candidate arcs of a bottom-up scan, one at a time, in exactly the order of
  * KNTLsorted_arc_array (length, then start, then end; arcs outside
  * the brackets and whole-ring arcs last, with length unsimp_len), without

@@ -229,7 +229,8 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   m.cells.reserve(ncells);
   for (size_t a = 0; a < m.ends.size(); ++a) {
     ends_of(m.ends, opt.ring, a, &ends);
-    for (size_t k = 0; k < ends.size(); ++k) m.cells.push_back({m.ends[a], ends[k], cells[offset[a] + k]});
+    for (size_t k = 0; k < ends.size(); ++k)
+      m.cells.push_back({m.ends[a], ends[k], cells[offset[a] + k]});
   }
   summarise(&m);
   refine_core(chain.get(), map_seed, w, &m);
@@ -267,4 +268,3 @@ void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
   }
   if (m.summary.slipknot) t->slipknots++;
 }
-

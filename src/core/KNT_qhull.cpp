@@ -21,9 +21,9 @@ extern "C" {
 
 struct KNTQ_hull {
   qhT qh;
-  bool built = false;   /* a hull (or its remains after a refusal) is held */
+  bool built = false; /* a hull (or its remains after a refusal) is held */
   double *buffer = nullptr;
-  int capacity = 0;     /* doubles in buffer */
+  int capacity = 0; /* doubles in buffer */
   /* Qhull's diagnostics go to this private stream and reach stderr only when
    * a hull fails, so that the frequent precision warnings of nearly flat
    * arcs do not flood the error stream. */
@@ -98,8 +98,7 @@ int KNTQ_build(KNTQ_hull *h, int n, const char *msg) {
   FILE *err = h->err ? h->err : stderr;
   if (h->err) fseek(h->err, 0, SEEK_SET);
   h->built = true;
-  const int exitcode =
-      qh_new_qhull(&h->qh, 3, n, h->buffer, (boolT) False, kFlags, nullptr, err);
+  const int exitcode = qh_new_qhull(&h->qh, 3, n, h->buffer, (boolT)False, kFlags, nullptr, err);
   if (exitcode == 0) return KNTQ_OK;
   if (flat_verdict(exitcode)) return KNTQ_FLAT;
   if (h->err) {

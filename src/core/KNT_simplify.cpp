@@ -1282,8 +1282,8 @@ struct TestRows {
 
 /* The stride-limited removal passes shared by chain_remove_beads_new and
  * chain_remove_beads_local. map is the in/out index map (oldlen entries). */
-void rectify(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *map, long long stride,
-             long long S, Window *w) {
+void rectify(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *map,
+             long long stride, long long S, Window *w) {
   int *pos = i1t(oldlen);
   for (int i = 0; i < oldlen; i++) pos[i] = i;
   int len = oldlen;
@@ -1394,8 +1394,8 @@ int check_viable_displacement_sample(double **coord, int *sample, int n_sample, 
   return viable(rows, n_sample, idx_bead_moved, moved_bead_coordinate, bound);
 }
 
-void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
-                            int max_stride) {
+void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord,
+                            int *index, int max_stride) {
   if (oldlen < kMinRectifiable) {
     copy_chain(oldcoord, oldlen, coord);
     *newlen = oldlen < 0 ? 0 : oldlen;
@@ -1408,8 +1408,9 @@ void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen,
   if (!index) free_i1t(map);
 }
 
-int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end, int *newlen,
-                             double **coord, int *index, int min_stride, int max_stride) {
+int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end,
+                             int *newlen, double **coord, int *index, int min_stride,
+                             int max_stride) {
   if (oldlen > 0 && (start < 0 || start >= oldlen || end < 0 || end >= oldlen)) {
     static char msg[160];
     std::snprintf(msg, sizeof msg,

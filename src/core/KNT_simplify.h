@@ -45,11 +45,12 @@ KNTarc *KNTLrectify_coord_local(prng *g, KNTarc *knt_ptr, int st_p, int end_p, i
 
 /* Bead-removal loops on plain arrays. coord receives the result rows and
  * *newlen their number; index (may be null) is the in/out index map. */
-void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord, int *index,
-                            int max_stride);
+void chain_remove_beads_new(prng *g, int oldlen, double **oldcoord, int *newlen, double **coord,
+                            int *index, int max_stride);
 /* Returns the final window length. */
-int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end, int *newlen,
-                             double **coord, int *index, int min_stride, int max_stride);
+int chain_remove_beads_local(prng *g, int oldlen, double **oldcoord, int start, int end,
+                             int *newlen, double **coord, int *index, int min_stride,
+                             int max_stride);
 void copy_chain(double **coord, int len, double **coordnew);
 
 /* 1 if moving the bead at position bead_moved to moved_bead_coordinate makes
