@@ -382,12 +382,17 @@ INSTANTIATE_TEST_SUITE_P(
                             "KNTremove_arc: trying to access non-allocated list"}),
     [](const testing::TestParamInfo<Refusal> &i) { return std::string(i.param.what); });
 
-TEST(KNTarcDeathTest, AddCoordIndexWithoutCoordExitsWithOne) {
-  auto index_only = [] {
-    KNTarc k = KNTinit();
-    int idx[2] = {0, 1};
+/* A refusal of the library like any other (torvex::Error), which a host
+ * catches: no process exit from the core. */
+TEST(KNTarc, AddCoordIndexWithoutCoordIsRefused) {
+  KNTarc k = KNTinit();
+  int idx[2] = {0, 1};
+  try {
     KNTadd_coord(2, nullptr, idx, &k);
-  };
-  EXPECT_EXIT(torvex_test::as_program([&] { index_only(); }), testing::ExitedWithCode(1),
-              "^KNTadd_coord: coord == NULL but index == 0x[0-9a-f]+\n$");
+    ADD_FAILURE() << "no refusal";
+  } catch (const torvex::Error &e) {
+    EXPECT_STREQ(e.what(), "KNTadd_coord: an index map given without coordinates");
+  }
+  EXPECT_EQ(k.coord, nullptr); /* nothing allocated before the refusal */
+  KNTfree_arc(&k);
 }

@@ -227,14 +227,12 @@ void KNTadd_coord(int len, double **coord, int *index, KNTarc *knt_ptr) {
   if (knt_ptr->flag_len) failed("KNTadd_coord: trying to overwrite already set knt_ptr->len\n");
   if (knt_ptr->coord || knt_ptr->index)
     failed("KNTadd_coord: tryng to append coord or index to non - NULL pointer\n");
+  /* A library refusal, not a program's end: the API's callers go on. */
+  if (!coord && index) failed("KNTadd_coord: an index map given without coordinates");
   knt_ptr->len = len;
   knt_ptr->flag_len = 1;
   knt_ptr->coord = d2t(len, 3);
   knt_ptr->index = i1t(len);
-  if (!coord && index) {
-    fprintf(stderr, "KNTadd_coord: coord == NULL but index == %p\n", (void *)index);
-    program_exit(1);
-  }
   for (int i = 0; i < len; ++i) {
     for (int k = 0; k < 3; ++k) knt_ptr->coord[i][k] = coord ? coord[i][k] : -2.0;
     knt_ptr->index[i] = index ? index[i] : i;

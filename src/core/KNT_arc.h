@@ -9,9 +9,7 @@
  * The value -2 (byte 0xFE in arc_type) means "not set" throughout.
  * KNTfree_arc and KNTremove_arc clear the array pointers of a record they do
  * not free, so releasing it twice is harmless; reuse it after KNTreset.
- * Every refusal ends in failed(), except KNTadd_coord given an index without
- * coordinates, which prints a line on stderr and ends with status 1
- * (program_exit). */
+ * Every refusal ends in failed(). */
 #ifndef TORVEX_KNT_ARC_H
 #define TORVEX_KNT_ARC_H
 
