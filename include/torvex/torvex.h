@@ -180,6 +180,17 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads,
 Result locate(const Chain &chain, const Settings &settings = Settings());
 Result locate(const Chain &chain, const Settings &settings, Workspace &workspace);
 
+/* The rows the programs' -o table gives a result: an unknotted or not
+ * identifiable chain one row without search; a knot one row per search and
+ * arc (the arc's knot), or one row with the search and no arc (start, end
+ * and length -1) when the search found none or stopped at the budget. */
+struct TableRow {
+  Knot knot;
+  std::string search; /* "BU", "TD", "UNS"; "" none */
+  int start = -1, end = -1, length = -1;
+};
+std::vector<TableRow> table_rows(const Result &result);
+
 /* The open chain closed with the minimally interfering hull closure: its
  * beads followed by the closing points, as a ring. Draws come from seed. */
 Chain close(const Chain &chain, int seed = 1);

@@ -410,6 +410,19 @@ PYBIND11_MODULE(_torvex, m) {
       },
       py::arg("xyz"), py::arg("ring"));
 
+  m.def(
+      "table_rows",
+      [](const torvex::Result &r) {
+        py::list out;
+        for (const torvex::TableRow &row : torvex::table_rows(r))
+          out.append(py::make_tuple(
+              row.knot,
+              row.search.empty() ? py::object(py::none()) : py::object(py::str(row.search)),
+              row.start, row.end, row.length));
+        return out;
+      },
+      "The -o table's rows of a result: (knot, search or None, start, end, length), -1 "
+      "for no arc.");
   m.def("table_size", &torvex::table_size);
   m.def("table_row", &torvex::table_row);
   m.def("table_lookup", &torvex::table_lookup);

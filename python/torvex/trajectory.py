@@ -6,7 +6,7 @@ import warnings
 
 import numpy as np
 
-from . import core
+from . import _torvex, core
 
 # The -o table's columns, with time (ps, from MDAnalysis) after timestep.
 TABLE_COLUMNS = ["frame", "timestep", "time", "molecule", "beads", "adet1", "adet2", "knot",
@@ -72,22 +72,13 @@ def _rows(job):
     frame, timestep, time, molecule = key
     head = [frame, timestep, time, molecule, len(xyz)]
 
-    def row(k, search=None, arc=None):
-        tail = [search, arc.start, arc.end, arc.length] if arc else [search, None, None, None]
-        return head + [k.adet1, k.adet2, k.name, candidates_text(k)] + tail
-
     res = core.locate(xyz, ring=ring, searches=searches, refine=refine, seed=seed,
                       max_crossings=max_crossings, naming=naming, closure_budget=budget)
-    if not res.knot.knotted:
-        return [row(res.knot)], []
-    out = []
-    for s in core.SEARCHES:
-        if s not in res.searches:
-            continue
-        arcs = res.searches[s]
-        out.extend(row(a.knot, s, a) for a in arcs)
-        if not arcs:
-            out.append(row(res.knot, s))
+    # The rows as the programs' table writes them (the library's own rule).
+    out = [head + [k.adet1, k.adet2, k.name, candidates_text(k), search,
+                   None if start < 0 else start, None if start < 0 else end,
+                   None if start < 0 else length]
+           for k, search, start, end, length in _torvex.table_rows(res)]
     return out, [(frame, molecule, s) for s in res.stopped_searches]
 
 

@@ -256,6 +256,20 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads, const S
   return out;
 }
 
+std::vector<TableRow> table_rows(const Result &r) {
+  std::vector<TableRow> rows;
+  if (!r.knot.knotted()) {
+    rows.push_back({r.knot, "", -1, -1, -1});
+    return rows;
+  }
+  for (const SearchResult &s : r.searches) {
+    const std::string name = search_name(s.search);
+    for (const Arc &a : s.arcs) rows.push_back({a.knot, name, a.start, a.end, a.length});
+    if (s.arcs.empty()) rows.push_back({r.knot, name, -1, -1, -1});
+  }
+  return rows;
+}
+
 Chain close(const Chain &chain, int seed) {
   check_chain(chain);
   if (chain.beads() < 1) failed("close: a chain needs at least one bead");
