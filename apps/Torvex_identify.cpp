@@ -139,7 +139,7 @@ void identify_configuration(param_t *param, KNTarc *ring) {
   /* --invariant homfly: the polygon identification just simplified. */
   KNTRP_exact exact;
   if (param->invariant && id.k_id != KNTID_NOT_IDENTIFIABLE) {
-    const KNTR_exact e = KNTR_exact_identified(param->ws);
+    const KNTR_exact e = KNTR_exact_identified(param->ws, id);
     exact = {e.exact, e.chirality};
   }
   if (param->invariant) {

@@ -370,3 +370,34 @@ TEST(KNTHomfly, BadInputIsRefused) {
   /* the unknot: a circle, a diagram of free loops */
   EXPECT_EQ(polygon_names(curve_wavy_circle(40, 2.0)).exact, "UN");
 }
+
+/* The determinants the polynomial implies are those of the knot table, row
+ * by row (the check that keeps an exact type from contradicting the
+ * identification), and a mirror image has the same. */
+TEST(KNThomfly, PolynomialsImplyTheTablesDeterminants) {
+  for (int r = 0; r < KNTHF_PRIME_ROWS; r++) {
+    long long a = 0, b = 0;
+    ASSERT_TRUE(KNTHF_determinants(KNTHF_table_poly(r), &a, &b)) << r;
+    const KNTid k = KNTID_get_knot_from_id(r);
+    EXPECT_EQ(a, k.Adets[0]) << KNTHF_row_name[r];
+    EXPECT_EQ(b, k.Adets[1]) << KNTHF_row_name[r];
+    long long am = 0, bm = 0;
+    ASSERT_TRUE(KNTHF_determinants(KNTHF_mirror(KNTHF_table_poly(r)), &am, &bm));
+    EXPECT_EQ(std::make_pair(am, bm), std::make_pair(a, b)) << KNTHF_row_name[r];
+  }
+}
+
+/* A polygon whose chosen view disagrees with the determinants it was
+ * identified with is not named from that view: with wrong determinants no
+ * view agrees and the status says so. */
+TEST(KNThomfly, CheckedIdentificationNeverContradictsTheDeterminants) {
+  const curve_pts pts = braid_polygon(2, braid_letters("AAA"), 8);
+  std::vector<const double *> rows;
+  for (const auto &p : pts) rows.push_back(p.data());
+  const KNTHF_exact ok = KNTHF_identify_checked((int)rows.size(), rows.data(), 3, 7);
+  EXPECT_EQ(ok.result.status, KNTHF_OK);
+  EXPECT_EQ(ok.names.exact, "3_1");
+  const KNTHF_exact bad = KNTHF_identify_checked((int)rows.size(), rows.data(), 5, 11);
+  EXPECT_EQ(bad.result.status, KNTHF_INCONSISTENT);
+  EXPECT_EQ(bad.names.exact, "");
+}

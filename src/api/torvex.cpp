@@ -172,7 +172,8 @@ Knot identify_record(KNT_ws *ws, KNTarc *ring, const Settings &s, int seed) {
   char reason[128];
   const KNTid id = KNTR_identify_ring(ws, ring, reason, sizeof reason);
   Knot k = to_knot(id, reason, name_rule(s.naming));
-  if (s.invariant == Invariant::Homfly && k.identifiable) set_exact(&k, KNTR_exact_identified(ws));
+  if (s.invariant == Invariant::Homfly && k.identifiable)
+    set_exact(&k, KNTR_exact_identified(ws, id));
   return k;
 }
 

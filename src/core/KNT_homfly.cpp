@@ -1180,3 +1180,64 @@ KNTHF_exact KNTHF_identify(int n, const double *const *coord, const int *rows, i
   if (e.result.status == KNTHF_OK) e.names = KNTHF_names_of(e.result.poly, rows, n_rows);
   return e;
 }
+
+bool KNTHF_determinants(const KNTHF_poly &p, long long *adet1, long long *adet2) {
+  int K = 0;
+  for (const KNTHF_term &t : p) {
+    if (t.ew % 2 != 0) return false;
+    K = std::max(K, t.ew / 2);
+  }
+  if (K > 30) return false; /* 9^K times the coefficients stays within 128 bits */
+  __int128 d1 = 0, d2 = 0;
+  for (const KNTHF_term &t : p) {
+    const int k = t.ew / 2;
+    __int128 a = t.c * ((t.eu % 2 == 0) ? 1 : -1), b = a;
+    for (int i = 0; i < k; i++) a *= -4, b *= -9;
+    for (int i = k; i < K; i++) b *= 2;
+    d1 += a;
+    d2 += b;
+  }
+  if (d1 < 0) d1 = -d1;
+  if (d2 < 0) d2 = -d2;
+  while (d2 != 0 && d2 % 2 == 0) d2 /= 2; /* the table keeps the odd part */
+  *adet1 = (long long)d1;
+  *adet2 = (long long)d2;
+  return true;
+}
+
+namespace {
+
+bool agrees(const KNTHF_poly &p, int adet1, int adet2) {
+  long long a = 0, b = 0;
+  return !KNTHF_determinants(p, &a, &b) || (a == adet1 && b == adet2);
+}
+
+} // namespace
+
+KNTHF_exact KNTHF_identify_checked(int n, const double *const *coord, int adet1, int adet2,
+                                   const KNTHF_limits &lim) {
+  KNTHF_exact e;
+  e.result = KNTHF_of_polygon(n, coord, lim);
+  if (e.result.status != KNTHF_OK || agrees(e.result.poly, adet1, adet2)) {
+    if (e.result.status == KNTHF_OK) e.names = KNTHF_names_of(e.result.poly);
+    return e;
+  }
+  for (int k = 0; k < kViews; k++) {
+    double view[3];
+    view_direction(k, view);
+    KNTHF_diagram d;
+    if (KNTHF_project(n, coord, view, &d) != KNTHF_OK) continue;
+    const int projected = (int)d.sign.size();
+    KNTHF_reduce(&d);
+    if ((int)d.sign.size() > lim.max_crossings) continue;
+    KNTHF_result r = KNTHF_of_diagram(d, lim);
+    if (r.status != KNTHF_OK || !agrees(r.poly, adet1, adet2)) continue;
+    r.projected = projected;
+    e.result = r;
+    e.names = KNTHF_names_of(r.poly);
+    return e;
+  }
+  e.result.status = KNTHF_INCONSISTENT;
+  e.result.poly.clear();
+  return e;
+}

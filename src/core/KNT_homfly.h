@@ -74,7 +74,10 @@
  * at most about 1 s and 10 MB. */
 #define KNTHF_DEFAULT_MAX_WORK 20000
 
-enum { KNTHF_OK = 0, KNTHF_OVER_BUDGET = 1, KNTHF_DEGENERATE = 2 };
+/* KNTHF_INCONSISTENT: no view's polynomial agrees with the determinants the
+ * caller knows (KNTHF_identify_checked): a polygon at the edge of touching
+ * itself, whose diagram depends on the view. */
+enum { KNTHF_OK = 0, KNTHF_OVER_BUDGET = 1, KNTHF_DEGENERATE = 2, KNTHF_INCONSISTENT = 3 };
 
 struct KNTHF_term {
   int eu, ew; /* exponents of u and w */
@@ -168,6 +171,19 @@ struct KNTHF_exact {
 /* A polygon in, names out: KNTHF_of_polygon, then KNTHF_names_of. */
 KNTHF_exact KNTHF_identify(int n, const double *const *coord, const int *rows = nullptr,
                            int n_rows = 0, const KNTHF_limits &lim = KNTHF_limits());
+
+/* The Alexander determinants a knot's polynomial implies, as the knot table
+ * gives them: |D(-1)| and the odd part of |2^K D(-2)|, D the Alexander
+ * polynomial (the Conway polynomial at u = -1, w = -z, z^2 = t - 2 + 1/t)
+ * and K its degree in z^2. False when p is no knot's (odd powers of w) or too large. */
+bool KNTHF_determinants(const KNTHF_poly &p, long long *adet1, long long *adet2);
+/* KNTHF_identify checked against the determinants of the same polygon
+ * (from its identification): when the chosen view's polynomial implies
+ * others, every view is tried in turn and the first that agrees is taken;
+ * none: status KNTHF_INCONSISTENT and no names. So an exact type never
+ * contradicts the specified identification. */
+KNTHF_exact KNTHF_identify_checked(int n, const double *const *coord, int adet1, int adet2,
+                                   const KNTHF_limits &lim = KNTHF_limits());
 
 /* Built-in table (KNT_homfly_table.cpp, generated). */
 extern const char *const KNTHF_row_name[KNTHF_TABLE_ROWS]; /* "UN", "3_1", ... */

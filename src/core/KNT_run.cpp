@@ -106,29 +106,31 @@ bool enabled(const torvex::Settings &s, int i) {
   return false;
 }
 
-/* The exact type of the n-bead polygon c. */
-KNTR_exact exact_of_polygon(int n, double **c) {
-  const KNTHF_exact e = KNTHF_identify(n, c);
+/* The exact type of the n-bead polygon c, whose identification gave id
+ * (the polynomial is checked against its determinants). */
+KNTR_exact exact_of_polygon(int n, double **c, KNTid id) {
+  const KNTHF_exact e = KNTHF_identify_checked(n, c, id.Adets[0], id.Adets[1]);
   KNTR_exact out;
   out.crossings = e.result.crossings;
-  out.status = e.result.status == KNTHF_OK            ? "ok"
-               : e.result.status == KNTHF_OVER_BUDGET ? "over budget"
-                                                      : "degenerate";
+  out.status = e.result.status == KNTHF_OK             ? "ok"
+               : e.result.status == KNTHF_OVER_BUDGET  ? "over budget"
+               : e.result.status == KNTHF_INCONSISTENT ? "inconsistent"
+                                                       : "degenerate";
   out.exact = e.names.exact;
   out.chirality = e.names.chirality;
   return out;
 }
 
 /* The exact type of the polygon the last identification simplified. */
-KNTR_exact exact_identified(KNT_ws *w) {
-  return exact_of_polygon(w->id->last_len, w->id->coord_buffer);
+KNTR_exact exact_identified(KNT_ws *w, KNTid id) {
+  return exact_of_polygon(w->id->last_len, w->id->coord_buffer, id);
 }
 
 /* The exact type of arc start -> end of chain, closed and simplified as the
  * searches close and identify arcs, from the arc's own stream (base, the
  * arc): the run's generator is left as it was, so the arcs and every later
  * draw are those of a run without the invariant. */
-KNTR_exact exact_of_arc(KNT_ws *w, KNTarc *chain, int start, int end, int base) {
+KNTR_exact exact_of_arc(KNT_ws *w, KNTarc *chain, int start, int end, KNTid id, int base) {
   const prng saved = w->rng;
   struct restore {
     KNT_ws *w;
@@ -146,7 +148,7 @@ KNTR_exact exact_of_arc(KNT_ws *w, KNTarc *chain, int start, int end, int base) 
   for (int i = 0; i < loop.len; i++) simp[i] = &rows[3 * (size_t)i];
   int n = 0;
   chain_remove_beads_w_shuffle_nostride(&w->rng, loop.len, loop.coord, &n, simp.data(), w->cancel);
-  return exact_of_polygon(n, simp.data());
+  return exact_of_polygon(n, simp.data(), id);
 }
 
 /* The identity, then every enabled search (and refinement) on chain /
@@ -159,7 +161,7 @@ void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt
     sink->not_identifiable(reason);
     return;
   }
-  if (s.invariant == torvex::Invariant::Homfly) sink->exact(exact_identified(w));
+  if (s.invariant == torvex::Invariant::Homfly) sink->exact(exact_identified(w, id));
   sink->identified(id);
   for (int i = 0; i < KNTR_NSEARCH; i++) {
     if (!enabled(s, i)) continue;
@@ -180,7 +182,7 @@ void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt
       std::vector<KNTR_exact> arcs;
       for (KNTarc *a = chain->next; a; a = a->next)
         if (a->arc_type == sr.arc_id)
-          arcs.push_back(exact_of_arc(w, chain, a->start, a->end, exact_base));
+          arcs.push_back(exact_of_arc(w, chain, a->start, a->end, a->knot_type, exact_base));
       sink->exact_arcs(i, arcs);
     }
     sink->searched(i, chain, id);
@@ -359,7 +361,7 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, exact_base(s, job), sink);
 }
 
-KNTR_exact KNTR_exact_identified(KNT_ws *w) { return exact_identified(w); }
+KNTR_exact KNTR_exact_identified(KNT_ws *w, KNTid id) { return exact_identified(w, id); }
 
 KNTid KNTR_identify_ring(KNT_ws *w, KNTarc *ring, char *reason, int bfs) {
   if (contact_reason(ring, 1, reason, bfs)) return KNTid_NOT_IDENTIFIABLE;

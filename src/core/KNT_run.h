@@ -99,8 +99,10 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *chain, KNTR_sin
 KNTid KNTR_identify_ring(KNT_ws *w, KNTarc *ring, char *reason, int bfs);
 
 /* The exact type (HOMFLY-PT) of the polygon the last identification with
- * w simplified: call right after KNTR_identify_ring. Draws nothing. */
-KNTR_exact KNTR_exact_identified(KNT_ws *w);
+ * w simplified, which gave id: call right after KNTR_identify_ring. Draws
+ * nothing. The polynomial never contradicts id's determinants: a polygon
+ * whose views disagree gets status "inconsistent" and no name. */
+KNTR_exact KNTR_exact_identified(KNT_ws *w, KNTid id);
 
 /* Start, end and length of result arc a of chain as the result lines give
  * them: beads shifted by shift, a length that wraps adds chain->len. */
