@@ -141,7 +141,9 @@ def test_any_float_array_layout_gives_the_same_answer():
 @pytest.mark.parametrize("xyz,message", [
     (np.zeros((5, 2)), "(N, 3) array"),
     (np.zeros(9), "(N, 3) array"),
-    (np.array([[0, 0, 0], [1, 0, 0], [np.nan, 0, 0]], float), "not finite at bead 2"),
+    # the library's own refusal, as the C++ API gives it
+    (np.array([[0, 0, 0], [1, 0, 0], [np.nan, 0, 0]], float),
+     "coordinate not finite or beyond 1e50 in magnitude at bead 2"),
     (np.array([["a", "b", "c"]] * 4), "must hold numbers"),
 ])
 def test_bad_input_raises_value_error(xyz, message):

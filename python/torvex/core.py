@@ -40,7 +40,7 @@ Arc = _torvex.Arc
 Located = _torvex.Located
 
 
-def coordinates(xyz, what="xyz") -> np.ndarray:
+def coordinates(xyz, what="xyz", finite=True) -> np.ndarray:
     """xyz as a C-ordered float64 (N, 3) array; ValueError for anything else."""
     a = np.asarray(xyz)
     if a.ndim != 2 or a.shape[1] != 3:
@@ -49,7 +49,9 @@ def coordinates(xyz, what="xyz") -> np.ndarray:
     if not (np.issubdtype(a.dtype, np.floating) or np.issubdtype(a.dtype, np.integer)):
         raise ValueError("%s must hold numbers, not %s" % (what, a.dtype))
     a = np.ascontiguousarray(a, dtype=np.float64)
-    if not np.isfinite(a).all():
+    # identify and locate leave this to the library, which refuses such a
+    # bead with its own message (and without holding the GIL)
+    if finite and not np.isfinite(a).all():
         bead = int(np.argwhere(~np.isfinite(a))[0][0])
         raise ValueError("%s: coordinate not finite at bead %d" % (what, bead))
     return a
@@ -131,11 +133,11 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
             raise ValueError("a stack of chains is identified as rings only")
         if a.shape[2] != 3:
             raise ValueError("xyz must be (K, N, 3), not shape %s" % (tuple(a.shape),))
-        flat = coordinates(a.reshape(-1, 3))
+        flat = coordinates(a.reshape(-1, 3), finite=False)
         stack = flat.reshape(a.shape)
         return _torvex.identify_many(stack, _seed(seed), _crossings(max_crossings), naming,
                                      _threads(threads), _invariant(invariant))
-    a = coordinates(a)
+    a = coordinates(a, finite=False)
     return _torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
                             workspace, _invariant(invariant))
 
@@ -156,7 +158,7 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     every reported arc (Knot.exact, Knot.chirality); the arcs are the same."""
     naming = _naming(naming)
     closure_budget = _budget(closure_budget)
-    a = coordinates(xyz)
+    a = coordinates(xyz, finite=False)
     searches = [searches] if isinstance(searches, str) else list(searches)
     for s in searches:
         if s not in SEARCHES:
