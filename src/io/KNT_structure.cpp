@@ -125,12 +125,105 @@ int KNTS_detect(const char *filename, KNTS_kind *kind) {
   return 0;
 }
 
+namespace {
+
+/* The parser turns record and residue names into numbers by shifting their
+ * chars, which is undefined for a byte above 0x7f; such bytes are refused
+ * before it runs, wherever they could reach a name. Both formats are ASCII,
+ * so a valid file passes unchanged. */
+bool non_ascii(const char *p, size_t n, size_t *at) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) > 0x7f) {
+      *at = i;
+      return true;
+    }
+  return false;
+}
+
+std::string byte_text(unsigned char b) {
+  char hex[8];
+  snprintf(hex, sizeof hex, "0x%02X", b);
+  return hex;
+}
+
+/* PDB: a line of any record but free text with a byte above 0x7f. */
+void screen_pdb(const char *filename, const char *data, size_t size) {
+  static const char *const kText[] = {"HEADER", "TITLE ", "COMPND", "SOURCE", "KEYWDS", "EXPDTA",
+                                      "AUTHOR", "REVDAT", "JRNL  ", "REMARK", "CAVEAT", "HETNAM",
+                                      "HETSYN", "FORMUL", "SPRSDE", "OBSLTE"};
+  long line = 0;
+  for (size_t pos = 0; pos < size;) {
+    const char *nl = static_cast<const char *>(memchr(data + pos, '\n', size - pos));
+    const size_t len = nl ? static_cast<size_t>(nl - (data + pos)) : size - pos;
+    const char *l = data + pos;
+    ++line;
+    size_t at;
+    if (non_ascii(l, len, &at)) {
+      bool text = false;
+      size_t head;
+      if (len >= 6 && !non_ascii(l, 6, &head))
+        for (const char *rec : kText) text = text || strncmp(l, rec, 6) == 0;
+      if (!text)
+        fail_file(filename, "line " + std::to_string(line) + ": byte " +
+                                byte_text(static_cast<unsigned char>(l[at])) +
+                                " in a PDB record (PDB files are ASCII)");
+    }
+    pos += len + 1;
+  }
+}
+
+/* mmCIF: a residue (component) name with a byte above 0x7f. */
+bool names_residue(const std::string &tag) {
+  std::string low = tag;
+  std::transform(low.begin(), low.end(), low.begin(), ::tolower);
+  return low.find("comp_id") != std::string::npos || low.find("mon_id") != std::string::npos ||
+         low == "_chem_comp.id" || low.compare(0, 11, "_atom_site.") == 0;
+}
+
+void screen_cif_value(const char *filename, const std::string &tag, const std::string &v) {
+  size_t at;
+  if (names_residue(tag) && non_ascii(v.data(), v.size(), &at))
+    fail_file(filename, "byte " + byte_text(static_cast<unsigned char>(v[at])) + " in " + tag +
+                            " (mmCIF names are ASCII)");
+}
+
+void screen_cif(const char *filename, const gemmi::cif::Document &doc) {
+  if (doc.blocks.empty())
+    fail_file(filename, "not readable as mmCIF: no data block (an mmCIF file starts with data_)");
+  for (const gemmi::cif::Item &item : doc.blocks[0].items) {
+    if (item.type == gemmi::cif::ItemType::Pair) {
+      screen_cif_value(filename, item.pair[0], item.pair[1]);
+    } else if (item.type == gemmi::cif::ItemType::Loop) {
+      const gemmi::cif::Loop &loop = item.loop;
+      const size_t w = loop.tags.size();
+      for (size_t i = 0; w > 0 && i < loop.values.size(); ++i)
+        screen_cif_value(filename, loop.tags[i % w], loop.values[i]);
+    }
+  }
+}
+
+gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
+  gemmi::MaybeGzipped input(filename);
+  if (kind == KNTS_PDB) {
+    {
+      gemmi::CharArray mem = gemmi::read_into_buffer(input);
+      screen_pdb(filename, mem.data(), mem.size());
+    }
+    return gemmi::read_pdb(input); /* read as before the screening */
+  }
+  gemmi::cif::Document doc = gemmi::cif::read(input);
+  screen_cif(filename, doc);
+  return gemmi::make_structure(doc);
+}
+
+} // namespace
+
 KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_options &opt) {
   gemmi::Structure st;
   try {
-    gemmi::MaybeGzipped input(filename);
-    st = gemmi::read_structure(
-        input, kind == KNTS_PDB ? gemmi::CoorFormat::Pdb : gemmi::CoorFormat::Mmcif);
+    st = read_screened(filename, kind);
+  } catch (const torvex::Error &) {
+    throw;
   } catch (const std::exception &e) {
     fail_file(filename, std::string("not readable as ") + (kind == KNTS_PDB ? "PDB" : "mmCIF") +
                             ": " + e.what());
