@@ -2,10 +2,12 @@
 #include "KNT_structure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <gemmi/gz.hpp>
 #include <gemmi/mmread.hpp>
@@ -146,16 +148,32 @@ std::string byte_text(unsigned char b) {
   return hex;
 }
 
-/* PDB: a line of any record but free text with a byte above 0x7f. */
-void screen_pdb(const char *filename, const char *data, size_t size) {
+bool record_is(const char *line, size_t len, const char *rec) {
+  const size_t n = strlen(rec);
+  if (len < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (toupper(static_cast<unsigned char>(line[i])) != rec[i]) return false;
+  return true;
+}
+
+/* PDB, in place: a line of any record but free text with a byte above 0x7f
+ * is refused; in free text such a byte becomes '?' (the text is not used,
+ * and the parser's in-memory reader would take 0xff for the end of input).
+ * SSBOND and LINK lines shorter than 77 columns are padded with blanks: the
+ * parser reads their distance (columns 74-78) past the end of a shorter
+ * copy of the line. Blanks there change no trace. */
+std::vector<char> screen_pdb(const char *filename, std::vector<char> in) {
   static const char *const kText[] = {"HEADER", "TITLE ", "COMPND", "SOURCE", "KEYWDS", "EXPDTA",
                                       "AUTHOR", "REVDAT", "JRNL  ", "REMARK", "CAVEAT", "HETNAM",
                                       "HETSYN", "FORMUL", "SPRSDE", "OBSLTE"};
+  const size_t kDistanceEnd = 77; /* the copy must hold columns 1-77 and its end */
+  std::vector<char> out;
+  out.reserve(in.size());
   long line = 0;
-  for (size_t pos = 0; pos < size;) {
-    const char *nl = static_cast<const char *>(memchr(data + pos, '\n', size - pos));
-    const size_t len = nl ? static_cast<size_t>(nl - (data + pos)) : size - pos;
-    const char *l = data + pos;
+  for (size_t pos = 0; pos < in.size();) {
+    const char *nl = static_cast<const char *>(memchr(in.data() + pos, '\n', in.size() - pos));
+    const size_t len = nl ? static_cast<size_t>(nl - (in.data() + pos)) : in.size() - pos;
+    char *l = in.data() + pos;
     ++line;
     size_t at;
     if (non_ascii(l, len, &at)) {
@@ -167,9 +185,22 @@ void screen_pdb(const char *filename, const char *data, size_t size) {
         fail_file(filename, "line " + std::to_string(line) + ": byte " +
                                 byte_text(static_cast<unsigned char>(l[at])) +
                                 " in a PDB record (PDB files are ASCII)");
+      for (size_t i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(l[i]) > 0x7f) l[i] = '?';
+    }
+    out.insert(out.end(), l, l + len);
+    if (record_is(l, len, "SSBO") || record_is(l, len, "LINK")) {
+      /* a NUL would end the parser's copy early too */
+      for (size_t i = out.size() - len; i < out.size() && i < out.size() - len + kDistanceEnd; ++i)
+        if (out[i] == '\0') out[i] = ' ';
+      if (len < kDistanceEnd) out.insert(out.end(), kDistanceEnd - len, ' ');
+      out.push_back('\n');
+    } else if (nl) {
+      out.push_back('\n');
     }
     pos += len + 1;
   }
+  return out;
 }
 
 /* mmCIF: a residue (component) name with a byte above 0x7f. */
@@ -205,11 +236,9 @@ void screen_cif(const char *filename, const gemmi::cif::Document &doc) {
 gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
   gemmi::MaybeGzipped input(filename);
   if (kind == KNTS_PDB) {
-    {
-      gemmi::CharArray mem = gemmi::read_into_buffer(input);
-      screen_pdb(filename, mem.data(), mem.size());
-    }
-    return gemmi::read_pdb(input); /* read as before the screening */
+    gemmi::CharArray mem = gemmi::read_into_buffer(input);
+    const std::vector<char> text = screen_pdb(filename, std::vector<char>(mem.data(), mem.data() + mem.size()));
+    return gemmi::read_pdb_from_memory(text.data(), text.size(), filename);
   }
   gemmi::cif::Document doc = gemmi::cif::read(input);
   screen_cif(filename, doc);
