@@ -21,6 +21,7 @@
 #include "KNT_io.h"
 #include "KNT_lib.h"
 #include "KNT_map.h"
+#include "KNT_outlock.h"
 #include "KNT_workers.h"
 #include "KNT_traj.h"
 #include "KNT_refine.h"
@@ -717,6 +718,24 @@ void refuse_clashing_outputs(const param_t *param) {
   KNTCLI_refuse_table_as_summary(param->table_name, param->summary_name);
 }
 
+/* Every file the run would write that another run is writing, named in one
+ * refusal before anything is opened (the other ranks of a message-passing
+ * run write nothing, and would find rank 0's locks). */
+void refuse_outputs_in_use(const param_t *param) {
+  if (!KNTW_writes_output()) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (param->search_type[i] > 0) names.push_back(result_file_name(param, param->search[i].fout_prefix));
+  for (const char *out : {param->table_name, param->summary_name})
+    if (out[0]) names.push_back(out);
+  if (param->map) {
+    char map[KNTM_FNAME_LEN];
+    KNTM_map_name(map, param);
+    names.push_back(map);
+  }
+  KNTOL_refuse_in_use(names);
+}
+
 } // namespace
 
 void KNTM_map_name(char *out, const param_t *param) {
@@ -744,7 +763,9 @@ void open_map_file(param_t *param) {
     program_exit(1);
   }
   param->map_tally = new KNTMAP_tally;
-  param->map_out = fopen(KNTW_output_name(param->map_name), "w");
+  pid_t holder = 0;
+  param->map_out = KNTOL_open(KNTW_output_name(param->map_name), &holder);
+  if (!param->map_out && holder != 0) KNTOL_refuse_held(param->map_name, holder);
   if (!param->map_out) open_failed(param->map_name);
   KNTMAP_write_header(param->map_out);
   check_written(param->map_out, param->map_name);
@@ -762,11 +783,8 @@ void KNTM_report_open(param_t *param) {
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
   param->report->events = nullptr;
   param->report->summary_out = stderr;
-  if (param->summary_name[0]) {
-    errno = 0;
-    param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-    if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
-  }
+  if (param->summary_name[0])
+    param->report->summary_out = KNTOL_open_output(KNTW_output_name(param->summary_name));
 }
 
 void KNTM_report_close(param_t *param) {
@@ -786,6 +804,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   set_default_behaviour(param);
   read_command_line(param, argc, argv);
   refuse_clashing_outputs(param);
+  refuse_outputs_in_use(param);
   settings2string(settings, param);
   settings2stderr(settings, param);
   searchManagers_init(param, settings);
@@ -810,9 +829,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = result_file_name(param, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) output_open_failed(name.c_str(), ENAMETOOLONG);
-    errno = 0;
-    sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
-    if (!sM->fout) output_open_failed(name.c_str(), errno);
+    sM->fout = KNTOL_open_output(KNTW_output_name(name.c_str()));
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);
