@@ -255,22 +255,25 @@ TEST(StructureInput, BytesTheParserCannotTakeAreRefused) {
     const char *name, *text, *says;
   };
   const Case cases[] = {
-      {"u.pdb", "\xf3" "ABC\n", "u.pdb: line 1: byte 0xF3 in a PDB record (PDB files are ASCII)"},
+      {"u.pdb",
+       "\xf3"
+       "ABC\n",
+       "u.pdb: line 1: byte 0xF3 in a PDB record (PDB files are ASCII)"},
       {"atom.pdb",
        "ATOM      1  CA  \xe4LA A   1       0.000   0.000   0.000  1.00 20.00           C\n",
        "atom.pdb: line 1: byte 0xE4 in a PDB record"},
-      {"empty.cif", "", "empty.cif: not readable as mmCIF: no data block (an mmCIF file starts with "
-                        "data_)"},
-      {"name.cif", cif.c_str(), "name.cif: byte 0xC3 in _atom_site.label_comp_id (mmCIF names are "
-                                "ASCII)"},
+      {"empty.cif", "",
+       "empty.cif: not readable as mmCIF: no data block (an mmCIF file starts with "
+       "data_)"},
+      {"name.cif", cif.c_str(),
+       "name.cif: byte 0xC3 in _atom_site.label_comp_id (mmCIF names are "
+       "ASCII)"},
   };
   for (const Case &c : cases) {
     run_write(dir + "/" + c.name, c.text);
     const run_result r = run_program("Torvex_identify", {"-r", "1", c.name}, dir);
     EXPECT_EQ(r.status, 128 + 6) << c.name;
-    EXPECT_NE(r.err.find(c.says), std::string::npos)
-        << c.name << "\n"
-        << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_EQ(r.err.find("_M_range_check"), std::string::npos) << c.name;
   }
   run_remove_dir(dir);

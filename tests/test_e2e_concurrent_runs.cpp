@@ -46,7 +46,8 @@ bool eventually(F pred) {
 TEST(ConcurrentRuns, SecondRunIntoTheSameFolderIsRefused) {
   std::string input;
   int f = 0, l = 0;
-  for (int i = 0; i < 12; i++) mgr_append_config(&input, mgr_trefoil_ring(40, 50 + i, &f, &l), true);
+  for (int i = 0; i < 12; i++)
+    mgr_append_config(&input, mgr_trefoil_ring(40, 50 + i, &f, &l), true);
   const std::string bin = run_bin("Torvex_ring");
   for (const char *workers : {"", "-j 2 "}) {
     const std::string dir = run_temp_dir("concurrent");
@@ -65,10 +66,11 @@ TEST(ConcurrentRuns, SecondRunIntoTheSameFolderIsRefused) {
      * keeps it waiting for input until the test closes it. */
     const int feed = open((dir + "/feed").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(feed, 0);
-    ASSERT_EQ(std::system(("cd '" + dir + "' && (" + bin + " " + opts +
-                           " --outdir same - < feed > /dev/null 2> first.err; echo $? > first.status) &")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("cd '" + dir + "' && (" + bin + " " + opts +
+                     " --outdir same - < feed > /dev/null 2> first.err; echo $? > first.status) &")
+                        .c_str()),
+        0);
     ASSERT_TRUE(eventually([&] { return locked(dir + "/same/k.tsv"); })) << workers;
     ASSERT_EQ(write(feed, input.data(), input.size() / 2), (ssize_t)(input.size() / 2));
 

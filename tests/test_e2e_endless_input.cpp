@@ -72,8 +72,8 @@ TEST(EndlessInput, FormatDetectionReadsABoundedPrefix) {
       "big.dat: line 1: line longer than 1048576 bytes: not a coordinate file, dump or xyz "
       "trajectory";
   for (const char *program : {"Torvex_identify", "Torvex_ring", "Torvex_linear"}) {
-    const std::string cmd = "cd '" + dir + "' && ulimit -v 262144 && timeout 60 " + bin +
-                            program + " -r 1 big.dat > /dev/null 2> err.txt";
+    const std::string cmd = "cd '" + dir + "' && ulimit -v 262144 && timeout 60 " + bin + program +
+                            " -r 1 big.dat > /dev/null 2> err.txt";
     const int w = std::system(cmd.c_str());
     EXPECT_NE(w, 0) << program;
     const std::string err = run_read(dir + "/err.txt");

@@ -217,9 +217,8 @@ std::vector<Bead> equal_beads(const Settings &s) {
     beads.push_back(torus_point(t[i], s.bond / d, s.p, s.q));
   /* Too few beads for the curve: the chords that would close it do not
    * follow it once round, and the closing bond comes out another length. */
-  const double closing = beads.size() == static_cast<size_t>(s.N)
-                             ? distance(beads.back(), beads.front())
-                             : HUGE_VAL;
+  const double closing =
+      beads.size() == static_cast<size_t>(s.N) ? distance(beads.back(), beads.front()) : HUGE_VAL;
   if (!(std::fabs(closing - s.bond) <= 1e-6 * s.bond) || !(t[s.N] < 1.5 * kTwoPi))
     refuse("-e cannot space " + std::to_string(s.N) + " beads equally along the (" +
            std::to_string(s.p) + "," + std::to_string(s.q) + ") curve; give more beads");

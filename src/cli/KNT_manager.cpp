@@ -725,7 +725,8 @@ void refuse_outputs_in_use(const param_t *param) {
   if (!KNTW_writes_output()) return;
   std::vector<std::string> names;
   for (int i = 0; i < KNTM_NSEARCH; i++)
-    if (param->search_type[i] > 0) names.push_back(result_file_name(param, param->search[i].fout_prefix));
+    if (param->search_type[i] > 0)
+      names.push_back(result_file_name(param, param->search[i].fout_prefix));
   for (const char *out : {param->table_name, param->summary_name})
     if (out[0]) names.push_back(out);
   if (param->map) {

@@ -237,7 +237,8 @@ gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
   gemmi::MaybeGzipped input(filename);
   if (kind == KNTS_PDB) {
     gemmi::CharArray mem = gemmi::read_into_buffer(input);
-    const std::vector<char> text = screen_pdb(filename, std::vector<char>(mem.data(), mem.data() + mem.size()));
+    const std::vector<char> text =
+        screen_pdb(filename, std::vector<char>(mem.data(), mem.data() + mem.size()));
     return gemmi::read_pdb_from_memory(text.data(), text.size(), filename);
   }
   gemmi::cif::Document doc = gemmi::cif::read(input);
