@@ -228,6 +228,7 @@ std::vector<Bead> equal_beads(const Settings &s) {
 std::vector<Bead> make_beads(const Settings &s) {
   if (s.equal) return equal_beads(s);
   std::vector<Bead> beads;
+  beads.reserve(static_cast<size_t>(s.N)); /* no doubling on the way: N beads at most */
   for (int i = 0; i < s.N; i++) beads.push_back(torus_bead(i, s.N, s.p, s.q));
   return beads;
 }
