@@ -279,7 +279,8 @@ TEST(StructureInput, BytesTheParserCannotTakeAreRefused) {
   run_remove_dir(dir);
 }
 
-/* Text the parser copes with once screened (non-ASCII free text, a short
+/* Text the parser copes with once screened (non-ASCII free text, a NUL
+ * that would make it take the next line for the rest of this one, a short
  * SSBOND line whose distance field runs past the line, negative residue
  * numbers) leaves the traces as they are without it. */
 TEST(StructureInput, ScreenedLinesLeaveTheTracesAlone) {
@@ -294,6 +295,7 @@ TEST(StructureInput, ScreenedLinesLeaveTheTracesAlone) {
                "SSBOND   1 CYS A    6    CYS A  127                          1555   1555 -\n"
                "LINK         C   ALA A   1                 N   ALA A   2                  -");
   extra.insert(extra.find("LINK") + 76, "\n");
+  extra.insert(extra.find("ATOM"), std::string("REMARK   2 A NUL \0 IN TEXT\n", 27));
   run_write(dir + "/plain.pdb", plain);
   run_write(dir + "/extra.pdb", extra);
   const KNTS_structure a = KNTS_read((dir + "/plain.pdb").c_str(), KNTS_PDB, KNTS_options());

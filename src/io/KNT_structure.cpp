@@ -158,7 +158,8 @@ bool record_is(const char *line, size_t len, const char *rec) {
 
 /* PDB, in place: a line of any record but free text with a byte above 0x7f
  * is refused; in free text such a byte becomes '?' (the text is not used,
- * and the parser's in-memory reader would take 0xff for the end of input).
+ * and the parser's in-memory reader would take 0xff for the end of input);
+ * a NUL anywhere becomes a blank (valid files hold neither).
  * SSBOND and LINK lines shorter than 77 columns are padded with blanks: the
  * parser reads their distance (columns 74-78) past the end of a shorter
  * copy of the line. Blanks there change no trace. */
@@ -188,11 +189,13 @@ std::vector<char> screen_pdb(const char *filename, std::vector<char> in) {
       for (size_t i = 0; i < len; ++i)
         if (static_cast<unsigned char>(l[i]) > 0x7f) l[i] = '?';
     }
+    /* A NUL would end the parser's copy of a line early, and it would then
+     * take the next line for the rest of this one: NULs become blanks, so
+     * the parser's lines are these lines. */
+    for (size_t i = 0; i < len; ++i)
+      if (l[i] == '\0') l[i] = ' ';
     out.insert(out.end(), l, l + len);
     if (record_is(l, len, "SSBO") || record_is(l, len, "LINK")) {
-      /* a NUL would end the parser's copy early too */
-      for (size_t i = out.size() - len; i < out.size() && i < out.size() - len + kDistanceEnd; ++i)
-        if (out[i] == '\0') out[i] = ' ';
       if (len < kDistanceEnd) out.insert(out.end(), kDistanceEnd - len, ' ');
       out.push_back('\n');
     } else if (nl) {
