@@ -264,4 +264,76 @@ TEST(StructureInput, UnreadableAndEmptyFilesNameTheFile) {
   run_remove_dir(dir);
 }
 
+/* Bytes the structure parser cannot take safely (above 0x7f in a record or
+ * a residue name) and a file without a data block are refused with a
+ * framed message naming the file, never reach the parser. */
+TEST(StructureInput, BytesTheParserCannotTakeAreRefused) {
+  const std::string dir = run_temp_dir("structure");
+  curve_pts trefoil;
+  std::vector<atom_row> rows = structure_rows(&trefoil);
+  std::string cif = cif_text(rows);
+  const size_t ala = cif.find(" ALA ");
+  ASSERT_NE(ala, std::string::npos);
+  cif.replace(ala + 1, 3, "'\xc3\x84L'"); /* quoted: the tokenizer takes any byte there */
+  struct Case {
+    const char *name, *text, *says;
+  };
+  const Case cases[] = {
+      {"u.pdb",
+       "\xf3"
+       "ABC\n",
+       "u.pdb: line 1: byte 0xF3 in a PDB record (PDB files are ASCII)"},
+      {"atom.pdb",
+       "ATOM      1  CA  \xe4LA A   1       0.000   0.000   0.000  1.00 20.00           C\n",
+       "atom.pdb: line 1: byte 0xE4 in a PDB record"},
+      {"empty.cif", "",
+       "empty.cif: not readable as mmCIF: no data block (an mmCIF file starts with "
+       "data_)"},
+      {"name.cif", cif.c_str(),
+       "name.cif: byte 0xC3 in _atom_site.label_comp_id (mmCIF names are "
+       "ASCII)"},
+  };
+  for (const Case &c : cases) {
+    run_write(dir + "/" + c.name, c.text);
+    const run_result r = run_program("Torvex_identify", {"-r", "1", c.name}, dir);
+    EXPECT_EQ(r.status, 1) << c.name; /* a framed refusal ends with status 1 */
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("_M_range_check"), std::string::npos) << c.name;
+  }
+  run_remove_dir(dir);
+}
+
+/* Text the parser copes with once screened (non-ASCII free text, a NUL
+ * that would make it take the next line for the rest of this one, a short
+ * SSBOND line whose distance field runs past the line, negative residue
+ * numbers) leaves the traces as they are without it. */
+TEST(StructureInput, ScreenedLinesLeaveTheTracesAlone) {
+  const std::string dir = run_temp_dir("structure");
+  curve_pts trefoil;
+  std::vector<atom_row> rows = structure_rows(&trefoil);
+  for (atom_row &r : rows) r.num -= 8; /* residues -7, -6, ... */
+  const std::string plain = pdb_text(rows);
+  std::string extra = plain;
+  extra.insert(extra.find('\n') + 1,
+               "REMARK   1 AUTH   M\xc3\xbcLLER\n"
+               "SSBOND   1 CYS A    6    CYS A  127                          1555   1555 -\n"
+               "LINK         C   ALA A   1                 N   ALA A   2                  -");
+  extra.insert(extra.find("LINK") + 76, "\n");
+  extra.insert(extra.find("ATOM"), std::string("REMARK   2 A NUL \0 IN TEXT\n", 27));
+  run_write(dir + "/plain.pdb", plain);
+  run_write(dir + "/extra.pdb", extra);
+  const KNTS_structure a = KNTS_read((dir + "/plain.pdb").c_str(), KNTS_PDB, KNTS_options());
+  const KNTS_structure b = KNTS_read((dir + "/extra.pdb").c_str(), KNTS_PDB, KNTS_options());
+  ASSERT_EQ(a.traces.size(), b.traces.size());
+  ASSERT_FALSE(a.traces.empty());
+  EXPECT_EQ(a.traces[0].residues.front(), "-7");
+  for (size_t t = 0; t < a.traces.size(); ++t) {
+    EXPECT_EQ(a.traces[t].chain, b.traces[t].chain);
+    EXPECT_EQ(a.traces[t].residues, b.traces[t].residues);
+    EXPECT_EQ(a.traces[t].ca, b.traces[t].ca);
+  }
+  EXPECT_EQ(a.skipped, b.skipped);
+  run_remove_dir(dir);
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // End-to-end tests of torus_knots: the data file it writes, its start lines,
 // its exit status, and a round trip through the knot identifier.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,11 @@ TEST_F(TorusKnots, BadArgumentsAreRefusedWithTheUsage) {
       {{"-l", "x", "out.dat", "40", "2", "3"}, "the bond length of -l must be a positive number"},
       {{"out.dat", "40", "2", "3", "extra"}, "too many arguments"},
       {{"-z", "out.dat", "40", "2", "3"}, "Unknown option `-z'."},
+      /* too few beads to follow the curve at equal spacing (once an endless search) */
+      {{"-e", "out.dat", "3", "2", "3"}, "-e cannot space 3 beads equally along the (2,3) curve"},
+      {{"-e", "out.dat", "4", "2", "3"}, "-e cannot space 4 beads equally along the (2,3) curve"},
+      {{"-l", "1", "out.dat", "4", "2", "3"}, "-e cannot space 4 beads equally"},
+      {{"-e", "out.dat", "3", "1", "2"}, "-e cannot space 3 beads equally along the (1,2) curve"},
   };
   for (const Case &c : cases) {
     const run_result r = run_program("torus_knots", c.args, dir);
@@ -124,6 +131,9 @@ TEST_F(TorusKnots, EqualSpacingGivesEveryBondTheSameLength) {
   const std::vector<Case> cases = {{{"-e", "k.dat", "100", "2", "3"}, 100, 0.97},
                                    {{"-l", "1.1", "k.dat", "60", "1", "1"}, 60, 1.1},
                                    {{"-e", "k.dat", "300", "3", "5"}, 300, 0.97},
+                                   /* the fewest beads: a triangle (once an endless search) */
+                                   {{"-e", "k.dat", "3", "1", "1"}, 3, 0.97},
+                                   {{"-e", "k.dat", "6", "2", "3"}, 6, 0.97},
                                    /* options after the other arguments */
                                    {{"k.dat", "100", "2", "3", "-e"}, 100, 0.97},
                                    {{"k.dat", "60", "1", "1", "-l", "1.1"}, 60, 1.1}};
@@ -172,6 +182,29 @@ TEST_F(TorusKnots, UnwritableOutputIsReportedWithStatusOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, START_LINES);
   EXPECT_EQ(r.err, "Could not open file no/such/dir/out.dat . (No such file or directory)\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVEX_ASAN 1
+#endif
+#endif
+
+/* More beads than memory holds (here a 1 GB address-space limit) are a
+ * refusal with status 1, not an uncaught exception. */
+TEST_F(TorusKnots, MoreBeadsThanMemoryIsRefusedWithStatusOne) {
+#ifdef TORVEX_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit a 1 GB address space";
+#endif
+  const std::string cmd = "cd '" + dir + "' && ulimit -v 1000000 && " + run_bin("torus_knots") +
+                          " out.dat 100000000 2 3 > out.txt 2> err.txt";
+  const int w = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(w));
+  EXPECT_EQ(WEXITSTATUS(w), 1);
+  EXPECT_EQ(run_read(path("err.txt")), "Error: cannot hold N = 100000000 beads in memory\n");
+  EXPECT_FALSE(run_exists(path("out.dat")));
 }
 
 // Atom lines of a data file as a ring of the coordinate-file format:

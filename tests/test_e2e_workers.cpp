@@ -2,6 +2,7 @@
  * configuration, and stop cleanly on bad input, dead workers and signals. */
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,3 +289,32 @@ TEST_F(Workers, ManyQuickConfigurationsRunToTheEnd) {
 }
 
 } // namespace
+
+/* -j far above the configurations there are: workers start as
+ * configurations come, so two rings have the reader and at most two
+ * workers, not thousands of processes. The rings come through a pipe the
+ * test keeps open (the reader hands a configuration on once it sees the
+ * next one start), so the run is surely still going when its children are
+ * counted. */
+TEST_F(Workers, NoMoreWorkersThanConfigurations) {
+  const std::string feed = dir + "/feed";
+  ASSERT_EQ(mkfifo(feed.c_str(), 0600), 0);
+  const int w = open(feed.c_str(), O_RDWR | O_CLOEXEC); /* lets the program open it at once */
+  ASSERT_GE(w, 0);
+  const std::string ring = wk_rings_text(2);
+  ASSERT_EQ(write(w, ring.data(), ring.size()), (ssize_t)ring.size());
+  const pid_t pid = start("Torvex_ring", {"-j", "4096", "-b", "-r", "1", "--outdir", dir, feed},
+                          dir + "/err.txt"); /* a pipe's results go to the current folder */
+  bool written = false;
+  for (int tries = 0; tries < 6000 && !written; tries++) {
+    written = !wk_data_lines(run_read(dir + "/BU__feed")).empty();
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(written) << run_read(dir + "/err.txt");
+  const size_t kids = live_children(pid, 2).size(); /* the reader and a worker, or two */
+  EXPECT_GE(kids, 2u);
+  EXPECT_LE(kids, 3u);
+  close(w);
+  EXPECT_EQ(wait_status(pid), 0) << run_read(dir + "/err.txt");
+  EXPECT_EQ(wk_data_lines(run_read(dir + "/BU__feed")).size(), 2u);
+}

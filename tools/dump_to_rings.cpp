@@ -6,14 +6,17 @@
 // Usage: dump_to_rings datain dataout Tmax N Nbeads DeltaT
 // Input file k (k = 0 .. Tmax-1) is datain followed by the digits of k*DeltaT;
 // Tmax counts files, not timesteps. Every snapshot of each file is read, in
-// order. The output is dataout with "KN_" before its file name. Exit status 0
+// order. The output is dataout with "KN_" before its file name (dataout must
+// not be an existing device or pipe). Exit status 0
 // after converting every file or stopping at the first missing one; 1 for bad
-// arguments, when no file at all was converted, for an output file that cannot
-// be written, or a dump file that does not fit the arguments or the reader (an
+// arguments, when no file at all was converted, for an output file or standard
+// output that cannot be written, or a dump file that does not fit the arguments or the reader (an
 // atom count other than N x Nbeads, ids that do not cover 1 .. N x Nbeads once
 // each, image flags that are not integers, a short or malformed atom section,
 // atom columns other than "id type x y z ix iy iz", a tilted box); the rings of
 // the earlier snapshots stay in the output. Standard library only.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -369,6 +372,18 @@ std::string output_name(const std::string &dataout) {
   return dataout.substr(0, slash + 1) + "KN_" + dataout.substr(slash + 1);
 }
 
+// The output goes beside dataout under its own name; a dataout that is a
+// device or a pipe (/dev/full, /dev/stdout) would make a new file among the
+// devices instead of writing where it points: refused.
+bool plain_file_name(const std::string &dataout, const std::string &outname) {
+  struct stat st;
+  if (stat(dataout.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return true;
+  std::cerr << "Error: dataout " << dataout
+            << " is a device or a pipe, not a file name: the rings would go to a new file "
+            << outname << "; give the name of a file\n";
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -404,6 +419,7 @@ int main(int argc, char **argv) {
   if (!make_store(s, store)) return 1;
 
   const std::string outname = output_name(s.dataout);
+  if (!plain_file_name(s.dataout, outname)) return 1;
   errno = 0;
   std::ofstream out(outname);
   if (!out) {
@@ -419,6 +435,11 @@ int main(int argc, char **argv) {
   }
   if (out.fail() && status == 0) {
     std::cerr << "Could not write file " << outname << " .\n";
+    status = 1;
+  }
+  std::cout.flush();
+  if (!std::cout) { /* the progress lines went nowhere (a full disk, /dev/full) */
+    std::cerr << "Could not write the standard output .\n";
     status = 1;
   }
   return status;

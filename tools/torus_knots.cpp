@@ -10,8 +10,9 @@
 // beads would come within 5 of its faces; then it is widened to fit them.
 // On success it says on stdout what it wrote; the file's first line says the
 // same. Exit status 0 after writing the file; 1 for bad arguments (N an integer of
-// at least 3, p and q positive coprime integers) or a file that cannot be
-// written. Standard library only.
+// at least 3, p and q positive coprime integers; with -e, enough beads to follow
+// the curve), more beads than memory holds, or a file that cannot be written.
+// Standard library only.
 #include <getopt.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -179,10 +181,13 @@ double distance(const Bead &a, const Bead &b) {
 
 // The first parameter after t at chord distance d from the point at t:
 // forward in steps of h, then bisection within the step that crosses d.
+// HUGE_VAL when no point of the whole curve is that far (a chord longer than
+// the curve is wide, as tried for a few beads).
 double next_at_chord(double t, double d, double h, int p, int q) {
   const Bead a = torus_point(t, 1.0, p, q);
   double lo = t, hi = t + h;
   while (distance(a, torus_point(hi, 1.0, p, q)) < d) {
+    if (hi > t + kTwoPi) return HUGE_VAL;
     lo = hi;
     hi += h;
   }
@@ -198,7 +203,13 @@ double next_at_chord(double t, double d, double h, int p, int q) {
 std::vector<double> walk(int N, double d, int p, int q) {
   std::vector<double> t(N + 1, 0.0);
   const double h = kTwoPi / (16.0 * N);
-  for (int i = 1; i <= N; i++) t[i] = next_at_chord(t[i - 1], d, h, p, q);
+  for (int i = 1; i <= N; i++) {
+    t[i] = next_at_chord(t[i - 1], d, h, p, q);
+    if (t[i] == HUGE_VAL) { /* the rest cannot be placed either */
+      std::fill(t.begin() + i, t.end(), HUGE_VAL);
+      break;
+    }
+  }
   return t;
 }
 
@@ -207,8 +218,8 @@ std::vector<double> walk(int N, double d, int p, int q) {
 // then the curve scaled by bond / d.
 std::vector<Bead> equal_beads(const Settings &s) {
   double length = 0.0;
-  const int fine = 64 * s.N;
-  for (int i = 0; i < fine; i++)
+  const long long fine = 64LL * s.N;
+  for (long long i = 0; i < fine; i++)
     length += distance(torus_point(i * kTwoPi / fine, 1.0, s.p, s.q),
                        torus_point((i + 1) * kTwoPi / fine, 1.0, s.p, s.q));
   double lo = 0.5 * length / s.N, hi = 1.01 * length / s.N;
@@ -219,13 +230,22 @@ std::vector<Bead> equal_beads(const Settings &s) {
   const double d = 0.5 * (lo + hi);
   const std::vector<double> t = walk(s.N, d, s.p, s.q);
   std::vector<Bead> beads;
-  for (int i = 0; i < s.N; i++) beads.push_back(torus_point(t[i], s.bond / d, s.p, s.q));
+  for (int i = 0; i < s.N && t[i] != HUGE_VAL; i++)
+    beads.push_back(torus_point(t[i], s.bond / d, s.p, s.q));
+  /* Too few beads for the curve: the chords that would close it do not
+   * follow it once round, and the closing bond comes out another length. */
+  const double closing =
+      beads.size() == static_cast<size_t>(s.N) ? distance(beads.back(), beads.front()) : HUGE_VAL;
+  if (!(std::fabs(closing - s.bond) <= 1e-6 * s.bond) || !(t[s.N] < 1.5 * kTwoPi))
+    refuse("-e cannot space " + std::to_string(s.N) + " beads equally along the (" +
+           std::to_string(s.p) + "," + std::to_string(s.q) + ") curve; give more beads");
   return beads;
 }
 
 std::vector<Bead> make_beads(const Settings &s) {
   if (s.equal) return equal_beads(s);
   std::vector<Bead> beads;
+  beads.reserve(static_cast<size_t>(s.N)); /* no doubling on the way: N beads at most */
   for (int i = 0; i < s.N; i++) beads.push_back(torus_bead(i, s.N, s.p, s.q));
   return beads;
 }
@@ -291,7 +311,13 @@ void write_angles(std::ostream &out, int N) {
 
 int main(int argc, char **argv) {
   const Settings s = parse_settings(argc, argv);
-  const std::vector<Bead> beads = make_beads(s);
+  std::vector<Bead> beads;
+  try {
+    beads = make_beads(s);
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "Error: cannot hold N = %d beads in memory\n", s.N);
+    return 1;
+  }
 
   errno = 0;
   std::ofstream out(s.name);

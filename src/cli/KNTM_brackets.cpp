@@ -86,15 +86,21 @@ std::string bracket_place(const param_t *param, int cnt, int arc_len) {
 
 /* The first tokens of the next line of the previous-search file (blanks
  * and tabs separate them); the rest of a long line is skipped unread, so a
- * line without an end costs no memory. False at the end of the file. */
-bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok) {
-  const size_t kKeep = 4096;
+ * line without an end costs no memory, and a line longer than kLongest
+ * (input without line ends, a device) is refused rather than read for ever.
+ * False at the end of the file. */
+bool prev_search_tokens(FILE *fp, std::vector<std::string> *tok, const param_t *param, int cnt) {
+  const size_t kKeep = 4096, kLongest = 1 << 20;
   std::string line;
+  size_t length = 0;
   int c;
   bool any = false;
   while ((c = getc(fp)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (++length > kLongest)
+      fail_at("Error reading knot position input file: a line longer than 1048576 bytes",
+              "configuration " + std::to_string(cnt) + ", file " + param->fname_prev_search);
     if (line.size() < kKeep) line += static_cast<char>(c);
   }
   if (!any) return false;
@@ -143,7 +149,8 @@ bool printable_tokens(const std::vector<std::string> &tok) {
  * it alone. */
 void read_prev_search_line(param_t *param, int cnt, int arc_len, bool ring) {
   std::vector<std::string> tok;
-  if (!prev_search_tokens(param->fin_prev_search, &tok)) prev_search_failure(param, cnt, nullptr);
+  if (!prev_search_tokens(param->fin_prev_search, &tok, param, cnt))
+    prev_search_failure(param, cnt, nullptr);
   param->prev_bracket = 0;
   const size_t n = tok.size();
   int index = 0;

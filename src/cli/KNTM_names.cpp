@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "KNT_outlock.h"
+#include "KNT_workers.h"
 #include "KNT_structopt.h"
 #include "KNT_traj.h"
 #include "messages.h"
@@ -83,6 +85,22 @@ std::string KNTM_result_file_name(const param_t *param, const char *prefix) {
     name = name.substr(0, folder) + structure_stem(name.substr(folder)) + ".txt";
   }
   return name;
+}
+
+void KNTM_refuse_outputs_in_use(const param_t *param) {
+  if (!KNTW_writes_output()) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < KNTM_NSEARCH; i++)
+    if (param->search_type[i] > 0)
+      names.push_back(KNTM_result_file_name(param, param->search[i].fout_prefix));
+  for (const char *out : {param->table_name, param->summary_name})
+    if (out[0]) names.push_back(out);
+  if (param->map) {
+    char map[KNTM_FNAME_LEN];
+    KNTM_map_name(map, param);
+    names.push_back(map);
+  }
+  KNTOL_refuse_in_use(names);
 }
 
 /* Before anything is opened for writing: no result file, table or summary

@@ -23,5 +23,9 @@ std::string KNTM_result_file_name(const param_t *param, const char *prefix);
 /* Before anything is opened for writing: no result file, table or summary
  * may be an input or the -P file, nor two of them one file. */
 void KNTM_refuse_clashing_outputs(const param_t *param);
+/* Every file the run would write that another run is writing (an advisory
+ * lock held for its run), named in one refusal before anything is opened;
+ * the other ranks of a message-passing run write nothing and check nothing. */
+void KNTM_refuse_outputs_in_use(const param_t *param);
 
 #endif

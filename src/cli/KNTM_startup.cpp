@@ -10,6 +10,7 @@
 #include "KNTM_settings.h"
 #include "KNT_identify.h"
 #include "KNT_map.h"
+#include "KNT_outlock.h"
 #include "KNT_mapfile.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
@@ -25,9 +26,7 @@ void open_map_file(param_t *param) {
     program_exit(1);
   }
   param->map_tally = new KNTMAP_tally;
-  errno = 0;
-  param->map_out = fopen(KNTW_output_name(param->map_name), "w");
-  if (!param->map_out) output_open_failed(param->map_name, errno);
+  param->map_out = KNTOL_open_output(KNTW_output_name(param->map_name));
   KNTMAP_write_header(param->map_out);
   check_written(param->map_out, param->map_name);
 }
@@ -46,11 +45,8 @@ void KNTM_report_open(param_t *param) {
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
   param->report->events = nullptr;
   param->report->summary_out = stderr;
-  if (param->summary_name[0]) {
-    errno = 0;
-    param->report->summary_out = fopen(KNTW_output_name(param->summary_name), "w");
-    if (!param->report->summary_out) output_open_failed(param->summary_name, errno);
-  }
+  if (param->summary_name[0])
+    param->report->summary_out = KNTOL_open_output(KNTW_output_name(param->summary_name));
 }
 
 void KNTM_report_close(param_t *param) {
@@ -70,6 +66,7 @@ void torvex_initialize(param_t *param, int argc, char **argv) {
   set_default_behaviour(param);
   read_command_line(param, argc, argv);
   KNTM_refuse_clashing_outputs(param);
+  KNTM_refuse_outputs_in_use(param);
   KNTCLI_make_folder(param->outdir); /* once checked, before the first result file */
   settings2string(settings, param);
   settings2stderr(settings, param);
@@ -89,9 +86,7 @@ void searchManagers_init(param_t *param, char *settingsString) {
     sM->S = param->max_stride;
     std::string name = KNTM_result_file_name(param, sM->fout_prefix);
     if (name.size() >= KNTM_FNAME_LEN) output_open_failed(name.c_str(), ENAMETOOLONG);
-    errno = 0;
-    sM->fout = fopen(KNTW_output_name(name.c_str()), "w");
-    if (!sM->fout) output_open_failed(name.c_str(), errno);
+    sM->fout = KNTOL_open_output(KNTW_output_name(name.c_str()));
     snprintf(sM->fout_name, sizeof sM->fout_name, "%s", name.c_str());
     fprintf(sM->fout, "#%s\n", sM->fout_expl);
     fputs(settingsString, sM->fout);

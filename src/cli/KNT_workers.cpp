@@ -283,11 +283,12 @@ class writer {
       close(in);
       reader_body(task_, out);
     });
-    for (int i = 0; i < local; i++) {
-      slot s;
-      s.proc = spawn([this](int in, int out) { worker_body(task_, in, out); });
-      slots_.push_back(s);
-    }
+    /* Without ranks, workers start as configurations come (so never more
+     * than there are); the message-passing library starts after every
+     * fork, so with ranks they all start now. */
+    local_ = local;
+    if (cl_)
+      while ((int)slots_.size() < local_) add_worker();
     /* The message-passing library starts after every fork. */
     if (cl_) {
       remote_store_ = remote_set{cl_, cl_->start() - 1};
@@ -300,7 +301,7 @@ class writer {
         s.rank = r;
         slots_.push_back(s);
       }
-    window_ = 4 * (long)slots_.size() + 4;
+    window_ = 4 * ((long)local_ + (remote_ ? remote_->count : 0)) + 4;
     loop();
     finish();
   }
@@ -314,6 +315,9 @@ class writer {
   bool reader_done_ = false;
   std::string reader_tail_; /* the reader's stderr after the last configuration */
   std::vector<slot> slots_;
+  int local_ = 0; /* local workers wanted; slots_ holds those started */
+  bool have_job_ = false;
+  std::string job_frame_; /* the reader's next frame, taken before a worker starts for it */
   std::map<long, result> done_;
   long next_job_ = 0, next_write_ = 0, window_ = 8;
   stop_reason stop_;
@@ -334,12 +338,31 @@ class writer {
     return status;
   }
 
-  /* Next configuration from the reader into an idle slot. */
-  bool hand_out(slot *s) {
-    std::string frame;
+  void add_worker() {
+    slot s;
+    s.proc = spawn([this](int in, int out) { worker_body(task_, in, out); });
+    slots_.push_back(s);
+  }
+
+  int local_started() const {
+    int n = 0;
+    for (const slot &s : slots_) n += !s.remote;
+    return n;
+  }
+
+  /* The reader's next frame, kept until a slot takes it; false when the
+   * reader has ended (then reader_done_ is set) or, unless block, has not
+   * sent it yet: results keep being written while input comes slowly. */
+  bool job_waiting(bool block) {
+    if (have_job_) return true;
+    if (reader_done_) return false;
+    if (!block) {
+      pollfd p = {reader_.from, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return false;
+    }
     size_t pos = 0;
     uint64_t index;
-    if (!recv_frame(reader_.from, &frame) || !get_u64(frame, &pos, &index)) {
+    if (!recv_frame(reader_.from, &job_frame_) || !get_u64(job_frame_, &pos, &index)) {
       reader_done_ = true;
       int status = reap(reader_.pid);
       reader_.pid = -1;
@@ -348,9 +371,21 @@ class writer {
     }
     if (index == kEndOfInput) {
       reader_done_ = true;
-      if (!get_text(frame, &pos, &reader_tail_)) reader_tail_.clear();
+      if (!get_text(job_frame_, &pos, &reader_tail_)) reader_tail_.clear();
       return false;
     }
+    have_job_ = true;
+    return true;
+  }
+
+  /* Next configuration from the reader into an idle slot. */
+  bool hand_out(slot *s) {
+    if (!job_waiting(!any_busy())) return false;
+    have_job_ = false;
+    const std::string frame = std::move(job_frame_);
+    size_t pos = 0;
+    uint64_t index = 0;
+    get_u64(frame, &pos, &index); /* read once already by job_waiting */
     std::string rec, rerr;
     if (!get_text(frame, &pos, &rec) || !get_text(frame, &pos, &rerr))
       failed("workers: damaged record");
@@ -434,6 +469,15 @@ class writer {
     }
   }
 
+  /* A configuration from the reader would be handed out now. */
+  bool wants_job() const {
+    if (have_job_ || reader_done_ || stopping() || next_job_ - next_write_ >= window_) return false;
+    if (local_started() < local_) return true;
+    for (const slot &s : slots_)
+      if (!s.busy && !s.dead) return true;
+    return false;
+  }
+
   bool any_busy() const {
     for (const slot &s : slots_)
       if (s.busy) return true;
@@ -460,7 +504,13 @@ class writer {
       for (slot &s : slots_) {
         if (s.busy || s.dead || reader_done_ || stopping()) continue;
         if (next_job_ - next_write_ >= window_) break;
-        hand_out(&s);
+        if (!hand_out(&s)) break;
+      }
+      /* Every started worker is busy and a configuration waits: one more. */
+      while (local_started() < local_ && !stopping() && next_job_ - next_write_ < window_ &&
+             job_waiting(!any_busy())) {
+        add_worker();
+        hand_out(&slots_.back());
       }
       if (stopping()) drop_later_jobs();
       write_ready();
@@ -480,12 +530,17 @@ class writer {
         fds.push_back({s.proc.from, POLLIN, 0});
         who.push_back(&s);
       }
+      /* Also wake for the next configuration when a worker could take it. */
+      if (wants_job()) {
+        fds.push_back({reader_.from, POLLIN, 0});
+        who.push_back(nullptr);
+      }
       /* Remote results are polled between short waits. */
       int wait_ms = remote_ ? 2 : -1;
       int n = poll(fds.data(), fds.size(), wait_ms);
       if (n < 0 && errno != EINTR) failed("workers: poll failed");
       for (size_t i = 0; n > 0 && i < fds.size(); i++) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!who[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         std::string frame;
         if (recv_frame(who[i]->proc.from, &frame))
           take_result(who[i], frame);

@@ -21,11 +21,13 @@ void checkpoint(const char *msg) { printf("\n CHECKPOINT *** %s ***\n \n", msg ?
 
 namespace {
 
+/* The framed message and status 1, as a worker's write failure ends a run
+ * with -j: a full disk is no fault of the program to abort on. */
 [[noreturn]] void write_failed(const char *name, int err) {
-  char msg[1200];
-  snprintf(msg, sizeof msg, "could not write %s: %s", name ? name : "output",
-           err ? strerror(err) : "write error");
-  failed(msg);
+  fprintf(stderr, "Error. \n FAILED *** could not write %s: %s ***\n \n", name ? name : "output",
+          err ? strerror(err) : "write error");
+  fflush(stderr);
+  program_exit(1);
 }
 
 } // namespace

@@ -21,9 +21,10 @@
 [[noreturn]] void program_exit(int status);
 
 /* Written output must not be lost quietly: flushes fp and, if that or any
- * earlier write to it failed (a full disk, /dev/full, a closed pipe), ends in
- * failed("could not write NAME: REASON"). close_written does the same and
- * then closes fp, refusing a failed close too. Lines flushed before stay. */
+ * earlier write to it failed (a full disk, /dev/full, a closed pipe), prints
+ * the framed message "could not write NAME: REASON" and ends the program
+ * with status 1 (program_exit). close_written does the same and then closes
+ * fp, refusing a failed close too. Lines flushed before stay. */
 void check_written(FILE *fp, const char *name);
 void close_written(FILE *fp, const char *name);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KNT_identify.h"
+#include "KNT_outlock.h"
 #include "messages.h"
 
 namespace {
@@ -70,9 +71,7 @@ FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
 }
 
 FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exact) {
-  errno = 0;
-  FILE *out = fopen(filename, "w");
-  if (!out) output_open_failed(filename, errno);
+  FILE *out = KNTOL_open_output(filename); /* locked: another run must not write it too */
   std::string h(kHeader);
   h.pop_back();
   if (residues) h += "\tchain\tstart_res\tend_res\tfile\tmodel\tfirst_res\tlast_res";

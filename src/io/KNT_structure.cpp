@@ -2,10 +2,12 @@
 #include "KNT_structure.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <gemmi/gz.hpp>
 #include <gemmi/mmread.hpp>
@@ -153,12 +155,136 @@ int KNTS_detect(const char *filename, KNTS_kind *kind) {
   return 0;
 }
 
+namespace {
+
+/* The parser turns record and residue names into numbers by shifting their
+ * chars, which is undefined for a byte above 0x7f; such bytes are refused
+ * before it runs, wherever they could reach a name. Both formats are ASCII,
+ * so a valid file passes unchanged. */
+bool non_ascii(const char *p, size_t n, size_t *at) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) > 0x7f) {
+      *at = i;
+      return true;
+    }
+  return false;
+}
+
+std::string byte_text(unsigned char b) {
+  char hex[8];
+  snprintf(hex, sizeof hex, "0x%02X", b);
+  return hex;
+}
+
+bool record_is(const char *line, size_t len, const char *rec) {
+  const size_t n = strlen(rec);
+  if (len < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (toupper(static_cast<unsigned char>(line[i])) != rec[i]) return false;
+  return true;
+}
+
+/* PDB, in place: a line of any record but free text with a byte above 0x7f
+ * is refused; in free text such a byte becomes '?' (the text is not used,
+ * and the parser's in-memory reader would take 0xff for the end of input);
+ * a NUL anywhere becomes a blank (valid files hold neither).
+ * SSBOND and LINK lines shorter than 77 columns are padded with blanks: the
+ * parser reads their distance (columns 74-78) past the end of a shorter
+ * copy of the line. Blanks there change no trace. */
+std::vector<char> screen_pdb(const char *filename, std::vector<char> in) {
+  static const char *const kText[] = {"HEADER", "TITLE ", "COMPND", "SOURCE", "KEYWDS", "EXPDTA",
+                                      "AUTHOR", "REVDAT", "JRNL  ", "REMARK", "CAVEAT", "HETNAM",
+                                      "HETSYN", "FORMUL", "SPRSDE", "OBSLTE"};
+  const size_t kDistanceEnd = 77; /* the copy must hold columns 1-77 and its end */
+  std::vector<char> out;
+  out.reserve(in.size());
+  long line = 0;
+  for (size_t pos = 0; pos < in.size();) {
+    const char *nl = static_cast<const char *>(memchr(in.data() + pos, '\n', in.size() - pos));
+    const size_t len = nl ? static_cast<size_t>(nl - (in.data() + pos)) : in.size() - pos;
+    char *l = in.data() + pos;
+    ++line;
+    size_t at;
+    if (non_ascii(l, len, &at)) {
+      bool text = false;
+      size_t head;
+      if (len >= 6 && !non_ascii(l, 6, &head))
+        for (const char *rec : kText) text = text || strncmp(l, rec, 6) == 0;
+      if (!text)
+        fail_file(filename, "line " + std::to_string(line) + ": byte " +
+                                byte_text(static_cast<unsigned char>(l[at])) +
+                                " in a PDB record (PDB files are ASCII)");
+      for (size_t i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(l[i]) > 0x7f) l[i] = '?';
+    }
+    /* A NUL would end the parser's copy of a line early, and it would then
+     * take the next line for the rest of this one: NULs become blanks, so
+     * the parser's lines are these lines. */
+    for (size_t i = 0; i < len; ++i)
+      if (l[i] == '\0') l[i] = ' ';
+    out.insert(out.end(), l, l + len);
+    if (record_is(l, len, "SSBO") || record_is(l, len, "LINK")) {
+      if (len < kDistanceEnd) out.insert(out.end(), kDistanceEnd - len, ' ');
+      out.push_back('\n');
+    } else if (nl) {
+      out.push_back('\n');
+    }
+    pos += len + 1;
+  }
+  return out;
+}
+
+/* mmCIF: a residue (component) name with a byte above 0x7f. */
+bool names_residue(const std::string &tag) {
+  std::string low = tag;
+  std::transform(low.begin(), low.end(), low.begin(), ::tolower);
+  return low.find("comp_id") != std::string::npos || low.find("mon_id") != std::string::npos ||
+         low == "_chem_comp.id" || low.compare(0, 11, "_atom_site.") == 0;
+}
+
+void screen_cif_value(const char *filename, const std::string &tag, const std::string &v) {
+  size_t at;
+  if (names_residue(tag) && non_ascii(v.data(), v.size(), &at))
+    fail_file(filename, "byte " + byte_text(static_cast<unsigned char>(v[at])) + " in " + tag +
+                            " (mmCIF names are ASCII)");
+}
+
+void screen_cif(const char *filename, const gemmi::cif::Document &doc) {
+  if (doc.blocks.empty())
+    fail_file(filename, "not readable as mmCIF: no data block (an mmCIF file starts with data_)");
+  for (const gemmi::cif::Item &item : doc.blocks[0].items) {
+    if (item.type == gemmi::cif::ItemType::Pair) {
+      screen_cif_value(filename, item.pair[0], item.pair[1]);
+    } else if (item.type == gemmi::cif::ItemType::Loop) {
+      const gemmi::cif::Loop &loop = item.loop;
+      const size_t w = loop.tags.size();
+      for (size_t i = 0; w > 0 && i < loop.values.size(); ++i)
+        screen_cif_value(filename, loop.tags[i % w], loop.values[i]);
+    }
+  }
+}
+
+gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
+  gemmi::MaybeGzipped input(filename);
+  if (kind == KNTS_PDB) {
+    gemmi::CharArray mem = gemmi::read_into_buffer(input);
+    const std::vector<char> text =
+        screen_pdb(filename, std::vector<char>(mem.data(), mem.data() + mem.size()));
+    return gemmi::read_pdb_from_memory(text.data(), text.size(), filename);
+  }
+  gemmi::cif::Document doc = gemmi::cif::read(input);
+  screen_cif(filename, doc);
+  return gemmi::make_structure(doc);
+}
+
+} // namespace
+
 KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_options &opt) {
   gemmi::Structure st;
   try {
-    gemmi::MaybeGzipped input(filename);
-    st = gemmi::read_structure(
-        input, kind == KNTS_PDB ? gemmi::CoorFormat::Pdb : gemmi::CoorFormat::Mmcif);
+    st = read_screened(filename, kind);
+  } catch (const torvex::Error &) {
+    throw;
   } catch (const std::exception &e) {
     fail_file(filename, std::string("not readable as ") + (kind == KNTS_PDB ? "PDB" : "mmCIF") +
                             ": " + e.what());

@@ -795,6 +795,24 @@ void refuse_lammps_data(const char *filename) {
 }
 } // namespace
 
+namespace {
+/* The next line into *out without its end: 1, 0 at the end of the file, -1
+ * when it runs past kMaxTrajLine bytes (then nothing more is read). */
+int peek_line(FILE *fp, std::string *out) {
+  out->clear();
+  int c;
+  bool any = false;
+  while ((c = getc(fp)) != EOF && c != '\n') {
+    any = true;
+    if (out->size() >= kMaxTrajLine) return -1;
+    out->push_back(static_cast<char>(c));
+  }
+  if (!any && c == EOF) return 0;
+  while (!out->empty() && out->back() == '\r') out->pop_back();
+  return 1;
+}
+} // namespace
+
 KNTT_format KNTT_detect(const char *filename) {
   if (strcmp(filename, "-") == 0) return KNTT_COORDS; /* the standard input: no peeking */
   struct stat st;
@@ -809,16 +827,20 @@ KNTT_format KNTT_detect(const char *filename) {
     fclose(fp);
     return kind == KNTS_PDB ? KNTT_PDB : KNTT_CIF;
   }
-  char *buf = nullptr;
-  size_t cap = 0;
   std::string lines[3];
   int got = 0;
-  while (got < 3 && getline(&buf, &cap, fp) >= 0) {
-    std::string s(buf);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    lines[got++] = s;
+  while (got < 3) {
+    const int read = peek_line(fp, &lines[got]);
+    if (read == 0) break;
+    if (read < 0) {
+      fclose(fp);
+      const std::string msg = std::string(filename) + ": line " + std::to_string(got + 1) +
+                              ": line longer than " + std::to_string(kMaxTrajLine) +
+                              " bytes: not a coordinate file, dump or xyz trajectory";
+      failed(msg.c_str());
+    }
+    ++got;
   }
-  free(buf);
   fclose(fp);
   if (got > 0 && starts_with(trim(lines[0]), "ITEM:")) return KNTT_LAMMPS;
   long long n;

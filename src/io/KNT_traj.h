@@ -72,7 +72,8 @@ int KNTT_parse_format(const char *name, KNTT_format *fmt);
  * line (KNTS_detect) makes pdb or cif; "ITEM:" starts a dump; a count
  * line alone, then a comment, then "element x y z" is xyz (a numeric element,
  * as LAMMPS writes, too, when the second line is not a bead); anything else is
- * the coordinate format. failed() when the file cannot be opened. */
+ * the coordinate format. At most 1 MiB of a line is read: failed() when one
+ * of the first three lines is longer, or the file cannot be opened. */
 KNTT_format KNTT_detect(const char *filename);
 
 /* 1 when name is one of files[0 .. nfiles-1] (same device and inode), so
