@@ -150,7 +150,6 @@ torvex::Settings settings_of(int seed, const std::vector<std::string> &searches,
   return s;
 }
 
-
 struct reader_deleter {
   void operator()(KNTT_reader *r) const { KNTT_free(r); }
 };
@@ -258,19 +257,30 @@ PYBIND11_MODULE(_torvex, m) {
       .def_readonly("adet2", &torvex::Knot::adet2)
       .def_readonly("identifiable", &torvex::Knot::identifiable)
       .def_readonly("reason", &torvex::Knot::reason)
-      .def_property_readonly("candidates",
-                             [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
+      .def_property_readonly(
+          "candidates", [](const torvex::Knot &k) { return py::tuple(py::cast(k.candidates)); })
       .def_property_readonly("knotted", &torvex::Knot::knotted)
+      .def_readonly("probability", &torvex::Knot::probability)
+      .def_property_readonly("closures",
+                             [](const torvex::Knot &k) {
+                               py::list l;
+                               for (const torvex::Knot::Share &x : k.closures)
+                                 l.append(py::make_tuple(x.name, x.probability));
+                               return py::tuple(l);
+                             })
       .def("__eq__", [](const torvex::Knot &a, const torvex::Knot &b) { return same_knot(a, b); })
       .def("__hash__",
-           [](const torvex::Knot &k) { return py::hash(py::make_tuple(k.name, k.row, k.adet1, k.adet2)); })
+           [](const torvex::Knot &k) {
+             return py::hash(py::make_tuple(k.name, k.row, k.adet1, k.adet2));
+           })
       .def("__repr__", [](const torvex::Knot &k) {
         return "Knot(name='" + k.name + "', row=" + std::to_string(k.row) +
                ", adet1=" + std::to_string(k.adet1) + ", adet2=" + std::to_string(k.adet2) +
                (k.identifiable ? "" : ", identifiable=False, reason='" + k.reason + "'") + ")";
       });
-  py::class_<torvex::Arc>(m, "Arc", "A knotted arc as the result files give it: start, end, "
-                                    "length (beads) and its knot.")
+  py::class_<torvex::Arc>(m, "Arc",
+                          "A knotted arc as the result files give it: start, end, "
+                          "length (beads) and its knot.")
       .def_readonly("start", &torvex::Arc::start)
       .def_readonly("end", &torvex::Arc::end)
       .def_readonly("length", &torvex::Arc::length)
@@ -286,6 +296,7 @@ PYBIND11_MODULE(_torvex, m) {
       "{\"BU\": [Arc, ...], ...}), and the searches that stopped at the closure budget (no "
       "arcs, the knot kept), in the order BU, TD, UNS.")
       .def_readonly("knot", &torvex::Result::knot)
+      .def_readonly("dominant", &torvex::Result::dominant)
       .def_readonly("beads", &torvex::Result::beads)
       .def_readonly("simplified_beads", &torvex::Result::simplified_beads)
       .def_property_readonly("searches",
@@ -308,7 +319,8 @@ PYBIND11_MODULE(_torvex, m) {
                                  if (sr.stopped) return true;
                                return false;
                              })
-      .def("__eq__", [](const torvex::Result &a, const torvex::Result &b) { return same_result(a, b); })
+      .def("__eq__",
+           [](const torvex::Result &a, const torvex::Result &b) { return same_result(a, b); })
       .def("__repr__", [](const torvex::Result &r) {
         std::string t = "Located(knot=" + r.knot.name + ", beads=" + std::to_string(r.beads);
         for (const torvex::SearchResult &sr : r.searches)
@@ -320,14 +332,16 @@ PYBIND11_MODULE(_torvex, m) {
   m.def(
       "identify",
       [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming,
-         torvex::Workspace *ws) {
+         torvex::Workspace *ws, int closures) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
+        s.closures = closures;
         torvex::Workspace &w = workspace_or_own(ws);
-        return interruptible(w, [&] { return torvex::identify(c, s, w); }, c.beads());
+        return interruptible(
+            w, [&] { return torvex::identify(c, s, w); }, c.beads());
       },
-      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"),
-      py::arg("naming"), py::arg("workspace") = nullptr);
+      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
+      py::arg("workspace") = nullptr, py::arg("closures") = 0);
 
   m.def(
       "identify_many",
@@ -350,19 +364,21 @@ PYBIND11_MODULE(_torvex, m) {
       "locate",
       [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
          int seed, int bracket_start, int bracket_end, int max_crossings, const std::string &naming,
-         int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws) {
+         int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws, int closures) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
                                          max_crossings, naming, closure_budget);
         s.arc_streams = arc_streams;
+        s.closures = closures;
         s.threads = threads;
         torvex::Workspace &w = workspace_or_own(ws);
-        return interruptible(w, [&] { return torvex::locate(c, s, w); }, c.beads());
+        return interruptible(
+            w, [&] { return torvex::locate(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
       py::arg("closure_budget"), py::arg("arc_streams") = false, py::arg("threads") = 1,
-      py::arg("workspace") = nullptr);
+      py::arg("workspace") = nullptr, py::arg("closures") = 0);
 
   m.def(
       "close",

@@ -109,6 +109,23 @@ Knot to_knot(KNTid id, const char *reason = nullptr, int rule = KNTID_NAME_FIRST
   return k;
 }
 
+/* The dominant type of a spectrum, with its probability and every share. */
+Knot to_dominant(const KNTSP_spectrum &sp, int rule) {
+  Knot k = to_knot(KNTSP_dominant(sp), nullptr, rule);
+  k.probability = KNTSP_probability(sp);
+  for (const KNTSP_share &x : sp.shares) {
+    const Knot t = to_knot(x.id, nullptr, rule);
+    Knot::Share share;
+    share.name = t.name;
+    share.row = t.row;
+    share.adet1 = t.adet1;
+    share.adet2 = t.adet2;
+    share.probability = static_cast<double>(x.count) / sp.closures;
+    k.closures.push_back(share);
+  }
+  return k;
+}
+
 /* The API's sink: the values the result files would hold. */
 class value_sink : public KNTR_sink {
  public:
@@ -118,6 +135,7 @@ class value_sink : public KNTR_sink {
     out_->knot = to_knot(KNTid_NOT_IDENTIFIABLE, reason, rule_);
   }
   void simplified(int, int simplified_beads) override { out_->simplified_beads = simplified_beads; }
+  void closures(const KNTSP_spectrum &sp) override { out_->dominant = to_dominant(sp, rule_); }
   void identified(KNTid id) override { out_->knot = to_knot(id, nullptr, rule_); }
   void stopped(int i, KNTid) override {
     SearchResult r;
@@ -178,9 +196,9 @@ Result locate(const Chain &chain, const Settings &settings, Workspace &workspace
     if (settings.bracket_start < -1) failed("Search starting point (-F) can not be negative.");
     failed("Search ending point (-T) can not be negative.");
   }
-  const KNTR_job job = {&settings, 0, "",
-                        KNTR_resolve_bracket(chain.ring, n, settings.bracket_start,
-                                             settings.bracket_end, 0, "")};
+  const KNTR_job job = {
+      &settings, 0, "",
+      KNTR_resolve_bracket(chain.ring, n, settings.bracket_start, settings.bracket_end, 0, "")};
   KNTWS_seed(ws, settings.seed);
   Result out;
   out.beads = n;
@@ -202,11 +220,17 @@ Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace
     Settings only_identity = settings;
     only_identity.searches.clear();
     only_identity.map = false;
-    return locate(chain, only_identity, workspace).knot;
+    const Result r = locate(chain, only_identity, workspace);
+    return settings.closures > 0 && r.knot.identifiable ? r.dominant : r.knot;
   }
   KNT_ws *ws = ready(workspace, settings);
   KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
-  return identify_record(ws, rec.get(), settings.seed, settings.naming);
+  Knot k = identify_record(ws, rec.get(), settings.seed, settings.naming);
+  if (settings.closures > 0 && k.identifiable) { /* a ring is its own closure */
+    k.probability = 1.0;
+    k.closures.push_back({k.name, k.row, k.adet1, k.adet2, 1.0});
+  }
+  return k;
 }
 
 Knot identify(const Chain &chain, const Settings &settings) {

@@ -27,11 +27,12 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_NAME 1010    /* option code of --name (no letter) */
 #define KNTM_OPT_CHAIN KNTSO_OPT_CHAIN
 #define KNTM_OPT_GAPS KNTSO_OPT_GAPS
-#define KNTM_OPT_MAP 1003        /* --map: knot fingerprint (KNT_map) */
-#define KNTM_OPT_MAP_STRIDE 1004 /* --map-stride K */
-#define KNTM_OPT_OUTDIR 1006     /* option code of --outdir (no letter) */
+#define KNTM_OPT_MAP 1003         /* --map: knot fingerprint (KNT_map) */
+#define KNTM_OPT_MAP_STRIDE 1004  /* --map-stride K */
+#define KNTM_OPT_OUTDIR 1006      /* option code of --outdir (no letter) */
 #define KNTM_OPT_ARC_STREAMS 1030 /* --arc-streams */
 #define KNTM_OPT_THREADS 1031     /* --threads N */
+#define KNTM_OPT_CLOSURES 1040    /* --closures random:N */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -113,6 +114,10 @@ struct param_t {
   FILE *map_out;                  /* open map file, or null */
   KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
   struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
+  /* --closures random:N: N random closures per configuration (0: off), and
+   * what they gave for the configuration being processed. */
+  int closures;
+  KNTRP_closures closures_row;
   /* Torvex_identify, which writes one line per configuration and no result
    * files: where the lines go (its standard output; in a worker process the
    * worker's stream for it), -c, and the name in the workers' messages. */

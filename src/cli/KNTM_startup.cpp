@@ -28,7 +28,7 @@ void open_map_file(param_t *param) {
   errno = 0;
   param->map_out = fopen(KNTW_output_name(param->map_name), "w");
   if (!param->map_out) output_open_failed(param->map_name, errno);
-  KNTMAP_write_header(param->map_out);
+  KNTMAP_write_header(param->map_out, param->closures > 0);
   check_written(param->map_out, param->map_name);
 }
 } // namespace
@@ -37,10 +37,11 @@ void KNTM_report_open(param_t *param) {
   param->report = new KNTM_report;
   param->report->structure_columns =
       KNTSO_any_structure(param->inputs, param->ninputs, param->in_format, param->f_format);
-  param->report->table =
-      param->table_name[0] ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
-                                                      param->report->structure_columns, param->map)
-                           : nullptr;
+  param->report->table = param->table_name[0]
+                             ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
+                                                        param->report->structure_columns,
+                                                        param->map, param->closures > 0)
+                             : nullptr;
   param->report->summary = KNTRP_summary_alloc();
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};
   param->report->events = nullptr;

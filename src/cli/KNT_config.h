@@ -9,6 +9,7 @@
 #define TORVEX_KNT_CONFIG_H
 
 #include "KNT_manager.h"
+#include "KNT_spectrum.h"
 #include "torvex/torvex.h"
 
 /* The library settings of the run (the searches, strides, budgets, map). */
@@ -19,6 +20,12 @@ torvex::Settings KNTCF_settings(const param_t *param);
  * prng_stream_seed(seed, counter); with --map the map is written first. */
 void KNTR_ring_configuration(param_t *param, KNTarc *knt_ptr);
 void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
+
+/* --closures: the configuration's closure columns emptied and put into
+ * the table key (nothing without the option), then filled from what the
+ * random closures gave. */
+void KNTCF_closures_begin(param_t *param);
+void KNTCF_closures_row(param_t *param, const KNTSP_spectrum &sp);
 
 /* The -j seeding above, for a driver's own configuration step
  * (Torvex_identify); nothing without -j. */

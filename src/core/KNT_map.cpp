@@ -8,6 +8,7 @@
 #include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "KNT_parallel.h"
+#include "KNT_spectrum.h"
 #include "KNT_ws.h"
 #include "messages.h"
 #include "prng.h"
@@ -23,13 +24,29 @@ bool knotted(KNTid a) { return a.k_id != 0 && a.k_id != KNTID_NOT_IDENTIFIABLE &
 
 int bonds_of(int N, int i, int j) { return j > i ? j - i : j + N - i; }
 
-/* Subchain i..j closed and identified as the searches do it. */
-KNTid subchain_type(KNTarc *chain, int i, int j, KNT_ws *w) {
-  if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j)) return KNTid_UNKNOT;
+/* A cell's type and, over random closures, its probability. */
+struct typed {
+  KNTid id;
+  float probability;
+};
+
+/* Subchain i..j closed and identified as the searches do it; with
+ * closures > 0 closed that many times at random, the dominant type. */
+typed subchain_typed(KNTarc *chain, int i, int j, KNT_ws *w, int closures) {
+  if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j))
+    return {KNTid_UNKNOT, 1.0f};
+  if (closures > 0) {
+    const KNTSP_spectrum sp = KNTSP_closures(w, chain, i, j, closures);
+    return {KNTSP_dominant(sp), static_cast<float>(KNTSP_probability(sp))};
+  }
   KNTarc loop = KNTCqhull_hybrid_close_subchain(w, chain, i, j);
   const KNTid id = KNTCclosed_flat(&loop) ? KNTid_UNKNOT : KNTID_identify_knot(&loop, w->id);
   KNTfree_arc(&loop);
-  return id;
+  return {id, 1.0f};
+}
+
+KNTid subchain_type(KNTarc *chain, int i, int j, KNT_ws *w, int closures) {
+  return subchain_typed(chain, i, j, w, closures).id;
 }
 
 /* Seeds the workspace's generator with subchain (i, j)'s own stream. */
@@ -52,14 +69,14 @@ void ends_of(const std::vector<int> &E, int ring, size_t a, std::vector<int> *ou
 }
 
 /* The cells of start index a, from w. */
-void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, size_t a,
-                const std::vector<size_t> &offset, KNTid *out, KNT_ws *w) {
+void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
+                size_t a, const std::vector<size_t> &offset, typed *out, KNT_ws *w) {
   std::vector<int> ends;
   ends_of(E, ring, a, &ends);
   for (size_t k = 0; k < ends.size(); ++k) {
     KNTWS_check(w);
     seed_stream(w, map_seed, chain->len, E[a], ends[k]);
-    out[offset[a] + k] = subchain_type(chain, E[a], ends[k], w);
+    out[offset[a] + k] = subchain_typed(chain, E[a], ends[k], w, closures);
   }
 }
 
@@ -67,8 +84,8 @@ void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed
  * a workspace of its own (the caller's for the first) with the target of
  * w; every cell draws from its own stream, so the cells do not depend on
  * which thread filled them. */
-void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
-                const std::vector<size_t> &offset, int nthreads, KNTid *cells, KNT_ws *w) {
+void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
+                const std::vector<size_t> &offset, int nthreads, typed *cells, KNT_ws *w) {
   if (E.size() < 2) nthreads = 1;
   std::atomic<size_t> next{0};
   KNTP_run(nthreads, [&](int t) {
@@ -76,7 +93,7 @@ void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed
     KNT_ws *tw = t == 0 ? w : own.get();
     if (t != 0) KNTID_set_target_knot(tw->id, w->id->target_knot);
     for (size_t a; (a = next.fetch_add(1)) < E.size();)
-      fill_start(chain, E, ring, map_seed, a, offset, cells, tw);
+      fill_start(chain, E, ring, map_seed, closures, a, offset, cells, tw);
   });
 }
 
@@ -156,7 +173,7 @@ void summarise(KNTMAP_map *m) {
  * subchain whose ends lie within a stride of the grid core's is closed and
  * identified (each from its own stream, so as a map of stride 1 would give
  * it), and the shortest of the whole chain's knot becomes the core. */
-void refine_core(KNTarc *chain, int map_seed, KNT_ws *w, KNTMAP_map *m) {
+void refine_core(KNTarc *chain, int map_seed, int closures, KNT_ws *w, KNTMAP_map *m) {
   KNTMAP_summary &s = m->summary;
   if (m->ring || m->stride <= 1 || s.core_start < 0) return;
   const int K = m->stride, N = m->beads;
@@ -169,7 +186,7 @@ void refine_core(KNTarc *chain, int map_seed, KNT_ws *w, KNTMAP_map *m) {
       if (len > best || (len == best && a >= best_a)) continue; /* ties: first by start */
       KNTWS_check(w);
       seed_stream(w, map_seed, N, a, b);
-      if (same_type(subchain_type(chain, a, b, w), s.whole)) {
+      if (same_type(subchain_type(chain, a, b, w, closures), s.whole)) {
         best_a = a;
         best_b = b;
       }
@@ -193,6 +210,7 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   m.beads = chain_in->len;
   m.ring = opt.ring;
   m.stride = opt.stride > 0 ? opt.stride : KNTMAP_default_stride(m.beads);
+  m.closures = opt.closures > 0 ? opt.closures : 0;
   const int N = m.beads;
   if (N < 2) failed("KNT_map: a chain of fewer than 2 beads has no subchains");
 
@@ -209,8 +227,8 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   /* The whole chain first, without a target: the target of the rest. */
   KNTID_unset_target_knot(ws);
   seed_stream(w, map_seed, N, N, 0); /* index N * N: no subchain's */
-  m.summary.whole =
-      opt.ring ? KNTID_identify_knot(chain.get(), ws) : subchain_type(chain.get(), 0, N - 1, w);
+  m.summary.whole = opt.ring ? KNTID_identify_knot(chain.get(), ws)
+                             : subchain_type(chain.get(), 0, N - 1, w, opt.closures);
   if (m.summary.whole.k_id == -1) m.summary.whole.k_id = -4; /* as the searches mark it */
   KNTID_set_target_knot(ws, m.summary.whole);
 
@@ -223,16 +241,20 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
     ends_of(m.ends, opt.ring, a, &ends);
     ncells += ends.size();
   }
-  std::vector<KNTid> cells(ncells);
-  fill_cells(chain.get(), m.ends, opt.ring, map_seed, offset, opt.threads, cells.data(), w);
+  std::vector<typed> cells(ncells);
+  fill_cells(chain.get(), m.ends, opt.ring, map_seed, opt.closures, offset, opt.threads,
+             cells.data(), w);
 
   m.cells.reserve(ncells);
   for (size_t a = 0; a < m.ends.size(); ++a) {
     ends_of(m.ends, opt.ring, a, &ends);
-    for (size_t k = 0; k < ends.size(); ++k) m.cells.push_back({m.ends[a], ends[k], cells[offset[a] + k]});
+    for (size_t k = 0; k < ends.size(); ++k) {
+      const typed &t = cells[offset[a] + k];
+      m.cells.push_back({m.ends[a], ends[k], t.id, t.probability});
+    }
   }
   summarise(&m);
-  refine_core(chain.get(), map_seed, w, &m);
+  refine_core(chain.get(), map_seed, opt.closures, w, &m);
 
   if (saved_target.k_id == -2)
     KNTID_unset_target_knot(ws);
@@ -267,4 +289,3 @@ void KNTMAP_tally_add(KNTMAP_tally *t, const KNTMAP_map &m) {
   }
   if (m.summary.slipknot) t->slipknots++;
 }
-

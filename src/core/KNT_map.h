@@ -22,6 +22,13 @@
  * threads (KNT_parallel), each with a workspace of its own; the result is
  * the same bytes.
  *
+ * Random closures (options.closures = N > 0): a subchain of more than 3
+ * bonds that is not flat is closed N times with the sphere closure, each
+ * loop identified with the whole chain's knot as target, and the cell gets
+ * the dominant type and its probability; the whole open chain is typed
+ * the same way without a target. Closure k of subchain (i, j) draws from
+ * the cell's own stream after closure k - 1.
+ *
  * Core: the shortest cell of the whole chain's knot; on an open chain mapped
  * at a stride K > 1 it is then moved to bead resolution: every subchain with
  * ends within K - 1 beads of the grid core's ends is identified (from its own
@@ -47,11 +54,15 @@ struct KNTMAP_options {
   int stride;  /* 0: the default above */
   int seed;    /* the run's seed */
   int threads; /* 1 or less: the calling thread alone */
+  /* > 0: every subchain (and the whole chain) closed this many times at
+   * random (KNT_spectrum), its type the dominant one; 0: the one closure. */
+  int closures = 0;
 };
 
 struct KNTMAP_cell {
   int start, end;
   KNTid id;
+  float probability = 1.0f; /* of id over the random closures; 1 with one closure */
 };
 
 /* What the map says about the chain. Bead numbers from 0; -1 when absent. */
@@ -70,6 +81,7 @@ struct KNTMAP_map {
   int beads;
   int ring;
   int stride;
+  int closures = 0;               /* random closures per cell (options.closures) */
   std::vector<int> ends;          /* the subchain ends, ascending */
   std::vector<KNTMAP_cell> cells; /* by start, then end */
   KNTMAP_summary summary;

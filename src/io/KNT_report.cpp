@@ -65,7 +65,7 @@ void format_duration(char *out, size_t n, double s) {
 
 FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_columns(filename, 0, 0); }
 
-FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map, int closures) {
   errno = 0;
   FILE *out = fopen(filename, "w");
   if (!out) output_open_failed(filename, errno);
@@ -75,6 +75,7 @@ FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
   if (map)
     h += "\tcore_start\tcore_end\tcore_length\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\t"
          "loop_end\tslip_start\tslip_end";
+  if (closures) h += "\tdominant\tprobability\tclosures";
   fputs((h + "\n").c_str(), out);
   check_written(out, filename);
   return out;
@@ -109,6 +110,8 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     for (int v : {f->loop_start, f->loop_end, f->slip_start, f->slip_end})
       v >= 0 ? fprintf(out, "\t%d", v) : fputs("\t", out);
   }
+  if (const KNTRP_closures *c = key->closures)
+    fprintf(out, "\t%s\t%s\t%s", c->dominant.c_str(), c->probability.c_str(), c->spectrum.c_str());
   fputs("\n", out);
   check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }

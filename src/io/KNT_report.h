@@ -56,6 +56,12 @@ struct KNTRP_fingerprint {
   int loop_start, loop_end, slip_start, slip_end;
 };
 
+/* The knot type over random closures (--closures): the dominant type's
+ * name, its probability and the spectrum ("3_1:0.68|UN:0.32"). */
+struct KNTRP_closures {
+  std::string dominant, probability, spectrum;
+};
+
 /* Where a configuration came from. */
 struct KNTRP_key {
   long frame;
@@ -63,8 +69,9 @@ struct KNTRP_key {
   int has_timestep;
   long molecule;
   int beads;
-  const KNTRP_residues *residues; /* structure input, else null */
-  const KNTRP_fingerprint *map;   /* --map, else null */
+  const KNTRP_residues *residues;           /* structure input, else null */
+  const KNTRP_fingerprint *map;             /* --map, else null */
+  const KNTRP_closures *closures = nullptr; /* --closures (columns opened), else null */
 };
 
 /* Table */
@@ -76,8 +83,10 @@ FILE *KNTRP_table_open(const char *filename); /* writes the header */
  * --gaps split piece's) first and last bead, for structure input; with map
  * eleven more columns at the end: core_start core_end core_length n_tail
  * c_tail depth slipknot loop_start loop_end slip_start slip_end
- * (KNTRP_fingerprint; empty for none). */
-FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
+ * (KNTRP_fingerprint; empty for none); with closures three more at the
+ * very end: dominant probability closures (KNTRP_closures; empty when the
+ * row's key has none). */
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map, int closures = 0);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                      int end, int length);
