@@ -29,8 +29,8 @@ std::vector<KNTCLI_option> identify_options(void) {
   opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
                   "add a column of candidates: every table row with the ring's two determinants, "
                   "fewest crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."});
-  const int last[] = {KNTM_OPT_NAME,   KNTM_OPT_CLOSURES, KNTM_OPT_CHAIN,
-                      KNTSO_OPT_MODEL, KNTM_OPT_GAPS,     KNTM_OPT_OUTDIR};
+  const int last[] = {KNTM_OPT_NAME, KNTM_OPT_CLOSURES, KNTM_OPT_CHAIN,      KNTSO_OPT_MODEL,
+                      KNTM_OPT_GAPS, KNTSO_OPT_PLDDT,   KNTSO_OPT_PLDDT_MIN, KNTM_OPT_OUTDIR};
   for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   return opts;
 }

@@ -60,8 +60,8 @@ std::vector<depth_case> depth_cases() {
   curve_pts arc = curve_circle(80, 20.0);
   arc.resize(60); /* an open arc of a circle */
   return {
-      {"deep trefoil, long tails", prot_open_knot(2, kProtTrefoil, 12, 40, 40, &f, &l), "3_1",
-       0.9, 1.0},
+      {"deep trefoil, long tails", prot_open_knot(2, kProtTrefoil, 12, 40, 40, &f, &l), "3_1", 0.9,
+       1.0},
       {"shallow trefoil, 8 beads cut off its end", trefoil_cut(8), "3_1", 0.5, 0.85},
       {"trefoil cut 16 beads short", trefoil_cut(16), "UN", 0.6, 0.95},
       {"arc of a circle", arc, "UN", 1.0, 1.0},
@@ -139,7 +139,8 @@ TEST(RandomClosures, IndependentOfSearchesHistoryAndThreads) {
   plain.closures = 0;
   const torvex::Result p = torvex::locate(c, plain);
   ASSERT_EQ(p.searches.size(), r.searches.size());
-  for (size_t i = 0; i < p.searches.size(); i++) EXPECT_EQ(p.searches[i].arcs.size(), r.searches[i].arcs.size());
+  for (size_t i = 0; i < p.searches.size(); i++)
+    EXPECT_EQ(p.searches[i].arcs.size(), r.searches[i].arcs.size());
   EXPECT_EQ(p.searches[0].arcs[0].start, r.searches[0].arcs[0].start);
   EXPECT_EQ(p.searches[0].arcs[0].end, r.searches[0].arcs[0].end);
 }
@@ -178,7 +179,8 @@ TEST(SphereClosure, PointsLieOnTheSphereAndTheArcStaysOnIt) {
   const double R = KNTC_SPHERE_CLOSE_FACT * loop.Rc;
   for (int k = chain->len; k < loop.len; k++) {
     double d = 0.0;
-    for (int j = 0; j < 3; j++) d += (loop.coord[k][j] - loop.cm[j]) * (loop.coord[k][j] - loop.cm[j]);
+    for (int j = 0; j < 3; j++)
+      d += (loop.coord[k][j] - loop.cm[j]) * (loop.coord[k][j] - loop.cm[j]);
     EXPECT_NEAR(std::sqrt(d), R, 1e-6 * R);
   }
   for (int k = 0; k < chain->len; k++)

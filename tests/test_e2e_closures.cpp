@@ -48,7 +48,8 @@ std::vector<std::string> column(const std::string &table, const std::string &nam
   auto fields = [](const std::string &l) {
     std::vector<std::string> f;
     size_t a = 0;
-    for (size_t b; (b = l.find('\t', a)) != std::string::npos; a = b + 1) f.push_back(l.substr(a, b - a));
+    for (size_t b; (b = l.find('\t', a)) != std::string::npos; a = b + 1)
+      f.push_back(l.substr(a, b - a));
     f.push_back(l.substr(a));
     return f;
   };
@@ -80,16 +81,18 @@ TEST_F(ClosuresRun, TableGetsDominantProbabilityAndSpectrum) {
 }
 
 TEST_F(ClosuresRun, ResultFilesAndTableAreUnchangedWithoutTheOption) {
-  ASSERT_EQ(run_program("Torvex_linear", {"-r", "2", "-b", "-t", "-o", "a.tsv", "two.dat"}, dir).status, 0);
+  ASSERT_EQ(
+      run_program("Torvex_linear", {"-r", "2", "-b", "-t", "-o", "a.tsv", "two.dat"}, dir).status,
+      0);
   const std::string bu = run_strip_date(run_read(dir + "/BU_two.dat")),
                     td = run_strip_date(run_read(dir + "/TD_two.dat"));
   const std::string plain = run_read(dir + "/a.tsv");
   EXPECT_EQ(column(plain, "closures").size(), 0u) << "no closure columns without the option";
-  ASSERT_EQ(run_program("Torvex_linear",
-                        {"-r", "2", "-b", "-t", "--closures", "random:20", "-o", "b.tsv", "two.dat"},
-                        dir)
-                .status,
-            0);
+  ASSERT_EQ(
+      run_program("Torvex_linear",
+                  {"-r", "2", "-b", "-t", "--closures", "random:20", "-o", "b.tsv", "two.dat"}, dir)
+          .status,
+      0);
   EXPECT_EQ(run_strip_date(run_read(dir + "/BU_two.dat")), bu);
   EXPECT_EQ(run_strip_date(run_read(dir + "/TD_two.dat")), td);
   /* The table is the plain one with three columns more. */
@@ -145,7 +148,8 @@ TEST_F(ClosuresRun, RingsAreTheirOwnClosure) {
   int f, l;
   mgr_append_config(&rings, prot_open_knot(2, kProtTrefoil, 12, 0, 0, &f, &l), true);
   run_write(dir + "/r.dat", rings);
-  const run_result r = run_program("Torvex_identify", {"-r", "1", "--closures", "random:10", "r.dat"}, dir);
+  const run_result r =
+      run_program("Torvex_identify", {"-r", "1", "--closures", "random:10", "r.dat"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(run_lines(r.out)[1], "0\t3 7\t3_1\t3_1\t1\t3_1:1");
 }

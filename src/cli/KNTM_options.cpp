@@ -489,6 +489,8 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
     case KNTM_OPT_CHAIN:
     case KNTM_OPT_GAPS:
     case KNTSO_OPT_MODEL:
+    case KNTSO_OPT_PLDDT:
+    case KNTSO_OPT_PLDDT_MIN:
       KNTSO_apply(&param->structure, code, text);
       return true;
     case KNTM_OPT_CLOSURES:

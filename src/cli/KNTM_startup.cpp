@@ -40,7 +40,8 @@ void KNTM_report_open(param_t *param) {
   param->report->table = param->table_name[0]
                              ? KNTRP_table_open_columns(KNTW_output_name(param->table_name),
                                                         param->report->structure_columns,
-                                                        param->map, param->closures > 0)
+                                                        param->map, param->closures > 0,
+                                                        param->structure.plddt)
                              : nullptr;
   param->report->summary = KNTRP_summary_alloc();
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};

@@ -45,9 +45,10 @@ KNTSP_spectrum KNTSP_closures(KNT_ws *w, KNTarc *chain, int start, int end, int 
     KNTfree_arc(&loop);
     add(&s, id);
   }
-  std::stable_sort(s.shares.begin(), s.shares.end(), [](const KNTSP_share &a, const KNTSP_share &b) {
-    return a.count != b.count ? a.count > b.count : type_before(a.id, b.id);
-  });
+  std::stable_sort(s.shares.begin(), s.shares.end(),
+                   [](const KNTSP_share &a, const KNTSP_share &b) {
+                     return a.count != b.count ? a.count > b.count : type_before(a.id, b.id);
+                   });
   return s;
 }
 
@@ -63,8 +64,9 @@ KNTid KNTSP_dominant(const KNTSP_spectrum &s) {
 }
 
 double KNTSP_probability(const KNTSP_spectrum &s) {
-  return s.shares.empty() || s.closures <= 0 ? 0.0
-                                             : static_cast<double>(s.shares.front().count) / s.closures;
+  return s.shares.empty() || s.closures <= 0
+             ? 0.0
+             : static_cast<double>(s.shares.front().count) / s.closures;
 }
 
 std::string KNTSP_fraction_text(double p) {
