@@ -1,7 +1,10 @@
-/* KNT_map: knot cores, tails and slipknots of chains built for it, and the
+/* KNT_map: knot cores, tails and slipknots of chains built for it, the core
+ * read from the knotted block of a map made by hand, and the
  * map's independence of the workers and of the generator's history. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -167,6 +170,63 @@ TEST(KnotMap, StrideKeepsTheLastBeadAndCountsEveryPair) {
   EXPECT_EQ(m.summary.depth, full.depth);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS), 1);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS + 1), 2);
+}
+
+} // namespace
+
+namespace {
+
+/* A map of an open chain of n beads at stride 1 whose cells are all
+ * unknotted but those given (start, end, probability) and the chain. */
+KNTMAP_map hand_map(int n, const std::vector<std::array<double, 3>> &knotted) {
+  KNTMAP_map m;
+  m.beads = n;
+  m.ring = 0;
+  m.stride = 1;
+  for (int i = 0; i < n; i++) m.ends.push_back(i);
+  const KNTid trefoil = KNTID_get_knot_from_id(1);
+  m.summary.whole = trefoil;
+  for (int a = 0; a < n; a++)
+    for (int b = a + 1; b < n; b++) {
+      KNTMAP_cell c{a, b, KNTid_UNKNOT};
+      if (a == 0 && b == n - 1) c.id = trefoil;
+      for (const auto &k : knotted)
+        if ((int)k[0] == a && (int)k[1] == b) {
+          c.id = trefoil;
+          c.probability = (float)k[2];
+        }
+      m.cells.push_back(c);
+    }
+  return m;
+}
+
+TEST(KnotMapCore, ReadFromTheConnectedKnottedBlockNeverAnIsolatedCell) {
+  const int n = 12;
+  /* A staircase of knotted cells from the whole chain down to (3, 8). */
+  std::vector<std::array<double, 3>> block;
+  for (int a = 0; a <= 3; a++)
+    for (int b = 8; b <= n - 1; b++) block.push_back({(double)a, (double)b, 1.0});
+  const struct {
+    const char *what;
+    std::vector<std::array<double, 3>> extra;
+    int start, end;
+  } cases[] = {
+      {"block alone", {}, 3, 8},
+      {"an isolated shorter cell", {{5, 7, 1.0}}, 3, 8},
+      {"a shorter cell joined to the block", {{3, 7, 1.0}}, 3, 7},
+      {"a joined shorter cell of a minority type", {{3, 7, 0.4}}, 3, 8},
+      {"a joined shorter cell of half the closures", {{3, 7, 0.5}}, 3, 7},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::array<double, 3>> cells = block;
+    cells.insert(cells.end(), c.extra.begin(), c.extra.end());
+    KNTMAP_map m = hand_map(n, cells);
+    KNTMAP_summarise(&m);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(m.summary.core_start, c.start);
+    EXPECT_EQ(m.summary.core_end, c.end);
+    EXPECT_EQ(m.summary.depth, std::min(c.start, n - 1 - c.end));
+  }
 }
 
 } // namespace

@@ -142,14 +142,67 @@ void find_slip_loop(const KNTMAP_map &m, KNTMAP_summary *s) {
   }
 }
 
-void summarise(KNTMAP_map *m) {
+/* A cell of the whole chain's knot; over random closures only when that
+ * type holds at least half of them. */
+bool knotted_cell(const KNTMAP_map &m, const KNTMAP_cell &c) {
+  return is_whole_knot(m, c.id) && c.probability >= KNTMAP_CORE_PROBABILITY;
+}
+
+/* Open chains: the knotted block, the cells of the whole chain's knot
+ * connected (through cells whose ends differ by one grid step) to the
+ * longest such cell, normally the whole chain; its shortest cell (first
+ * by start, then end) is the core, so that a knotted cell cut off from the
+ * rest by unknotted neighbours never is. Null when no cell is knotted. */
+const KNTMAP_cell *core_of_block(const KNTMAP_map &m) {
+  const long n = (long)m.ends.size();
+  auto index = [n](long a, long b) { return a * (n - 1) - a * (a - 1) / 2 + (b - a - 1); };
+  long seed = -1;
+  for (size_t i = 0; i < m.cells.size(); ++i)
+    if (knotted_cell(m, m.cells[i]) &&
+        (seed < 0 || bonds_of(m.beads, m.cells[i].start, m.cells[i].end) >
+                         bonds_of(m.beads, m.cells[seed].start, m.cells[seed].end)))
+      seed = (long)i;
+  if (seed < 0) return nullptr;
+  std::vector<char> seen(m.cells.size(), 0);
+  std::vector<std::pair<long, long>> todo;
+  auto grid_of = [&](const KNTMAP_cell &c) {
+    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
+    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
+    return std::make_pair(a, b);
+  };
+  todo.push_back(grid_of(m.cells[seed]));
+  seen[seed] = 1;
+  const KNTMAP_cell *best = nullptr;
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    const KNTMAP_cell &c = m.cells[index(a, b)];
+    const int len = bonds_of(m.beads, c.start, c.end);
+    const int best_len = best ? bonds_of(m.beads, best->start, best->end) : 0;
+    if (!best || len < best_len || (len == best_len && &c < best)) best = &c;
+    const long next[4][2] = {{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}};
+    for (const auto &q : next) {
+      if (q[0] < 0 || q[1] >= n || q[0] >= q[1]) continue;
+      const long k = index(q[0], q[1]);
+      if (seen[k] || !knotted_cell(m, m.cells[k])) continue;
+      seen[k] = 1;
+      todo.push_back({q[0], q[1]});
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+void KNTMAP_summarise(KNTMAP_map *m) {
   KNTMAP_summary &s = m->summary;
   s.core_start = s.core_end = s.core_length = -1;
   s.n_tail = s.c_tail = s.depth = -1;
   s.slipknot = 0;
   s.slip_knot = KNTid_DEFAULT;
   s.loop_start = s.loop_end = s.slip_start = s.slip_end = -1;
-  if (const KNTMAP_cell *c = shortest_where(*m, is_whole_knot)) {
+  const KNTMAP_cell *core = m->ring ? shortest_where(*m, is_whole_knot) : core_of_block(*m);
+  if (const KNTMAP_cell *c = core) {
     s.core_start = c->start;
     s.core_end = c->end;
     s.core_length = bonds_of(m->beads, c->start, c->end);
@@ -168,6 +221,8 @@ void summarise(KNTMAP_map *m) {
     find_slip_loop(*m, &s);
   }
 }
+
+namespace {
 
 /* Open chains mapped at a stride: the core moved to bead resolution. Every
  * subchain whose ends lie within a stride of the grid core's is closed and
@@ -253,7 +308,7 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
       m.cells.push_back({m.ends[a], ends[k], t.id, t.probability});
     }
   }
-  summarise(&m);
+  KNTMAP_summarise(&m);
   refine_core(chain.get(), map_seed, opt.closures, w, &m);
 
   if (saved_target.k_id == -2)

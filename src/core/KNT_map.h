@@ -29,7 +29,12 @@
  * the same way without a target. Closure k of subchain (i, j) draws from
  * the cell's own stream after closure k - 1.
  *
- * Core: the shortest cell of the whole chain's knot; on an open chain mapped
+ * Core: on an open chain the shortest cell of the knotted block: the cells
+ * of the whole chain's knot (with random closures: whose dominant type it
+ * is with probability KNTMAP_CORE_PROBABILITY or more) connected to the
+ * longest of them (the whole chain) through cells one grid step apart, so
+ * never a knotted cell that unknotted neighbours cut off; on a ring the
+ * shortest cell of the whole ring's knot. On an open chain mapped
  * at a stride K > 1 it is then moved to bead resolution: every subchain with
  * ends within K - 1 beads of the grid core's ends is identified (from its own
  * stream, as a map of stride 1 would) and the shortest of the chain's knot is
@@ -95,6 +100,11 @@ struct KNT_ws;
  * workspace (its generator and target are restored afterwards). Polls w's
  * cancellation flag per cell. */
 KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNT_ws *w);
+
+/* Fills m->summary from m's cells (and m->summary.whole), as KNTMAP_compute
+ * does before moving the core to bead resolution. */
+#define KNTMAP_CORE_PROBABILITY 0.5
+void KNTMAP_summarise(KNTMAP_map *m);
 
 /* The knot type of subchain start..end from the map, or a pointer to null
  * when it is not one of the map's cells. */
