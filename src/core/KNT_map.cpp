@@ -114,38 +114,95 @@ const KNTMAP_cell *shortest_where(const KNTMAP_map &m, bool (*pred)(const KNTMAP
 bool is_whole_knot(const KNTMAP_map &m, KNTid id) {
   return knotted(m.summary.whole) && same_type(id, m.summary.whole);
 }
-bool is_other_knot(const KNTMAP_map &m, KNTid id) {
-  return knotted(id) && !same_type(id, m.summary.whole);
+/* Cell (a, b) of an open chain's map by grid indices a < b. */
+long grid_index(long n, long a, long b) { return a * (n - 1) - a * (a - 1) / 2 + (b - a - 1); }
+
+/* A cell's type counts over random closures only when it holds at least
+ * half of them. */
+bool held(const KNTMAP_cell &c) { return c.probability >= KNTMAP_CORE_PROBABILITY; }
+
+/* Does type u undo knot k: the unknot, or a table knot of fewer crossings? */
+bool undoes(KNTid u, KNTid k) {
+  if (u.k_id == 0) return true;
+  return u.k_id > 0 && k.k_id > 0 && KNTID_crossing_number(u.k_id) < KNTID_crossing_number(k.k_id);
 }
 
-/* The slip loop of the knotted loop a..b: the shortest one-sided extension
- * at whose end the subchain has the whole chain's knot again. */
-void find_slip_loop(const KNTMAP_map &m, KNTMAP_summary *s) {
-  const int a = s->loop_start, b = s->loop_end;
-  int c_end = -1, n_end = -1;
-  for (int e : m.ends)
-    if (e > b && c_end < 0) {
-      const KNTMAP_cell *c = KNTMAP_find(m, a, e);
-      if (c && same_type(c->id, s->whole)) c_end = e;
-    }
-  for (auto it = m.ends.rbegin(); it != m.ends.rend(); ++it)
-    if (*it < a && n_end < 0) {
-      const KNTMAP_cell *c = KNTMAP_find(m, *it, b);
-      if (c && same_type(c->id, s->whole)) n_end = *it;
-    }
-  if (c_end >= 0 && (n_end < 0 || c_end - b <= a - n_end)) {
-    s->slip_start = b;
-    s->slip_end = c_end;
-  } else if (n_end >= 0) {
-    s->slip_start = n_end;
-    s->slip_end = a;
+/* Cell (a, b) has a grid neighbour whose type ok accepts: a region of the
+ * map, not one closure's accident. */
+template <class Pred>
+bool supported(const KNTMAP_map &m, long a, long b, Pred ok) {
+  const long n = (long)m.ends.size();
+  const long next[4][2] = {{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}};
+  for (const auto &q : next) {
+    if (q[0] < 0 || q[1] >= n || q[0] >= q[1]) continue;
+    const KNTMAP_cell &d = m.cells[grid_index(n, q[0], q[1])];
+    if (held(d) && ok(d.id)) return true;
+  }
+  return false;
+}
+
+/* The shortest one-sided extension of cell (a, b) (grid indices) whose
+ * type undoes the cell's: the slip loop, as the added segment; false when
+ * none does. Ties: the C-terminal side. */
+bool slip_loop_of(const KNTMAP_map &m, long a, long b, int *slip_start, int *slip_end) {
+  const long n = (long)m.ends.size();
+  const KNTid k = m.cells[grid_index(n, a, b)].id;
+  auto undone = [k](KNTid u) { return undoes(u, k); };
+  long c_end = -1, n_end = -1;
+  for (long e = b + 1; e < n && c_end < 0; ++e) {
+    const KNTMAP_cell &c = m.cells[grid_index(n, a, e)];
+    if (held(c) && undone(c.id) && supported(m, a, e, undone)) c_end = e;
+  }
+  for (long e = a - 1; e >= 0 && n_end < 0; --e) {
+    const KNTMAP_cell &c = m.cells[grid_index(n, e, b)];
+    if (held(c) && undone(c.id) && supported(m, e, b, undone)) n_end = e;
+  }
+  if (c_end < 0 && n_end < 0) return false;
+  if (c_end >= 0 && (n_end < 0 || m.ends[c_end] - m.ends[b] <= m.ends[a] - m.ends[n_end])) {
+    *slip_start = m.ends[b];
+    *slip_end = m.ends[c_end];
+  } else {
+    *slip_start = m.ends[n_end];
+    *slip_end = m.ends[a];
+  }
+  return true;
+}
+
+/* Open chains: the slipknot, as the protein literature means it: a knotted
+ * subchain (the knotted loop: the shortest such cell, held by a neighbour
+ * of its type, outside the whole chain's knotted block, which is the knot
+ * itself) whose knot a one-sided extension undoes (the slip loop: the
+ * unknot or a knot of fewer crossings, held by a neighbour too), whatever
+ * the whole chain's type. */
+void find_slipknot(const KNTMAP_map &m, const std::vector<char> &block, KNTMAP_summary *s) {
+  std::vector<long> order;
+  for (size_t i = 0; i < m.cells.size(); ++i)
+    if (knotted(m.cells[i].id) && held(m.cells[i]) && !block[i]) order.push_back((long)i);
+  std::stable_sort(order.begin(), order.end(), [&](long x, long y) {
+    return bonds_of(m.beads, m.cells[x].start, m.cells[x].end) <
+           bonds_of(m.beads, m.cells[y].start, m.cells[y].end);
+  });
+  for (long i : order) {
+    const KNTMAP_cell &c = m.cells[i];
+    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
+    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
+    int ss, se;
+    auto same = [&c](KNTid u) { return same_type(u, c.id); };
+    if (!supported(m, a, b, same) || !slip_loop_of(m, a, b, &ss, &se)) continue;
+    s->slipknot = 1;
+    s->slip_knot = c.id;
+    s->loop_start = c.start;
+    s->loop_end = c.end;
+    s->slip_start = ss;
+    s->slip_end = se;
+    return;
   }
 }
 
 /* A cell of the whole chain's knot; over random closures only when that
  * type holds at least half of them. */
 bool knotted_cell(const KNTMAP_map &m, const KNTMAP_cell &c) {
-  return is_whole_knot(m, c.id) && c.probability >= KNTMAP_CORE_PROBABILITY;
+  return is_whole_knot(m, c.id) && held(c);
 }
 
 /* Open chains: the knotted block, the cells of the whole chain's knot
@@ -153,17 +210,18 @@ bool knotted_cell(const KNTMAP_map &m, const KNTMAP_cell &c) {
  * longest such cell, normally the whole chain; its shortest cell (first
  * by start, then end) is the core, so that a knotted cell cut off from the
  * rest by unknotted neighbours never is. Null when no cell is knotted. */
-const KNTMAP_cell *core_of_block(const KNTMAP_map &m) {
+const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) {
   const long n = (long)m.ends.size();
-  auto index = [n](long a, long b) { return a * (n - 1) - a * (a - 1) / 2 + (b - a - 1); };
+  auto index = [n](long a, long b) { return grid_index(n, a, b); };
   long seed = -1;
   for (size_t i = 0; i < m.cells.size(); ++i)
     if (knotted_cell(m, m.cells[i]) &&
         (seed < 0 || bonds_of(m.beads, m.cells[i].start, m.cells[i].end) >
                          bonds_of(m.beads, m.cells[seed].start, m.cells[seed].end)))
       seed = (long)i;
+  std::vector<char> &seen = *block;
+  seen.assign(m.cells.size(), 0);
   if (seed < 0) return nullptr;
-  std::vector<char> seen(m.cells.size(), 0);
   std::vector<std::pair<long, long>> todo;
   auto grid_of = [&](const KNTMAP_cell &c) {
     const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
@@ -201,7 +259,8 @@ void KNTMAP_summarise(KNTMAP_map *m) {
   s.slipknot = 0;
   s.slip_knot = KNTid_DEFAULT;
   s.loop_start = s.loop_end = s.slip_start = s.slip_end = -1;
-  const KNTMAP_cell *core = m->ring ? shortest_where(*m, is_whole_knot) : core_of_block(*m);
+  std::vector<char> block;
+  const KNTMAP_cell *core = m->ring ? shortest_where(*m, is_whole_knot) : core_of_block(*m, &block);
   if (const KNTMAP_cell *c = core) {
     s.core_start = c->start;
     s.core_end = c->end;
@@ -213,13 +272,7 @@ void KNTMAP_summarise(KNTMAP_map *m) {
     }
   }
   if (m->ring) return;
-  if (const KNTMAP_cell *c = shortest_where(*m, is_other_knot)) {
-    s.slipknot = 1;
-    s.slip_knot = c->id;
-    s.loop_start = c->start;
-    s.loop_end = c->end;
-    find_slip_loop(*m, &s);
-  }
+  find_slipknot(*m, block, &s);
 }
 
 namespace {
