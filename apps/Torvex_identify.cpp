@@ -29,8 +29,9 @@ std::vector<KNTCLI_option> identify_options(void) {
   opts.push_back({'c', nullptr, KNTCLI_FLAG, nullptr,
                   "add a column of candidates: every table row with the ring's two determinants, "
                   "fewest crossings first, joined by | (3_1#3_1|8_20|10_140|11n_73|11n_74)."});
-  const int last[] = {KNTM_OPT_NAME,   KNTM_OPT_INVARIANT, KNTM_OPT_CHAIN,
-                      KNTSO_OPT_MODEL, KNTM_OPT_GAPS,      KNTM_OPT_OUTDIR};
+  const int last[] = {KNTM_OPT_NAME,   KNTM_OPT_INVARIANT,  KNTM_OPT_CLOSURES,
+                      KNTM_OPT_CHAIN,  KNTSO_OPT_MODEL,     KNTM_OPT_GAPS,
+                      KNTSO_OPT_PLDDT, KNTSO_OPT_PLDDT_MIN, KNTM_OPT_OUTDIR};
   for (int code : last) opts.push_back(KNTM_shared_option(KNTM_IDENTIFY, code));
   return opts;
 }
@@ -52,6 +53,9 @@ void print_usage(FILE *out, const char *program) {
           "Each ring is centred on its first bead, turned by a random rotation,\n"
           "simplified and named from its two Alexander determinants (t = -1 and\n"
           "t = -2) looked up in the table of 893 known knots.\n"
+          "The chains of pdb and mmCIF structures are open: each is closed as\n"
+          "Torvex_linear closes it (the minimally interfering hull closure), not\n"
+          "by a straight bond from its last residue to its first.\n"
           "\n"
           "coordinate files are in the format:\n\tN\n\tx y z\n\tx y z\n\t...\n"
           "where N is the number of coordinate lines of the configuration; the\n"
@@ -63,7 +67,8 @@ void print_usage(FILE *out, const char *program) {
           " i<TAB>Adet_1 Adet_2<TAB>name\n"
           " one line per configuration, i counted from 0; name is ?? when the\n"
           " determinants are not in the table. With -c the header ends in\n"
-          " \" candidates\" and each line in <TAB>candidates.\n"
+          " \" candidates\" and each line in <TAB>candidates; with --closures then in\n"
+          " \" dominant probability closures\" and <TAB>dominant<TAB>p<TAB>spectrum.\n"
           "\n"
           "OPTIONS\n");
   KNTCLI_print_options(out, opts.data(), nopts);
@@ -109,8 +114,51 @@ identify_args parse_command_line(int argc, char **argv) {
 }
 
 void print_header(const identify_args &args) {
-  printf("# index Adet_1 Adet_2 knot%s%s\n", args.param.candidates ? " candidates" : "",
+  printf("# index Adet_1 Adet_2 knot%s%s%s\n", args.param.candidates ? " candidates" : "",
+         args.param.closures > 0 ? " dominant probability closures" : "",
          args.param.invariant ? " exact chirality" : "");
+}
+
+/* A chain of a structure file: an open chain, not a ring. */
+bool read_as_open_chain(const param_t *param) {
+  const KNTRP_residues *r = param->report ? param->report->key.residues : nullptr;
+  return r && !r->labels.empty();
+}
+
+/* What the linear locator's computation says of an open chain, searches
+ * aside. */
+class identity_sink : public KNTR_sink {
+ public:
+  explicit identity_sink(param_t *param) : param_(param) {}
+  void not_identifiable(const char *why) override {
+    id = KNTid_NOT_IDENTIFIABLE;
+    snprintf(reason, sizeof reason, "%s", why);
+  }
+  void closures(const KNTSP_spectrum &sp) override { KNTCF_closures_row(param_, sp); }
+  void simplified(int, int) override {}
+  void identified(KNTid k) override { id = k; }
+  void searched(int, KNTarc *, KNTid) override {}
+  void stopped(int, KNTid) override {}
+  KNTid id = KNTid_DEFAULT;
+  char reason[128] = "";
+
+ private:
+  param_t *param_;
+};
+
+/* The open chain closed and identified as Torvex_linear does it (the
+ * record, read as a ring, is taken as open and released). */
+KNTid identify_open_chain(param_t *param, KNTarc *chain, char *reason, int bfs) {
+  chain->arc_type = 'L';
+  chain->end = chain->len - 1;
+  torvex::Settings s = KNTCF_settings(param);
+  s.searches.clear();
+  s.map = false;
+  const KNTR_job job = {&s, param->counter, param->filename, {true, 0, chain->len - 1}};
+  identity_sink sink(param);
+  KNTR_linear_compute(param->ws, job, chain, &sink);
+  snprintf(reason, bfs, "%s", sink.reason);
+  return sink.id;
 }
 
 /* One configuration (param->counter): its line on param->lines; in
@@ -120,9 +168,18 @@ void print_header(const identify_args &args) {
  * does not depend on it. */
 void identify_configuration(param_t *param, KNTarc *ring) {
   KNTR_seed_configuration(param);
+  KNTCF_closures_begin(param);
   const long index = param->counter;
   char reason[128];
-  KNTid id = KNTR_identify_ring(param->ws, ring, reason, sizeof reason);
+  KNTid id;
+  if (read_as_open_chain(param)) {
+    id = identify_open_chain(param, ring, reason, sizeof reason);
+    ring = nullptr;
+  } else {
+    id = KNTR_identify_ring(param->ws, ring, reason, sizeof reason);
+    if (param->closures > 0 && id.k_id != KNTID_NOT_IDENTIFIABLE)
+      KNTCF_closures_row(param, KNTSP_single(id));
+  }
   if (id.k_id == KNTID_NOT_IDENTIFIABLE)
     fprintf(stderr, "Warning: configuration %ld is not identifiable (%s); reported as ??\n", index,
             reason);
@@ -135,6 +192,10 @@ void identify_configuration(param_t *param, KNTarc *ring) {
     char candidates[64];
     KNTID_candidates_text(candidates, sizeof candidates, id);
     fprintf(out, "\t%s", candidates);
+  }
+  if (param->closures > 0) {
+    const KNTRP_closures &c = param->closures_row;
+    fprintf(out, "\t%s\t%s\t%s", c.dominant.c_str(), c.probability.c_str(), c.spectrum.c_str());
   }
   /* --invariant homfly: the polygon identification just simplified. */
   KNTRP_exact exact;
@@ -157,7 +218,7 @@ void identify_configuration(param_t *param, KNTarc *ring) {
     else
       KNTRP_summary_conf(report->summary, id);
   }
-  KNTfree_arc(ring);
+  if (ring) KNTfree_arc(ring);
 }
 
 /* Every configuration through the locators' reading loop (KNTM_loop):

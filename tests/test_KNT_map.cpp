@@ -1,7 +1,10 @@
-/* KNT_map: knot cores, tails and slipknots of chains built for it, and the
+/* KNT_map: knot cores, tails and slipknots of chains built for it, the core
+ * read from the knotted block of a map made by hand, and the
  * map's independence of the workers and of the generator's history. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -167,6 +170,105 @@ TEST(KnotMap, StrideKeepsTheLastBeadAndCountsEveryPair) {
   EXPECT_EQ(m.summary.depth, full.depth);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS), 1);
   EXPECT_EQ(KNTMAP_default_stride(KNTMAP_FULL_BEADS + 1), 2);
+}
+
+} // namespace
+
+namespace {
+
+/* A map of an open chain of n beads at stride 1 whose cells are all of
+ * type base but those given (start, end, probability) of type knot, and
+ * the whole chain, of type whole. Table rows: 1 is 3_1, 4 is 5_2. */
+KNTMAP_map hand_map(int n, const std::vector<std::array<double, 3>> &knotted, int knot = 1,
+                    int whole = 1, int base = 0) {
+  KNTMAP_map m;
+  m.beads = n;
+  m.ring = 0;
+  m.stride = 1;
+  for (int i = 0; i < n; i++) m.ends.push_back(i);
+  m.summary.whole = KNTID_get_knot_from_id(whole);
+  for (int a = 0; a < n; a++)
+    for (int b = a + 1; b < n; b++) {
+      KNTMAP_cell c{a, b, KNTID_get_knot_from_id(base)};
+      if (a == 0 && b == n - 1) c.id = m.summary.whole;
+      for (const auto &k : knotted)
+        if ((int)k[0] == a && (int)k[1] == b) {
+          c.id = KNTID_get_knot_from_id(knot);
+          c.probability = (float)k[2];
+        }
+      m.cells.push_back(c);
+    }
+  return m;
+}
+
+/* Cells a0..a1 x b0..b1 (probability 1). */
+std::vector<std::array<double, 3>> square(int a0, int a1, int b0, int b1) {
+  std::vector<std::array<double, 3>> out;
+  for (int a = a0; a <= a1; a++)
+    for (int b = b0; b <= b1; b++) out.push_back({(double)a, (double)b, 1.0});
+  return out;
+}
+
+TEST(KnotMapSlipknot, AKnottedLoopThatAnExtensionUndoes) {
+  const int n = 16;
+  const struct {
+    const char *what;
+    std::vector<std::array<double, 3>> loop;
+    int whole, base; /* table rows */
+    int slipknot, loop_start, loop_end, slip_start, slip_end;
+  } cases[] = {
+      /* A trefoil region in an unknotted chain: every extension undoes it. */
+      {"3_1 in an unknotted chain", square(3, 4, 8, 9), 0, 0, 1, 4, 8, 8, 10},
+      /* The same region in a 5_2 chain whose other cells are 5_2: the
+       * trefoil only grows into the chain's knot. */
+      {"3_1 growing into a 5_2 chain", square(3, 4, 8, 9), 4, 4, 0, -1, -1, -1, -1},
+      /* In a 5_2 chain whose other cells are unknotted, extending the
+       * trefoil unties it: a slipknot in a knotted chain. */
+      {"3_1 untied inside a 5_2 chain", square(3, 4, 8, 9), 4, 0, 1, 4, 8, 8, 10},
+      /* One knotted cell alone is one closure's accident. */
+      {"an isolated knotted cell", square(5, 5, 9, 9), 0, 0, 0, -1, -1, -1, -1},
+  };
+  for (const auto &c : cases) {
+    KNTMAP_map m = hand_map(n, c.loop, 1, c.whole, c.base);
+    KNTMAP_summarise(&m);
+    SCOPED_TRACE(c.what);
+    const KNTMAP_summary &s = m.summary;
+    EXPECT_EQ(s.slipknot, c.slipknot);
+    EXPECT_EQ(s.loop_start, c.loop_start);
+    EXPECT_EQ(s.loop_end, c.loop_end);
+    EXPECT_EQ(s.slip_start, c.slip_start);
+    EXPECT_EQ(s.slip_end, c.slip_end);
+    if (c.slipknot) EXPECT_EQ(name_of(s.slip_knot), "3_1");
+  }
+}
+
+TEST(KnotMapCore, ReadFromTheConnectedKnottedBlockNeverAnIsolatedCell) {
+  const int n = 12;
+  /* A staircase of knotted cells from the whole chain down to (3, 8). */
+  std::vector<std::array<double, 3>> block;
+  for (int a = 0; a <= 3; a++)
+    for (int b = 8; b <= n - 1; b++) block.push_back({(double)a, (double)b, 1.0});
+  const struct {
+    const char *what;
+    std::vector<std::array<double, 3>> extra;
+    int start, end;
+  } cases[] = {
+      {"block alone", {}, 3, 8},
+      {"an isolated shorter cell", {{5, 7, 1.0}}, 3, 8},
+      {"a shorter cell joined to the block", {{3, 7, 1.0}}, 3, 7},
+      {"a joined shorter cell of a minority type", {{3, 7, 0.4}}, 3, 8},
+      {"a joined shorter cell of half the closures", {{3, 7, 0.5}}, 3, 7},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::array<double, 3>> cells = block;
+    cells.insert(cells.end(), c.extra.begin(), c.extra.end());
+    KNTMAP_map m = hand_map(n, cells);
+    KNTMAP_summarise(&m);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(m.summary.core_start, c.start);
+    EXPECT_EQ(m.summary.core_end, c.end);
+    EXPECT_EQ(m.summary.depth, std::min(c.start, n - 1 - c.end));
+  }
 }
 
 } // namespace

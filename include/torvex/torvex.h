@@ -90,6 +90,14 @@ struct Settings {
   /* --invariant homfly: Knot::exact and Knot::chirality of the chain and of
    * every reported arc (the searches and their arcs are unchanged). */
   Invariant invariant = Invariant::None;
+  /* --closures random:N (N > 0): the chain (and with map every subchain)
+   * is also closed N times at random (two uniform points on a large sphere
+   * joined to its ends and to each other, docs/closures.md), each loop
+   * identified: the knot type as the distribution the protein literature
+   * publishes. From a stream of the seed and the configuration (and cell):
+   * independent of threads and order. A ring needs no closure: its type,
+   * probability 1. 0: off (one closure, the results as without). */
+  int closures = 0;
 };
 
 /* A knot type. row: the table row (0 the unknot), -1 not in the table,
@@ -114,6 +122,16 @@ struct Knot {
   std::string exact;
   std::string chirality;
   std::string exact_status; /* "", "ok", "over budget", "degenerate" */
+  /* Settings::closures > 0 (identify's result, Result::dominant): this type
+   * is the most frequent over the random closures, with this probability;
+   * closures is every type met, most frequent first. Else 0 and empty. */
+  struct Share {
+    std::string name;
+    int row = -2, adet1 = 0, adet2 = 0;
+    double probability = 0.0;
+  };
+  double probability = 0.0;
+  std::vector<Share> closures;
   bool knotted() const { return identifiable && row != 0; }
 };
 
@@ -137,6 +155,9 @@ struct Result {
   int beads = 0;                      /* of the chain handed in */
   int simplified_beads = 0;           /* of the identified loop after simplification */
   std::vector<SearchResult> searches; /* one per enabled search, none if not identifiable */
+  /* Settings::closures > 0: the dominant type over the random closures
+   * (its probability and spectrum in it); knot stays the one closure's. */
+  Knot dominant;
 };
 
 /* One thread's workspace: buffers kept from one call to the next, as a

@@ -269,6 +269,14 @@ PYBIND11_MODULE(_torvex, m) {
       .def_readonly("chirality", &torvex::Knot::chirality)
       .def_readonly("exact_status", &torvex::Knot::exact_status)
       .def_property_readonly("knotted", &torvex::Knot::knotted)
+      .def_readonly("probability", &torvex::Knot::probability)
+      .def_property_readonly("closures",
+                             [](const torvex::Knot &k) {
+                               py::list l;
+                               for (const torvex::Knot::Share &x : k.closures)
+                                 l.append(py::make_tuple(x.name, x.probability));
+                               return py::tuple(l);
+                             })
       .def("__eq__", [](const torvex::Knot &a, const torvex::Knot &b) { return same_knot(a, b); })
       .def("__hash__",
            [](const torvex::Knot &k) {
@@ -297,6 +305,7 @@ PYBIND11_MODULE(_torvex, m) {
       "{\"BU\": [Arc, ...], ...}), and the searches that stopped at the closure budget (no "
       "arcs, the knot kept), in the order BU, TD, UNS.")
       .def_readonly("knot", &torvex::Result::knot)
+      .def_readonly("dominant", &torvex::Result::dominant)
       .def_readonly("beads", &torvex::Result::beads)
       .def_readonly("simplified_beads", &torvex::Result::simplified_beads)
       .def_property_readonly("searches",
@@ -332,16 +341,17 @@ PYBIND11_MODULE(_torvex, m) {
   m.def(
       "identify",
       [](const array_f64 &xyz, bool ring, int seed, int max_crossings, const std::string &naming,
-         torvex::Workspace *ws, const std::string &invariant) {
+         torvex::Workspace *ws, const std::string &invariant, int closures) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         s.invariant = invariant_of(invariant);
+        s.closures = closures;
         torvex::Workspace &w = workspace_or_own(ws);
         return interruptible(
             w, [&] { return torvex::identify(c, s, w); }, c.beads());
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("max_crossings"), py::arg("naming"),
-      py::arg("workspace") = nullptr, py::arg("invariant") = "");
+      py::arg("workspace") = nullptr, py::arg("invariant") = "", py::arg("closures") = 0);
 
   m.def(
       "identify_many",
@@ -366,11 +376,12 @@ PYBIND11_MODULE(_torvex, m) {
       [](const array_f64 &xyz, bool ring, const std::vector<std::string> &searches, bool refine,
          int seed, int bracket_start, int bracket_end, int max_crossings, const std::string &naming,
          int closure_budget, bool arc_streams, int threads, torvex::Workspace *ws,
-         const std::string &invariant) {
+         const std::string &invariant, int closures) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, searches, refine, bracket_start, bracket_end,
                                          max_crossings, naming, closure_budget);
         s.arc_streams = arc_streams;
+        s.closures = closures;
         s.threads = threads;
         s.invariant = invariant_of(invariant);
         torvex::Workspace &w = workspace_or_own(ws);
@@ -380,7 +391,7 @@ PYBIND11_MODULE(_torvex, m) {
       py::arg("xyz"), py::arg("ring"), py::arg("searches"), py::arg("refine"), py::arg("seed"),
       py::arg("bracket_start"), py::arg("bracket_end"), py::arg("max_crossings"), py::arg("naming"),
       py::arg("closure_budget"), py::arg("arc_streams") = false, py::arg("threads") = 1,
-      py::arg("workspace") = nullptr, py::arg("invariant") = "");
+      py::arg("workspace") = nullptr, py::arg("invariant") = "", py::arg("closures") = 0);
 
   m.def(
       "close",

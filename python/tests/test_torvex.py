@@ -556,3 +556,35 @@ def test_the_homfly_invariant_settles_granny_and_square_and_handedness():
         [(a.start, a.end) for a in torvex.locate(trefoil()).searches["BU"]]
     with pytest.raises(ValueError, match="invariant must be"):
         torvex.identify(trefoil(), invariant="jones")
+
+
+def open_trefoil_with_tails(tail=30):
+    """A trefoil cut open between two beads, with straight tails leaving its
+    ends up and down: knotted for nearly every closure."""
+    k = trefoil(120)
+    up = np.array([0.0, 0.0, 1.0])
+    head = [k[0] + up * (i + 1) for i in range(tail)][::-1]
+    back = [k[-1] - up * (i + 1) for i in range(tail)]
+    return np.vstack([head, k, back])
+
+
+def test_random_closures_give_the_dominant_type_and_its_spectrum():
+    chain = open_trefoil_with_tails()
+    k = torvex.identify(chain, seed=2, ring=False, closures="random:60")
+    assert k.closures[0][0] == k.name
+    assert 0.0 < k.probability <= 1.0
+    assert abs(sum(p for _, p in k.closures) - 1.0) < 1e-9
+    assert torvex.identify(chain, seed=2, ring=False, closures="random:60").closures == k.closures
+    plain = torvex.identify(chain, seed=2, ring=False)
+    assert plain.probability == 0.0 and plain.closures == ()
+    located = torvex.locate(chain, ring=False, seed=2, closures="random:60")
+    assert located.dominant.closures == k.closures
+    assert located.searches == torvex.locate(chain, ring=False, seed=2).searches
+    ring = torvex.identify(trefoil(), seed=1, closures="random:10")
+    assert ring.probability == 1.0 and ring.closures == ((ring.name, 1.0),)
+
+
+@pytest.mark.parametrize("bad", ["random", "random:0", "hull:2", 5])
+def test_closures_other_than_random_n_are_refused(bad):
+    with pytest.raises(ValueError, match="random:N"):
+        torvex.identify(circle(), ring=False, closures=bad)

@@ -115,8 +115,25 @@ def _invariant(invariant) -> str:
     return invariant or ""
 
 
+
+def _closures(closures) -> int:
+    """"random:N" (or None: off) as the number of random closures."""
+    if closures is None:
+        return 0
+    text = str(closures)
+    if text.startswith("random:"):
+        try:
+            n = int(text[7:])
+        except ValueError:
+            n = 0
+        if 1 <= n <= 1000000:
+            return n
+    raise ValueError("closures must be \"random:N\" with N from 1 to 1000000 (random:100), "
+                     "not %r" % (closures,))
+
+
 def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads=1,
-             workspace=None, invariant=None):
+             workspace=None, invariant=None, closures=None):
     """The knot of one chain ((N, 3) array), as Torvex_identify -r seed
     finds it for a ring. A stack of rings ((K, N, 3)) gives a list, ring i
     seeded as Torvex_identify -j numbers it (stream_seed(seed, i)).
@@ -125,8 +142,13 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
     8_20), as --name; the determinants and candidates are the same.
     threads: for a stack, the threads sharing its rings (0: one per core);
     the results do not depend on it. invariant="homfly" (--invariant homfly)
-    adds the exact type and handedness (Knot.exact, Knot.chirality)."""
+    adds the exact type and handedness (Knot.exact, Knot.chirality).
+    closures="random:N": an open chain is closed N times at random (as
+    --closures): the knot returned is the dominant type, with .probability
+    and .closures ((name, probability) pairs, most frequent first); a ring
+    is its own closure (probability 1)."""
     naming = _naming(naming)
+    n_closures = _closures(closures)
     a = np.asarray(xyz)
     if a.ndim == 3:
         if not ring:
@@ -139,13 +161,13 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
                                      _threads(threads), _invariant(invariant))
     a = coordinates(a, finite=False)
     return _torvex.identify(a, bool(ring), _seed(seed), _crossings(max_crossings), naming,
-                            workspace, _invariant(invariant))
+                            workspace, _invariant(invariant), n_closures)
 
 
 def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed=None,
            bracket: Optional[Sequence[int]] = None, max_crossings=0, naming="first",
            closure_budget=0, arc_streams=False, threads=1, workspace=None,
-           invariant=None) -> Located:
+           invariant=None, closures=None) -> Located:
     """Identification and the searches for the knotted arcs (-b, -t, -u;
     refine as -e; bracket (start, end) as -F start -T end, None for either
     end leaves it open; naming as in identify, --name). closure_budget: the
@@ -155,8 +177,11 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     --arc-streams), so the searches may use threads (0: one per core) with
     the same results for any number; results differ from the default.
     invariant="homfly": the exact type and handedness of the chain and of
-    every reported arc (Knot.exact, Knot.chirality); the arcs are the same."""
+    every reported arc (Knot.exact, Knot.chirality); the arcs are the same.
+    closures="random:N": also the dominant type over N random closures
+    (.dominant, with .probability and .closures); the arcs are unchanged."""
     naming = _naming(naming)
+    n_closures = _closures(closures)
     closure_budget = _budget(closure_budget)
     a = coordinates(xyz, finite=False)
     searches = [searches] if isinstance(searches, str) else list(searches)
@@ -171,7 +196,7 @@ def locate(xyz, ring=True, searches: Sequence[str] = ("BU",), refine=False, seed
     ordered = [s for s in SEARCHES if s in searches]
     return _torvex.locate(a, bool(ring), ordered, bool(refine), _seed(seed), start, end,
                           _crossings(max_crossings), naming, closure_budget, bool(arc_streams),
-                          _threads(threads), workspace, _invariant(invariant))
+                          _threads(threads), workspace, _invariant(invariant), n_closures)
 
 
 def close(xyz, seed=None) -> np.ndarray:

@@ -115,6 +115,23 @@ void set_exact(Knot *k, const KNTR_exact &e) {
   k->exact_status = e.status;
 }
 
+/* The dominant type of a spectrum, with its probability and every share. */
+Knot to_dominant(const KNTSP_spectrum &sp, int rule) {
+  Knot k = to_knot(KNTSP_dominant(sp), nullptr, rule);
+  k.probability = KNTSP_probability(sp);
+  for (const KNTSP_share &x : sp.shares) {
+    const Knot t = to_knot(x.id, nullptr, rule);
+    Knot::Share share;
+    share.name = t.name;
+    share.row = t.row;
+    share.adet1 = t.adet1;
+    share.adet2 = t.adet2;
+    share.probability = static_cast<double>(x.count) / sp.closures;
+    k.closures.push_back(share);
+  }
+  return k;
+}
+
 /* The API's sink: the values the result files would hold. */
 class value_sink : public KNTR_sink {
  public:
@@ -133,6 +150,7 @@ class value_sink : public KNTR_sink {
     has_exact_ = true;
   }
   void exact_arcs(int, const std::vector<KNTR_exact> &e) override { arc_exact_ = e; }
+  void closures(const KNTSP_spectrum &sp) override { out_->dominant = to_dominant(sp, rule_); }
   void stopped(int i, KNTid) override {
     SearchResult r;
     r.search = static_cast<Search>(i);
@@ -224,11 +242,17 @@ Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace
     Settings only_identity = settings;
     only_identity.searches.clear();
     only_identity.map = false;
-    return locate(chain, only_identity, workspace).knot;
+    const Result r = locate(chain, only_identity, workspace);
+    return settings.closures > 0 && r.knot.identifiable ? r.dominant : r.knot;
   }
   KNT_ws *ws = ready(workspace, settings);
   KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), true);
-  return identify_record(ws, rec.get(), settings, settings.seed);
+  Knot k = identify_record(ws, rec.get(), settings, settings.seed);
+  if (settings.closures > 0 && k.identifiable) { /* a ring is its own closure */
+    k.probability = 1.0;
+    k.closures.push_back({k.name, k.row, k.adet1, k.adet2, 1.0});
+  }
+  return k;
 }
 
 Knot identify(const Chain &chain, const Settings &settings) {

@@ -59,7 +59,7 @@ bool read_for_workers(void *ctx, long index, std::string *rec) {
     if (!KNTT_next(w->traj, &c)) return false;
     chain = c.chain;
     key = key_of(c);
-    residues = KNTSO_residues_of(c);
+    residues = KNTSO_residues_of(c, param->structure.plddt);
   } else {
     chain = w->ring ? KNTIOread_ring(param->fin) : KNTIOread_linear(param->fin);
     if (!chain) return false;
@@ -184,7 +184,7 @@ void run_all_configurations(param_t *param, int ring, KNTM_brackets_fnc brackets
   while (KNTT_next(r, &c)) {
     KNTRP_progress_clear(progress);
     param->report->key = key_of(c);
-    const KNTRP_residues residues = KNTSO_residues_of(c);
+    const KNTRP_residues residues = KNTSO_residues_of(c, param->structure.plddt);
     if (param->report->structure_columns) param->report->key.residues = &residues;
     brackets(param, param->counter, c.chain->len);
     interrupt.begin();

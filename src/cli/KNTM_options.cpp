@@ -155,6 +155,15 @@ const shared_row kShared[] = {
       "The determinants, the searches and their arcs are the same under both."},
      "knot names printed: first (default), the first table row with the two determinants; "
      "simplest, the row with the fewest crossings among them (3_1#3_1 instead of 8_20)."},
+    {{KNTM_OPT_CLOSURES, "closures", KNTCLI_TEXT, "random:N",
+      "also close every open chain (and with --map every subchain) N times at random, two "
+      "uniform points on a large sphere joined to its ends (docs/closures.md), and add the "
+      "dominant type, its probability and every type's share to the -o table (columns "
+      "dominant probability closures, e.g. 3_1:0.68|UN:0.32). Rings: their own type, 1."},
+     "also close every open chain (structures) N times at random, two uniform points on a "
+     "large sphere joined to its ends (docs/closures.md): the lines and the -o table end in "
+     "the dominant type, its probability and every type's share (3_1:0.68|UN:0.32). Rings: "
+     "their own type, 1."},
 };
 
 /* The locators' options: the scheme letters, then the others. */
@@ -205,6 +214,7 @@ std::vector<KNTCLI_option> locator_options(void) {
                   "seed."});
   opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_NAME));
   opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_INVARIANT));
+  opts.push_back(KNTM_shared_option(KNTM_LOCATOR, KNTM_OPT_CLOSURES));
   for (const KNTCLI_option &o : KNTSO_options()) opts.push_back(o);
   opts.push_back({KNTM_OPT_MAP, "map", KNTCLI_FLAG, nullptr,
                   "also write the knot fingerprint: the knot type of every subchain (see "
@@ -280,6 +290,19 @@ void settle_inputs(param_t *param, int argc, char **argv, int first, char *last_
     KNTCLI_refuse_input_as_output(param->inputs, param->ninputs, out);
   if (!param->f_format) param->in_format = KNTT_detect(param->filename);
   param->traj_mode = KNTM_reads_trajectories(param);
+}
+
+/* --closures random:N, N from 1 to a million; anything else ends the run. */
+int closures_of(const char *text) {
+  int n = 0;
+  if (strncmp(text, "random:", 7) != 0 || !KNTCLI_int(text + 7, &n) || n < 1 || n > 1000000) {
+    fprintf(stderr,
+            "Option --closures takes random:N with N random closures from 1 to 1000000 "
+            "(random:100), not \"%s\".\n",
+            text);
+    program_exit(1);
+  }
+  return n;
 }
 
 /* What the parser has seen so far. */
@@ -475,6 +498,8 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
     case KNTM_OPT_CHAIN:
     case KNTM_OPT_GAPS:
     case KNTSO_OPT_MODEL:
+    case KNTSO_OPT_PLDDT:
+    case KNTSO_OPT_PLDDT_MIN:
       KNTSO_apply(&param->structure, code, text);
       return true;
     case KNTM_OPT_INVARIANT:
@@ -483,6 +508,9 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
         program_exit(1);
       }
       param->invariant = 1;
+      return true;
+    case KNTM_OPT_CLOSURES:
+      param->closures = closures_of(text);
       return true;
     case KNTM_OPT_NAME:
       if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
@@ -530,6 +558,8 @@ void set_default_behaviour(param_t *param) {
   param->structure = KNTS_options();
   param->map = 0;
   param->map_stride = 0;
+  param->closures = 0;
+  param->closures_row = KNTRP_closures();
   param->map_name[0] = '\0';
   param->map_out = nullptr;
   param->map_tally = nullptr;

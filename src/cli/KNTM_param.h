@@ -35,6 +35,7 @@ typedef struct knot_det_workspace KNTID_wspace;
 #define KNTM_OPT_ARC_STREAMS 1030 /* --arc-streams */
 #define KNTM_OPT_THREADS 1031     /* --threads N */
 #define KNTM_OPT_INVARIANT 1032   /* --invariant homfly */
+#define KNTM_OPT_CLOSURES 1040    /* --closures random:N */
 
 /* Closure: arc start..end of the chain closed into a new loop (by value;
  * the caller releases its arrays). */
@@ -121,6 +122,10 @@ struct param_t {
   FILE *map_out;                  /* open map file, or null */
   KNTRP_fingerprint fingerprint;  /* of the configuration being processed */
   struct KNTMAP_tally *map_tally; /* --map: the run's maps together, owned */
+  /* --closures random:N: N random closures per configuration (0: off), and
+   * what they gave for the configuration being processed. */
+  int closures;
+  KNTRP_closures closures_row;
   /* Torvex_identify, which writes one line per configuration and no result
    * files: where the lines go (its standard output; in a worker process the
    * worker's stream for it), -c, and the name in the workers' messages. */

@@ -27,7 +27,7 @@ void open_map_file(param_t *param) {
   }
   param->map_tally = new KNTMAP_tally;
   param->map_out = KNTOL_open_output(KNTW_output_name(param->map_name));
-  KNTMAP_write_header(param->map_out);
+  KNTMAP_write_header(param->map_out, param->closures > 0);
   check_written(param->map_out, param->map_name);
 }
 } // namespace
@@ -39,7 +39,8 @@ void KNTM_report_open(param_t *param) {
   param->report->table =
       param->table_name[0]
           ? KNTRP_table_open_all(KNTW_output_name(param->table_name),
-                                 param->report->structure_columns, param->map, param->invariant)
+                                 param->report->structure_columns, param->map, param->closures > 0,
+                                 param->structure.plddt, param->invariant)
           : nullptr;
   param->report->summary = KNTRP_summary_alloc();
   param->report->key = KNTRP_key{0, 0, 0, 1, 0, nullptr, nullptr};

@@ -66,6 +66,7 @@ class file_sink : public KNTR_sink {
     print_not_identifiable(param_, reason);
   }
   void mapped(const KNTMAP_map &m) override { write_map(param_, m, ring_); }
+  void closures(const KNTSP_spectrum &sp) override { KNTCF_closures_row(param_, sp); }
   void simplified(int beads, int simplified_beads) override {
     if (param_->quiet) return; /* -q: a long run can be watched without them */
     fprintf(
@@ -116,6 +117,7 @@ void configuration(param_t *param, KNTarc *chain, bool ring) {
   const KNTR_job job = {
       &settings, param->counter, param->filename, {given, param->arc_start, param->arc_end}};
   file_sink sink(param, ring);
+  KNTCF_closures_begin(param);
   if (ring)
     KNTR_ring_compute(param->ws, job, chain, &sink);
   else
@@ -142,6 +144,7 @@ torvex::Settings KNTCF_settings(const param_t *param) {
   s.arc_streams = param->arc_streams != 0;
   s.invariant = param->invariant ? torvex::Invariant::Homfly : torvex::Invariant::None;
   s.threads = param->threads;
+  s.closures = param->closures;
   /* With -j and --map the workers split each configuration's map. */
   if (param->map && param->workers > 1 && param->threads == 1) s.threads = param->workers;
   return s;
@@ -155,6 +158,20 @@ void KNTCF_count_exact(param_t *param, const std::string &exact) {
     KNTRP_summary_exact_line(rep->events, settled);
   else
     KNTRP_summary_exact(rep->summary, settled);
+}
+
+void KNTCF_closures_begin(param_t *param) {
+  if (param->closures <= 0) return;
+  param->closures_row = KNTRP_closures(); /* empty columns unless the closures say */
+  if (param->report) param->report->key.closures = &param->closures_row;
+}
+
+void KNTCF_closures_row(param_t *param, const KNTSP_spectrum &sp) {
+  char name[64];
+  KNTID_get_rolfsen(name, sizeof name, KNTID_named(KNTSP_dominant(sp), param->name_rule));
+  param->closures_row.dominant = name;
+  param->closures_row.probability = KNTSP_fraction_text(KNTSP_probability(sp));
+  param->closures_row.spectrum = KNTSP_text(sp, param->name_rule);
 }
 
 void KNTR_seed_configuration(const param_t *param) {

@@ -9,6 +9,7 @@
 #define TORVEX_KNT_CONFIG_H
 
 #include "KNT_manager.h"
+#include "KNT_spectrum.h"
 #include "torvex/torvex.h"
 
 /* The library settings of the run (the searches, strides, budgets, map). */
@@ -23,6 +24,11 @@ void KNTR_linear_configuration(param_t *param, KNTarc *knt_ptr);
 /* --invariant homfly: one configuration's exact type into the summary's
  * count of the configurations the polynomial settled (one exact name). */
 void KNTCF_count_exact(param_t *param, const std::string &exact);
+/* --closures: the configuration's closure columns emptied and put into
+ * the table key (nothing without the option), then filled from what the
+ * random closures gave. */
+void KNTCF_closures_begin(param_t *param);
+void KNTCF_closures_row(param_t *param, const KNTSP_spectrum &sp);
 
 /* The -j seeding above, for a driver's own configuration step
  * (Torvex_identify); nothing without -j. */

@@ -501,6 +501,50 @@ KNTarc KNTCrandom_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end
   return arc;
 }
 
+namespace {
+
+/* Point t (0..1) of the great arc from unit u to unit v, at radius R about
+ * cm; the plane of the arc is any one through u when v is -u. */
+void sphere_arc_point(const double *u, const double *v, double t, const double *cm, double R,
+                      double *out) {
+  const double c = std::fmax(-1.0, std::fmin(1.0, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]));
+  double p[3] = {v[0] - c * u[0], v[1] - c * u[1], v[2] - c * u[2]};
+  double pn = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  if (pn < 1e-12) {
+    fixed_perpendicular(u, p);
+    pn = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  }
+  const double a = t * std::acos(c);
+  for (int k = 0; k < 3; k++) out[k] = cm[k] + R * (std::cos(a) * u[k] + std::sin(a) * p[k] / pn);
+}
+
+} // namespace
+
+KNTarc KNTCsphere_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end) {
+  KNTarc arc = KNTarc_DEFAULT;
+  check_ring(ring_ptr, "KNTCsphere_close_subchain. ring_ptr is not correctly initialized!\n");
+  const int N = ring_ptr->len;
+  const int n = checked_count(N, start, end);
+  const int total = n + KNTC_SPHERE_ARC_POINTS;
+  double **points = d2t(total, 3);
+  copy_subchain(N, ring_ptr->coord, start, n, points);
+  double cm[3];
+  center_of_mass(n, points, cm);
+  const double radius = find_radius(n, points, cm);
+  /* A chain of one point still gets a sphere to close over. */
+  const double R = KNTC_SPHERE_CLOSE_FACT * (radius > 0.0 ? radius : 1.0);
+  double at_end[3], at_start[3];
+  uniform_spherical_distribution(&w->rng, at_end);
+  uniform_spherical_distribution(&w->rng, at_start);
+  /* Chords of at most a quarter of the arc stay far outside the chain. */
+  for (int k = 0; k < KNTC_SPHERE_ARC_POINTS; k++)
+    sphere_arc_point(at_end, at_start, k / (KNTC_SPHERE_ARC_POINTS - 1.0), cm, R, points[n + k]);
+  fill_arc(&arc, total, points, start, end, cm, radius,
+           KNTCclosure_label(KNTCsphere_close_subchain));
+  free_d2t(points);
+  return arc;
+}
+
 KNTarc KNTCbridge_close_subchain(KNT_ws *, KNTarc *ring_ptr, int start, int end) {
   KNTarc arc = KNTarc_DEFAULT;
   check_ring(ring_ptr, "KNTCbridge_close_subchain. ring_ptr is not correctly initialized!\n");
@@ -527,7 +571,8 @@ struct scheme {
 const scheme kSchemes[] = {{KNTCqhull_hybrid_close_subchain, "Hybrid", true},
                            {KNTCqhull_close_subchain, "Hybrid", true},
                            {KNTCrandom_close_subchain, "Stochastic", false},
-                           {KNTCbridge_close_subchain, "Bridge", false}};
+                           {KNTCbridge_close_subchain, "Bridge", false},
+                           {KNTCsphere_close_subchain, "Sphere", false}};
 
 const scheme *find_scheme(KNTC_fnc close_subchain) {
   for (const scheme &s : kSchemes)

@@ -52,6 +52,14 @@ KNTarc KNTCqhull_close_with_hull(KNT_ws *w, KNTarc *ring_ptr, int start, int end
 int KNTCclosed_flat(const KNTarc *arc);
 /* One extra point at KNTC_RANDOM_CLOSE_FACT radii in a random direction. */
 KNTarc KNTCrandom_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
+/* The random closure of the protein literature: two points drawn uniformly
+ * on the sphere of KNTC_SPHERE_CLOSE_FACT radii about the sub-chain's
+ * centre, the end joined to the first, the first to the second over the
+ * sphere's great arc (KNTC_SPHERE_ARC_POINTS points from the first to the
+ * second), the second to the start. Four draws (two uniform directions). */
+#define KNTC_SPHERE_CLOSE_FACT 100.0
+#define KNTC_SPHERE_ARC_POINTS 5
+KNTarc KNTCsphere_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 /* No extra point: the loop closes with the segment end -> start. */
 KNTarc KNTCbridge_close_subchain(KNT_ws *w, KNTarc *ring_ptr, int start, int end);
 

@@ -8,6 +8,7 @@
 #include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "KNT_parallel.h"
+#include "KNT_spectrum.h"
 #include "KNT_ws.h"
 #include "messages.h"
 #include "prng.h"
@@ -23,13 +24,29 @@ bool knotted(KNTid a) { return a.k_id != 0 && a.k_id != KNTID_NOT_IDENTIFIABLE &
 
 int bonds_of(int N, int i, int j) { return j > i ? j - i : j + N - i; }
 
-/* Subchain i..j closed and identified as the searches do it. */
-KNTid subchain_type(KNTarc *chain, int i, int j, KNT_ws *w) {
-  if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j)) return KNTid_UNKNOT;
+/* A cell's type and, over random closures, its probability. */
+struct typed {
+  KNTid id;
+  float probability;
+};
+
+/* Subchain i..j closed and identified as the searches do it; with
+ * closures > 0 closed that many times at random, the dominant type. */
+typed subchain_typed(KNTarc *chain, int i, int j, KNT_ws *w, int closures) {
+  if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j))
+    return {KNTid_UNKNOT, 1.0f};
+  if (closures > 0) {
+    const KNTSP_spectrum sp = KNTSP_closures(w, chain, i, j, closures);
+    return {KNTSP_dominant(sp), static_cast<float>(KNTSP_probability(sp))};
+  }
   KNTarc loop = KNTCqhull_hybrid_close_subchain(w, chain, i, j);
   const KNTid id = KNTCclosed_flat(&loop) ? KNTid_UNKNOT : KNTID_identify_knot(&loop, w->id);
   KNTfree_arc(&loop);
-  return id;
+  return {id, 1.0f};
+}
+
+KNTid subchain_type(KNTarc *chain, int i, int j, KNT_ws *w, int closures) {
+  return subchain_typed(chain, i, j, w, closures).id;
 }
 
 /* Seeds the workspace's generator with subchain (i, j)'s own stream. */
@@ -52,14 +69,14 @@ void ends_of(const std::vector<int> &E, int ring, size_t a, std::vector<int> *ou
 }
 
 /* The cells of start index a, from w. */
-void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, size_t a,
-                const std::vector<size_t> &offset, KNTid *out, KNT_ws *w) {
+void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
+                size_t a, const std::vector<size_t> &offset, typed *out, KNT_ws *w) {
   std::vector<int> ends;
   ends_of(E, ring, a, &ends);
   for (size_t k = 0; k < ends.size(); ++k) {
     KNTWS_check(w);
     seed_stream(w, map_seed, chain->len, E[a], ends[k]);
-    out[offset[a] + k] = subchain_type(chain, E[a], ends[k], w);
+    out[offset[a] + k] = subchain_typed(chain, E[a], ends[k], w, closures);
   }
 }
 
@@ -67,8 +84,8 @@ void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed
  * a workspace of its own (the caller's for the first) with the target of
  * w; every cell draws from its own stream, so the cells do not depend on
  * which thread filled them. */
-void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed,
-                const std::vector<size_t> &offset, int nthreads, KNTid *cells, KNT_ws *w) {
+void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
+                const std::vector<size_t> &offset, int nthreads, typed *cells, KNT_ws *w) {
   if (E.size() < 2) nthreads = 1;
   std::atomic<size_t> next{0};
   KNTP_run(nthreads, [&](int t) {
@@ -76,7 +93,7 @@ void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed
     KNT_ws *tw = t == 0 ? w : own.get();
     if (t != 0) KNTID_set_target_knot(tw->id, w->id->target_knot);
     for (size_t a; (a = next.fetch_add(1)) < E.size();)
-      fill_start(chain, E, ring, map_seed, a, offset, cells, tw);
+      fill_start(chain, E, ring, map_seed, closures, a, offset, cells, tw);
   });
 }
 
@@ -97,42 +114,154 @@ const KNTMAP_cell *shortest_where(const KNTMAP_map &m, bool (*pred)(const KNTMAP
 bool is_whole_knot(const KNTMAP_map &m, KNTid id) {
   return knotted(m.summary.whole) && same_type(id, m.summary.whole);
 }
-bool is_other_knot(const KNTMAP_map &m, KNTid id) {
-  return knotted(id) && !same_type(id, m.summary.whole);
+/* Cell (a, b) of an open chain's map by grid indices a < b. */
+long grid_index(long n, long a, long b) { return a * (n - 1) - a * (a - 1) / 2 + (b - a - 1); }
+
+/* A cell's type counts over random closures only when it holds at least
+ * half of them. */
+bool held(const KNTMAP_cell &c) { return c.probability >= KNTMAP_CORE_PROBABILITY; }
+
+/* Does type u undo knot k: the unknot, or a table knot of fewer crossings? */
+bool undoes(KNTid u, KNTid k) {
+  if (u.k_id == 0) return true;
+  return u.k_id > 0 && k.k_id > 0 && KNTID_crossing_number(u.k_id) < KNTID_crossing_number(k.k_id);
 }
 
-/* The slip loop of the knotted loop a..b: the shortest one-sided extension
- * at whose end the subchain has the whole chain's knot again. */
-void find_slip_loop(const KNTMAP_map &m, KNTMAP_summary *s) {
-  const int a = s->loop_start, b = s->loop_end;
-  int c_end = -1, n_end = -1;
-  for (int e : m.ends)
-    if (e > b && c_end < 0) {
-      const KNTMAP_cell *c = KNTMAP_find(m, a, e);
-      if (c && same_type(c->id, s->whole)) c_end = e;
-    }
-  for (auto it = m.ends.rbegin(); it != m.ends.rend(); ++it)
-    if (*it < a && n_end < 0) {
-      const KNTMAP_cell *c = KNTMAP_find(m, *it, b);
-      if (c && same_type(c->id, s->whole)) n_end = *it;
-    }
-  if (c_end >= 0 && (n_end < 0 || c_end - b <= a - n_end)) {
-    s->slip_start = b;
-    s->slip_end = c_end;
-  } else if (n_end >= 0) {
-    s->slip_start = n_end;
-    s->slip_end = a;
+/* Cell (a, b) has a grid neighbour whose type ok accepts: a region of the
+ * map, not one closure's accident. */
+template <class Pred>
+bool supported(const KNTMAP_map &m, long a, long b, Pred ok) {
+  const long n = (long)m.ends.size();
+  const long next[4][2] = {{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}};
+  for (const auto &q : next) {
+    if (q[0] < 0 || q[1] >= n || q[0] >= q[1]) continue;
+    const KNTMAP_cell &d = m.cells[grid_index(n, q[0], q[1])];
+    if (held(d) && ok(d.id)) return true;
+  }
+  return false;
+}
+
+/* The shortest one-sided extension of cell (a, b) (grid indices) whose
+ * type undoes the cell's: the slip loop, as the added segment; false when
+ * none does. Ties: the C-terminal side. */
+bool slip_loop_of(const KNTMAP_map &m, long a, long b, int *slip_start, int *slip_end) {
+  const long n = (long)m.ends.size();
+  const KNTid k = m.cells[grid_index(n, a, b)].id;
+  auto undone = [k](KNTid u) { return undoes(u, k); };
+  long c_end = -1, n_end = -1;
+  for (long e = b + 1; e < n && c_end < 0; ++e) {
+    const KNTMAP_cell &c = m.cells[grid_index(n, a, e)];
+    if (held(c) && undone(c.id) && supported(m, a, e, undone)) c_end = e;
+  }
+  for (long e = a - 1; e >= 0 && n_end < 0; --e) {
+    const KNTMAP_cell &c = m.cells[grid_index(n, e, b)];
+    if (held(c) && undone(c.id) && supported(m, e, b, undone)) n_end = e;
+  }
+  if (c_end < 0 && n_end < 0) return false;
+  if (c_end >= 0 && (n_end < 0 || m.ends[c_end] - m.ends[b] <= m.ends[a] - m.ends[n_end])) {
+    *slip_start = m.ends[b];
+    *slip_end = m.ends[c_end];
+  } else {
+    *slip_start = m.ends[n_end];
+    *slip_end = m.ends[a];
+  }
+  return true;
+}
+
+/* Open chains: the slipknot, as the protein literature means it: a knotted
+ * subchain (the knotted loop: the shortest such cell, held by a neighbour
+ * of its type, outside the whole chain's knotted block, which is the knot
+ * itself) whose knot a one-sided extension undoes (the slip loop: the
+ * unknot or a knot of fewer crossings, held by a neighbour too), whatever
+ * the whole chain's type. */
+void find_slipknot(const KNTMAP_map &m, const std::vector<char> &block, KNTMAP_summary *s) {
+  std::vector<long> order;
+  for (size_t i = 0; i < m.cells.size(); ++i)
+    if (knotted(m.cells[i].id) && held(m.cells[i]) && !block[i]) order.push_back((long)i);
+  std::stable_sort(order.begin(), order.end(), [&](long x, long y) {
+    return bonds_of(m.beads, m.cells[x].start, m.cells[x].end) <
+           bonds_of(m.beads, m.cells[y].start, m.cells[y].end);
+  });
+  for (long i : order) {
+    const KNTMAP_cell &c = m.cells[i];
+    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
+    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
+    int ss, se;
+    auto same = [&c](KNTid u) { return same_type(u, c.id); };
+    if (!supported(m, a, b, same) || !slip_loop_of(m, a, b, &ss, &se)) continue;
+    s->slipknot = 1;
+    s->slip_knot = c.id;
+    s->loop_start = c.start;
+    s->loop_end = c.end;
+    s->slip_start = ss;
+    s->slip_end = se;
+    return;
   }
 }
 
-void summarise(KNTMAP_map *m) {
+/* A cell of the whole chain's knot; over random closures only when that
+ * type holds at least half of them. */
+bool knotted_cell(const KNTMAP_map &m, const KNTMAP_cell &c) {
+  return is_whole_knot(m, c.id) && held(c);
+}
+
+/* Open chains: the knotted block, the cells of the whole chain's knot
+ * connected (through cells whose ends differ by one grid step) to the
+ * longest such cell, normally the whole chain; its shortest cell (first
+ * by start, then end) is the core, so that a knotted cell cut off from the
+ * rest by unknotted neighbours never is. Null when no cell is knotted. */
+const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) {
+  const long n = (long)m.ends.size();
+  auto index = [n](long a, long b) { return grid_index(n, a, b); };
+  long seed = -1;
+  for (size_t i = 0; i < m.cells.size(); ++i)
+    if (knotted_cell(m, m.cells[i]) &&
+        (seed < 0 || bonds_of(m.beads, m.cells[i].start, m.cells[i].end) >
+                         bonds_of(m.beads, m.cells[seed].start, m.cells[seed].end)))
+      seed = (long)i;
+  std::vector<char> &seen = *block;
+  seen.assign(m.cells.size(), 0);
+  if (seed < 0) return nullptr;
+  std::vector<std::pair<long, long>> todo;
+  auto grid_of = [&](const KNTMAP_cell &c) {
+    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
+    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
+    return std::make_pair(a, b);
+  };
+  todo.push_back(grid_of(m.cells[seed]));
+  seen[seed] = 1;
+  const KNTMAP_cell *best = nullptr;
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    const KNTMAP_cell &c = m.cells[index(a, b)];
+    const int len = bonds_of(m.beads, c.start, c.end);
+    const int best_len = best ? bonds_of(m.beads, best->start, best->end) : 0;
+    if (!best || len < best_len || (len == best_len && &c < best)) best = &c;
+    const long next[4][2] = {{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}};
+    for (const auto &q : next) {
+      if (q[0] < 0 || q[1] >= n || q[0] >= q[1]) continue;
+      const long k = index(q[0], q[1]);
+      if (seen[k] || !knotted_cell(m, m.cells[k])) continue;
+      seen[k] = 1;
+      todo.push_back({q[0], q[1]});
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+void KNTMAP_summarise(KNTMAP_map *m) {
   KNTMAP_summary &s = m->summary;
   s.core_start = s.core_end = s.core_length = -1;
   s.n_tail = s.c_tail = s.depth = -1;
   s.slipknot = 0;
   s.slip_knot = KNTid_DEFAULT;
   s.loop_start = s.loop_end = s.slip_start = s.slip_end = -1;
-  if (const KNTMAP_cell *c = shortest_where(*m, is_whole_knot)) {
+  std::vector<char> block;
+  const KNTMAP_cell *core = m->ring ? shortest_where(*m, is_whole_knot) : core_of_block(*m, &block);
+  if (const KNTMAP_cell *c = core) {
     s.core_start = c->start;
     s.core_end = c->end;
     s.core_length = bonds_of(m->beads, c->start, c->end);
@@ -143,20 +272,16 @@ void summarise(KNTMAP_map *m) {
     }
   }
   if (m->ring) return;
-  if (const KNTMAP_cell *c = shortest_where(*m, is_other_knot)) {
-    s.slipknot = 1;
-    s.slip_knot = c->id;
-    s.loop_start = c->start;
-    s.loop_end = c->end;
-    find_slip_loop(*m, &s);
-  }
+  find_slipknot(*m, block, &s);
 }
+
+namespace {
 
 /* Open chains mapped at a stride: the core moved to bead resolution. Every
  * subchain whose ends lie within a stride of the grid core's is closed and
  * identified (each from its own stream, so as a map of stride 1 would give
  * it), and the shortest of the whole chain's knot becomes the core. */
-void refine_core(KNTarc *chain, int map_seed, KNT_ws *w, KNTMAP_map *m) {
+void refine_core(KNTarc *chain, int map_seed, int closures, KNT_ws *w, KNTMAP_map *m) {
   KNTMAP_summary &s = m->summary;
   if (m->ring || m->stride <= 1 || s.core_start < 0) return;
   const int K = m->stride, N = m->beads;
@@ -169,7 +294,7 @@ void refine_core(KNTarc *chain, int map_seed, KNT_ws *w, KNTMAP_map *m) {
       if (len > best || (len == best && a >= best_a)) continue; /* ties: first by start */
       KNTWS_check(w);
       seed_stream(w, map_seed, N, a, b);
-      if (same_type(subchain_type(chain, a, b, w), s.whole)) {
+      if (same_type(subchain_type(chain, a, b, w, closures), s.whole)) {
         best_a = a;
         best_b = b;
       }
@@ -193,6 +318,7 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   m.beads = chain_in->len;
   m.ring = opt.ring;
   m.stride = opt.stride > 0 ? opt.stride : KNTMAP_default_stride(m.beads);
+  m.closures = opt.closures > 0 ? opt.closures : 0;
   const int N = m.beads;
   if (N < 2) failed("KNT_map: a chain of fewer than 2 beads has no subchains");
 
@@ -209,8 +335,8 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   /* The whole chain first, without a target: the target of the rest. */
   KNTID_unset_target_knot(ws);
   seed_stream(w, map_seed, N, N, 0); /* index N * N: no subchain's */
-  m.summary.whole =
-      opt.ring ? KNTID_identify_knot(chain.get(), ws) : subchain_type(chain.get(), 0, N - 1, w);
+  m.summary.whole = opt.ring ? KNTID_identify_knot(chain.get(), ws)
+                             : subchain_type(chain.get(), 0, N - 1, w, opt.closures);
   if (m.summary.whole.k_id == -1) m.summary.whole.k_id = -4; /* as the searches mark it */
   KNTID_set_target_knot(ws, m.summary.whole);
 
@@ -223,17 +349,20 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
     ends_of(m.ends, opt.ring, a, &ends);
     ncells += ends.size();
   }
-  std::vector<KNTid> cells(ncells);
-  fill_cells(chain.get(), m.ends, opt.ring, map_seed, offset, opt.threads, cells.data(), w);
+  std::vector<typed> cells(ncells);
+  fill_cells(chain.get(), m.ends, opt.ring, map_seed, opt.closures, offset, opt.threads,
+             cells.data(), w);
 
   m.cells.reserve(ncells);
   for (size_t a = 0; a < m.ends.size(); ++a) {
     ends_of(m.ends, opt.ring, a, &ends);
-    for (size_t k = 0; k < ends.size(); ++k)
-      m.cells.push_back({m.ends[a], ends[k], cells[offset[a] + k]});
+    for (size_t k = 0; k < ends.size(); ++k) {
+      const typed &t = cells[offset[a] + k];
+      m.cells.push_back({m.ends[a], ends[k], t.id, t.probability});
+    }
   }
-  summarise(&m);
-  refine_core(chain.get(), map_seed, w, &m);
+  KNTMAP_summarise(&m);
+  refine_core(chain.get(), map_seed, opt.closures, w, &m);
 
   if (saved_target.k_id == -2)
     KNTID_unset_target_knot(ws);

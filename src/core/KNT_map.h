@@ -22,7 +22,19 @@
  * threads (KNT_parallel), each with a workspace of its own; the result is
  * the same bytes.
  *
- * Core: the shortest cell of the whole chain's knot; on an open chain mapped
+ * Random closures (options.closures = N > 0): a subchain of more than 3
+ * bonds that is not flat is closed N times with the sphere closure, each
+ * loop identified with the whole chain's knot as target, and the cell gets
+ * the dominant type and its probability; the whole open chain is typed
+ * the same way without a target. Closure k of subchain (i, j) draws from
+ * the cell's own stream after closure k - 1.
+ *
+ * Core: on an open chain the shortest cell of the knotted block: the cells
+ * of the whole chain's knot (with random closures: whose dominant type it
+ * is with probability KNTMAP_CORE_PROBABILITY or more) connected to the
+ * longest of them (the whole chain) through cells one grid step apart, so
+ * never a knotted cell that unknotted neighbours cut off; on a ring the
+ * shortest cell of the whole ring's knot. On an open chain mapped
  * at a stride K > 1 it is then moved to bead resolution: every subchain with
  * ends within K - 1 beads of the grid core's ends is identified (from its own
  * stream, as a map of stride 1 would) and the shortest of the chain's knot is
@@ -47,11 +59,15 @@ struct KNTMAP_options {
   int stride;  /* 0: the default above */
   int seed;    /* the run's seed */
   int threads; /* 1 or less: the calling thread alone */
+  /* > 0: every subchain (and the whole chain) closed this many times at
+   * random (KNT_spectrum), its type the dominant one; 0: the one closure. */
+  int closures = 0;
 };
 
 struct KNTMAP_cell {
   int start, end;
   KNTid id;
+  float probability = 1.0f; /* of id over the random closures; 1 with one closure */
 };
 
 /* What the map says about the chain. Bead numbers from 0; -1 when absent. */
@@ -70,6 +86,7 @@ struct KNTMAP_map {
   int beads;
   int ring;
   int stride;
+  int closures = 0;               /* random closures per cell (options.closures) */
   std::vector<int> ends;          /* the subchain ends, ascending */
   std::vector<KNTMAP_cell> cells; /* by start, then end */
   KNTMAP_summary summary;
@@ -83,6 +100,11 @@ struct KNT_ws;
  * workspace (its generator and target are restored afterwards). Polls w's
  * cancellation flag per cell. */
 KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNT_ws *w);
+
+/* Fills m->summary from m's cells (and m->summary.whole), as KNTMAP_compute
+ * does before moving the core to bead resolution. */
+#define KNTMAP_CORE_PROBABILITY 0.5
+void KNTMAP_summarise(KNTMAP_map *m);
 
 /* The knot type of subchain start..end from the map, or a pointer to null
  * when it is not one of the map's cells. */

@@ -97,7 +97,7 @@ void strides_of(const torvex::Settings &s, int len, int *min_stride, int *max_st
 
 /* The streams of the invariant's arc closures (a base of their own). */
 int exact_base(const torvex::Settings &s, const KNTR_job &job) {
-  return prng_stream_seed(prng_stream_seed(s.seed, job.index), -3);
+  return prng_stream_seed(prng_stream_seed(s.seed, job.index), -4);
 }
 
 bool enabled(const torvex::Settings &s, int i) {
@@ -154,13 +154,15 @@ KNTR_exact exact_of_arc(KNT_ws *w, KNTarc *chain, int start, int end, KNTid id, 
 /* The identity, then every enabled search (and refinement) on chain /
  * knt_rect within st_p, end_p (-2: whole chain). */
 void search_all(KNT_ws *w, const torvex::Settings &s, KNTarc *chain, KNTarc *knt_rect, KNTid id,
-                int st_p, int end_p, int exact_base, KNTR_sink *sink) {
+                int st_p, int end_p, int exact_base, const KNTSP_spectrum *spectrum,
+                KNTR_sink *sink) {
   if (id.k_id == KNTID_NOT_IDENTIFIABLE) {
     char reason[128];
     KNTID_not_identifiable_reason(reason, sizeof reason, w->id);
     sink->not_identifiable(reason);
     return;
   }
+  if (s.closures > 0) sink->closures(spectrum ? *spectrum : KNTSP_single(id));
   if (s.invariant == torvex::Invariant::Homfly) sink->exact(exact_identified(w, id));
   sink->identified(id);
   for (int i = 0; i < KNTR_NSEARCH; i++) {
@@ -209,11 +211,26 @@ class arc_streams {
   KNT_ws *w_;
 };
 
+/* settings.closures: the open chain's beads start..end as read, closed at
+ * random from the configuration's own stream; the generator and target are
+ * put back, so the rest of the results are those of a run without. */
+KNTSP_spectrum random_closures(KNT_ws *w, const torvex::Settings &s, long long index, KNTarc *chain,
+                               int start, int end) {
+  const prng saved = w->rng;
+  const KNTid saved_target = w->id->target_knot;
+  KNTID_unset_target_knot(w->id);
+  prng_seed(&w->rng, prng_stream_seed(prng_stream_seed(s.seed, index), -3));
+  KNTSP_spectrum out = KNTSP_closures(w, chain, start, end, s.closures);
+  if (saved_target.k_id != -2) KNTID_set_target_knot(w->id, saved_target);
+  w->rng = saved;
+  return out;
+}
+
 /* settings.map: the map of the chain as read, before it is rotated. */
 void map_configuration(KNT_ws *w, const torvex::Settings &s, const KNTarc *chain, int ring,
                        KNTR_sink *sink) {
   if (!s.map) return;
-  const KNTMAP_options opt = {ring, s.map_stride, s.seed, s.threads};
+  const KNTMAP_options opt = {ring, s.map_stride, s.seed, s.threads, s.closures};
   sink->mapped(KNTMAP_compute(chain, opt, w));
 }
 
@@ -310,7 +327,7 @@ void KNTR_ring_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sin
 
   arc_streams streams(w, s, job.index);
   search_all(w, s, knt_ptr, knt_rect.get(), id, bracketed ? first : -2, bracketed ? last : -2,
-             exact_base(s, job), sink);
+             exact_base(s, job), nullptr, sink);
 }
 
 void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sink *sink) {
@@ -327,13 +344,15 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   map_configuration(w, s, knt_ptr, 0, sink);
   const int arc_start = job.bracket.given ? job.bracket.start : 0;
   const int arc_end = job.bracket.given ? job.bracket.end : len - 1;
+  KNTSP_spectrum spectrum;
+  if (s.closures > 0) spectrum = random_closures(w, s, job.index, knt_ptr, arc_start, arc_end);
 
   /* A flat stretch (a straight or planar part of a lattice chain) has no
    * convex hull to close it with, and cannot be knotted. */
   if (KNTLsubchain_is_flat(knt_ptr, arc_start, arc_end)) {
     const int n = arc_end - arc_start + 1;
     sink->simplified(n, n);
-    search_all(w, s, nullptr, nullptr, KNTid_UNKNOT, 0, arc_end - arc_start, 0, sink);
+    search_all(w, s, nullptr, nullptr, KNTid_UNKNOT, 0, arc_end - arc_start, 0, &spectrum, sink);
     return;
   }
 
@@ -358,7 +377,8 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   const int last = KNTLrect_position(knt_rect.get(), e);
 
   arc_streams streams(w, s, job.index);
-  search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, exact_base(s, job), sink);
+  search_all(w, s, &closed_arc, knt_rect.get(), id, first, last, exact_base(s, job), &spectrum,
+             sink);
 }
 
 KNTR_exact KNTR_exact_identified(KNT_ws *w, KNTid id) { return exact_identified(w, id); }

@@ -23,6 +23,7 @@
 
 #include "KNT_arc.h"
 #include "KNT_map.h"
+#include "KNT_spectrum.h"
 #include "KNT_ws.h"
 #include "torvex/torvex.h"
 
@@ -67,6 +68,9 @@ class KNTR_sink {
   virtual void not_identifiable(const char *reason) = 0;
   /* settings.map: the chain's knot map, before anything else is computed. */
   virtual void mapped(const KNTMAP_map &) {}
+  /* settings.closures: the chain's knot types over its random closures
+   * (a ring: its own type), before identified. */
+  virtual void closures(const KNTSP_spectrum &) {}
   /* Beads of the identified loop before and after simplification. */
   virtual void simplified(int beads, int simplified_beads) = 0;
   /* The knot of the chain (within its brackets), before any search. */

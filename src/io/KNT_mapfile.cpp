@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "KNT_report.h"
+#include "KNT_spectrum.h"
 
-void KNTMAP_write_header(FILE *out) {
-  fputs("configuration\tstart\tend\tknot\tadet1\tadet2\n", out);
+void KNTMAP_write_header(FILE *out, int closures) {
+  fputs(closures ? "configuration\tstart\tend\tknot\tadet1\tadet2\tprobability\n"
+                 : "configuration\tstart\tend\tknot\tadet1\tadet2\n",
+        out);
 }
 
 void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
   char name[64];
   for (const KNTMAP_cell &c : m.cells) {
     KNTID_get_rolfsen(name, sizeof name, c.id);
-    fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d\n", configuration, c.start, c.end, name, c.id.Adets[0],
+    fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d", configuration, c.start, c.end, name, c.id.Adets[0],
             c.id.Adets[1]);
+    if (m.closures) fprintf(out, "\t%s", KNTSP_fraction_text(c.probability).c_str());
+    fputc('\n', out);
   }
 }
 

@@ -7,9 +7,11 @@
 
 #include "KNT_map.h"
 
-/* Header line "configuration\tstart\tend\tknot\tadet1\tadet2". */
-void KNTMAP_write_header(FILE *out);
-/* One row per cell, configuration the configuration's index. */
+/* Header line "configuration\tstart\tend\tknot\tadet1\tadet2", with random
+ * closures (--closures) ending in "\tprobability". */
+void KNTMAP_write_header(FILE *out, int closures = 0);
+/* One row per cell, configuration the configuration's index; a map of
+ * random closures adds the cell's probability. */
 void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m);
 /* Tab-separated block "# knot map" of the tally: counts, then the quartiles
  * (as the run's summary computes them) of core length and depth. */

@@ -62,15 +62,47 @@ void format_duration(char *out, size_t n, double s) {
     snprintf(out, n, "%lds", t);
 }
 
+/* Mean of v[a..b] ("" when empty). */
+std::string mean_text(const std::vector<double> &v, int a, int b) {
+  if (a < 0 || b >= (int)v.size() || b < a) return "";
+  double sum = 0.0;
+  for (int i = a; i <= b; i++) sum += v[i];
+  char t[32];
+  snprintf(t, sizeof t, "%.1f", sum / (b - a + 1));
+  return t;
+}
+
+/* plddt, plddt_core, plddt_class of a row (arc start..end, start < 0: none). */
+void write_plddt(FILE *out, const KNTRP_key *key, KNTid id, int start, int end) {
+  const std::vector<double> &p = key->residues->plddt;
+  const std::string chain = mean_text(p, 0, (int)p.size() - 1);
+  std::string core;
+  if (key->map && key->map->core_start >= 0)
+    core = mean_text(p, key->map->core_start, key->map->core_end);
+  else if (start >= 0)
+    core = mean_text(p, std::min(start, end), std::max(start, end));
+  const bool knotted = id.k_id != 0 && id.k_id != KNTID_NOT_IDENTIFIABLE;
+  const std::string &basis = core.empty() ? chain : core;
+  const char *cls = knotted && !basis.empty() ? KNTRP_plddt_class(std::stod(basis)) : "";
+  fprintf(out, "\t%s\t%s\t%s", chain.c_str(), core.c_str(), cls);
+}
+
 } // namespace
+
+const char *KNTRP_plddt_class(double core_mean) {
+  if (core_mean >= KNTRP_PLDDT_KNOT) return "knot";
+  return core_mean >= KNTRP_PLDDT_ARTIFACT ? "unsure" : "artifact";
+}
 
 FILE *KNTRP_table_open(const char *filename) { return KNTRP_table_open_columns(filename, 0, 0); }
 
-FILE *KNTRP_table_open_columns(const char *filename, int residues, int map) {
-  return KNTRP_table_open_all(filename, residues, map, 0);
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map, int closures,
+                               int plddt) {
+  return KNTRP_table_open_all(filename, residues, map, closures, plddt, 0);
 }
 
-FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exact) {
+FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int closures, int plddt,
+                           int exact) {
   FILE *out = KNTOL_open_output(filename); /* locked: another run must not write it too */
   std::string h(kHeader);
   h.pop_back();
@@ -78,6 +110,8 @@ FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exac
   if (map)
     h += "\tcore_start\tcore_end\tcore_length\tn_tail\tc_tail\tdepth\tslipknot\tloop_start\t"
          "loop_end\tslip_start\tslip_end";
+  if (residues && plddt) h += "\tplddt\tplddt_core\tplddt_class";
+  if (closures) h += "\tdominant\tprobability\tclosures";
   if (exact) h += "\texact\tchirality";
   fputs((h + "\n").c_str(), out);
   check_written(out, filename);
@@ -113,6 +147,10 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     for (int v : {f->loop_start, f->loop_end, f->slip_start, f->slip_end})
       v >= 0 ? fprintf(out, "\t%d", v) : fputs("\t", out);
   }
+  if (key->residues && key->residues->plddt_columns)
+    write_plddt(out, key, id, arc ? start : -1, end);
+  if (const KNTRP_closures *c = key->closures)
+    fprintf(out, "\t%s\t%s\t%s", c->dominant.c_str(), c->probability.c_str(), c->spectrum.c_str());
   if (const KNTRP_exact *e = key->exact)
     fprintf(out, "\t%s\t%s", e->exact.c_str(), e->chirality.c_str());
   fputs("\n", out);

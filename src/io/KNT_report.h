@@ -44,7 +44,18 @@ struct KNTRP_residues {
   std::string chain;
   std::vector<std::string> labels;
   std::string file, model;
+  /* --plddt: the table has the pLDDT columns (plddt_columns 1) and these
+   * are the beads' values (empty for input other than structures). */
+  int plddt_columns = 0;
+  std::vector<double> plddt;
 };
+
+/* A knot's class from the mean pLDDT of its core: "knot" at
+ * KNTRP_PLDDT_KNOT or above, "unsure" from KNTRP_PLDDT_ARTIFACT, else
+ * "artifact" (docs/proteins.md says why). */
+#define KNTRP_PLDDT_KNOT 70.0
+#define KNTRP_PLDDT_ARTIFACT 50.0
+const char *KNTRP_plddt_class(double core_mean);
 
 /* What the knot fingerprint (--map) says of a configuration: the knot core
  * (shortest subchain of the chain's knot), its tails and depth (open chains),
@@ -62,6 +73,12 @@ struct KNTRP_exact {
   std::string exact, chirality;
 };
 
+/* The knot type over random closures (--closures): the dominant type's
+ * name, its probability and the spectrum ("3_1:0.68|UN:0.32"). */
+struct KNTRP_closures {
+  std::string dominant, probability, spectrum;
+};
+
 /* Where a configuration came from. */
 struct KNTRP_key {
   long frame;
@@ -69,9 +86,10 @@ struct KNTRP_key {
   int has_timestep;
   long molecule;
   int beads;
-  const KNTRP_residues *residues; /* structure input, else null */
-  const KNTRP_fingerprint *map;   /* --map, else null */
-  const KNTRP_exact *exact;       /* --invariant homfly, else null */
+  const KNTRP_residues *residues;           /* structure input, else null */
+  const KNTRP_fingerprint *map;             /* --map, else null */
+  const KNTRP_closures *closures = nullptr; /* --closures (columns opened), else null */
+  const KNTRP_exact *exact = nullptr;       /* --invariant homfly, else null */
 };
 
 /* Table */
@@ -83,11 +101,18 @@ FILE *KNTRP_table_open(const char *filename); /* writes the header */
  * --gaps split piece's) first and last bead, for structure input; with map
  * eleven more columns at the end: core_start core_end core_length n_tail
  * c_tail depth slipknot loop_start loop_end slip_start slip_end
- * (KNTRP_fingerprint; empty for none). */
-FILE *KNTRP_table_open_columns(const char *filename, int residues, int map);
+ * (KNTRP_fingerprint; empty for none); with residues and plddt three more:
+ * plddt (the chain's mean), plddt_core (the mean over the --map core, else
+ * over the row's arc) and plddt_class (knotted rows: KNTRP_plddt_class of
+ * plddt_core, else of plddt); with closures three more at the
+ * very end: dominant probability closures (KNTRP_closures; empty when the
+ * row's key has none). */
+FILE *KNTRP_table_open_columns(const char *filename, int residues, int map, int closures = 0,
+                               int plddt = 0);
 /* The same; with exact two more columns at the very end: exact chirality
  * (the key's KNTRP_exact; empty fields when the row has none). */
-FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int exact);
+FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int closures, int plddt,
+                           int exact);
 /* One row; search null or start < 0 leaves the arc columns empty. */
 void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *search, int start,
                      int end, int length);

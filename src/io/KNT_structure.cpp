@@ -9,7 +9,12 @@
 #include <exception>
 #include <vector>
 
+#include <map>
+#include <utility>
+
+#include <gemmi/cif.hpp>
 #include <gemmi/gz.hpp>
+#include <gemmi/mmcif.hpp>
 #include <gemmi/mmread.hpp>
 #include <gemmi/resinfo.hpp>
 
@@ -69,8 +74,36 @@ std::string joined(const std::vector<std::string> &names) {
   return s.empty() ? "none" : s;
 }
 
+/* _ma_qa_metric_local of an mmCIF block: metric by (label_asym_id,
+ * label_seq_id); empty without the table. */
+using local_metric = std::map<std::pair<std::string, int>, double>;
+local_metric local_metric_of(const gemmi::cif::Document &doc) {
+  local_metric out;
+  if (doc.blocks.empty()) return out;
+  gemmi::cif::Block &b = const_cast<gemmi::cif::Block &>(doc.blocks[0]);
+  for (auto row :
+       b.find("_ma_qa_metric_local.", {"label_asym_id", "label_seq_id", "metric_value"})) {
+    try {
+      out[{row.str(0), std::stoi(row.str(1))}] = std::stod(row.str(2));
+    } catch (const std::exception &) { /* "?" or "." */
+    }
+  }
+  return out;
+}
+
+/* The bead's confidence: the local metric when the file has one for it,
+ * else the CA's B-factor. */
+double plddt_of(const gemmi::Residue &r, const gemmi::Atom &ca, const local_metric &metric) {
+  if (!metric.empty() && r.label_seq.has_value()) {
+    auto it = metric.find({r.subchain, r.label_seq.value});
+    if (it != metric.end()) return it->second;
+  }
+  return ca.b_iso;
+}
+
 /* The chain's trace, whole; gaps listed. */
-KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_name) {
+KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_name,
+                    const local_metric &metric) {
   KNTS_trace t;
   t.model = model;
   t.model_name = model_name;
@@ -89,6 +122,7 @@ KNTS_trace trace_of(const gemmi::Chain &ch, int model, const std::string &model_
     t.ca.push_back(p);
     t.residues.push_back(label);
     t.names.push_back(r.name);
+    t.plddt.push_back(plddt_of(r, *ca, metric));
     prev = &r;
   }
   return t;
@@ -109,14 +143,48 @@ std::vector<KNTS_trace> split_trace(const KNTS_trace &t) {
       cur.ca.clear();
       cur.residues.clear();
       cur.names.clear();
+      cur.plddt.clear();
     }
     cur.ca.push_back(t.ca[i]);
     cur.residues.push_back(t.residues[i]);
     cur.names.push_back(t.names[i]);
+    cur.plddt.push_back(t.plddt[i]);
   }
   out.push_back(cur);
   /* Every piece reports the breaks of its chain, so each can be warned. */
   for (KNTS_trace &p : out) p.gaps = t.gaps;
+  return out;
+}
+
+/* The runs of beads of t at or above min, each a trace of its own: the low
+ * ends dropped, the chain cut at every inner low stretch. */
+std::vector<KNTS_trace> confident_pieces(const KNTS_trace &t, double min) {
+  std::vector<KNTS_trace> out;
+  KNTS_trace cur;
+  auto flush = [&]() {
+    if (!cur.ca.empty()) out.push_back(cur);
+    cur.ca.clear();
+    cur.residues.clear();
+    cur.names.clear();
+    cur.plddt.clear();
+  };
+  cur.file = t.file;
+  cur.model = t.model;
+  cur.model_name = t.model_name;
+  cur.chain = t.chain;
+  cur.chain_index = t.chain_index;
+  cur.gaps = t.gaps;
+  for (size_t i = 0; i < t.ca.size(); ++i) {
+    if (t.plddt[i] < min) {
+      flush();
+      continue;
+    }
+    cur.ca.push_back(t.ca[i]);
+    cur.residues.push_back(t.residues[i]);
+    cur.names.push_back(t.names[i]);
+    cur.plddt.push_back(t.plddt[i]);
+  }
+  flush();
   return out;
 }
 
@@ -264,7 +332,9 @@ void screen_cif(const char *filename, const gemmi::cif::Document &doc) {
   }
 }
 
-gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
+/* The structure, from a screened copy of the file; *metric the mmCIF's
+ * per-residue confidence table, if it has one. */
+gemmi::Structure read_screened(const char *filename, KNTS_kind kind, local_metric *metric) {
   gemmi::MaybeGzipped input(filename);
   if (kind == KNTS_PDB) {
     gemmi::CharArray mem = gemmi::read_into_buffer(input);
@@ -274,6 +344,7 @@ gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
   }
   gemmi::cif::Document doc = gemmi::cif::read(input);
   screen_cif(filename, doc);
+  *metric = local_metric_of(doc);
   return gemmi::make_structure(doc);
 }
 
@@ -281,8 +352,9 @@ gemmi::Structure read_screened(const char *filename, KNTS_kind kind) {
 
 KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_options &opt) {
   gemmi::Structure st;
+  local_metric metric;
   try {
-    st = read_screened(filename, kind);
+    st = read_screened(filename, kind, &metric);
   } catch (const torvex::Error &) {
     throw;
   } catch (const std::exception &e) {
@@ -303,7 +375,7 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
       if (ch.name != last_name || chain_index < 0) ++chain_index;
       last_name = ch.name;
       add_once(&chains_seen, ch.name);
-      KNTS_trace t = trace_of(ch, frame, model_name);
+      KNTS_trace t = trace_of(ch, frame, model_name, metric);
       if ((int)t.ca.size() >= kShortest) add_once(&out.protein_chains, ch.name);
       if (!selected(opt.chains, ch.name)) continue;
       t.file = filename;
@@ -317,6 +389,12 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
         pieces = split_trace(t);
       else
         pieces.push_back(t);
+      if (opt.plddt_min >= 0) {
+        std::vector<KNTS_trace> kept;
+        for (const KNTS_trace &p : pieces)
+          for (KNTS_trace &q : confident_pieces(p, opt.plddt_min)) kept.push_back(std::move(q));
+        pieces = std::move(kept);
+      }
       for (KNTS_trace &p : pieces) {
         if ((int)p.ca.size() < kShortest)
           out.skipped_pieces++;
@@ -336,6 +414,11 @@ KNTS_structure KNTS_read(const char *filename, KNTS_kind kind, const KNTS_option
     std::string what = "no protein chain";
     if (!opt.chains.empty() || !opt.models.empty()) what += " in the chains and models selected";
     what += " (no amino-acid residues with a CA atom)";
+    if (opt.plddt_min >= 0) {
+      char t[64];
+      snprintf(t, sizeof t, " at pLDDT %g or above (--plddt-min)", opt.plddt_min);
+      what += t;
+    }
     if (!out.missing_chains.empty())
       what += "; no chain " + joined(out.missing_chains) +
               " in the file, whose protein chains are " + joined(out.protein_chains);

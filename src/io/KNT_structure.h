@@ -19,6 +19,14 @@
  * dropped and counted apart), else it is kept whole and the break joined
  * straight. Every trace, piece or whole, keeps the index of its chain.
  *
+ * Confidence of predicted models (pLDDT, 0..100): every bead keeps a value,
+ * the local metric of mmCIF's _ma_qa_metric_local when the file has that
+ * table (matched by label_asym_id and label_seq_id), else the CA's B-factor
+ * (where predicted-model PDB and mmCIF files write it). With plddt_min >= 0
+ * the beads below it are dropped at both ends of a trace, and an inner
+ * stretch below it cuts the trace into pieces as split_gaps does (pieces of
+ * fewer than 3 beads dropped and counted apart).
+ *
  * --chain and --model names that the file does not have are listed in the
  * result, with the protein chains and the models it has. A file that cannot
  * be read or parsed, or that holds no protein chain among those selected,
@@ -50,6 +58,7 @@ struct KNTS_trace {
   std::vector<std::array<double, 3>> ca;
   std::vector<std::string> residues; /* one label per bead */
   std::vector<std::string> names;    /* residue name per bead ("GLY") */
+  std::vector<double> plddt;         /* per bead: pLDDT or B-factor (see above) */
   std::vector<KNTS_gap> gaps;        /* breaks inside this trace (joined) or cut */
 };
 
@@ -57,6 +66,8 @@ struct KNTS_options {
   std::vector<std::string> chains; /* names to keep; empty: every chain */
   std::vector<std::string> models; /* model numbers to keep; empty: every model */
   bool split_gaps = false;
+  bool plddt = false;      /* report pLDDT columns (--plddt, --plddt-min) */
+  double plddt_min = -1.0; /* --plddt-min: beads below it cut (see above); < 0 none */
 };
 
 struct KNTS_structure {
