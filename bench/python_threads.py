@@ -33,8 +33,12 @@ def timed(fn, items, threads):
     if threads == 1:
         out = [fn(x) for x in items]
     else:
+        # A thread pool's map takes one task per item (its chunksize is for
+        # processes): hand it batches, as one would for small calls.
+        size = max(1, len(items) // (8 * threads))
+        batches = [items[i:i + size] for i in range(0, len(items), size)]
         with ThreadPoolExecutor(max_workers=threads) as pool:
-            out = list(pool.map(fn, items, chunksize=max(1, len(items) // (8 * threads))))
+            out = [r for b in pool.map(lambda b: [fn(x) for x in b], batches) for r in b]
     return time.perf_counter() - t0, out
 
 

@@ -23,6 +23,7 @@ from . import _torvex
 Workspace = _torvex.Workspace
 
 SEARCHES = ("BU", "TD", "UNS")
+_F64 = np.dtype(np.float64)
 NAMINGS = ("first", "simplest")
 
 
@@ -147,6 +148,14 @@ def identify(xyz, seed=None, ring=True, max_crossings=0, naming="first", threads
     --closures): the knot returned is the dominant type, with .probability
     and .closures ((name, probability) pairs, most frequent first); a ring
     is its own closure (probability 1)."""
+    # The common call (one float64 chain, default settings) straight to the
+    # library: threads calling it spend their time there, not holding the GIL.
+    if (type(xyz) is np.ndarray and xyz.ndim == 2 and xyz.shape[1] == 3 and
+            xyz.dtype == _F64 and xyz.flags.c_contiguous and (seed is None or type(seed) is int)
+            and max_crossings == 0 and naming == "first" and invariant is None
+            and closures is None and -2**31 <= (1 if seed is None else seed) < 2**31):
+        return _torvex.identify(xyz, bool(ring), 1 if seed is None else seed, 0, "first",
+                                workspace, "", 0)
     naming = _naming(naming)
     n_closures = _closures(closures)
     a = np.asarray(xyz)
