@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <random>
 #include <vector>
 
@@ -23,11 +24,14 @@ int trace_answer(int a) {
   return a;
 }
 
-#define DECLARE(P)                                                                               \
-  void P##chain_remove_beads_new(test_rng(), int, double **, int *, double **, int *, int);      \
-  int P##chain_remove_beads_local(test_rng(), int, double **, int, int, int *, double **, int *, \
-                                  int, int);                                                     \
-  void P##chain_remove_beads_w_shuffle_nostride(test_rng(), int, double **, int *, double **);   \
+/* The loops' signatures since the generator became a value: REF must be a
+ * commit of this form too. */
+#define DECLARE(P)                                                                                \
+  void P##chain_remove_beads_new(prng *, int, double **, int *, double **, int *, int);           \
+  int P##chain_remove_beads_local(prng *, int, double **, int, int, int *, double **, int *, int, \
+                                  int);                                                           \
+  void P##chain_remove_beads_w_shuffle_nostride(prng *, int, double **, int *, double **,         \
+                                                const std::atomic<int> *);                        \
   int P##check_viable_displacement_prd(double **, int, int, double *);
 DECLARE(ref_)
 DECLARE(new_)
@@ -122,17 +126,18 @@ Run run_once(bool fresh, int mode, double **in, int n, int st, int en, int strid
   for (int i = 0; i < n; i++) r.index[i] = i;
   double **out = d2t(n, 3);
   answers_log = &r.answers;
-  test_seed(seed);
+  prng g;
+  prng_seed(&g, seed);
   if (mode == 0)
     (fresh ? new_chain_remove_beads_w_shuffle_nostride : ref_chain_remove_beads_w_shuffle_nostride)(
-        n, in, &r.len, out);
+        &g, n, in, &r.len, out, nullptr);
   else if (mode == 1)
-    (fresh ? new_chain_remove_beads_new : ref_chain_remove_beads_new)(n, in, &r.len, out,
+    (fresh ? new_chain_remove_beads_new : ref_chain_remove_beads_new)(&g, n, in, &r.len, out,
                                                                       r.index.data(), stride);
   else
     r.window = (fresh ? new_chain_remove_beads_local : ref_chain_remove_beads_local)(
-        n, in, st, en, &r.len, out, r.index.data(), -2, stride);
-  r.next_draw = test_int(1 << 20);
+        &g, n, in, st, en, &r.len, out, r.index.data(), -2, stride);
+  r.next_draw = prng_int(&g, 1 << 20);
   answers_log = nullptr;
   for (int i = 0; i < r.len; i++) r.rows.insert(r.rows.end(), out[i], out[i] + 3);
   free_d2t(out);

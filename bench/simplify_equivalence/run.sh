@@ -14,7 +14,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../scripts/setup.sh"
 ref="${1:?usage: run.sh REF [CASES]}"
 cases="${2:-2000}"
-lib="$TORVEX_ROOT/build/libknotcore.a"
+lib="$TORVEX_ROOT/build/libtorvex_core.a" # REF: a commit with the generator as a value
 [ -f "$lib" ] || torvex_build build -DCMAKE_BUILD_TYPE=Release
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvex_equiv.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +34,6 @@ for side in ref new; do
   for n in $names; do renames+=("-D$n=${side}_$n"); done
   g++ "${flags[@]}" "${renames[@]}" -c "$work/$side.cpp" -o "$work/$side.o"
 done
-g++ "${flags[@]}" "$here/compare.cpp" "$work/ref.o" "$work/new.o" "$lib" -lqhull -lm \
+g++ "${flags[@]}" "$here/compare.cpp" "$work/ref.o" "$work/new.o" "$lib" -lqhull_r -lm \
   -o "$work/compare"
 "$work/compare" "$cases"
