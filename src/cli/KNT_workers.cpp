@@ -501,6 +501,10 @@ class writer {
     std::vector<slot *> who;
     for (;;) {
       if (g_stop_signal) interrupted();
+      /* What is done goes out before any wait for the reader: with every
+       * worker idle the next hand-out blocks on input, which a pipe may
+       * keep open for long. */
+      write_ready();
       for (slot &s : slots_) {
         if (s.busy || s.dead || reader_done_ || stopping()) continue;
         if (next_job_ - next_write_ >= window_) break;
