@@ -9,7 +9,7 @@
 #define TORVEX_KNT_CONFIG_H
 
 #include "KNT_manager.h"
-#include "KNT_spectrum.h"
+#include "KNT_randclose.h"
 #include "torvex/torvex.h"
 
 /* The library settings of the run (the searches, strides, budgets, map). */

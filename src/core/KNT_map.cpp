@@ -8,7 +8,7 @@
 #include "KNT_closures.h"
 #include "KNT_lib.h"
 #include "KNT_parallel.h"
-#include "KNT_spectrum.h"
+#include "KNT_randclose.h"
 #include "KNT_ws.h"
 #include "messages.h"
 #include "prng.h"

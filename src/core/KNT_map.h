@@ -60,7 +60,7 @@ struct KNTMAP_options {
   int seed;    /* the run's seed */
   int threads; /* 1 or less: the calling thread alone */
   /* > 0: every subchain (and the whole chain) closed this many times at
-   * random (KNT_spectrum), its type the dominant one; 0: the one closure. */
+   * random (KNT_randclose), its type the dominant one; 0: the one closure. */
   int closures = 0;
 };
 

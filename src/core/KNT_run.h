@@ -23,7 +23,7 @@
 
 #include "KNT_arc.h"
 #include "KNT_map.h"
-#include "KNT_spectrum.h"
+#include "KNT_randclose.h"
 #include "KNT_ws.h"
 #include "torvex/torvex.h"
 

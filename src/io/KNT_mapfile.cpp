@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KNT_report.h"
-#include "KNT_spectrum.h"
+#include "KNT_randclose.h"
 
 void KNTMAP_write_header(FILE *out, int closures) {
   fputs(closures ? "configuration\tstart\tend\tknot\tadet1\tadet2\tprobability\n"

@@ -1,5 +1,5 @@
-/* KNT_spectrum: knot types of an open chain over random closures. */
-#include "KNT_spectrum.h"
+/* KNT_randclose: knot types of an open chain over random closures. */
+#include "KNT_randclose.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-/* KNT_spectrum: the knot type of an open (sub)chain as a distribution over
+/* KNT_randclose: the knot type of an open (sub)chain as a distribution over
  * random closures (--closures random:N).
  *
  * A chain that is not closed has no knot type of its own; each closure
@@ -18,8 +18,8 @@
  *
  * Ownership: values. Failures: as the closures and identification
  * (failed(), torvex::Cancelled from w's flag, polled per closure). */
-#ifndef TORVEX_KNT_SPECTRUM_H
-#define TORVEX_KNT_SPECTRUM_H
+#ifndef TORVEX_KNT_RANDCLOSE_H
+#define TORVEX_KNT_RANDCLOSE_H
 
 #include <string>
 #include <vector>

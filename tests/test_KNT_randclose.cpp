@@ -10,7 +10,7 @@
 
 #include "KNT_closures.h"
 #include "KNT_map.h"
-#include "KNT_spectrum.h"
+#include "KNT_randclose.h"
 #include "protein_fixtures.h"
 #include "test_ws.h"
 #include "curves.h"
