@@ -484,16 +484,22 @@ struct prefetch {
   static long long key(int a, int b) { return ((long long)a << 32) | (unsigned)b; }
 };
 
+/* Arc a -> b of knt_ptr closed (from its own stream with arc streams) and
+ * identified on workspace w; the loop is released at once. */
+KNTid closed_type(KNT_ws *w, KNTarc *knt_ptr, int a, int b, close_fn close_subchain) {
+  KNTWS_check(w);
+  seed_arc(w, a, b);
+  KNTarc loop = close_subchain(w, knt_ptr, a, b);
+  const KNTid id = closed_knot_type(&loop, w);
+  KNTfree_arc(&loop);
+  return id;
+}
+
 /* The type of arc a -> b as identify_arc would find it, on thread
  * workspace tw (flat arcs are the unknot without a closure). */
 KNTid arc_type_on(KNT_ws *tw, KNTarc *knt_ptr, int a, int b, close_fn close_subchain) {
   if (KNTLsubchain_is_flat(knt_ptr, a, b)) return KNTid_UNKNOT;
-  KNTWS_check(tw);
-  seed_arc(tw, a, b);
-  KNTarc loop = close_subchain(tw, knt_ptr, a, b);
-  const KNTid id = closed_knot_type(&loop, tw);
-  KNTfree_arc(&loop);
-  return id;
+  return closed_type(tw, knt_ptr, a, b, close_subchain);
 }
 
 /* Computes the arcs of `arcs` not yet known on w's thread count, each with
@@ -595,11 +601,6 @@ bool setup_search(search_setup *S, KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, 
   return true;
 }
 
-void release_arc(KNTarc *a) {
-  KNTfree_arc(a);
-  KNTreset(a);
-}
-
 /* Releases the results appended after `last` (a stopped search's). */
 void drop_results_after(KNTarc *last) {
   if (last->next) KNTfree_arc(last->next);
@@ -610,17 +611,13 @@ void drop_results_after(KNTarc *last) {
  * flat arc is unknotted (and has no hull): it is cached as such, unclosed.
  * kStopped, with nothing closed, when budgeted and the budget is spent. */
 short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subchain, KNT_ws *w,
-                   KNTarc *arc, KNTid *arc_KID, bool budgeted = true, prefetch *pre = nullptr) {
+                   KNTid *arc_KID, bool budgeted = true, prefetch *pre = nullptr) {
   if (KNTLsubchain_is_flat(knt_ptr, r_start, r_end))
     *arc_KID = KNTid_UNKNOT;
   else {
     if (budgeted && !take_closure(knt_ptr)) return kStopped;
-    if (!take_prefetched(pre, r_start, r_end, arc_KID)) {
-      KNTWS_check(w);
-      seed_arc(w, r_start, r_end);
-      *arc = close_subchain(w, knt_ptr, r_start, r_end);
-      *arc_KID = closed_knot_type(arc, w);
-    }
+    if (!take_prefetched(pre, r_start, r_end, arc_KID))
+      *arc_KID = closed_type(w, knt_ptr, r_start, r_end, close_subchain);
   }
   short E = (short)arc_KID->k_id;
   KNTtype_set(knt_ptr, r_start, r_end, E);
@@ -631,21 +628,15 @@ short identify_arc(KNTarc *knt_ptr, int r_start, int r_end, close_fn close_subch
  * without a closure when it spans at most 3 rectified segments or is flat.
  * kStopped as identify_arc. */
 short complement_type(KNTarc *knt_ptr, int r_start, int r_end, int cmp_segments,
-                      close_fn close_subchain, KNT_ws *w, KNTarc *cmp_arc,
-                      prefetch *pre = nullptr) {
+                      close_fn close_subchain, KNT_ws *w, prefetch *pre = nullptr) {
   short C = KNTtype_get(knt_ptr, r_end, r_start);
   if (C != -2) return C;
   if (cmp_segments > 3 && !KNTLsubchain_is_flat(knt_ptr, r_end, r_start)) {
     if (!take_closure(knt_ptr)) return kStopped;
     KNTid id;
-    if (take_prefetched(pre, r_end, r_start, &id)) {
-      C = (short)id.k_id;
-    } else {
-      KNTWS_check(w);
-      seed_arc(w, r_end, r_start);
-      *cmp_arc = close_subchain(w, knt_ptr, r_end, r_start);
-      C = (short)closed_knot_type(cmp_arc, w).k_id;
-    }
+    if (!take_prefetched(pre, r_end, r_start, &id))
+      id = closed_type(w, knt_ptr, r_end, r_start, close_subchain);
+    C = (short)id.k_id;
   } else
     C = 0;
   KNTtype_set(knt_ptr, r_end, r_start, C);
@@ -669,7 +660,6 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
       KNTLcand_alloc(knt_rect, N, S.brackets ? st_p : -2, S.brackets ? end_p : -2);
 
   int knot_len = N, one_knot_found = 0;
-  KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   /* Arc streams on several threads: the candidates are read ahead, and the
    * arcs among them that would be closed are typed at once (prefetch); the
    * scan below then runs exactly as on one thread. */
@@ -720,19 +710,15 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
         KNTtype_set(knt_ptr, r_start, r_end, E = (short)S.k_id);
         arc_KID = S.target;
       } else
-        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, true, &pre);
+        E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc_KID, true, &pre);
     } else if (E == S.k_id)
       arc_KID = S.target;
     if (E == kStopped) break;
 
     bool qualifies = E == S.k_id;
     if (safe && qualifies) {
-      const short C =
-          complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w, &cmp_arc, &pre);
-      if (C == kStopped) {
-        release_arc(&arc);
-        break;
-      }
+      const short C = complement_type(knt_ptr, r_start, r_end, M - arclen, close_subchain, w, &pre);
+      if (C == kStopped) break;
       qualifies = C == 0;
     }
 
@@ -751,8 +737,6 @@ void bottom_up(KNTarc *knt_ptr, KNTarc *knt_rect, int st_p, int end_p, close_fn 
       one_knot_found = 1;
       knot_len = len;
     }
-    release_arc(&arc);
-    release_arc(&cmp_arc);
   }
   KNTLcand_free(cands);
   if (KNTLsearch_stopped(knt_ptr)) drop_results_after(before);
@@ -771,10 +755,8 @@ short KNTLarc_knot_type(KNT_ws *w, KNTarc *knt_ptr, int r_start, int r_end,
     KNTtype_set(knt_ptr, r_start, r_end, 0);
     return 0;
   }
-  KNTarc arc = KNTarc_DEFAULT;
   KNTid arc_KID = KNTid_DEFAULT;
-  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, false);
-  release_arc(&arc);
+  const short k = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc_KID, false);
   return k;
 }
 
@@ -817,7 +799,6 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
               std::vector<td_arc> &found, close_fn close_subchain, KNT_ws *w) {
   const int M = S.M, N = S.N;
   bool cont = false;
-  KNTarc arc = KNTarc_DEFAULT, cmp_arc = KNTarc_DEFAULT;
   /* Arc streams on several threads: the level's arcs, and the complements
    * of those that may need one, typed at once before the scan. */
   prefetch pre;
@@ -841,16 +822,13 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
     KNTid arc_KID = KNTid_DEFAULT;
     short E = KNTtype_get(knt_ptr, r_start, r_end);
     if (E == -2)
-      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc, &arc_KID, true, &pre);
+      E = identify_arc(knt_ptr, r_start, r_end, close_subchain, w, &arc_KID, true, &pre);
     else if (E == S.k_id)
       arc_KID = S.target;
-    const short C = E == kStopped ? kStopped
-                                  : complement_type(knt_ptr, r_start, r_end, M - j, close_subchain,
-                                                    w, &cmp_arc, &pre);
-    if (C == kStopped) { /* the budget is spent: the search stops */
-      release_arc(&arc);
-      return false;
-    }
+    const short C = E == kStopped
+                        ? kStopped
+                        : complement_type(knt_ptr, r_start, r_end, M - j, close_subchain, w, &pre);
+    if (C == kStopped) return false; /* the budget is spent: the search stops */
 
     if (E == S.k_id && C == 0) {
       found.push_back({s, e, r_end > r_start ? r_end - r_start : r_end + N - r_start, arc_KID});
@@ -858,8 +836,6 @@ bool td_level(KNTarc *knt_ptr, const int *idx, const search_setup &S, int lst_p,
       good_next[s] = 1;
     } else
       good_next[s] = 0;
-    release_arc(&arc);
-    release_arc(&cmp_arc);
   }
   return cont;
 }

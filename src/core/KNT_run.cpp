@@ -81,6 +81,16 @@ bool contact_reason(const KNTarc *chain, int closed, char *reason, int bfs) {
   return true;
 }
 
+/* The checks both computations open with: a chain too small for the
+ * searches is refused; one without a knot type is told to the sink (true). */
+bool no_knot_type(const KNTR_job &job, const KNTarc *chain, int closed, KNTR_sink *sink) {
+  refuse_tiny_chain(job, chain);
+  char reason[128];
+  if (!contact_reason(chain, closed, reason, sizeof reason)) return false;
+  sink->not_identifiable(reason);
+  return true;
+}
+
 /* The strides of rectification: -s as given (and the smallest that follows
  * from it, a sixteenth), else 2% of the beads and 2. */
 void strides_of(const torvex::Settings &s, int len, int *min_stride, int *max_stride) {
@@ -299,12 +309,7 @@ void KNTR_ring_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_sin
   KNTarc_ptr own_chain(knt_ptr);
   const torvex::Settings &s = *job.settings;
   const int len = knt_ptr->len;
-  refuse_tiny_chain(job, knt_ptr);
-  char reason[128];
-  if (contact_reason(knt_ptr, 1, reason, sizeof reason)) {
-    sink->not_identifiable(reason);
-    return;
-  }
+  if (no_knot_type(job, knt_ptr, 1, sink)) return;
   outside_report outside(w, job);
   map_configuration(w, s, knt_ptr, 1, sink);
   KNTLcentre_rotate_random(&w->rng, knt_ptr);
@@ -334,12 +339,7 @@ void KNTR_linear_compute(KNT_ws *w, const KNTR_job &job, KNTarc *knt_ptr, KNTR_s
   KNTarc_ptr own_chain(knt_ptr);
   const torvex::Settings &s = *job.settings;
   const int len = knt_ptr->len;
-  refuse_tiny_chain(job, knt_ptr);
-  char reason[128];
-  if (contact_reason(knt_ptr, 0, reason, sizeof reason)) {
-    sink->not_identifiable(reason);
-    return;
-  }
+  if (no_knot_type(job, knt_ptr, 0, sink)) return;
   outside_report outside(w, job);
   map_configuration(w, s, knt_ptr, 0, sink);
   const int arc_start = job.bracket.given ? job.bracket.start : 0;
