@@ -1,6 +1,7 @@
 /* Protein-like open chains of known knot type for the knot-map tests. */
 #include "protein_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -100,4 +101,33 @@ std::string prot_pdb_atoms(const curve_pts &c, char chain, int first_res, int *s
     out += line;
   }
   return out;
+}
+
+curve_pts prot_knot_and_slipknot(int *slip_first, int *slip_last) {
+  int kf, kl, sf, sl;
+  curve_pts chain = prot_open_knot(2, kProtTrefoil, 12, 30, 30, &kf, &kl);
+  const curve_pts slip = prot_slipknot(20, &sf, &sl);
+  /* Both chains end at the top of a tail that rises along +z, so the linker
+   * goes up from the knot's last bead, across far enough that the two never
+   * meet, and down onto the slipknot chain's first (highest) bead. */
+  const std::array<double, 3> a = chain.back();
+  const std::array<double, 3> b = {a[0] + 300.0, a[1], a[2]};
+  const std::array<double, 3> path[4] = {
+      a, {a[0], a[1], a[2] + 20.0}, {b[0], b[1], b[2] + 20.0}, b};
+  for (int leg = 0; leg < 3; ++leg) {
+    const auto &p = path[leg], &q = path[leg + 1];
+    const double len = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[2] - p[2]) * (q[2] - p[2]));
+    const int steps = std::max(2, (int)std::ceil(len / kBond));
+    for (int m = 1; m < steps + (leg == 2 ? 0 : 1); ++m) {
+      const double f = (double)m / steps;
+      chain.push_back({p[0] + f * (q[0] - p[0]), p[1] + 0.4 * std::sin(1.3 * m + leg),
+                       p[2] + f * (q[2] - p[2])});
+    }
+  }
+  const std::array<double, 3> off = {b[0] - slip.front()[0], b[1] - slip.front()[1],
+                                     b[2] - slip.front()[2]};
+  *slip_first = (int)chain.size() + sf;
+  *slip_last = (int)chain.size() + sl;
+  for (const auto &p : slip) chain.push_back({p[0] + off[0], p[1] + off[1], p[2] + off[2]});
+  return chain;
 }

@@ -20,6 +20,12 @@ curve_pts prot_open_knot(int n, const braid_word &w, int per_slot, int tail_n, i
  * subchain up to the hairpin a trefoil. */
 curve_pts prot_slipknot(int tail_n, int *knot_first, int *knot_last);
 
+/* A trefoil and, further along, a trefoil slipknot: the deep knot of
+ * prot_open_knot (tails of 30), a straight linker, then prot_slipknot's
+ * chain moved clear of the knot. The whole chain is a trefoil; the second
+ * trefoil (beads *slip_first..*slip_last) is undone by the hairpin after it. */
+curve_pts prot_knot_and_slipknot(int *slip_first, int *slip_last);
+
 /* The braid words used: trefoil, 5_2 and 6_1. */
 extern const braid_word kProtTrefoil; /* 2 strands */
 extern const braid_word kProt52;      /* 3 strands */
