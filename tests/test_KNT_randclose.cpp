@@ -1,6 +1,6 @@
 /* Knot types over random closures: deep, shallow and absent knots, slipknots,
- * and the spectrum's independence of threads, the order of calls and the
- * generator's history. */
+ * the spectrum's independence of threads, the order of calls and the
+ * generator's history, and the rules that stop a cell's closing early. */
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +168,117 @@ TEST(RandomClosures, MapCellsDoNotDependOnThreads) {
   }
   EXPECT_TRUE(some_between) << "no cell with a probability below 1: the closures were not used";
   EXPECT_EQ(m[0].closures, 12);
+}
+
+/* The stop rules at their bounds: n closures asked, k made, the two
+ * largest counts. */
+TEST(ClosureStop, RulesAtTheirBounds) {
+  struct rule_case {
+    const char *what;
+    int stop, n, k, lead, second;
+    bool stops;
+  } cases[] = {
+      {"all: not before n", KNTSP_ALL, 100, 99, 99, 0, false},
+      {"all: at n", KNTSP_ALL, 100, 100, 100, 0, true},
+      {"decided: the leader could still be caught", KNTSP_DECIDED, 100, 50, 50, 0, false},
+      {"decided: uncatchable and past half", KNTSP_DECIDED, 100, 51, 51, 0, true},
+      {"decided: 60 against 30 with 10 left", KNTSP_DECIDED, 100, 90, 60, 30, true},
+      {"decided: 60 against 30 with 31 left", KNTSP_DECIDED, 121, 90, 60, 30, false},
+      {"decided: leader settled, its half not", KNTSP_DECIDED, 100, 70, 35, 4, false},
+      {"decided: leader settled, below half for sure", KNTSP_DECIDED, 100, 90, 30, 9, true},
+      {"decided: odd n, exactly half out of reach", KNTSP_DECIDED, 101, 51, 51, 0, true},
+      {"confident: too few closures", KNTSP_CONFIDENT, 100, 9, 9, 0, false},
+      {"confident: ten of ten", KNTSP_CONFIDENT, 100, 10, 10, 0, true},
+      {"confident: nine of ten", KNTSP_CONFIDENT, 100, 10, 9, 1, true},
+      {"confident: eight of ten", KNTSP_CONFIDENT, 100, 10, 8, 2, false},
+      {"confident: 36 of 60", KNTSP_CONFIDENT, 100, 60, 36, 24, false},
+      {"confident: leader well below half", KNTSP_CONFIDENT, 100, 10, 1, 1, true},
+      {"confident: as decided near the end", KNTSP_CONFIDENT, 100, 99, 51, 48, true},
+  };
+  for (const rule_case &c : cases)
+    EXPECT_EQ(KNTSP_may_stop(c.stop, c.n, c.k, c.lead, c.second), c.stops) << c.what;
+}
+
+int count_of(const KNTSP_spectrum &s, KNTid id) {
+  for (const KNTSP_share &x : s.shares)
+    if (x.id.k_id == id.k_id && x.id.Adets[0] == id.Adets[0] && x.id.Adets[1] == id.Adets[1])
+      return x.count;
+  return 0;
+}
+
+bool holds_half(const KNTSP_spectrum &s) { return KNTSP_probability(s) >= 0.5; }
+
+/* A chain stopped early makes the first closures of the full run (its
+ * counts at most the full ones) and, on deep, shallow and unknotted chains,
+ * names the same dominant type; the exact rule also keeps whether it holds
+ * half. */
+TEST(ClosureStop, EarlyStopKeepsTheDominantTypeOfAllClosures) {
+  for (const depth_case &c : depth_cases())
+    for (int seed : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      KNTID_ws_var v = {2000, 1000, 0};
+      KNT_ws *ws = test_fresh_ws(v);
+      KNTarc *chain = curve_chain(c.chain);
+      KNTSP_spectrum sp[3];
+      for (int stop : {KNTSP_ALL, KNTSP_DECIDED, KNTSP_CONFIDENT}) {
+        prng_seed(&ws->rng, seed);
+        sp[stop] = KNTSP_closures(ws, chain, 0, chain->len - 1, 100, stop);
+      }
+      KNTfree_arc(chain);
+      EXPECT_EQ(sp[KNTSP_ALL].closures, 100);
+      for (int stop : {KNTSP_DECIDED, KNTSP_CONFIDENT}) {
+        EXPECT_LE(sp[stop].closures, 100);
+        EXPECT_EQ(KNTSP_dominant(sp[stop]).k_id, KNTSP_dominant(sp[KNTSP_ALL]).k_id) << stop;
+        for (const KNTSP_share &x : sp[stop].shares)
+          EXPECT_LE(x.count, count_of(sp[KNTSP_ALL], x.id));
+      }
+      EXPECT_EQ(holds_half(sp[KNTSP_DECIDED]), holds_half(sp[KNTSP_ALL]));
+      EXPECT_LE(sp[KNTSP_CONFIDENT].closures, sp[KNTSP_DECIDED].closures);
+    }
+}
+
+KNTMAP_map closed_map(const curve_pts &c, int stop, int threads) {
+  KNTID_ws_var v = {2000, 1000, 0};
+  KNT_ws *ws = test_fresh_ws(v);
+  KNTarc *chain = curve_chain(c);
+  KNTMAP_options opt = {0, 3, 5, threads};
+  opt.closures = 30;
+  opt.closure_stop = stop;
+  KNTMAP_map m = KNTMAP_compute(chain, opt, ws);
+  KNTfree_arc(chain);
+  return m;
+}
+
+/* Map cells stopped early: the same for any number of threads; with the
+ * exact rule every cell's type and whether it holds half, and so the core,
+ * tails and slipknot, are those of all closures. */
+TEST(ClosureStop, MapCellsKeepTheirDecisionOnAnyThreads) {
+  int f, l;
+  const curve_pts c = prot_open_knot(2, kProtTrefoil, 12, 12, 4, &f, &l);
+  const KNTMAP_map all = closed_map(c, KNTSP_ALL, 1);
+  for (int stop : {KNTSP_DECIDED, KNTSP_CONFIDENT}) {
+    const KNTMAP_map m1 = closed_map(c, stop, 1), m3 = closed_map(c, stop, 3);
+    ASSERT_EQ(m1.cells.size(), all.cells.size());
+    ASSERT_EQ(m3.cells.size(), all.cells.size());
+    int earlier = 0;
+    for (size_t i = 0; i < all.cells.size(); i++) {
+      EXPECT_EQ(m3.cells[i].id.k_id, m1.cells[i].id.k_id);
+      EXPECT_EQ(m3.cells[i].probability, m1.cells[i].probability);
+      earlier += m1.cells[i].probability != all.cells[i].probability;
+      if (stop != KNTSP_DECIDED) continue;
+      SCOPED_TRACE(std::to_string(all.cells[i].start) + ".." + std::to_string(all.cells[i].end));
+      EXPECT_EQ(m1.cells[i].id.k_id, all.cells[i].id.k_id);
+      EXPECT_EQ(m1.cells[i].probability >= KNTMAP_CORE_PROBABILITY,
+                all.cells[i].probability >= KNTMAP_CORE_PROBABILITY);
+    }
+    EXPECT_GT(earlier, 0) << stop << ": no cell stopped early";
+    const KNTMAP_summary &a = all.summary, &s = m1.summary;
+    EXPECT_EQ(std::vector<int>({s.whole.k_id, s.core_start, s.core_end, s.n_tail, s.c_tail}),
+              std::vector<int>({a.whole.k_id, a.core_start, a.core_end, a.n_tail, a.c_tail}));
+    if (stop == KNTSP_DECIDED)
+      EXPECT_EQ(std::vector<int>({s.slipknot, s.loop_start, s.loop_end, s.slip_start, s.slip_end}),
+                std::vector<int>({a.slipknot, a.loop_start, a.loop_end, a.slip_start, a.slip_end}));
+  }
 }
 
 TEST(SphereClosure, PointsLieOnTheSphereAndTheArcStaysOnIt) {

@@ -155,11 +155,58 @@ TEST_F(ClosuresRun, RingsAreTheirOwnClosure) {
 }
 
 TEST_F(ClosuresRun, RefusesAnythingButRandomN) {
-  for (const char *bad : {"random", "random:0", "random:x", "hull:3", "random:2000000"}) {
-    const run_result r = run_program("Torvex_linear", {"--closures", bad, "one.dat"}, dir);
+  for (const char *bad : {"random", "random:0", "random:x", "hull:3", "random:2000000",
+                          "random:10:soon", "random:10:", "random::decided"}) {
+    const run_result r = run_program("Torvex_linear", {"--closures", bad, "--map", "one.dat"}, dir);
     EXPECT_EQ(r.status, 1) << bad;
     EXPECT_NE(r.err.find("Option --closures takes random:N"), std::string::npos) << r.err;
   }
+  /* The early stop is for map cells: refused where there are none. */
+  const run_result lin =
+      run_program("Torvex_linear", {"--closures", "random:10:decided", "one.dat"}, dir);
+  EXPECT_EQ(lin.status, 1);
+  EXPECT_NE(lin.err.find("without --map use random:N"), std::string::npos) << lin.err;
+  const run_result id =
+      run_program("Torvex_identify", {"--closures", "random:10:confident", "one.dat"}, dir);
+  EXPECT_EQ(id.status, 1);
+  EXPECT_NE(id.err.find("the early stop is for the cells of --map"), std::string::npos) << id.err;
+}
+
+/* Columns 1 to 6 of a map file (configuration, ends, knot, determinants). */
+std::string map_types(const std::string &map) {
+  std::string out;
+  for (const std::string &l : run_lines(map)) {
+    size_t at = 0;
+    for (int tab = 0; tab < 6 && at != std::string::npos; tab++) at = l.find('\t', at + 1);
+    out += l.substr(0, at) + "\n";
+  }
+  return out;
+}
+
+/* Map cells that stop early: only the map's probabilities change (the
+ * exact rule keeps every type, the core and tails), the table and result
+ * files are those of all closures, and -j changes nothing. */
+TEST_F(ClosuresRun, MapCellsStopEarlyOnlyWhenAsked) {
+  auto run = [&](const std::string &closures, const char *j) {
+    std::vector<std::string> args = {"-r", "4",          "-b",     "--map", "--map-stride",
+                                     "3",  "--closures", closures, "-o",    "t.tsv"};
+    if (j[0]) args.insert(args.end(), {"-j", j});
+    args.push_back("two.dat");
+    const run_result r = run_program("Torvex_linear", args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::vector<std::string>{run_read(dir + "/t_map.tsv"), run_read(dir + "/t.tsv"),
+                                    run_strip_date(run_read(dir + "/BU_two.dat"))};
+  };
+  const std::vector<std::string> all = run("random:30", "");
+  const std::vector<std::string> decided = run("random:30:decided", "");
+  EXPECT_NE(decided[0], all[0]) << "no cell stopped early";
+  EXPECT_EQ(map_types(decided[0]), map_types(all[0]));
+  EXPECT_EQ(decided[1], all[1]);
+  EXPECT_EQ(decided[2], all[2]);
+  EXPECT_EQ(run("random:30:decided", "3")[0], decided[0]);
+  const std::vector<std::string> confident = run("random:30:confident", "");
+  EXPECT_EQ(confident[1], all[1]);
+  EXPECT_EQ(run("random:30:confident", "3")[0], confident[0]);
 }
 
 } // namespace

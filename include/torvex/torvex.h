@@ -64,6 +64,13 @@ enum class Naming { First, Simplest };
  * narrows the candidates to an exact type with its handedness. */
 enum class Invariant { None, Homfly };
 
+/* When a map cell may stop closing before Settings::closures (docs/closures.md):
+ * All never; Decided once its dominant type and whether that holds half of
+ * the closures are those all of them would give (exact); Confident sooner,
+ * once a test at about 95 % puts the leading share above or below one half.
+ * The cell's probability is then that of the closures made. */
+enum class ClosureStop { All, Decided, Confident };
+
 struct Settings {
   int seed = 1;                                /* -r */
   std::vector<Search> searches = {Search::BU}; /* run in the order BU, TD, UNS */
@@ -98,6 +105,7 @@ struct Settings {
    * independent of threads and order. A ring needs no closure: its type,
    * probability 1. 0: off (one closure, the results as without). */
   int closures = 0;
+  ClosureStop closure_stop = ClosureStop::All; /* of the map's cells */
 };
 
 /* A knot type. row: the table row (0 the unknot), -1 not in the table,

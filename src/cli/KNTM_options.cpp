@@ -13,6 +13,7 @@
 #include "KNT_closures.h"
 #include "KNT_identify.h"
 #include "KNT_lib.h"
+#include "KNT_randclose.h"
 #include "KNT_traj.h"
 #include "KNT_workers.h"
 #include "build_date.h"
@@ -159,7 +160,10 @@ const shared_row kShared[] = {
       "also close every open chain (and with --map every subchain) N times at random, two "
       "uniform points on a large sphere joined to its ends (docs/closures.md), and add the "
       "dominant type, its probability and every type's share to the -o table (columns "
-      "dominant probability closures, e.g. 3_1:0.68|UN:0.32). Rings: their own type, 1."},
+      "dominant probability closures, e.g. 3_1:0.68|UN:0.32). Rings: their own type, 1. "
+      "With --map, random:N:decided stops each cell once its dominant type and whether it "
+      "holds half are those all N would give, random:N:confident once a test at about 95% "
+      "says so; the cells' probabilities are then those of the closures made."},
      "also close every open chain (structures) N times at random, two uniform points on a "
      "large sphere joined to its ends (docs/closures.md): the lines and the -o table end in "
      "the dominant type, its probability and every type's share (3_1:0.68|UN:0.32). Rings: "
@@ -292,13 +296,23 @@ void settle_inputs(param_t *param, int argc, char **argv, int first, char *last_
   param->traj_mode = KNTM_reads_trajectories(param);
 }
 
-/* --closures random:N, N from 1 to a million; anything else ends the run. */
-int closures_of(const char *text) {
+/* --closures random:N[:decided|:confident], N from 1 to a million; the
+ * stop rule of the map's cells into *stop. Anything else ends the run. */
+int closures_of(const char *text, int *stop) {
   int n = 0;
-  if (strncmp(text, "random:", 7) != 0 || !KNTCLI_int(text + 7, &n) || n < 1 || n > 1000000) {
+  const bool random = strncmp(text, "random:", 7) == 0;
+  const char *number = random ? text + 7 : "";
+  const char *rule = strchr(number, ':');
+  const std::string count = rule ? std::string(number, rule) : std::string(number);
+  *stop = KNTSP_ALL;
+  if (rule && strcmp(rule, ":decided") == 0) *stop = KNTSP_DECIDED;
+  if (rule && strcmp(rule, ":confident") == 0) *stop = KNTSP_CONFIDENT;
+  if (!random || (rule && *stop == KNTSP_ALL) || !KNTCLI_int(count.c_str(), &n) || n < 1 ||
+      n > 1000000) {
     fprintf(stderr,
             "Option --closures takes random:N with N random closures from 1 to 1000000 "
-            "(random:100), not \"%s\".\n",
+            "(random:100), and with --map random:N:decided or random:N:confident for cells "
+            "that stop early, not \"%s\".\n",
             text);
     program_exit(1);
   }
@@ -510,7 +524,14 @@ bool KNTM_apply_shared_option(param_t *param, const KNTCLI_program *prog, KNTM_p
       param->invariant = 1;
       return true;
     case KNTM_OPT_CLOSURES:
-      param->closures = closures_of(text);
+      param->closures = closures_of(text, &param->closure_stop);
+      if (param->closure_stop != KNTSP_ALL && program == KNTM_IDENTIFY) {
+        fprintf(stderr,
+                "Option --closures %s: the early stop is for the cells of --map (Torvex_linear, "
+                "Torvex_ring); use random:N.\n",
+                text);
+        program_exit(1);
+      }
       return true;
     case KNTM_OPT_NAME:
       if (!KNTID_name_rule_from_text(text, &param->name_rule)) {
@@ -559,6 +580,7 @@ void set_default_behaviour(param_t *param) {
   param->map = 0;
   param->map_stride = 0;
   param->closures = 0;
+  param->closure_stop = KNTSP_ALL;
   param->closures_row = KNTRP_closures();
   param->map_name[0] = '\0';
   param->map_out = nullptr;
@@ -624,6 +646,12 @@ void read_command_line(param_t *param, int argc, char **argv) {
     param->fin = KNTCLI_open_input(param->filename);
   }
   KNTM_check_brackets(param);
+  if (param->closure_stop != KNTSP_ALL && !param->map) {
+    fprintf(stderr,
+            "Option --closures random:N:decided or :confident stops the cells of --map early; "
+            "without --map use random:N.\n");
+    program_exit(1);
+  }
   /* Named schemes replace the default set. */
   if (state.any_selected)
     for (int i = 0; i < KNTM_NSEARCH; i++) param->search_type[i] = state.selected[i];

@@ -125,6 +125,7 @@ struct param_t {
   /* --closures random:N: N random closures per configuration (0: off), and
    * what they gave for the configuration being processed. */
   int closures;
+  int closure_stop; /* :decided, :confident: KNTSP_stop of the map's cells */
   KNTRP_closures closures_row;
   /* Torvex_identify, which writes one line per configuration and no result
    * files: where the lines go (its standard output; in a worker process the

@@ -145,6 +145,9 @@ torvex::Settings KNTCF_settings(const param_t *param) {
   s.invariant = param->invariant ? torvex::Invariant::Homfly : torvex::Invariant::None;
   s.threads = param->threads;
   s.closures = param->closures;
+  s.closure_stop = param->closure_stop == KNTSP_DECIDED     ? torvex::ClosureStop::Decided
+                   : param->closure_stop == KNTSP_CONFIDENT ? torvex::ClosureStop::Confident
+                                                            : torvex::ClosureStop::All;
   /* With -j and --map the workers split each configuration's map. */
   if (param->map && param->workers > 1 && param->threads == 1) s.threads = param->workers;
   return s;

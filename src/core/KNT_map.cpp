@@ -31,12 +31,13 @@ struct typed {
 };
 
 /* Subchain i..j closed and identified as the searches do it; with
- * closures > 0 closed that many times at random, the dominant type. */
-typed subchain_typed(KNTarc *chain, int i, int j, KNT_ws *w, int closures) {
+ * closures > 0 closed that many times at random (or fewer, as stop
+ * allows), the dominant type. */
+typed subchain_typed(KNTarc *chain, int i, int j, KNT_ws *w, int closures, int stop = KNTSP_ALL) {
   if (bonds_of(chain->len, i, j) <= 3 || KNTLsubchain_is_flat(chain, i, j))
     return {KNTid_UNKNOT, 1.0f};
   if (closures > 0) {
-    const KNTSP_spectrum sp = KNTSP_closures(w, chain, i, j, closures);
+    const KNTSP_spectrum sp = KNTSP_closures(w, chain, i, j, closures, stop);
     return {KNTSP_dominant(sp), static_cast<float>(KNTSP_probability(sp))};
   }
   KNTarc loop = KNTCqhull_hybrid_close_subchain(w, chain, i, j);
@@ -69,14 +70,14 @@ void ends_of(const std::vector<int> &E, int ring, size_t a, std::vector<int> *ou
 }
 
 /* The cells of start index a, from w. */
-void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
+void fill_start(KNTarc *chain, const std::vector<int> &E, int map_seed, const KNTMAP_options &opt,
                 size_t a, const std::vector<size_t> &offset, typed *out, KNT_ws *w) {
   std::vector<int> ends;
-  ends_of(E, ring, a, &ends);
+  ends_of(E, opt.ring, a, &ends);
   for (size_t k = 0; k < ends.size(); ++k) {
     KNTWS_check(w);
     seed_stream(w, map_seed, chain->len, E[a], ends[k]);
-    out[offset[a] + k] = subchain_typed(chain, E[a], ends[k], w, closures);
+    out[offset[a] + k] = subchain_typed(chain, E[a], ends[k], w, opt.closures, opt.closure_stop);
   }
 }
 
@@ -84,16 +85,16 @@ void fill_start(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed
  * a workspace of its own (the caller's for the first) with the target of
  * w; every cell draws from its own stream, so the cells do not depend on
  * which thread filled them. */
-void fill_cells(KNTarc *chain, const std::vector<int> &E, int ring, int map_seed, int closures,
-                const std::vector<size_t> &offset, int nthreads, typed *cells, KNT_ws *w) {
-  if (E.size() < 2) nthreads = 1;
+void fill_cells(KNTarc *chain, const std::vector<int> &E, int map_seed, const KNTMAP_options &opt,
+                const std::vector<size_t> &offset, typed *cells, KNT_ws *w) {
+  const int nthreads = E.size() < 2 ? 1 : opt.threads;
   std::atomic<size_t> next{0};
   KNTP_run(nthreads, [&](int t) {
     KNTWS_ptr own(t == 0 ? nullptr : KNTWS_alloc_like(w));
     KNT_ws *tw = t == 0 ? w : own.get();
     if (t != 0) KNTID_set_target_knot(tw->id, w->id->target_knot);
     for (size_t a; (a = next.fetch_add(1)) < E.size();)
-      fill_start(chain, E, ring, map_seed, closures, a, offset, cells, tw);
+      fill_start(chain, E, map_seed, opt, a, offset, cells, tw);
   });
 }
 
@@ -350,8 +351,7 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
     ncells += ends.size();
   }
   std::vector<typed> cells(ncells);
-  fill_cells(chain.get(), m.ends, opt.ring, map_seed, opt.closures, offset, opt.threads,
-             cells.data(), w);
+  fill_cells(chain.get(), m.ends, map_seed, opt, offset, cells.data(), w);
 
   m.cells.reserve(ncells);
   for (size_t a = 0; a < m.ends.size(); ++a) {

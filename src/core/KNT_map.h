@@ -27,7 +27,9 @@
  * loop identified with the whole chain's knot as target, and the cell gets
  * the dominant type and its probability; the whole open chain is typed
  * the same way without a target. Closure k of subchain (i, j) draws from
- * the cell's own stream after closure k - 1.
+ * the cell's own stream after closure k - 1. With options.closure_stop a
+ * cell stops once the rule says (KNT_randclose): its probability is that of
+ * the closures it made, and stopping draws nothing any other cell uses.
  *
  * Core: on an open chain the shortest cell of the knotted block: the cells
  * of the whole chain's knot (with random closures: whose dominant type it
@@ -62,6 +64,9 @@ struct KNTMAP_options {
   /* > 0: every subchain (and the whole chain) closed this many times at
    * random (KNT_randclose), its type the dominant one; 0: the one closure. */
   int closures = 0;
+  /* KNTSP_stop of the cells' closures (the whole chain and the strided
+   * core's refinement make all of them). */
+  int closure_stop = 0;
 };
 
 struct KNTMAP_cell {

@@ -33,17 +33,44 @@ void add(KNTSP_spectrum *s, KNTid id) {
   s->shares.push_back({id, 1});
 }
 
+/* The two largest counts. */
+void leading(const KNTSP_spectrum &s, int *lead, int *second) {
+  *lead = *second = 0;
+  for (const KNTSP_share &x : s.shares)
+    if (x.count > *lead) {
+      *second = *lead;
+      *lead = x.count;
+    } else if (x.count > *second) {
+      *second = x.count;
+    }
+}
+
 } // namespace
 
-KNTSP_spectrum KNTSP_closures(KNT_ws *w, KNTarc *chain, int start, int end, int n) {
+bool KNTSP_may_stop(int stop, int n, int k, int lead, int second) {
+  if (k >= n) return true;
+  if (stop == KNTSP_ALL) return false;
+  /* The leader cannot be caught, and its holding half or not is settled. */
+  const long long left = n - k, L = lead;
+  if (L > second + left && (2 * L >= n || 2 * (L + left) < n)) return true;
+  if (stop != KNTSP_CONFIDENT || k < KNTSP_CONFIDENT_MIN) return false;
+  const long long gap = 2 * L - k;
+  return gap * gap > 4LL * k;
+}
+
+KNTSP_spectrum KNTSP_closures(KNT_ws *w, KNTarc *chain, int start, int end, int n, int stop) {
   KNTSP_spectrum s;
-  s.closures = n;
-  for (int k = 0; k < n; k++) {
+  for (int k = 1; k <= n; k++) {
     KNTWS_check(w);
     KNTarc loop = KNTCsphere_close_subchain(w, chain, start, end);
     const KNTid id = KNTID_identify_knot(&loop, w->id);
     KNTfree_arc(&loop);
     add(&s, id);
+    s.closures = k;
+    if (stop == KNTSP_ALL) continue;
+    int lead, second;
+    leading(s, &lead, &second);
+    if (KNTSP_may_stop(stop, n, k, lead, second)) break;
   }
   std::stable_sort(s.shares.begin(), s.shares.end(),
                    [](const KNTSP_share &a, const KNTSP_share &b) {

@@ -10,6 +10,15 @@
  * determinants). The spectrum counts the types; its first share is the
  * dominant type.
  *
+ * A stop rule may end the closing early, once what all n would say about
+ * the dominant type is settled (docs/closures.md); the spectrum is then
+ * that of the closures made (closures < n). KNTSP_DECIDED is exact: the
+ * dominant type, and whether it holds at least half of the closures, are
+ * those of all n. KNTSP_CONFIDENT stops sooner, on a test: after at least
+ * KNTSP_CONFIDENT_MIN closures, once the score (Wilson) interval of the
+ * leading share at z = 2 lies wholly above or wholly below 1/2, that is
+ * (2 L - k)^2 > 4 k for L of k closures (or as KNTSP_DECIDED).
+ *
  * Reproducibility: every draw comes from w->rng in order (four per closure
  * and those of the identification), so the caller who seeds it from a
  * stream of its own gets a spectrum that depends on the chain and that
@@ -36,12 +45,21 @@ struct KNTSP_share {
 /* Shares most frequent first; ties: table rows in table order, then the
  * types outside the table by their determinants, the unidentifiable last. */
 struct KNTSP_spectrum {
-  int closures = 0;
+  int closures = 0; /* made */
   std::vector<KNTSP_share> shares;
 };
 
-/* Sub-chain start..end (start < end, beads of chain) closed n >= 1 times. */
-KNTSP_spectrum KNTSP_closures(KNT_ws *w, KNTarc *chain, int start, int end, int n);
+/* When a sub-chain's closing may stop before n closures. */
+enum KNTSP_stop { KNTSP_ALL = 0, KNTSP_DECIDED = 1, KNTSP_CONFIDENT = 2 };
+#define KNTSP_CONFIDENT_MIN 10
+
+/* Sub-chain start..end (start < end, beads of chain) closed n >= 1 times,
+ * or fewer as stop allows. */
+KNTSP_spectrum KNTSP_closures(KNT_ws *w, KNTarc *chain, int start, int end, int n,
+                              int stop = KNTSP_ALL);
+/* May the closing stop after k of n closures whose two most frequent types
+ * have lead and second of them? */
+bool KNTSP_may_stop(int stop, int n, int k, int lead, int second);
 /* A closed chain: its one type, all of it. */
 KNTSP_spectrum KNTSP_single(KNTid id);
 /* The dominant type and its probability (KNTid_DEFAULT and 0 when empty). */

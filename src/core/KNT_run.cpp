@@ -240,7 +240,10 @@ KNTSP_spectrum random_closures(KNT_ws *w, const torvex::Settings &s, long long i
 void map_configuration(KNT_ws *w, const torvex::Settings &s, const KNTarc *chain, int ring,
                        KNTR_sink *sink) {
   if (!s.map) return;
-  const KNTMAP_options opt = {ring, s.map_stride, s.seed, s.threads, s.closures};
+  KNTMAP_options opt = {ring, s.map_stride, s.seed, KNTP_threads(s.threads), s.closures};
+  opt.closure_stop = s.closure_stop == torvex::ClosureStop::Decided     ? KNTSP_DECIDED
+                     : s.closure_stop == torvex::ClosureStop::Confident ? KNTSP_CONFIDENT
+                                                                        : KNTSP_ALL;
   sink->mapped(KNTMAP_compute(chain, opt, w));
 }
 
