@@ -238,7 +238,9 @@ TEST(KnotMapSlipknot, AKnottedLoopThatAnExtensionUndoes) {
     EXPECT_EQ(s.loop_end, c.loop_end);
     EXPECT_EQ(s.slip_start, c.slip_start);
     EXPECT_EQ(s.slip_end, c.slip_end);
-    if (c.slipknot) EXPECT_EQ(name_of(s.slip_knot), "3_1");
+    if (c.slipknot) {
+      EXPECT_EQ(name_of(s.slip_knot), "3_1");
+    }
   }
 }
 

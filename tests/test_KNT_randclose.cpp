@@ -275,9 +275,10 @@ TEST(ClosureStop, MapCellsKeepTheirDecisionOnAnyThreads) {
     const KNTMAP_summary &a = all.summary, &s = m1.summary;
     EXPECT_EQ(std::vector<int>({s.whole.k_id, s.core_start, s.core_end, s.n_tail, s.c_tail}),
               std::vector<int>({a.whole.k_id, a.core_start, a.core_end, a.n_tail, a.c_tail}));
-    if (stop == KNTSP_DECIDED)
+    if (stop == KNTSP_DECIDED) {
       EXPECT_EQ(std::vector<int>({s.slipknot, s.loop_start, s.loop_end, s.slip_start, s.slip_end}),
                 std::vector<int>({a.slipknot, a.loop_start, a.loop_end, a.slip_start, a.slip_end}));
+    }
   }
 }
 
