@@ -5,8 +5,9 @@ From a table (the -o output, or the DataFrame of torvex.analyze):
 positions() the knotted arc along the chain against frame (or timestep),
 lengths() the knotted lengths per knot type, types() the knot-type
 fractions; figures() all three (no lengths for a table without arcs).
-From a --map file (or its DataFrame): fingerprint() the knot of every
-subchain, start against end. Each returns matplotlib Figures; the script
+From a --map file (or its DataFrame, or torvex.map's): fingerprint() the
+knot of every subchain, start against end, in residues where the map names
+them. Each returns matplotlib Figures; the script
 saves them. Needs matplotlib (Debian's python3-matplotlib). This file
 imports nothing else of the package, so the script can load it from the
 source tree alone.
@@ -23,6 +24,7 @@ length picture.
 import csv
 import math
 import os
+import re
 import warnings
 import zlib
 
@@ -497,17 +499,67 @@ def types_figure(confs, order, col):
 
 # ---- the fingerprint of a knot map -----------------------------------------
 
-def read_map(source, configuration=None):
-    """(configuration, cells (start, end, knot)) of one configuration (the
-    first unless given) of a --map file, its DataFrame or its rows."""
+def read_map_labelled(source, configuration=None):
+    """(configuration, cells (start, end, knot), labels) of one configuration
+    (the first unless given) of a --map file, its DataFrame (torvex.map) or
+    its rows; labels maps a cell end's bead to its residue label ("52A")
+    where the map has start_res and end_res (structure input), else {}."""
     name = os.fspath(source) if isinstance(source, (str, os.PathLike)) else "the map"
     rows, _ = records_of(source, lambda path: read_rows(path, "map"))
     checked(rows, name, MAP_COLUMNS, "map")
     conf = str(configuration) if configuration is not None else rows[0]["configuration"]
-    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in rows if r["configuration"] == conf]
-    if not cells:
+    mine = [r for r in rows if r["configuration"] == conf]
+    if not mine:
         raise TableError("%s: no configuration %s in the map" % (name, conf))
+    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in mine]
+    labels = {}
+    for r in mine:
+        for bead, key in ((r["start"], "start_res"), (r["end"], "end_res")):
+            if r.get(key):
+                labels[int(bead)] = r[key]
+    return conf, cells, labels
+
+
+def read_map(source, configuration=None):
+    """(configuration, cells (start, end, knot)) of one configuration (the
+    first unless given) of a --map file, its DataFrame or its rows."""
+    conf, cells, _ = read_map_labelled(source, configuration)
     return conf, cells
+
+
+def residue_number(label):
+    """The sequence number of a residue label ("52A" -> 52), None if none."""
+    m = re.match(r"-?\d+", label)
+    return int(m.group(0)) if m else None
+
+
+def round_steps():
+    """1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, ..."""
+    scale = 1
+    while True:
+        yield from (scale, 2 * scale) + ((scale * 5 // 2,) if scale >= 10 else ()) + (5 * scale,)
+        scale *= 10
+
+
+def residue_ticks(ends, labels, most=8):
+    """Ticks of a residue axis: (bead, label) at the first end at or past
+    each multiple of a round step of residue numbers (round_steps), the
+    smallest step giving at most `most` ticks; the label as written,
+    insertion code and all. [] without labels."""
+    numbered = [(e, residue_number(labels[e]), labels[e]) for e in ends if e in labels]
+    numbered = [t for t in numbered if t[1] is not None]
+    if not numbered:
+        return []
+    lo = min(t[1] for t in numbered)
+    hi = max(t[1] for t in numbered)
+    step = next(k for k in round_steps() if hi // k - (-(-lo // k)) + 1 <= most)
+    ticks = []
+    mark = -(-lo // step) * step
+    for bead, number, label in numbered:
+        if number >= mark:
+            ticks.append((bead, label))
+            mark = (number // step + 1) * step
+    return ticks
 
 
 def fingerprint_core(cells):
@@ -528,9 +580,22 @@ def fingerprint_core(cells):
     return whole, core
 
 
-def fingerprint_figure(conf, cells):
+def residue_axes(ax, starts, ends, labels):
+    """Residue labels at readable steps on both axes (beads stay the
+    coordinates); False when the map has no labels."""
+    xt, yt = residue_ticks(starts, labels), residue_ticks(ends, labels)
+    if not xt or not yt:
+        return False
+    ax.set_xticks([b for b, _ in xt], [l for _, l in xt])
+    ax.set_yticks([b for b, _ in yt], [l for _, l in yt])
+    return True
+
+
+def fingerprint_figure(conf, cells, labels=None, core=None, chain=None):
     """Subchain start on the horizontal axis, end on the vertical one, one
-    colour per knot type (the unknot light grey), the core marked."""
+    colour per knot type (the unknot light grey), the core marked: `core`
+    (start, end) when given (the programs' summary), else fingerprint_core's.
+    labels ({bead: residue label}): axes and core in residues."""
     import numpy as np
 
     starts = sorted({c[0] for c in cells})
@@ -555,13 +620,21 @@ def fingerprint_figure(conf, cells):
               vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
               extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
                       ends[0] - step_e / 2, ends[-1] + step_e / 2))
-    whole, core = fingerprint_core(cells)
+    whole, shortest = fingerprint_core(cells)
+    core = core or shortest
+    labels = labels or {}
     if core:
         ax.plot([core[0]], [core[1]], marker="x", color="black", markersize=12, mew=2.5)
-        ax.annotate("core %d..%d" % (core[0], core[1]), (core[0], core[1]),
-                    textcoords="offset points", xytext=(8, -14))
-    ax.set_xlabel("subchain start (bead)")
-    ax.set_ylabel("subchain end (bead)")
+        text = "core %d..%d" % (core[0], core[1])
+        if core[0] in labels and core[1] in labels:
+            text = "core %s..%s (beads %d..%d)" % (labels[core[0]], labels[core[1]], core[0],
+                                                   core[1])
+        ax.annotate(text, (core[0], core[1]), textcoords="offset points", xytext=(8, -14))
+    unit = "bead"
+    if residue_axes(ax, starts, ends, labels):
+        unit = "residue" if chain is None else "residue of chain %s" % chain
+    ax.set_xlabel("subchain start (%s)" % unit)
+    ax.set_ylabel("subchain end (%s)" % unit)
     ax.set_title("knot fingerprint, configuration %s (whole chain: %s)" % (conf, whole))
     ax.legend(handles=[Patch(color=col[k], label=k) for k in order], loc="lower right",
               fontsize="small")
@@ -622,8 +695,19 @@ def types(table):
 
 def fingerprint(map_path_or_df, configuration=None):
     """The knot fingerprint of one configuration (the first unless given)
-    of a --map file or its DataFrame; a Figure."""
-    return fingerprint_figure(*read_map(map_path_or_df, configuration))
+    of a --map file, its DataFrame or the DataFrame of torvex.map; a Figure.
+    Axes in residues where the map names them (structure input: the file's
+    start_res and end_res; torvex.map of a ProteinChain), beads otherwise;
+    torvex.map's core (its attrs) is the one marked."""
+    conf, cells, labels = read_map_labelled(map_path_or_df, configuration)
+    attrs = getattr(map_path_or_df, "attrs", None) or {}
+    core = None
+    if attrs.get("core_start") is not None and attrs.get("core_end") is not None:
+        core = (int(attrs["core_start"]), int(attrs["core_end"]))
+        for bead, key in zip(core, ("core_start_res", "core_end_res")):
+            if attrs.get(key):  # a core moved off the grid names its own residues
+                labels.setdefault(bead, attrs[key])
+    return fingerprint_figure(conf, cells, labels, core, attrs.get("chain"))
 
 
 # ---- the linking pictures (Torvex_link's summary) --------------------------
