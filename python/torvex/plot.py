@@ -499,11 +499,13 @@ def types_figure(confs, order, col):
 
 # ---- the fingerprint of a knot map -----------------------------------------
 
-def read_map_labelled(source, configuration=None):
+def read_map_labelled(source, configuration=None, probabilities=False):
     """(configuration, cells (start, end, knot), labels) of one configuration
     (the first unless given) of a --map file, its DataFrame (torvex.map) or
     its rows; labels maps a cell end's bead to its residue label ("52A")
-    where the map has start_res and end_res (structure input), else {}."""
+    where the map has start_res and end_res (structure input), else {}.
+    probabilities: a fourth item, {(start, end): probability} of a map of
+    random closures (its probability column), else None."""
     name = os.fspath(source) if isinstance(source, (str, os.PathLike)) else "the map"
     rows, _ = records_of(source, lambda path: read_rows(path, "map"))
     checked(rows, name, MAP_COLUMNS, "map")
@@ -517,7 +519,12 @@ def read_map_labelled(source, configuration=None):
         for bead, key in ((r["start"], "start_res"), (r["end"], "end_res")):
             if r.get(key):
                 labels[int(bead)] = r[key]
-    return conf, cells, labels
+    if not probabilities:
+        return conf, cells, labels
+    held = None
+    if mine[0].get("probability", "") != "":
+        held = {(int(r["start"]), int(r["end"])): float(r["probability"]) for r in mine}
+    return conf, cells, labels, held
 
 
 def read_map(source, configuration=None):
@@ -562,21 +569,48 @@ def residue_ticks(ends, labels, most=8):
     return ticks
 
 
-def fingerprint_core(cells):
+def knotted_block(cells, whole, held=None):
+    """Open chains: the cells of the whole chain's knot (with random
+    closures, of probability 0.5 or more: held) connected to the longest of
+    them through cells one grid step apart, as the programs read the core
+    from the map; a knotted cell cut off by unknotted neighbours is not in
+    it."""
+    ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
+    at = {e: i for i, e in enumerate(ends)}
+    grid = {(at[s], at[e]): (s, e, k) for s, e, k in cells
+            if k == whole and (held is None or held.get((s, e), 1.0) >= 0.5)}
+    if not grid:
+        return []
+    seed = max(grid, key=lambda q: (grid[q][1] - grid[q][0], -q[0], -q[1]))
+    block, todo = {seed}, [seed]
+    while todo:
+        a, b = todo.pop()
+        for q in ((a - 1, b), (a + 1, b), (a, b - 1), (a, b + 1)):
+            if q in grid and q not in block:
+                block.add(q)
+                todo.append(q)
+    return [grid[q] for q in block]
+
+
+def fingerprint_core(cells, held=None):
     """The whole chain's knot (open chain: the cell from the first to the last
-    end; ring: the commonest knot of the longest arcs) and its shortest cell."""
+    end; ring: the commonest knot of the longest arcs) and its core: on an
+    open chain the shortest cell of the knotted block (knotted_block; held:
+    {(start, end): probability} of a map of random closures), on a ring the
+    shortest cell of the ring's knot; first by start among equals."""
     ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
     n = ends[-1] + 1
     ring = any(s > e for s, e, _ in cells)
     length = lambda c: c[1] - c[0] if c[1] > c[0] else c[1] + n - c[0]
     if not ring:
         whole = next((k for s, e, k in cells if s == ends[0] and e == ends[-1]), "UN")
+        knotted = knotted_block(cells, whole, held) if whole != "UN" else []
     else:
         longest = max(length(c) for c in cells)
         kinds = [k for *se, k in cells if length((se[0], se[1])) == longest]
         whole = max(sorted(set(kinds)), key=kinds.count)
-    knotted = [c for c in cells if c[2] == whole and whole != "UN"]
-    core = min(knotted, key=lambda c: (length(c), c[0])) if knotted else None
+        knotted = [c for c in cells if c[2] == whole and whole != "UN"]
+    core = min(knotted, key=lambda c: (length(c), c[0], c[1])) if knotted else None
     return whole, core
 
 
@@ -591,10 +625,11 @@ def residue_axes(ax, starts, ends, labels):
     return True
 
 
-def fingerprint_figure(conf, cells, labels=None, core=None, chain=None):
+def fingerprint_figure(conf, cells, labels=None, core=None, chain=None, held=None):
     """Subchain start on the horizontal axis, end on the vertical one, one
     colour per knot type (the unknot light grey), the core marked: `core`
-    (start, end) when given (the programs' summary), else fingerprint_core's.
+    (start, end) when given (the programs' summary), else fingerprint_core's
+    (held: the cells' probabilities over random closures, or None).
     labels ({bead: residue label}): axes and core in residues."""
     import numpy as np
 
@@ -620,7 +655,7 @@ def fingerprint_figure(conf, cells, labels=None, core=None, chain=None):
               vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
               extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
                       ends[0] - step_e / 2, ends[-1] + step_e / 2))
-    whole, shortest = fingerprint_core(cells)
+    whole, shortest = fingerprint_core(cells, held)
     core = core or shortest
     labels = labels or {}
     if core:
@@ -699,7 +734,7 @@ def fingerprint(map_path_or_df, configuration=None):
     Axes in residues where the map names them (structure input: the file's
     start_res and end_res; torvex.map of a ProteinChain), beads otherwise;
     torvex.map's core (its attrs) is the one marked."""
-    conf, cells, labels = read_map_labelled(map_path_or_df, configuration)
+    conf, cells, labels, held = read_map_labelled(map_path_or_df, configuration, True)
     attrs = getattr(map_path_or_df, "attrs", None) or {}
     core = None
     if attrs.get("core_start") is not None and attrs.get("core_end") is not None:
@@ -707,7 +742,7 @@ def fingerprint(map_path_or_df, configuration=None):
         for bead, key in zip(core, ("core_start_res", "core_end_res")):
             if attrs.get(key):  # a core moved off the grid names its own residues
                 labels.setdefault(bead, attrs[key])
-    return fingerprint_figure(conf, cells, labels, core, attrs.get("chain"))
+    return fingerprint_figure(conf, cells, labels, core, attrs.get("chain"), held)
 
 
 # ---- the linking pictures (Torvex_link's summary) --------------------------

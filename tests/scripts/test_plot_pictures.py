@@ -260,7 +260,7 @@ def check_fingerprint_residues(pk, src, bindir, d):
 
 
 def main():
-    src, bindir = sys.argv[1], sys.argv[2]
+    src, bindir = sys.argv[1], os.path.abspath(sys.argv[2])
     pk = load_plot(src)
     check_length_bins(pk)
     check_position_axis(pk)
