@@ -2,9 +2,10 @@
  *
  * What it offers: identification of a chain's knot (identify), the
  * locators' searches for the knotted arc of a ring or an open chain
- * (locate), the knot fingerprint of every subchain (map), the closure of an open chain into a ring (close, what Sealvo
- * writes), the self-contact check (contact) and look-ups in the table of
- * known knots (table_size, table_row, table_lookup). Every function runs
+ * (locate), the knot fingerprint of its subchains (map), the closure of an
+ * open chain into a ring (close, what Sealvo writes), the self-contact
+ * check (contact) and look-ups in the table of known knots (table_size,
+ * table_row, table_lookup). Every function runs
  * the same code as the programs: locate with seed S gives the arcs that
  * Torvex_ring (Torvex_linear for an open chain) writes for a file holding
  * only that chain, run with -r S and the same options; identify of a ring
