@@ -29,8 +29,13 @@ read by name, so tables with further columns draw the same.
 draws instead the knot fingerprint of one configuration (the first in MAP
 unless --configuration) from a --map file of the locators: PREFIX_fingerprint
 (PNG and SVG), subchain start on the horizontal axis, end on the vertical
-one, one colour per knot type (the unknot light grey), the knot core (the
-shortest subchain of the whole chain's knot) marked with a cross.
+one, one colour per knot type (the unknot light grey), the knot core (an
+open chain's: the shortest cell of the knotted block, as the programs read
+it on the grid; a ring's: the shortest cell of its knot) marked with a
+cross. A map of
+structure input (its start_res and end_res columns) has residue axes:
+ticks at round steps of residue numbers, insertion codes as written, and
+the core named by residue; other maps have bead axes.
        plot_knots.py --links SUMMARY [-o PREFIX]
 
 draws from a Torvex_link summary (--summary, or its standard output)

@@ -3,7 +3,9 @@
  * fingerprint columns of the table; and the message for a LAMMPS data file. */
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,66 @@ class KnotMapRun : public ::testing::Test {
   std::string dir;
   curve_pts knot;
 };
+
+/* Tab-separated fields (empty ones kept). */
+std::vector<std::string> fields_of(const std::string &line) {
+  std::vector<std::string> out;
+  size_t a = 0;
+  for (;;) {
+    const size_t t = line.find('\t', a);
+    out.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+    if (t == std::string::npos) return out;
+    a = t + 1;
+  }
+}
+
+/* The rows of a table file as column name -> field; every row as wide as
+ * the header. */
+std::vector<std::map<std::string, std::string>> table_of(const std::string &text) {
+  const std::vector<std::string> lines = run_lines(text);
+  std::vector<std::map<std::string, std::string>> rows;
+  if (lines.empty()) return rows;
+  const std::vector<std::string> head = fields_of(lines[0]);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = fields_of(lines[i]);
+    EXPECT_EQ(f.size(), head.size()) << lines[i];
+    std::map<std::string, std::string> row;
+    for (size_t k = 0; k < head.size() && k < f.size(); ++k) row[head[k]] = f[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/* Residue labels from `first` on, beads at + 1 and at + 2 sharing the number
+ * of bead `at` with insertion codes (52, 52A, 52B, 53 for first + at = 52). */
+std::vector<std::string> labels_with_insertions(size_t n, int first, size_t at) {
+  std::vector<std::string> out;
+  int number = first;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == at + 1 || i == at + 2)
+      out.push_back(std::to_string(number - 1) + (i == at + 1 ? "A" : "B"));
+    else
+      out.push_back(std::to_string(number++));
+  }
+  return out;
+}
+
+/* CA atoms of chain `chain` with the given residue labels (a number and an
+ * optional insertion code). */
+std::string pdb_with_labels(const curve_pts &c, char chain,
+                            const std::vector<std::string> &labels) {
+  std::string out;
+  char line[128];
+  for (size_t i = 0; i < c.size(); ++i) {
+    const std::string &l = labels[i];
+    const char icode = isdigit((unsigned char)l.back()) ? ' ' : l.back();
+    snprintf(line, sizeof line,
+             "ATOM  %5d  CA  ALA %c%4d%c   %8.3f%8.3f%8.3f  1.00 20.00           C\n", (int)i + 1,
+             chain, std::stoi(l), icode, c[i][0], c[i][1], c[i][2]);
+    out += line;
+  }
+  return out + "END\n";
+}
 
 /* The rows of a map file without their configuration column. */
 std::vector<std::string> rows_of(const std::string &text, const std::string &conf) {
@@ -117,6 +179,94 @@ TEST_F(KnotMapRun, StructureInputNamesTheCoreByResidues) {
       << r.err;
   // a structure that gave its chains is not reported as empty
   EXPECT_EQ(r.err.find("holds no configuration"), std::string::npos) << r.err;
+}
+
+/* The arc, the core and a slipknot's loops by residue, insertion codes
+ * kept, in the table and in the map file; rows of other input leave them
+ * empty. */
+TEST_F(KnotMapRun, ResiduesWithInsertionCodesInTableAndMap) {
+  int f, l;
+  const curve_pts slip = prot_slipknot(6, &f, &l);
+  /* insertions where the trefoil and the slipknot's loop begin */
+  const std::vector<std::string> knot_res = labels_with_insertions(knot.size(), 23, 29);
+  const std::vector<std::string> slip_res = labels_with_insertions(slip.size(), 1, f - 2);
+  EXPECT_EQ(knot_res[29] + knot_res[30] + knot_res[31] + knot_res[32], "5252A52B53");
+  run_write(dir + "/k.pdb", pdb_with_labels(knot, 'A', knot_res));
+  run_write(dir + "/s.pdb", pdb_with_labels(slip, 'B', slip_res));
+  const run_result r = run_program(
+      "Torvex_linear", {"-b", "-e", "-r", "4", "--map", "-o", "k.tsv", "k.pdb", "s.pdb", "one.dat"},
+      dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string table = run_read(dir + "/k.tsv");
+  const std::string tail =
+      "\tcore_start_res\tcore_end_res\tloop_start_res\tloop_end_res\tslip_start_res\tslip_end_res";
+  const std::string head = run_lines(table)[0];
+  ASSERT_GT(head.size(), tail.size());
+  EXPECT_EQ(head.substr(head.size() - tail.size()), tail); /* the old columns keep their places */
+  auto rows = table_of(table);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> *labels[] = {&knot_res, &slip_res, nullptr};
+  const char *bead_cols[] = {"core_start", "core_end",   "loop_start",
+                             "loop_end",   "slip_start", "slip_end"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    auto &row = rows[i];
+    auto label = [&](const std::string &col) {
+      return row[col].empty() || !labels[i] ? std::string() : labels[i]->at(std::stoi(row[col]));
+    };
+    for (const char *col : bead_cols) EXPECT_EQ(row[std::string(col) + "_res"], label(col)) << col;
+    EXPECT_EQ(row["start_res"], label("start"));
+    EXPECT_EQ(row["end_res"], label("end"));
+  }
+  EXPECT_EQ(rows[0]["knot"], "3_1");
+  EXPECT_EQ(rows[0]["start_res"], "52B"); /* the trefoil's first bead */
+  EXPECT_FALSE(rows[0]["core_start_res"].empty());
+  EXPECT_EQ(rows[1]["slipknot"], "3_1");
+  EXPECT_FALSE(rows[1]["loop_start_res"].empty());
+  EXPECT_FALSE(rows[1]["slip_end_res"].empty());
+  EXPECT_TRUE(rows[2]["core_start_res"].empty());
+  EXPECT_FALSE(rows[2]["core_start"].empty());
+  EXPECT_NE(
+      r.err.find("knotted loop " + rows[1]["loop_start"] + ".." + rows[1]["loop_end"] +
+                 " (residues " + rows[1]["loop_start_res"] + ".." + rows[1]["loop_end_res"] + ")"),
+      std::string::npos)
+      << r.err;
+  /* the map file: every cell's ends by residue, none for the .dat chain */
+  const auto cells = table_of(run_read(dir + "/k_map.tsv"));
+  ASSERT_FALSE(cells.empty());
+  std::map<std::string, size_t> seen;
+  for (const auto &c : cells) {
+    const std::vector<std::string> *lab = labels[std::stoi(c.at("configuration"))];
+    const std::string want_s = lab ? lab->at(std::stoi(c.at("start"))) : "";
+    const std::string want_e = lab ? lab->at(std::stoi(c.at("end"))) : "";
+    if (c.at("start_res") != want_s || c.at("end_res") != want_e) {
+      ADD_FAILURE() << c.at("configuration") << " " << c.at("start") << " " << c.at("end");
+      break;
+    }
+    seen[c.at("start_res")]++;
+  }
+  EXPECT_GT(seen["52A"], 0u);
+  EXPECT_GT(seen["52B"], 0u);
+}
+
+/* A configuration that is not mapped (it touches itself) keeps the table's
+ * fingerprint columns, empty. */
+TEST_F(KnotMapRun, UnmappedConfigurationKeepsTheColumns) {
+  std::string text;
+  curve_pts touching;
+  for (int i = 0; i < 10; ++i) touching.push_back({(double)i, 0.0, 0.0});
+  touching.push_back({5.0, 0.0, 0.0});
+  mgr_append_config(&text, touching, false);
+  mgr_append_config(&text, knot, false);
+  run_write(dir + "/t.dat", text);
+  const run_result r = run_program(
+      "Torvex_linear", {"-b", "--map", "--map-stride", "4", "-o", "t.tsv", "t.dat"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = table_of(run_read(dir + "/t.tsv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("knot"), "??");
+  EXPECT_EQ(rows[0].at("core_start"), "");
+  EXPECT_EQ(rows[1].at("knot"), "3_1");
+  EXPECT_NE(rows[1].at("core_start"), "");
 }
 
 TEST_F(KnotMapRun, MessagePassingProgramsRefuseTheMap) {

@@ -140,6 +140,97 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.options.empty() ? "" : "_refined") + (info.param.streams ? "_j" : "");
     });
 
+/* Tab-separated fields, empty ones kept. */
+std::vector<std::string> tab_fields(const std::string &line) {
+  std::vector<std::string> out;
+  size_t a = 0;
+  for (;;) {
+    const size_t t = line.find('\t', a);
+    out.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+    if (t == std::string::npos) return out;
+    a = t + 1;
+  }
+}
+
+std::string field_of(int v) { return v < 0 ? "" : std::to_string(v); }
+
+/* map() gives the map file's cells and the table's fingerprint columns of
+ * the program run with --map on the chain alone, for rings and open chains,
+ * with one closure and with random ones. */
+TEST(Api, MapIsTheProgramsMap) {
+  struct map_case {
+    const char *program, *file;
+    bool ring;
+    int closures;
+    size_t index; /* a knotted configuration of the file */
+  };
+  const std::string dir = run_temp_dir("apimap");
+  for (const map_case &mc : {map_case{"Torvex_linear", "chains.dat", false, 0, 0},
+                             map_case{"Torvex_linear", "chains.dat", false, 3, 0},
+                             map_case{"Torvex_ring", "rings.dat", true, 0, 1}}) {
+    const torvex::Chain c = read_chains(mc.file, mc.ring).at(mc.index);
+    FILE *fp = fopen((dir + "/one.dat").c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    fprintf(fp, "%d\n", c.beads() + (mc.ring ? 1 : 0));
+    for (int b = 0; b < c.beads() + (mc.ring ? 1 : 0); b++) {
+      const int j = b % c.beads();
+      fprintf(fp, "%.17g %.17g %.17g\n", c.xyz[3 * j], c.xyz[3 * j + 1], c.xyz[3 * j + 2]);
+    }
+    fclose(fp);
+    std::vector<std::string> args = {"-b", "-r", "5", "--map", "--map-stride", "8", "-o", "t.tsv"};
+    if (mc.closures)
+      args.insert(args.end(), {"--closures", "random:" + std::to_string(mc.closures)});
+    args.push_back("one.dat");
+    const run_result pr = run_program(mc.program, args, dir);
+    ASSERT_EQ(pr.status, 0) << pr.err;
+    torvex::Settings s;
+    s.seed = 5;
+    s.map_stride = 8;
+    s.closures = mc.closures;
+    s.threads = 3; /* the cells do not depend on it */
+    const torvex::Map m = torvex::map(c, s);
+    EXPECT_EQ(m.beads, c.beads());
+    EXPECT_EQ(m.ring, mc.ring);
+    EXPECT_EQ(m.stride, 8);
+    std::vector<std::string> lines = run_lines(run_read(dir + "/t_map.tsv"));
+    ASSERT_EQ(lines.size(), m.cells.size() + 1) << mc.file;
+    for (size_t i = 0; i < m.cells.size(); i++) {
+      const torvex::MapCell &x = m.cells[i];
+      const torvex::Knot &k = m.knots.at(x.knot);
+      std::string want = "0\t" + std::to_string(x.start) + "\t" + std::to_string(x.end) + "\t" +
+                         k.name + "\t" + std::to_string(k.adet1) + "\t" + std::to_string(k.adet2);
+      if (mc.closures) {
+        const std::vector<std::string> f = tab_fields(lines[i + 1]);
+        ASSERT_EQ(f.size(), 7u);
+        EXPECT_NEAR(std::stod(f[6]), x.probability, 1e-3);
+        lines[i + 1].resize(lines[i + 1].rfind('\t'));
+      }
+      ASSERT_EQ(lines[i + 1], want) << mc.file << " cell " << i;
+    }
+    const std::vector<std::string> head = tab_fields(run_lines(run_read(dir + "/t.tsv"))[0]);
+    const std::vector<std::string> row = tab_fields(run_lines(run_read(dir + "/t.tsv"))[1]);
+    auto col = [&](const char *name) {
+      for (size_t k = 0; k < head.size(); k++)
+        if (head[k] == name) return row.at(k);
+      return std::string("(no column)");
+    };
+    EXPECT_EQ(col("knot"), m.knot.name);
+    EXPECT_GE(m.core_start, 0);
+    EXPECT_EQ(col("core_start"), field_of(m.core_start));
+    EXPECT_EQ(col("core_end"), field_of(m.core_end));
+    EXPECT_EQ(col("core_length"), field_of(m.core_length));
+    EXPECT_EQ(col("depth"), field_of(m.depth));
+    EXPECT_EQ(col("slipknot"), m.slipknot ? m.slip_knot.name : "");
+    EXPECT_EQ(col("loop_start"), field_of(m.loop_start));
+    EXPECT_EQ(col("slip_end"), field_of(m.slip_end));
+    if (mc.closures) {
+      EXPECT_EQ(col("dominant"), m.dominant.name);
+      EXPECT_NEAR(std::stod(col("probability")), m.dominant.probability, 1e-3);
+    }
+  }
+  run_remove_dir(dir);
+}
+
 /* identify_many numbers its rings as Torvex_identify -j does. */
 /* A ring file of the chains, at full precision (a ring repeats bead 0). */
 std::string ring_file_text(const std::vector<torvex::Chain> &rings) {

@@ -130,6 +130,9 @@ TEST(ApiThreads, ACancelledWorkspaceStopsAndGoesOnAfterReset) {
   torvex::Workspace w;
   w.cancel();
   EXPECT_THROW(torvex::locate(ring, torvex::Settings(), w), torvex::Cancelled);
+  torvex::Settings mapped;
+  mapped.threads = 2;
+  EXPECT_THROW(torvex::map(ring, mapped, w), torvex::Cancelled);
   EXPECT_TRUE(w.cancelled());
   w.reset_cancel();
   EXPECT_EQ(torvex::locate(ring, torvex::Settings(), w).knot.name, "3_1");

@@ -2,9 +2,10 @@
  *
  * What it offers: identification of a chain's knot (identify), the
  * locators' searches for the knotted arc of a ring or an open chain
- * (locate), the closure of an open chain into a ring (close, what Sealvo
- * writes), the self-contact check (contact) and look-ups in the table of
- * known knots (table_size, table_row, table_lookup). Every function runs
+ * (locate), the knot fingerprint of its subchains (map), the closure of an
+ * open chain into a ring (close, what Sealvo writes), the self-contact
+ * check (contact) and look-ups in the table of known knots (table_size,
+ * table_row, table_lookup). Every function runs
  * the same code as the programs: locate with seed S gives the arcs that
  * Torvex_ring (Torvex_linear for an open chain) writes for a file holding
  * only that chain, run with -r S and the same options; identify of a ring
@@ -208,6 +209,40 @@ std::vector<Knot> identify_many(const double *xyz, int rings, int beads,
 /* Identification and the enabled searches (a ring or an open chain). */
 Result locate(const Chain &chain, const Settings &settings = Settings());
 Result locate(const Chain &chain, const Settings &settings, Workspace &workspace);
+
+/* The knot fingerprint of a chain (--map): the knot type of every subchain
+ * and what is read off it, as Torvex_linear (Torvex_ring for a ring) --map
+ * -r seed writes it for a file holding that chain. Uses settings.seed,
+ * map_stride, threads, closures, naming and max_crossings; the map's draws
+ * come from streams of the seed and the cell, so the result does not depend
+ * on threads. Bead numbers from 0; -1 where there is none. A chain whose
+ * knot is not identifiable (it touches itself) has no cells and its knot
+ * says why. Polls the workspace's cancellation per cell. */
+struct MapCell {
+  int start = -1, end = -1;
+  int knot = -1;            /* index into Map::knots */
+  double probability = 1.0; /* of the knot over the random closures; 1 with one closure */
+};
+struct Map {
+  int beads = 0;
+  bool ring = false;
+  int stride = 0;
+  int closures = 0;           /* random closures per cell; 0 one closure */
+  std::vector<int> ends;      /* the subchain ends, ascending */
+  std::vector<Knot> knots;    /* the cells' types, each once, in the order first met */
+  std::vector<MapCell> cells; /* by start, then end */
+  Knot whole;                 /* the whole chain's knot, as the map reads it */
+  int core_start = -1, core_end = -1, core_length = -1; /* the knot core; length in bonds */
+  int n_tail = -1, c_tail = -1, depth = -1;             /* open chains: beads around the core */
+  bool slipknot = false;              /* a subchain has another non-trivial knot */
+  Knot slip_knot;                     /* its knot */
+  int loop_start = -1, loop_end = -1; /* the knotted loop */
+  int slip_start = -1, slip_end = -1; /* the slip loop that undoes it */
+  Knot knot;                          /* the chain's identification, as locate's Result::knot */
+  Knot dominant;                      /* settings.closures > 0: as locate's Result::dominant */
+};
+Map map(const Chain &chain, const Settings &settings = Settings());
+Map map(const Chain &chain, const Settings &settings, Workspace &workspace);
 
 /* The rows the programs' -o table gives a result: an unknotted or not
  * identifiable chain one row without search; a knot one row per search and

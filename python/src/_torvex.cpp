@@ -393,6 +393,65 @@ PYBIND11_MODULE(_torvex, m) {
       py::arg("closure_budget"), py::arg("arc_streams") = false, py::arg("threads") = 1,
       py::arg("workspace") = nullptr, py::arg("invariant") = "", py::arg("closures") = 0);
 
+  py::class_<torvex::Map>(m, "Map",
+                          "map's result: the cells (cell_arrays()), their knots, the whole "
+                          "chain's knot and what the map reads off it (bead numbers, -1 none).")
+      .def_readonly("beads", &torvex::Map::beads)
+      .def_readonly("ring", &torvex::Map::ring)
+      .def_readonly("stride", &torvex::Map::stride)
+      .def_readonly("closures", &torvex::Map::closures)
+      .def_readonly("ends", &torvex::Map::ends)
+      .def_readonly("knots", &torvex::Map::knots)
+      .def_readonly("whole", &torvex::Map::whole)
+      .def_readonly("core_start", &torvex::Map::core_start)
+      .def_readonly("core_end", &torvex::Map::core_end)
+      .def_readonly("core_length", &torvex::Map::core_length)
+      .def_readonly("n_tail", &torvex::Map::n_tail)
+      .def_readonly("c_tail", &torvex::Map::c_tail)
+      .def_readonly("depth", &torvex::Map::depth)
+      .def_readonly("slipknot", &torvex::Map::slipknot)
+      .def_readonly("slip_knot", &torvex::Map::slip_knot)
+      .def_readonly("loop_start", &torvex::Map::loop_start)
+      .def_readonly("loop_end", &torvex::Map::loop_end)
+      .def_readonly("slip_start", &torvex::Map::slip_start)
+      .def_readonly("slip_end", &torvex::Map::slip_end)
+      .def_readonly("knot", &torvex::Map::knot)
+      .def_readonly("dominant", &torvex::Map::dominant)
+      .def(
+          "cell_arrays",
+          [](const torvex::Map &m) {
+            const py::ssize_t n = static_cast<py::ssize_t>(m.cells.size());
+            py::array_t<int> start(n), end(n), knot(n);
+            py::array_t<double> p(n);
+            for (py::ssize_t i = 0; i < n; i++) {
+              const torvex::MapCell &c = m.cells[i];
+              start.mutable_data()[i] = c.start;
+              end.mutable_data()[i] = c.end;
+              knot.mutable_data()[i] = c.knot;
+              p.mutable_data()[i] = c.probability;
+            }
+            return py::make_tuple(start, end, knot, p);
+          },
+          "(start, end, knot index into knots, probability) arrays, one entry per cell.");
+
+  m.def(
+      "map",
+      [](const array_f64 &xyz, bool ring, int seed, int stride, int threads, int closures,
+         int max_crossings, const std::string &naming, torvex::Workspace *ws) {
+        const torvex::Chain c = chain_of(xyz, ring);
+        torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
+        s.map_stride = stride;
+        s.threads = threads;
+        s.closures = closures;
+        torvex::Workspace &w = workspace_or_own(ws);
+        /* A map identifies every cell: long for any chain worth mapping. */
+        return interruptible(
+            w, [&] { return torvex::map(c, s, w); }, kInterruptibleBeads);
+      },
+      py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("stride"), py::arg("threads"),
+      py::arg("closures"), py::arg("max_crossings"), py::arg("naming"),
+      py::arg("workspace") = nullptr);
+
   m.def(
       "close",
       [](const array_f64 &xyz, int seed) {

@@ -12,6 +12,7 @@ code as the Torvex programs (same seed, same answer):
     chains = torvex.read_structure("1abc.cif")   # protein C-alpha chains (gemmi)
     torvex.plot.positions(df)                    # the pictures of plot_knots.py
     torvex.plot.fingerprint("knots_map.tsv")     # the knot map of a --map run
+    fp = torvex.map(chains[0], seed=5)           # the fingerprint as a DataFrame
     pairs = torvex.links(universe)               # linking numbers of every ring pair
 
 Errors in the input raise ValueError with the message the programs print.
@@ -25,11 +26,15 @@ from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
 from .view import View, view  # the knot view page (pure Python)
 from .links import gauss_linking, linking_number, links
+from .knotmap import knot_map
+
+#: torvex.map(xyz or ProteinChain, ...): the knot fingerprint (torvex.knotmap).
+map = knot_map  # noqa: A001 (the package's name for it, as the programs' --map)
 
 __all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "Workspace", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
            "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "links", "linking_number",
-           "gauss_linking", "View", "view", "plot"]
+           "gauss_linking", "View", "view", "map", "knot_map", "plot"]
 
 
 def __getattr__(name):

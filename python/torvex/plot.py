@@ -5,8 +5,9 @@ From a table (the -o output, or the DataFrame of torvex.analyze):
 positions() the knotted arc along the chain against frame (or timestep),
 lengths() the knotted lengths per knot type, types() the knot-type
 fractions; figures() all three (no lengths for a table without arcs).
-From a --map file (or its DataFrame): fingerprint() the knot of every
-subchain, start against end. Each returns matplotlib Figures; the script
+From a --map file (or its DataFrame, or torvex.map's): fingerprint() the
+knot of every subchain, start against end, in residues where the map names
+them. Each returns matplotlib Figures; the script
 saves them. Needs matplotlib (Debian's python3-matplotlib). This file
 imports nothing else of the package, so the script can load it from the
 source tree alone.
@@ -23,6 +24,7 @@ length picture.
 import csv
 import math
 import os
+import re
 import warnings
 import zlib
 
@@ -497,40 +499,138 @@ def types_figure(confs, order, col):
 
 # ---- the fingerprint of a knot map -----------------------------------------
 
-def read_map(source, configuration=None):
-    """(configuration, cells (start, end, knot)) of one configuration (the
-    first unless given) of a --map file, its DataFrame or its rows."""
+def read_map_labelled(source, configuration=None, probabilities=False):
+    """(configuration, cells (start, end, knot), labels) of one configuration
+    (the first unless given) of a --map file, its DataFrame (torvex.map) or
+    its rows; labels maps a cell end's bead to its residue label ("52A")
+    where the map has start_res and end_res (structure input), else {}.
+    probabilities: a fourth item, {(start, end): probability} of a map of
+    random closures (its probability column), else None."""
     name = os.fspath(source) if isinstance(source, (str, os.PathLike)) else "the map"
     rows, _ = records_of(source, lambda path: read_rows(path, "map"))
     checked(rows, name, MAP_COLUMNS, "map")
     conf = str(configuration) if configuration is not None else rows[0]["configuration"]
-    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in rows if r["configuration"] == conf]
-    if not cells:
+    mine = [r for r in rows if r["configuration"] == conf]
+    if not mine:
         raise TableError("%s: no configuration %s in the map" % (name, conf))
+    cells = [(int(r["start"]), int(r["end"]), r["knot"]) for r in mine]
+    labels = {}
+    for r in mine:
+        for bead, key in ((r["start"], "start_res"), (r["end"], "end_res")):
+            if r.get(key):
+                labels[int(bead)] = r[key]
+    if not probabilities:
+        return conf, cells, labels
+    held = None
+    if mine[0].get("probability", "") != "":
+        held = {(int(r["start"]), int(r["end"])): float(r["probability"]) for r in mine}
+    return conf, cells, labels, held
+
+
+def read_map(source, configuration=None):
+    """(configuration, cells (start, end, knot)) of one configuration (the
+    first unless given) of a --map file, its DataFrame or its rows."""
+    conf, cells, _ = read_map_labelled(source, configuration)
     return conf, cells
 
 
-def fingerprint_core(cells):
+def residue_number(label):
+    """The sequence number of a residue label ("52A" -> 52), None if none."""
+    m = re.match(r"-?\d+", label)
+    return int(m.group(0)) if m else None
+
+
+def round_steps():
+    """1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, ..."""
+    scale = 1
+    while True:
+        yield from (scale, 2 * scale) + ((scale * 5 // 2,) if scale >= 10 else ()) + (5 * scale,)
+        scale *= 10
+
+
+def residue_ticks(ends, labels, most=8):
+    """Ticks of a residue axis: (bead, label) at the first end at or past
+    each multiple of a round step of residue numbers (round_steps), the
+    smallest step giving at most `most` ticks; the label as written,
+    insertion code and all. [] without labels."""
+    numbered = [(e, residue_number(labels[e]), labels[e]) for e in ends if e in labels]
+    numbered = [t for t in numbered if t[1] is not None]
+    if not numbered:
+        return []
+    lo = min(t[1] for t in numbered)
+    hi = max(t[1] for t in numbered)
+    step = next(k for k in round_steps() if hi // k - (-(-lo // k)) + 1 <= most)
+    ticks = []
+    mark = -(-lo // step) * step
+    for bead, number, label in numbered:
+        if number >= mark:
+            ticks.append((bead, label))
+            mark = (number // step + 1) * step
+    return ticks
+
+
+def knotted_block(cells, whole, held=None):
+    """Open chains: the cells of the whole chain's knot (with random
+    closures, of probability 0.5 or more: held) connected to the longest of
+    them through cells one grid step apart, as the programs read the core
+    from the map; a knotted cell cut off by unknotted neighbours is not in
+    it."""
+    ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
+    at = {e: i for i, e in enumerate(ends)}
+    grid = {(at[s], at[e]): (s, e, k) for s, e, k in cells
+            if k == whole and (held is None or held.get((s, e), 1.0) >= 0.5)}
+    if not grid:
+        return []
+    seed = max(grid, key=lambda q: (grid[q][1] - grid[q][0], -q[0], -q[1]))
+    block, todo = {seed}, [seed]
+    while todo:
+        a, b = todo.pop()
+        for q in ((a - 1, b), (a + 1, b), (a, b - 1), (a, b + 1)):
+            if q in grid and q not in block:
+                block.add(q)
+                todo.append(q)
+    return [grid[q] for q in block]
+
+
+def fingerprint_core(cells, held=None):
     """The whole chain's knot (open chain: the cell from the first to the last
-    end; ring: the commonest knot of the longest arcs) and its shortest cell."""
+    end; ring: the commonest knot of the longest arcs) and its core: on an
+    open chain the shortest cell of the knotted block (knotted_block; held:
+    {(start, end): probability} of a map of random closures), on a ring the
+    shortest cell of the ring's knot; first by start among equals."""
     ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
     n = ends[-1] + 1
     ring = any(s > e for s, e, _ in cells)
     length = lambda c: c[1] - c[0] if c[1] > c[0] else c[1] + n - c[0]
     if not ring:
         whole = next((k for s, e, k in cells if s == ends[0] and e == ends[-1]), "UN")
+        knotted = knotted_block(cells, whole, held) if whole != "UN" else []
     else:
         longest = max(length(c) for c in cells)
         kinds = [k for *se, k in cells if length((se[0], se[1])) == longest]
         whole = max(sorted(set(kinds)), key=kinds.count)
-    knotted = [c for c in cells if c[2] == whole and whole != "UN"]
-    core = min(knotted, key=lambda c: (length(c), c[0])) if knotted else None
+        knotted = [c for c in cells if c[2] == whole and whole != "UN"]
+    core = min(knotted, key=lambda c: (length(c), c[0], c[1])) if knotted else None
     return whole, core
 
 
-def fingerprint_figure(conf, cells):
+def residue_axes(ax, starts, ends, labels):
+    """Residue labels at readable steps on both axes (beads stay the
+    coordinates); False when the map has no labels."""
+    xt, yt = residue_ticks(starts, labels), residue_ticks(ends, labels)
+    if not xt or not yt:
+        return False
+    ax.set_xticks([b for b, _ in xt], [l for _, l in xt])
+    ax.set_yticks([b for b, _ in yt], [l for _, l in yt])
+    return True
+
+
+def fingerprint_figure(conf, cells, labels=None, core=None, chain=None, held=None):
     """Subchain start on the horizontal axis, end on the vertical one, one
-    colour per knot type (the unknot light grey), the core marked."""
+    colour per knot type (the unknot light grey), the core marked: `core`
+    (start, end) when given (the programs' summary), else fingerprint_core's
+    (held: the cells' probabilities over random closures, or None).
+    labels ({bead: residue label}): axes and core in residues."""
     import numpy as np
 
     starts = sorted({c[0] for c in cells})
@@ -555,13 +655,21 @@ def fingerprint_figure(conf, cells):
               vmax=len(order) - 0.5, interpolation="nearest", aspect="auto",
               extent=(starts[0] - step_s / 2, starts[-1] + step_s / 2,
                       ends[0] - step_e / 2, ends[-1] + step_e / 2))
-    whole, core = fingerprint_core(cells)
+    whole, shortest = fingerprint_core(cells, held)
+    core = core or shortest
+    labels = labels or {}
     if core:
         ax.plot([core[0]], [core[1]], marker="x", color="black", markersize=12, mew=2.5)
-        ax.annotate("core %d..%d" % (core[0], core[1]), (core[0], core[1]),
-                    textcoords="offset points", xytext=(8, -14))
-    ax.set_xlabel("subchain start (bead)")
-    ax.set_ylabel("subchain end (bead)")
+        text = "core %d..%d" % (core[0], core[1])
+        if core[0] in labels and core[1] in labels:
+            text = "core %s..%s (beads %d..%d)" % (labels[core[0]], labels[core[1]], core[0],
+                                                   core[1])
+        ax.annotate(text, (core[0], core[1]), textcoords="offset points", xytext=(8, -14))
+    unit = "bead"
+    if residue_axes(ax, starts, ends, labels):
+        unit = "residue" if chain is None else "residue of chain %s" % chain
+    ax.set_xlabel("subchain start (%s)" % unit)
+    ax.set_ylabel("subchain end (%s)" % unit)
     ax.set_title("knot fingerprint, configuration %s (whole chain: %s)" % (conf, whole))
     ax.legend(handles=[Patch(color=col[k], label=k) for k in order], loc="lower right",
               fontsize="small")
@@ -622,8 +730,19 @@ def types(table):
 
 def fingerprint(map_path_or_df, configuration=None):
     """The knot fingerprint of one configuration (the first unless given)
-    of a --map file or its DataFrame; a Figure."""
-    return fingerprint_figure(*read_map(map_path_or_df, configuration))
+    of a --map file, its DataFrame or the DataFrame of torvex.map; a Figure.
+    Axes in residues where the map names them (structure input: the file's
+    start_res and end_res; torvex.map of a ProteinChain), beads otherwise;
+    torvex.map's core (its attrs) is the one marked."""
+    conf, cells, labels, held = read_map_labelled(map_path_or_df, configuration, True)
+    attrs = getattr(map_path_or_df, "attrs", None) or {}
+    core = None
+    if attrs.get("core_start") is not None and attrs.get("core_end") is not None:
+        core = (int(attrs["core_start"]), int(attrs["core_end"]))
+        for bead, key in zip(core, ("core_start_res", "core_end_res")):
+            if attrs.get(key):  # a core moved off the grid names its own residues
+                labels.setdefault(bead, attrs[key])
+    return fingerprint_figure(conf, cells, labels, core, attrs.get("chain"), held)
 
 
 # ---- the linking pictures (Torvex_link's summary) --------------------------

@@ -185,6 +185,60 @@ class value_sink : public KNTR_sink {
   Result *out_;
 };
 
+/* value_sink that keeps the chain's map as well. */
+class map_sink : public value_sink {
+ public:
+  map_sink(const Settings &s, bool ring, Result *out, Map *map)
+      : value_sink(s, ring, 0, out), rule_(name_rule(s.naming)), map_(map) {}
+  void mapped(const KNTMAP_map &m) override { fill_map(m); }
+
+ private:
+  int knot_index(KNTid id, std::vector<KNTid> *seen) {
+    for (size_t k = 0; k < seen->size(); k++) {
+      const KNTid &x = (*seen)[k];
+      if (x.k_id == id.k_id && x.Adets[0] == id.Adets[0] && x.Adets[1] == id.Adets[1])
+        return static_cast<int>(k);
+    }
+    seen->push_back(id);
+    map_->knots.push_back(to_knot(id, nullptr, rule_));
+    return static_cast<int>(seen->size() - 1);
+  }
+  void fill_map(const KNTMAP_map &m) {
+    Map &o = *map_;
+    o.beads = m.beads;
+    o.ring = m.ring != 0;
+    o.stride = m.stride;
+    o.closures = m.closures;
+    o.ends = m.ends;
+    std::vector<KNTid> seen;
+    o.cells.reserve(m.cells.size());
+    for (const KNTMAP_cell &c : m.cells) {
+      MapCell cell;
+      cell.start = c.start;
+      cell.end = c.end;
+      cell.knot = knot_index(c.id, &seen);
+      cell.probability = c.probability;
+      o.cells.push_back(cell);
+    }
+    const KNTMAP_summary &s = m.summary;
+    o.whole = to_knot(s.whole, nullptr, rule_);
+    o.core_start = s.core_start;
+    o.core_end = s.core_end;
+    o.core_length = s.core_length;
+    o.n_tail = s.n_tail;
+    o.c_tail = s.c_tail;
+    o.depth = s.depth;
+    o.slipknot = s.slipknot != 0;
+    if (o.slipknot) o.slip_knot = to_knot(s.slip_knot, nullptr, rule_);
+    o.loop_start = s.loop_start;
+    o.loop_end = s.loop_end;
+    o.slip_start = s.slip_start;
+    o.slip_end = s.slip_end;
+  }
+  int rule_;
+  Map *map_;
+};
+
 Knot identify_record(KNT_ws *ws, KNTarc *ring, const Settings &s, int seed) {
   KNTWS_seed(ws, seed);
   char reason[128];
@@ -234,6 +288,36 @@ Result locate(const Chain &chain, const Settings &settings, Workspace &workspace
 
 Result locate(const Chain &chain, const Settings &settings) {
   return locate(chain, settings, thread_workspace());
+}
+
+Map map(const Chain &chain, const Settings &settings, Workspace &workspace) {
+  check_chain(chain);
+  Settings s = settings; /* the map and the chain's knot, nothing else */
+  s.searches.clear();
+  s.map = true;
+  s.refine = false;
+  s.bracket_start = s.bracket_end = -1;
+  s.invariant = Invariant::None;
+  KNT_ws *ws = ready(workspace, s);
+  KNTarc_ptr rec = to_record(chain.xyz.data(), chain.beads(), chain.ring);
+  const KNTR_job job = {&s, 0, "", {false, 0, rec->len - 1}};
+  KNTWS_seed(ws, s.seed);
+  Result r;
+  Map out;
+  map_sink sink(s, chain.ring, &r, &out);
+  if (chain.ring)
+    KNTR_ring_compute(ws, job, rec.release(), &sink);
+  else
+    KNTR_linear_compute(ws, job, rec.release(), &sink);
+  out.beads = chain.beads();
+  out.ring = chain.ring;
+  out.knot = r.knot;
+  out.dominant = r.dominant;
+  return out;
+}
+
+Map map(const Chain &chain, const Settings &settings) {
+  return map(chain, settings, thread_workspace());
 }
 
 Knot identify(const Chain &chain, const Settings &settings, Workspace &workspace) {

@@ -27,7 +27,9 @@ void open_map_file(param_t *param) {
   }
   param->map_tally = new KNTMAP_tally;
   param->map_out = KNTOL_open_output(KNTW_output_name(param->map_name));
-  KNTMAP_write_header(param->map_out, param->closures > 0);
+  /* Structure runs name the cell ends' residues too (KNTM_report_open comes first). */
+  KNTMAP_write_header(param->map_out, param->closures > 0,
+                      param->report && param->report->structure_columns);
   check_written(param->map_out, param->map_name);
 }
 } // namespace

@@ -2,6 +2,8 @@
 #include "KNT_config.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "KNT_identify.h"
 #include "KNT_mapfile.h"
@@ -26,10 +28,20 @@ void fingerprint_of(const KNTMAP_summary &s, KNTRP_fingerprint *f) {
   f->slip_end = s.slip_end;
 }
 
+/* " (residues 52A..80)" on stderr for structure input. */
+void residues_of(const KNTRP_residues *res, int a, int b) {
+  if (res && a >= 0 && b >= 0 && a < (int)res->labels.size() && b < (int)res->labels.size())
+    fprintf(stderr, " (residues %s..%s)", res->labels[a].c_str(), res->labels[b].c_str());
+}
+
 /* --map: the chain's fingerprint into the map file, and what it says into
  * the configuration's table rows and onto stderr. */
 void write_map(param_t *param, const KNTMAP_map &m, bool ring) {
-  KNTMAP_write(param->map_out, param->counter, m);
+  const KNTRP_residues *res = param->report ? param->report->key.residues : nullptr;
+  const bool labelled = param->report && param->report->structure_columns;
+  const std::vector<std::string> none;
+  KNTMAP_write(param->map_out, param->counter, m,
+               labelled ? (res ? &res->labels : &none) : nullptr);
   check_written(param->map_out, param->map_name);
   KNTMAP_tally_add(param->map_tally, m);
   KNTRP_fingerprint *f = &param->fingerprint;
@@ -40,7 +52,6 @@ void write_map(param_t *param, const KNTMAP_map &m, bool ring) {
     fprintf(stderr, "no knot core");
   else
     fprintf(stderr, "core %d..%d (%d bonds)", f->core_start, f->core_end, f->core_length);
-  const KNTRP_residues *res = param->report ? param->report->key.residues : nullptr;
   if (res && f->core_start >= 0 && f->core_end < (int)res->labels.size())
     fprintf(stderr, ", residues %s..%s of chain %s", res->labels[f->core_start].c_str(),
             res->labels[f->core_end].c_str(), res->chain.c_str());
@@ -48,7 +59,11 @@ void write_map(param_t *param, const KNTMAP_map &m, bool ring) {
     fprintf(stderr, ", tails %d and %d, depth %d", f->n_tail, f->c_tail, f->depth);
   if (f->slipknot[0]) {
     fprintf(stderr, "; slipknot %s, knotted loop %d..%d", f->slipknot, f->loop_start, f->loop_end);
-    if (f->slip_start >= 0) fprintf(stderr, ", slip loop %d..%d", f->slip_start, f->slip_end);
+    residues_of(res, f->loop_start, f->loop_end);
+    if (f->slip_start >= 0) {
+      fprintf(stderr, ", slip loop %d..%d", f->slip_start, f->slip_end);
+      residues_of(res, f->slip_start, f->slip_end);
+    }
   }
   fprintf(stderr, "\n");
 }
@@ -118,6 +133,10 @@ void configuration(param_t *param, KNTarc *chain, bool ring) {
       &settings, param->counter, param->filename, {given, param->arc_start, param->arc_end}};
   file_sink sink(param, ring);
   KNTCF_closures_begin(param);
+  if (param->map && param->report) { /* the columns stay, empty, if the map is not made */
+    param->fingerprint = KNTRP_fingerprint();
+    param->report->key.map = &param->fingerprint;
+  }
   if (ring)
     KNTR_ring_compute(param->ws, job, chain, &sink);
   else

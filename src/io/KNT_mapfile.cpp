@@ -7,19 +7,24 @@
 #include "KNT_report.h"
 #include "KNT_randclose.h"
 
-void KNTMAP_write_header(FILE *out, int closures) {
-  fputs(closures ? "configuration\tstart\tend\tknot\tadet1\tadet2\tprobability\n"
-                 : "configuration\tstart\tend\tknot\tadet1\tadet2\n",
-        out);
+void KNTMAP_write_header(FILE *out, int closures, int residues) {
+  fputs("configuration\tstart\tend\tknot\tadet1\tadet2", out);
+  if (closures) fputs("\tprobability", out);
+  if (residues) fputs("\tstart_res\tend_res", out);
+  fputc('\n', out);
 }
 
-void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m) {
+void KNTMAP_write(FILE *out, long configuration, const KNTMAP_map &m,
+                  const std::vector<std::string> *labels) {
   char name[64];
+  const int n = labels ? (int)labels->size() : 0;
+  auto label = [&](int bead) { return bead < n ? (*labels)[bead].c_str() : ""; };
   for (const KNTMAP_cell &c : m.cells) {
     KNTID_get_rolfsen(name, sizeof name, c.id);
     fprintf(out, "%ld\t%d\t%d\t%s\t%d\t%d", configuration, c.start, c.end, name, c.id.Adets[0],
             c.id.Adets[1]);
     if (m.closures) fprintf(out, "\t%s", KNTSP_fraction_text(c.probability).c_str());
+    if (labels) fprintf(out, "\t%s\t%s", label(c.start), label(c.end));
     fputc('\n', out);
   }
 }

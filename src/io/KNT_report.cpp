@@ -87,6 +87,15 @@ void write_plddt(FILE *out, const KNTRP_key *key, KNTid id, int start, int end) 
   fprintf(out, "\t%s\t%s\t%s", chain.c_str(), core.c_str(), cls);
 }
 
+/* The fingerprint's beads as residue labels: core, knotted loop, slip loop. */
+void write_map_residues(FILE *out, const std::vector<std::string> &labels,
+                        const KNTRP_fingerprint &f) {
+  for (int v : {f.core_start, f.core_end, f.loop_start, f.loop_end, f.slip_start, f.slip_end}) {
+    fputc('\t', out);
+    if (v >= 0 && v < (int)labels.size()) fputs(labels[v].c_str(), out);
+  }
+}
+
 } // namespace
 
 const char *KNTRP_plddt_class(double core_mean) {
@@ -113,6 +122,9 @@ FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int clos
   if (residues && plddt) h += "\tplddt\tplddt_core\tplddt_class";
   if (closures) h += "\tdominant\tprobability\tclosures";
   if (exact) h += "\texact\tchirality";
+  if (residues && map)
+    h += "\tcore_start_res\tcore_end_res\tloop_start_res\tloop_end_res\tslip_start_res\t"
+         "slip_end_res";
   fputs((h + "\n").c_str(), out);
   check_written(out, filename);
   return out;
@@ -153,6 +165,7 @@ void KNTRP_table_row(FILE *out, const KNTRP_key *key, KNTid id, const char *sear
     fprintf(out, "\t%s\t%s\t%s", c->dominant.c_str(), c->probability.c_str(), c->spectrum.c_str());
   if (const KNTRP_exact *e = key->exact)
     fprintf(out, "\t%s\t%s", e->exact.c_str(), e->chirality.c_str());
+  if (key->residues && key->map) write_map_residues(out, key->residues->labels, *key->map);
   fputs("\n", out);
   check_written(out, "the table file (-o)"); /* rows already written survive an abort */
 }

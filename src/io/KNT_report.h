@@ -19,7 +19,8 @@
  *
  * Structure input adds chain, start_res, end_res, file, model, first_res
  * and last_res after length, --map the fingerprint columns after those
- * (KNTRP_table_open_columns).
+ * (KNTRP_table_open_columns), and both together the fingerprint's residue
+ * labels at the very end (KNTRP_table_open_all).
  *
  * Progress: one line redrawn in place ("\r", clear to end of line) with
  * configurations done, rate and time left from the bytes read; drawn only
@@ -59,12 +60,13 @@ const char *KNTRP_plddt_class(double core_mean);
 
 /* What the knot fingerprint (--map) says of a configuration: the knot core
  * (shortest subchain of the chain's knot), its tails and depth (open chains),
- * and a slipknot: its knot, knotted loop and slip loop. -1: none. */
+ * and a slipknot: its knot, knotted loop and slip loop. -1: none (the
+ * defaults: a configuration that was not mapped). */
 struct KNTRP_fingerprint {
-  int core_start, core_end, core_length;
-  int n_tail, c_tail, depth;
-  char slipknot[64]; /* knot name, empty when there is none */
-  int loop_start, loop_end, slip_start, slip_end;
+  int core_start = -1, core_end = -1, core_length = -1;
+  int n_tail = -1, c_tail = -1, depth = -1;
+  char slipknot[64] = ""; /* knot name, empty when there is none */
+  int loop_start = -1, loop_end = -1, slip_start = -1, slip_end = -1;
 };
 
 /* --invariant homfly: the exact type and handedness of the row's knot (the
@@ -110,7 +112,11 @@ FILE *KNTRP_table_open(const char *filename); /* writes the header */
 FILE *KNTRP_table_open_columns(const char *filename, int residues, int map, int closures = 0,
                                int plddt = 0);
 /* The same; with exact two more columns at the very end: exact chirality
- * (the key's KNTRP_exact; empty fields when the row has none). */
+ * (the key's KNTRP_exact; empty fields when the row has none); with
+ * residues and map six more after all of these: core_start_res core_end_res
+ * loop_start_res loop_end_res slip_start_res slip_end_res, the residue
+ * labels ("52A") of the fingerprint's beads (empty where the bead column is,
+ * and on rows of input other than structures). */
 FILE *KNTRP_table_open_all(const char *filename, int residues, int map, int closures, int plddt,
                            int exact);
 /* One row; search null or start < 0 leaves the arc columns empty. */

@@ -58,6 +58,14 @@ def main():
         # the core is the shortest trefoil cell: 2..9; the ring's the shortest 4_1 arc
         assert mod.fingerprint_core(mod.read_map(path, "0")[1]) == ("3_1", (2, 9, "3_1"))
         assert mod.fingerprint_core(mod.read_map(path, "1")[1]) == ("4_1", (0, 5, "4_1"))
+        # a trefoil cell cut off by unknotted neighbours (one closure's
+        # accident) is not the core, nor a block cell of a trefoil held by
+        # fewer than half of the random closures
+        cells = mod.read_map(path, "0")[1]
+        lone = [(s, e, "3_1" if (s, e) == (4, 7) else k) for s, e, k in cells]
+        assert mod.fingerprint_core(lone) == ("3_1", (2, 9, "3_1"))
+        held = {(s, e): 0.4 if (s, e) == (2, 9) else 0.9 for s, e, _ in cells}
+        assert mod.fingerprint_core(cells, held) == ("3_1", (1, 9, "3_1"))
         for conf, extra in (("0", []), ("1", ["--configuration", "1"])):
             out = subprocess.run([sys.executable, script, "--fingerprint", path,
                                   "-o", os.path.join(d, "c" + conf)] + extra,

@@ -2,8 +2,9 @@
 """What the table pictures of torvex.plot show, read back from the drawn
 figures: whole-number length bins and ticks, position axes that fit the
 frames, tie marks inside their panel and clear of the title, no length
-picture for a table without arcs, and type intervals equal to the ones the
-programs' summary prints for the same run.
+picture for a table without arcs, type intervals equal to the ones the
+programs' summary prints for the same run, and fingerprint axes in residues
+for a map of a structure.
 
 usage: test_plot_pictures.py SOURCE_DIR BIN_DIR"""
 import importlib.util
@@ -203,8 +204,63 @@ def check_type_intervals(pk, src, bindir, d):
         matplotlib.pyplot.close(fig)
 
 
+def chain_labels(n):
+    """Residue labels 1..49, 50A, 50B, 50C, 51, ...: a round number reached
+    only by inserted residues."""
+    labels = [str(i + 1) for i in range(49)] + ["50A", "50B", "50C"]
+    return labels + [str(51 + i) for i in range(n - len(labels))]
+
+
+def check_fingerprint_residues(pk, src, bindir, d):
+    # A knotted chain read from a PDB file with insertion codes: the map file
+    # names the cell ends' residues, and the picture's axes are residues at
+    # round steps, insertion codes shown, the core named by residue; the
+    # same chain as coordinates gives bead axes.
+    with open(os.path.join(src, "examples", "chains.dat")) as f:
+        n = int(f.readline())
+        xyz = [[float(v) for v in f.readline().split()] for _ in range(n)]
+    labels = chain_labels(n)
+    with open(os.path.join(d, "p.pdb"), "w") as f:
+        for i, (p, lab) in enumerate(zip(xyz, labels)):
+            code = lab[-1] if lab[-1].isalpha() else " "
+            f.write("ATOM  %5d  CA  ALA A%4d%s   %8.3f%8.3f%8.3f  1.00 20.00           C\n"
+                    % (i + 1, int(lab.rstrip("ABC")), code, *p))
+        f.write("END\n")
+    with open(os.path.join(d, "c.dat"), "w") as f:
+        f.write("%d\n" % n + "".join("%.3f %.3f %.3f\n" % tuple(p) for p in xyz))
+    for name in ("p.pdb", "c.dat"):
+        subprocess.run([os.path.join(bindir, "Torvex_linear"), "-b", "-q", "-r", "1", "--map",
+                        "--map-stride", "2", name], cwd=d, capture_output=True, check=True)
+    path = os.path.join(d, "MAP__p.tsv")
+    _, _, got = pk.read_map_labelled(path)
+    want = {b: labels[b] for b in list(range(0, n, 2)) + [n - 1]}
+    assert got == want, sorted(set(got.items()) ^ set(want.items()))[:5]
+    fig = pk.fingerprint(path)
+    fig.canvas.draw()
+    ax = fig.axes[0]
+    for axis, ticks in ((ax.xaxis, ax.get_xticks()), (ax.yaxis, ax.get_yticks())):
+        texts = [t.get_text() for t in axis.get_ticklabels()]
+        assert texts == [labels[int(b)] for b in ticks], (texts, ticks)
+        assert 3 <= len(texts) <= 8, texts
+    # steps of 25 residues (at stride 2 the first end past each); 50 is
+    # reached at an inserted residue
+    xt = [t.get_text() for t in ax.xaxis.get_ticklabels()]
+    assert xt[:3] == ["25", "50B", "75"], xt
+    assert ax.get_xlabel() == "subchain start (residue)", ax.get_xlabel()
+    note = [t.get_text() for t in ax.texts if t.get_text().startswith("core ")]
+    assert len(note) == 1 and "(beads " in note[0], note
+    first, last = note[0].split()[1].split("..")
+    assert first in labels and last in labels, note
+    matplotlib.pyplot.close(fig)
+    fig = pk.fingerprint(os.path.join(d, "MAP__c.tsv"))
+    ax = fig.axes[0]
+    assert ax.get_xlabel() == "subchain start (bead)", ax.get_xlabel()
+    assert not [t for t in ax.texts if "beads" in t.get_text()]
+    matplotlib.pyplot.close(fig)
+
+
 def main():
-    src, bindir = sys.argv[1], sys.argv[2]
+    src, bindir = sys.argv[1], os.path.abspath(sys.argv[2])
     pk = load_plot(src)
     check_length_bins(pk)
     check_position_axis(pk)
@@ -212,7 +268,10 @@ def main():
     check_no_length_picture(pk)
     with tempfile.TemporaryDirectory() as d:
         check_type_intervals(pk, src, bindir, d)
-    print("plot pictures: bins, axes, tie marks, skipped lengths and intervals checked")
+    with tempfile.TemporaryDirectory() as d:
+        check_fingerprint_residues(pk, src, bindir, d)
+    print("plot pictures: bins, axes, tie marks, skipped lengths, intervals and residue axes "
+          "checked")
 
 
 if __name__ == "__main__":
