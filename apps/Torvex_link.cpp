@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <new>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "KNT_main.h"
 #include "KNT_report.h"
 #include "KNT_traj.h"
+#include "KNT_workers.h"
 #include "build_date.h"
 #include "messages.h"
 
@@ -275,24 +277,39 @@ Output open_frame(const Frame &f) {
   return o;
 }
 
+Output process_frame(const Frame &f, const Args &a) {
+  return a.open ? open_frame(f) : ring_frame(f, a);
+}
+
 /* Frames one at a time from the reader: a frame is the chains of one frame
- * number, or --frame-size consecutive configurations of a coordinate file. */
+ * number, or --frame-size consecutive configurations of a coordinate file.
+ * The end of a dump, xyz or structure frame is seen when the next frame's
+ * first chain is read; the reader reads such a frame whole before it hands
+ * out its first chain, so a refusal there concerns the next frame: the one
+ * collected is handed out whole first and the refusal comes on the next
+ * call. */
 class FrameSource {
  public:
   FrameSource(KNTT_reader *r, const Args &a) : r_(r), a_(a) {}
   bool next(Frame *f) {
+    if (refusal_) std::rethrow_exception(refusal_);
     *f = Frame();
     f->index = count_;
     bool any = false;
+    const bool coords = a_.format == KNTT_COORDS;
     while (true) {
+      if (any && coords && a_.frame_size > 0 && (long)f->rings.size() == a_.frame_size) break;
       if (!have_) {
-        if (!KNTT_next(r_, &pending_)) break;
+        try {
+          if (!KNTT_next(r_, &pending_)) break;
+        } catch (const torvex::Error &) {
+          if (!any || coords) throw;
+          refusal_ = std::current_exception();
+          break;
+        }
         have_ = true;
       }
-      const bool coords = a_.format == KNTT_COORDS;
-      if (any && (coords ? (a_.frame_size > 0 && (long)f->rings.size() == a_.frame_size)
-                         : pending_.frame != f->frame))
-        break;
+      if (any && !coords && pending_.frame != f->frame) break;
       if (!any) start(f);
       take(f, coords);
       any = true;
@@ -338,6 +355,27 @@ class FrameSource {
   KNTT_conf pending_{};
   bool have_ = false;
   long count_ = 0;
+  std::exception_ptr refusal_;
+};
+
+/* The first kMax warning lines of a run on stderr, then a note. */
+class Warnings {
+ public:
+  void write(const std::string &lines) {
+    size_t from = 0;
+    while (from < lines.size()) {
+      const size_t end = lines.find('\n', from);
+      const std::string line = lines.substr(from, end == std::string::npos ? end : end + 1 - from);
+      from = end == std::string::npos ? lines.size() : end + 1;
+      if (count_ < kMax) fputs(line.c_str(), stderr);
+      if (count_ == kMax) fputs("Warning: further warnings not shown\n", stderr);
+      count_++;
+    }
+  }
+
+ private:
+  static const long kMax = 20;
+  long count_ = 0;
 };
 
 /* Frames processed on threads; results written in frame order. */
@@ -359,18 +397,23 @@ class Runner {
     }
     std::unique_lock<std::mutex> lock(m_);
     room_.wait(lock, [&] { return (long)queue_.size() + busy_ < 2L * a_.threads || error_; });
-    check_error();
+    if (error_) {
+      lock.unlock();
+      finish();
+    }
     queue_.push_back(std::move(f));
     ready_.notify_one();
     lock.unlock();
     flush();
   }
+  /* Every frame handed in is done and written, up to a failed one, whose
+   * error then ends the run (as the frame by frame run would end there). */
   void finish() {
     std::unique_lock<std::mutex> lock(m_);
-    room_.wait(lock, [&] { return (queue_.empty() && busy_ == 0) || error_; });
-    check_error();
+    room_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
     lock.unlock();
     flush();
+    check_error();
   }
   void stop() {
     {
@@ -383,7 +426,7 @@ class Runner {
   }
 
  private:
-  Output process(const Frame &f) { return a_.open ? open_frame(f) : ring_frame(f, a_); }
+  Output process(const Frame &f) { return process_frame(f, a_); }
   void work() {
     while (true) {
       std::unique_lock<std::mutex> lock(m_);
@@ -404,12 +447,14 @@ class Runner {
       }
       lock.lock();
       busy_--;
-      if (!err.empty() && error_msg_.empty()) error_msg_ = err, error_ = true;
+      if (!err.empty() && (!error_ || f.index < error_index_))
+        error_msg_ = err, error_index_ = f.index, error_ = true;
       results_[f.index] = std::move(o);
       room_.notify_all();
     }
   }
   void check_error() {
+    std::unique_lock<std::mutex> lock(m_);
     if (!error_) return;
     const std::string msg = error_msg_;
     failed(msg.c_str());
@@ -420,6 +465,7 @@ class Runner {
       Output o;
       {
         std::lock_guard<std::mutex> lock(m_);
+        if (error_ && next_ >= error_index_) return;
         auto it = results_.find(next_);
         if (it == results_.end()) return;
         o = std::move(it->second);
@@ -427,7 +473,7 @@ class Runner {
       }
       if (!o.warnings.empty()) {
         KNTRP_progress_clear(progress_);
-        warn(o.warnings);
+        warnings_.write(o.warnings);
       }
       if (table_) fputs(o.table.c_str(), table_);
       if (summary_) fputs(o.summary.c_str(), summary_);
@@ -435,20 +481,7 @@ class Runner {
       KNTRP_progress_update(progress_, next_, bytes_done_, bytes_total_);
     }
   }
-  /* The first kMaxWarnings warning lines of the run, then a note. */
-  void warn(const std::string &lines) {
-    size_t from = 0;
-    while (from < lines.size()) {
-      const size_t end = lines.find('\n', from);
-      const std::string line = lines.substr(from, end == std::string::npos ? end : end + 1 - from);
-      from = end == std::string::npos ? lines.size() : end + 1;
-      if (warnings_ < kMaxWarnings) fputs(line.c_str(), stderr);
-      if (warnings_ == kMaxWarnings) fputs("Warning: further warnings not shown\n", stderr);
-      warnings_++;
-    }
-  }
-  static const long kMaxWarnings = 20;
-  long warnings_ = 0;
+  Warnings warnings_;
   const Args &a_;
   FILE *table_, *summary_;
   KNTRP_progress *progress_;
@@ -457,16 +490,136 @@ class Runner {
   std::condition_variable ready_, room_;
   std::deque<Frame> queue_;
   std::map<long, Output> results_;
-  long busy_ = 0, next_ = 0;
+  long busy_ = 0, next_ = 0, error_index_ = 0;
   bool done_ = false, error_ = false;
   std::string error_msg_;
   double bytes_done_ = 0, bytes_total_ = 0;
 };
 
+/* ---------- frames on the ranks of a message-passing run ---------- */
+
+/* A frame as a record for a worker process: its fields bit for bit. */
+void put_text(std::string *rec, const void *p, size_t n) {
+  KNTW_put_int(rec, (long long)n);
+  rec->append(static_cast<const char *>(p), n);
+}
+
+const char *get_text(const std::string &rec, size_t *pos, size_t *n) {
+  const long long len = KNTW_get_int(rec, pos);
+  if (len < 0 || (unsigned long long)len > rec.size() - *pos) failed("workers: damaged record");
+  const char *p = rec.data() + *pos;
+  *pos += (size_t)len;
+  *n = (size_t)len;
+  return p;
+}
+
+std::string pack(const Frame &f) {
+  std::string rec;
+  for (long long v : {(long long)f.index, (long long)f.frame, f.timestep, (long long)f.has_timestep,
+                      (long long)f.rings.size()})
+    KNTW_put_int(&rec, v);
+  put_text(&rec, &f.box, sizeof f.box);
+  for (size_t r = 0; r < f.rings.size(); r++) {
+    put_text(&rec, f.rings[r].data(), f.rings[r].size() * sizeof(double));
+    put_text(&rec, f.ids[r].data(), f.ids[r].size());
+  }
+  return rec;
+}
+
+Frame unpack(const std::string &rec) {
+  Frame f;
+  size_t pos = 0, n = 0;
+  f.index = (long)KNTW_get_int(rec, &pos);
+  f.frame = (long)KNTW_get_int(rec, &pos);
+  f.timestep = KNTW_get_int(rec, &pos);
+  f.has_timestep = (int)KNTW_get_int(rec, &pos);
+  const long long rings = KNTW_get_int(rec, &pos);
+  const char *p = get_text(rec, &pos, &n);
+  if (rings < 0 || (unsigned long long)rings > rec.size() || n != sizeof f.box)
+    failed("workers: damaged record");
+  memcpy(&f.box, p, n);
+  for (long long r = 0; r < rings; r++) {
+    p = get_text(rec, &pos, &n);
+    if (n % (3 * sizeof(double)) != 0) failed("workers: damaged record");
+    f.rings.emplace_back(n / sizeof(double));
+    memcpy(f.rings.back().data(), p, n);
+    p = get_text(rec, &pos, &n);
+    f.ids.emplace_back(p, n);
+  }
+  return f;
+}
+
+/* Outputs of a frame on the ranks: table, summary, warnings (the warnings
+ * come back to this process, which caps them as a threaded run does). */
+struct RankRun {
+  const Args &a;
+  FrameSource source;
+  Warnings warnings;
+};
+
+bool read_for_ranks(void *ctx, long, std::string *rec) {
+  RankRun *r = static_cast<RankRun *>(ctx);
+  Frame f;
+  if (!r->source.next(&f)) return false;
+  *rec = pack(f);
+  return true;
+}
+
+void compute_for_ranks(void *ctx, long, const std::string &rec, FILE **outs) {
+  const Output o = process_frame(unpack(rec), static_cast<RankRun *>(ctx)->a);
+  fputs(o.table.c_str(), outs[0]);
+  fputs(o.summary.c_str(), outs[1]);
+  fputs(o.warnings.c_str(), outs[2]);
+}
+
+void consume_for_ranks(void *ctx, int k, const std::string &text) {
+  if (k == 2) static_cast<RankRun *>(ctx)->warnings.write(text);
+}
+
+/* Frames over the ranks (and a.threads worker processes on rank 0), written
+ * by rank 0 in frame order; the other ranks compute and return. */
+void run_on_ranks(const Args &a, KNTT_reader *reader, FILE *table, FILE *summary) {
+  RankRun r{a, FrameSource(reader, a), {}};
+  FILE *sinks[3] = {table, summary, nullptr};
+  const char *names[3] = {table == stdout ? "the standard output" : a.table.c_str(),
+                          summary == stdout ? "the standard output" : a.summary.c_str(), nullptr};
+  const KNTW_task task{&r,    read_for_ranks,    compute_for_ranks, 3,
+                       sinks, consume_for_ranks, a.prog->name,      names};
+  KNTW_run(&task, a.threads);
+}
+
 FILE *open_output(const std::string &name) {
-  FILE *fp = fopen(name.c_str(), "w");
+  FILE *fp = fopen(KNTW_output_name(name.c_str()), "w");
   if (!fp) output_open_failed(name.c_str(), errno);
   return fp;
+}
+
+/* Frames on this process's threads, with the progress line. */
+void run_on_threads(const Args &a, KNTT_reader *reader, FILE *table, FILE *summary) {
+  KNTRP_progress *progress = KNTRP_progress_alloc(!a.quiet && isatty(fileno(stderr)), stderr);
+  {
+    Runner runner(a, table, summary, progress);
+    FrameSource source(reader, a);
+    Frame f;
+    try {
+      while (source.next(&f))
+        runner.submit(std::move(f), KNTT_bytes_done(reader), KNTT_bytes_total(reader));
+      runner.finish();
+    } catch (...) {
+      /* A failure in reading: the frames before it are written first. */
+      try {
+        runner.finish();
+      } catch (...) {
+        runner.stop();
+        KNTRP_progress_free(progress);
+        throw;
+      }
+      runner.stop();
+      KNTRP_progress_free(progress);
+      throw;
+    }
+  }
+  KNTRP_progress_free(progress);
 }
 
 int run(int argc, char **argv) {
@@ -509,22 +662,11 @@ int run(int argc, char **argv) {
         "# frame\ttimestep\trings\ttested\tlinked_pairs\tlinked_rings\tclusters\tlargest\t"
         "degrees\n",
         summary);
-  KNTRP_progress *progress = KNTRP_progress_alloc(!a.quiet && isatty(fileno(stderr)), stderr);
-  {
-    Runner runner(a, table, summary, progress);
-    FrameSource source(reader, a);
-    Frame f;
-    try {
-      while (source.next(&f))
-        runner.submit(std::move(f), KNTT_bytes_done(reader), KNTT_bytes_total(reader));
-      runner.finish();
-    } catch (...) {
-      runner.stop();
-      KNTRP_progress_free(progress);
-      throw;
-    }
+  if (KNTW_get_cluster()) {
+    run_on_ranks(a, reader, table, summary);
+  } else {
+    run_on_threads(a, reader, table, summary);
   }
-  KNTRP_progress_free(progress);
   KNTT_free(reader);
   if (table && table != stdout) close_written(table, a.table.c_str());
   if (summary && summary != stdout) close_written(summary, a.summary.c_str());

@@ -1,7 +1,8 @@
 /* Torvex_link end to end: the pair table and the frame summary of small
  * dumps (an Olympic chain, a Hopf pair across the periodic boundary), xyz
  * and coordinate input with --box and --frame-size, Gaussian linking numbers
- * of structure chains, the same output for any -j, and its refusals. */
+ * of structure chains, the same output for any -j, a refused frame after
+ * every earlier one, and its refusals. */
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -214,6 +215,23 @@ TEST_F(LinkRun, GaussianLinkingNumbersOfStructureChains) {
   snprintf(expected, sizeof expected, "0\t\tA\tB\t%.6f",
            KNTLK_gauss({ta.data(), 36}, false, {tb.data(), 36}, false));
   EXPECT_EQ(lines[1], expected);
+}
+
+TEST_F(LinkRun, ARefusedFrameEndsTheRunAfterEveryEarlierFrame) {
+  /* Frames 0 and 1, a frame with a molecule of two beads, then more. */
+  run_write(dir + "/bad.dump",
+            dump_text(frames()) +
+                "ITEM: TIMESTEP\n9\nITEM: NUMBER OF ATOMS\n2\nITEM: BOX BOUNDS pp pp pp\n"
+                "0 40\n0 40\n0 40\nITEM: ATOMS id mol xu yu zu\n1 1 0 0 0\n2 1 1 0 0\n" +
+                dump_text(frames()));
+  for (const char *j : {"1", "3"}) {
+    const run_result r =
+        run_program("Torvex_link", {"-q", "-j", j, "-o", "p.tsv", "bad.dump"}, dir);
+    EXPECT_EQ(r.status, 1) << j;
+    EXPECT_EQ(run_lines(r.out).size(), 1u + 2) << j << ": " << r.out;
+    EXPECT_EQ(run_lines(run_read(dir + "/p.tsv")).size(), 1u + 3) << j;
+    EXPECT_NE(r.err.find("FAILED *** bad.dump: frame 2"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(LinkRun, RefusalsAndHelp) {
