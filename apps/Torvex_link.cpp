@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ enum {
   OPT_NO_TYPES,
   OPT_OPEN,
   OPT_BOX,
+  OPT_WITHIN,
   OPT_VERSION,
 };
 
@@ -65,6 +67,11 @@ const KNTCLI_option kOptions[] = {
      "linking numbers only: no link types (faster; a Whitehead link then goes unseen)."},
     {OPT_OPEN, "open", KNTCLI_FLAG, nullptr,
      "the chains are open: Gaussian linking numbers of every chain pair (as for pdb and cif)."},
+    {OPT_WITHIN, "within", KNTCLI_TEXT, "D",
+     "open chains: only the pairs whose chains come within D of each other (closest beads); "
+     "the others are neither computed nor listed (their |gln| is at most "
+     "L_a L_b / (4 pi (D - l)^2), L the chain lengths, l the longest bond). Default: every "
+     "pair."},
     {'j', nullptr, KNTCLI_RANGED, "threads",
      "threads over frames (0: one per available core; default 1); the output does not "
      "depend on it."},
@@ -89,7 +96,8 @@ void print_usage(FILE *out, const char *program) {
           "network of linked rings. In a dump's periodic box each pair is tested at its\n"
           "minimum image; rings wider than half the box are warned about. Pairs whose\n"
           "bounding boxes do not overlap are not tested. Protein structures (pdb, cif) and\n"
-          "--open give the Gaussian linking number of every pair of chains instead.\n"
+          "--open give the Gaussian linking number of every pair of chains instead (of\n"
+          "the pairs in reach of each other with --within).\n"
           "\n"
           "OUTPUT\n"
           " summary (standard output or --summary), one line per frame:\n"
@@ -114,6 +122,7 @@ struct Args {
   KNTT_format format = KNTT_COORDS;
   bool has_box = false;
   double box[3] = {0, 0, 0};
+  double within = 0; /* 0: every open chain pair */
   const KNTCLI_program *prog = nullptr;
 };
 
@@ -182,6 +191,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
         p = end + 1;
       }
       a->has_box = true;
+      break;
+    }
+    case OPT_WITHIN: {
+      char *end = nullptr;
+      a->within = strtod(text, &end);
+      if (end == text || *end != '\0' || !(a->within > 0) || !std::isfinite(a->within)) {
+        snprintf(msg, sizeof msg, "Option --within needs a positive distance, not \"%s\".", text);
+        refuse(a, msg);
+      }
       break;
     }
     default:
@@ -264,21 +282,19 @@ Output ring_frame(const Frame &f, const Args &a) {
   return o;
 }
 
-Output open_frame(const Frame &f) {
+Output open_frame(const Frame &f, const Args &a) {
   Output o;
-  const std::vector<KNTLK_polygon> p = polygons(f);
   const std::string h = head(f);
   char buf[64];
-  for (size_t i = 0; i < p.size(); i++)
-    for (size_t j = i + 1; j < p.size(); j++) {
-      snprintf(buf, sizeof buf, "%.6f", KNTLK_gauss(p[i], false, p[j], false));
-      o.table += h + "\t" + f.ids[i] + "\t" + f.ids[j] + "\t" + buf + "\n";
-    }
+  for (const KNTLK_gauss_pair &g : KNTLK_gauss_pairs(polygons(f), a.within)) {
+    snprintf(buf, sizeof buf, "%.6f", g.gln);
+    o.table += h + "\t" + f.ids[g.a] + "\t" + f.ids[g.b] + "\t" + buf + "\n";
+  }
   return o;
 }
 
 Output process_frame(const Frame &f, const Args &a) {
-  return a.open ? open_frame(f) : ring_frame(f, a);
+  return a.open ? open_frame(f, a) : ring_frame(f, a);
 }
 
 /* Frames one at a time from the reader: a frame is the chains of one frame
@@ -646,6 +662,8 @@ int run(int argc, char **argv) {
   KNTCLI_refuse_table_as_summary(a.table.c_str(), a.summary.c_str());
   if (!a.has_format) a.format = KNTT_detect(a.inputs[0]);
   if (a.format == KNTT_PDB || a.format == KNTT_CIF) a.open = true;
+  if (a.within > 0 && !a.open)
+    refuse(&a, "Option --within is for open chains (--open, pdb and cif input).");
   if (a.frame_size > 0 && a.format != KNTT_COORDS)
     refuse(&a, "Option --frame-size is for coordinate files; dumps and xyz files have frames.");
 

@@ -1,11 +1,13 @@
 /* Torvex_link end to end: the pair table and the frame summary of small
  * dumps (an Olympic chain, a Hopf pair across the periodic boundary), xyz
  * and coordinate input with --box and --frame-size, Gaussian linking numbers
- * of structure chains, the same output for any -j, a refused frame after
- * every earlier one, and its refusals. */
+ * of structure chains and of open chains within a distance, the same output
+ * for any -j, a refused frame after every earlier one, and its refusals. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -234,11 +236,51 @@ TEST_F(LinkRun, ARefusedFrameEndsTheRunAfterEveryEarlierFrame) {
   }
 }
 
+TEST_F(LinkRun, OpenChainsWithinADistanceAreRowsOfTheFullTable) {
+  /* 48 circles taken as open chains on a grid, neighbours about 0.5 apart. */
+  std::vector<Ring> chains;
+  for (int k = 0; k < 48; k++)
+    chains.push_back(
+        circle(5 + 6.5 * (k % 4), 5 + 6.5 * (k / 4 % 4), 5 + 6.5 * (k / 16), k % 3 == 0));
+  run_write(dir + "/grid.dump", dump_text({chains}, "ff ff ff"));
+  for (Ring &c : chains) /* as the dump holds them */
+    for (double &x : c) {
+      char num[32];
+      snprintf(num, sizeof num, "%.6f", x);
+      x = strtod(num, nullptr);
+    }
+  const run_result full = run_program("Torvex_link", {"-q", "--open", "grid.dump"}, dir);
+  ASSERT_EQ(full.status, 0) << full.err;
+  const std::vector<std::string> rows = run_lines(full.out);
+  ASSERT_EQ(rows.size(), 1u + 48 * 47 / 2);
+  for (const char *within : {"0.6", "1.5", "4", "1e6"}) {
+    const double d = strtod(within, nullptr);
+    std::vector<std::string> want = {rows[0]};
+    size_t row = 1;
+    for (int a = 0; a < 48; a++)
+      for (int b = a + 1; b < 48; b++, row++) {
+        double best = HUGE_VAL;
+        for (size_t i = 0; i < chains[a].size(); i += 3)
+          for (size_t j = 0; j < chains[b].size(); j += 3)
+            best = std::min(best, std::pow(chains[a][i] - chains[b][j], 2) +
+                                      std::pow(chains[a][i + 1] - chains[b][j + 1], 2) +
+                                      std::pow(chains[a][i + 2] - chains[b][j + 2], 2));
+        if (best <= d * d) want.push_back(rows[row]);
+      }
+    const run_result near =
+        run_program("Torvex_link", {"-q", "--open", "--within", within, "grid.dump"}, dir);
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(run_lines(near.out), want) << within;
+    EXPECT_GT(want.size(), 10u) << within;
+    EXPECT_TRUE(d > 10 || want.size() < rows.size() / 4) << within;
+  }
+}
+
 TEST_F(LinkRun, RefusalsAndHelp) {
   const run_result help = run_program("Torvex_link", {"-h"}, dir);
   EXPECT_EQ(help.status, 0);
   for (const char *opt : {"-o", "--links-all", "--summary", "-f", "-n", "--frame-size", "--box",
-                          "--no-types", "--open", "-j", "-q", "--version"})
+                          "--no-types", "--open", "--within", "-j", "-q", "--version"})
     EXPECT_NE(help.err.find(std::string("\t") + opt), std::string::npos) << opt;
   const run_result version = run_program("Torvex_link", {"--version"}, dir);
   EXPECT_EQ(version.status, 0);
@@ -256,6 +298,9 @@ TEST_F(LinkRun, RefusalsAndHelp) {
       {{"--frame-size", "2", "melt.dump"}, "Option --frame-size is for coordinate files"},
       {{"-f", "mol2", "melt.dump"}, "Unknown input format"},
       {{"-o", "melt.dump", "melt.dump"}, "is one of the input files"},
+      {{"--within", "2", "melt.dump"}, "Option --within is for open chains"},
+      {{"--open", "--within", "-1", "melt.dump"}, "Option --within needs a positive distance"},
+      {{"--open", "--within", "2x", "melt.dump"}, "Option --within needs a positive distance"},
       {{"--bogus", "melt.dump"}, "Unknown option"},
   };
   for (const Refusal &x : refusals) {
