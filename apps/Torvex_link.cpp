@@ -29,8 +29,6 @@
 
 namespace {
 
-const char *const kVersion = "1.5"; /* the suite's */
-
 enum {
   OPT_LINKS_ALL = 256,
   OPT_SUMMARY,
@@ -39,12 +37,11 @@ enum {
   OPT_OPEN,
   OPT_BOX,
   OPT_WITHIN,
-  OPT_VERSION,
 };
 
 const KNTCLI_option kOptions[] = {
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
-    {OPT_VERSION, "version", KNTCLI_FLAG, nullptr, "print the version and exit."},
+    KNTCLI_version_option(),
     {'o', nullptr, KNTCLI_PATH, "file",
      "write the table of pairs (tab-separated; header: frame timestep ring_a ring_b lk link), "
      "one row per linked pair."},
@@ -109,14 +106,14 @@ void print_usage(FILE *out, const char *program) {
           " open chains: frame timestep chain_a chain_b gln (standard output or -o)\n"
           "\n"
           "OPTIONS\n",
-          date, kVersion);
+          date, TORVEX_VERSION);
   KNTCLI_print_options(out, kOptions, kNopts);
 }
 
 struct Args {
   std::vector<char *> inputs;
   std::string table, summary;
-  bool links_all = false, types = true, open = false, quiet = false, version = false;
+  bool links_all = false, types = true, open = false, quiet = false;
   int threads = 1, chain_len = 0, frame_size = 0;
   int has_format = 0;
   KNTT_format format = KNTT_COORDS;
@@ -150,9 +147,6 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     case OPT_OPEN:
       a->open = true;
-      break;
-    case OPT_VERSION:
-      a->version = true;
       break;
     case 'q':
       a->quiet = true;
@@ -645,12 +639,6 @@ int run(int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   a.prog = &prog;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &a);
-  if (a.version) {
-    char date[32];
-    build_date_text(__DATE__, date, sizeof date);
-    printf("Torvex_link version %s (built %s)\n", kVersion, date);
-    return 0;
-  }
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
     program_exit(1);
