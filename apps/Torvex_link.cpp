@@ -1,6 +1,7 @@
 /* Torvex_link: linking numbers and link types of every pair of rings in each
  * frame of its input, the frames' linking networks, and Gaussian linking
- * numbers of open chains (protein structures). */
+ * numbers of open chains (protein structures); frames on threads, or on the
+ * ranks of a message-passing run (Torvex_link_mpi). */
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "KNT_cli.h"
@@ -522,6 +524,8 @@ const char *get_text(const std::string &rec, size_t *pos, size_t *n) {
   *n = (size_t)len;
   return p;
 }
+
+static_assert(std::is_trivially_copyable<KNTLK_box>::value, "a box goes as its bytes");
 
 std::string pack(const Frame &f) {
   std::string rec;
