@@ -7,13 +7,16 @@
 #
 # usage: bench/gauss_within.sh BIN_DIR OUT_DIR
 # Sizes: TORVEX_GLN_SIZES (default "100 200 400"), TORVEX_GLN_WITHIN
-# (default "1 2").
+# (default "1 2"); TORVEX_GLN_LARGE (default "1000 2000 4000") are timed
+# with the first D only.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="$1"
 out="$2"
 sizes="${TORVEX_GLN_SIZES:-100 200 400}"
 withins="${TORVEX_GLN_WITHIN:-1 2}"
+large="${TORVEX_GLN_LARGE:-1000 2000 4000}"
+near="${withins%% *}"
 mkdir -p "$out"
 py=/usr/bin/python3
 
@@ -62,5 +65,12 @@ for n in $sizes; do
     line="$line $(check "$f" "$out/open_$n.tsv" "$out/open_${n}_$d.tsv" "$d")"
   done
   echo "$line"
+done
+echo "# --within only (every pair would take too long): chains pairs_within seconds, D = $near"
+for n in $large; do
+  f="$out/open_$n.dump"
+  [ -s "$f" ] || "$py" "$here/make_link_melt.py" "$f" "$n" 100 --seed 5
+  s=$(seconds "$bin/Torvex_link" -q --open --within "$near" -o "$out/open_${n}_$near.tsv" "$f")
+  echo "$n $(($(wc -l <"$out/open_${n}_$near.tsv") - 1)) $s"
 done
 echo "# load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
