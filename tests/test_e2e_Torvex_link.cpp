@@ -13,6 +13,7 @@
 
 #include "KNT_link.h"
 #include "run.h"
+#include "workers_fixtures.h"
 
 namespace {
 
@@ -73,6 +74,21 @@ std::string xyz_text(const std::vector<std::vector<Ring>> &fs) {
         snprintf(line, sizeof line, "C %.6f %.6f %.6f\n", r[3 * b], r[3 * b + 1], r[3 * b + 2]);
         s += line;
       }
+  }
+  return s;
+}
+
+/* Rings as configurations of a coordinate file (the first bead repeated last). */
+std::string coords_text(const std::vector<Ring> &rings) {
+  std::string s;
+  for (const Ring &r : rings) {
+    s += std::to_string(r.size() / 3 + 1) + "\n";
+    for (size_t b = 0; b <= r.size() / 3; b++) {
+      const size_t k = b % (r.size() / 3);
+      char line[96];
+      snprintf(line, sizeof line, "%.6f %.6f %.6f\n", r[3 * k], r[3 * k + 1], r[3 * k + 2]);
+      s += line;
+    }
   }
   return s;
 }
@@ -160,18 +176,7 @@ TEST_F(LinkRun, XyzAndCoordinateInputWithBoxAndFrameSize) {
   EXPECT_EQ(run_lines(boxed.out)[2], "1\t\t3\t1\t1\t2\t1\t2\t0:1,1:2");
 
   /* Coordinate file: the four rings of frame 0 as configurations, two per frame. */
-  std::string coords;
-  const std::vector<std::vector<Ring>> fs = frames();
-  for (const Ring &r : fs[0]) {
-    coords += "41\n";
-    for (size_t b = 0; b <= r.size() / 3; b++) {
-      const size_t k = b % (r.size() / 3);
-      char line[96];
-      snprintf(line, sizeof line, "%.6f %.6f %.6f\n", r[3 * k], r[3 * k + 1], r[3 * k + 2]);
-      coords += line;
-    }
-  }
-  run_write(dir + "/rings.dat", coords);
+  run_write(dir + "/rings.dat", coords_text(frames()[0]));
   const run_result whole = run_program("Torvex_link", {"-q", "-o", "c.tsv", "rings.dat"}, dir);
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(run_lines(whole.out)[1], "0\t\t4\t2\t2\t3\t1\t3\t0:1,1:2,2:1");
@@ -233,6 +238,15 @@ TEST_F(LinkRun, ARefusedFrameEndsTheRunAfterEveryEarlierFrame) {
     EXPECT_EQ(run_lines(r.out).size(), 1u + 2) << j << ": " << r.out;
     EXPECT_EQ(run_lines(run_read(dir + "/p.tsv")).size(), 1u + 3) << j;
     EXPECT_NE(r.err.find("FAILED *** bad.dump: frame 2"), std::string::npos) << r.err;
+  }
+  /* Coordinate frames of K configurations: a refusal inside one leaves it out. */
+  run_write(dir + "/bad.dat", coords_text(frames()[0]) + kWkBadConfig + coords_text(frames()[0]));
+  for (const char *k : {"2", "3"}) {
+    const run_result r =
+        run_program("Torvex_link", {"-q", "-j", "2", "--frame-size", k, "bad.dat"}, dir);
+    EXPECT_EQ(r.status, 1) << k;
+    EXPECT_EQ(run_lines(r.out).size(), 1u + (k[0] == '2' ? 2 : 1)) << k << ": " << r.out;
+    EXPECT_NE(r.err.find("Jammed columns"), std::string::npos) << r.err;
   }
 }
 
