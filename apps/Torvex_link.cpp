@@ -1,19 +1,23 @@
 /* Torvex_link: linking numbers and link types of every pair of rings in each
  * frame of its input, the frames' linking networks, and Gaussian linking
- * numbers of open chains (protein structures). */
+ * numbers of open chains (protein structures); frames on threads, or on the
+ * ranks of a message-passing run (Torvex_link_mpi). */
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <map>
 #include <new>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "KNT_cli.h"
@@ -21,12 +25,11 @@
 #include "KNT_main.h"
 #include "KNT_report.h"
 #include "KNT_traj.h"
+#include "KNT_workers.h"
 #include "build_date.h"
 #include "messages.h"
 
 namespace {
-
-const char *const kVersion = "1.5"; /* the suite's */
 
 enum {
   OPT_LINKS_ALL = 256,
@@ -35,12 +38,12 @@ enum {
   OPT_NO_TYPES,
   OPT_OPEN,
   OPT_BOX,
-  OPT_VERSION,
+  OPT_WITHIN,
 };
 
 const KNTCLI_option kOptions[] = {
     {'h', nullptr, KNTCLI_FLAG, nullptr, "print this help and exit."},
-    {OPT_VERSION, "version", KNTCLI_FLAG, nullptr, "print the version and exit."},
+    KNTCLI_version_option(),
     {'o', nullptr, KNTCLI_PATH, "file",
      "write the table of pairs (tab-separated; header: frame timestep ring_a ring_b lk link), "
      "one row per linked pair."},
@@ -63,6 +66,11 @@ const KNTCLI_option kOptions[] = {
      "linking numbers only: no link types (faster; a Whitehead link then goes unseen)."},
     {OPT_OPEN, "open", KNTCLI_FLAG, nullptr,
      "the chains are open: Gaussian linking numbers of every chain pair (as for pdb and cif)."},
+    {OPT_WITHIN, "within", KNTCLI_TEXT, "D",
+     "open chains: only the pairs whose chains come within D of each other (closest beads); "
+     "the others are neither computed nor listed (their |gln| is at most "
+     "L_a L_b / (4 pi (D - l)^2), L the chain lengths, l the longest bond). Default: every "
+     "pair."},
     {'j', nullptr, KNTCLI_RANGED, "threads",
      "threads over frames (0: one per available core; default 1); the output does not "
      "depend on it."},
@@ -87,7 +95,8 @@ void print_usage(FILE *out, const char *program) {
           "network of linked rings. In a dump's periodic box each pair is tested at its\n"
           "minimum image; rings wider than half the box are warned about. Pairs whose\n"
           "bounding boxes do not overlap are not tested. Protein structures (pdb, cif) and\n"
-          "--open give the Gaussian linking number of every pair of chains instead.\n"
+          "--open give the Gaussian linking number of every pair of chains instead (of\n"
+          "the pairs in reach of each other with --within).\n"
           "\n"
           "OUTPUT\n"
           " summary (standard output or --summary), one line per frame:\n"
@@ -99,19 +108,20 @@ void print_usage(FILE *out, const char *program) {
           " open chains: frame timestep chain_a chain_b gln (standard output or -o)\n"
           "\n"
           "OPTIONS\n",
-          date, kVersion);
+          date, TORVEX_VERSION);
   KNTCLI_print_options(out, kOptions, kNopts);
 }
 
 struct Args {
   std::vector<char *> inputs;
   std::string table, summary;
-  bool links_all = false, types = true, open = false, quiet = false, version = false;
+  bool links_all = false, types = true, open = false, quiet = false;
   int threads = 1, chain_len = 0, frame_size = 0;
   int has_format = 0;
   KNTT_format format = KNTT_COORDS;
   bool has_box = false;
   double box[3] = {0, 0, 0};
+  double within = 0; /* 0: every open chain pair */
   const KNTCLI_program *prog = nullptr;
 };
 
@@ -139,9 +149,6 @@ void apply_option(void *ctx, int code, const char *text, int num) {
       break;
     case OPT_OPEN:
       a->open = true;
-      break;
-    case OPT_VERSION:
-      a->version = true;
       break;
     case 'q':
       a->quiet = true;
@@ -180,6 +187,15 @@ void apply_option(void *ctx, int code, const char *text, int num) {
         p = end + 1;
       }
       a->has_box = true;
+      break;
+    }
+    case OPT_WITHIN: {
+      char *end = nullptr;
+      a->within = strtod(text, &end);
+      if (end == text || *end != '\0' || !(a->within > 0) || !std::isfinite(a->within)) {
+        snprintf(msg, sizeof msg, "Option --within needs a positive distance, not \"%s\".", text);
+        refuse(a, msg);
+      }
       break;
     }
     default:
@@ -262,37 +278,50 @@ Output ring_frame(const Frame &f, const Args &a) {
   return o;
 }
 
-Output open_frame(const Frame &f) {
+Output open_frame(const Frame &f, const Args &a) {
   Output o;
-  const std::vector<KNTLK_polygon> p = polygons(f);
   const std::string h = head(f);
   char buf[64];
-  for (size_t i = 0; i < p.size(); i++)
-    for (size_t j = i + 1; j < p.size(); j++) {
-      snprintf(buf, sizeof buf, "%.6f", KNTLK_gauss(p[i], false, p[j], false));
-      o.table += h + "\t" + f.ids[i] + "\t" + f.ids[j] + "\t" + buf + "\n";
-    }
+  for (const KNTLK_gauss_pair &g : KNTLK_gauss_pairs(polygons(f), a.within)) {
+    snprintf(buf, sizeof buf, "%.6f", g.gln);
+    o.table += h + "\t" + f.ids[g.a] + "\t" + f.ids[g.b] + "\t" + buf + "\n";
+  }
   return o;
 }
 
+Output process_frame(const Frame &f, const Args &a) {
+  return a.open ? open_frame(f, a) : ring_frame(f, a);
+}
+
 /* Frames one at a time from the reader: a frame is the chains of one frame
- * number, or --frame-size consecutive configurations of a coordinate file. */
+ * number, or --frame-size consecutive configurations of a coordinate file.
+ * The end of a dump, xyz or structure frame is seen when the next frame's
+ * first chain is read; the reader reads such a frame whole before it hands
+ * out its first chain, so a refusal there concerns the next frame: the one
+ * collected is handed out whole first and the refusal comes on the next
+ * call. */
 class FrameSource {
  public:
   FrameSource(KNTT_reader *r, const Args &a) : r_(r), a_(a) {}
   bool next(Frame *f) {
+    if (refusal_) std::rethrow_exception(refusal_);
     *f = Frame();
     f->index = count_;
     bool any = false;
+    const bool coords = a_.format == KNTT_COORDS;
     while (true) {
+      if (any && coords && a_.frame_size > 0 && (long)f->rings.size() == a_.frame_size) break;
       if (!have_) {
-        if (!KNTT_next(r_, &pending_)) break;
+        try {
+          if (!KNTT_next(r_, &pending_)) break;
+        } catch (const torvex::Error &) {
+          if (!any || coords) throw;
+          refusal_ = std::current_exception();
+          break;
+        }
         have_ = true;
       }
-      const bool coords = a_.format == KNTT_COORDS;
-      if (any && (coords ? (a_.frame_size > 0 && (long)f->rings.size() == a_.frame_size)
-                         : pending_.frame != f->frame))
-        break;
+      if (any && !coords && pending_.frame != f->frame) break;
       if (!any) start(f);
       take(f, coords);
       any = true;
@@ -338,6 +367,27 @@ class FrameSource {
   KNTT_conf pending_{};
   bool have_ = false;
   long count_ = 0;
+  std::exception_ptr refusal_;
+};
+
+/* The first kMax warning lines of a run on stderr, then a note. */
+class Warnings {
+ public:
+  void write(const std::string &lines) {
+    size_t from = 0;
+    while (from < lines.size()) {
+      const size_t end = lines.find('\n', from);
+      const std::string line = lines.substr(from, end == std::string::npos ? end : end + 1 - from);
+      from = end == std::string::npos ? lines.size() : end + 1;
+      if (count_ < kMax) fputs(line.c_str(), stderr);
+      if (count_ == kMax) fputs("Warning: further warnings not shown\n", stderr);
+      count_++;
+    }
+  }
+
+ private:
+  static const long kMax = 20;
+  long count_ = 0;
 };
 
 /* Frames processed on threads; results written in frame order. */
@@ -359,18 +409,23 @@ class Runner {
     }
     std::unique_lock<std::mutex> lock(m_);
     room_.wait(lock, [&] { return (long)queue_.size() + busy_ < 2L * a_.threads || error_; });
-    check_error();
+    if (error_) {
+      lock.unlock();
+      finish();
+    }
     queue_.push_back(std::move(f));
     ready_.notify_one();
     lock.unlock();
     flush();
   }
+  /* Every frame handed in is done and written, up to a failed one, whose
+   * error then ends the run (as the frame by frame run would end there). */
   void finish() {
     std::unique_lock<std::mutex> lock(m_);
-    room_.wait(lock, [&] { return (queue_.empty() && busy_ == 0) || error_; });
-    check_error();
+    room_.wait(lock, [&] { return queue_.empty() && busy_ == 0; });
     lock.unlock();
     flush();
+    check_error();
   }
   void stop() {
     {
@@ -383,7 +438,7 @@ class Runner {
   }
 
  private:
-  Output process(const Frame &f) { return a_.open ? open_frame(f) : ring_frame(f, a_); }
+  Output process(const Frame &f) { return process_frame(f, a_); }
   void work() {
     while (true) {
       std::unique_lock<std::mutex> lock(m_);
@@ -404,12 +459,14 @@ class Runner {
       }
       lock.lock();
       busy_--;
-      if (!err.empty() && error_msg_.empty()) error_msg_ = err, error_ = true;
+      if (!err.empty() && (!error_ || f.index < error_index_))
+        error_msg_ = err, error_index_ = f.index, error_ = true;
       results_[f.index] = std::move(o);
       room_.notify_all();
     }
   }
   void check_error() {
+    std::unique_lock<std::mutex> lock(m_);
     if (!error_) return;
     const std::string msg = error_msg_;
     failed(msg.c_str());
@@ -420,6 +477,7 @@ class Runner {
       Output o;
       {
         std::lock_guard<std::mutex> lock(m_);
+        if (error_ && next_ >= error_index_) return;
         auto it = results_.find(next_);
         if (it == results_.end()) return;
         o = std::move(it->second);
@@ -427,7 +485,7 @@ class Runner {
       }
       if (!o.warnings.empty()) {
         KNTRP_progress_clear(progress_);
-        warn(o.warnings);
+        warnings_.write(o.warnings);
       }
       if (table_) fputs(o.table.c_str(), table_);
       if (summary_) fputs(o.summary.c_str(), summary_);
@@ -435,20 +493,7 @@ class Runner {
       KNTRP_progress_update(progress_, next_, bytes_done_, bytes_total_);
     }
   }
-  /* The first kMaxWarnings warning lines of the run, then a note. */
-  void warn(const std::string &lines) {
-    size_t from = 0;
-    while (from < lines.size()) {
-      const size_t end = lines.find('\n', from);
-      const std::string line = lines.substr(from, end == std::string::npos ? end : end + 1 - from);
-      from = end == std::string::npos ? lines.size() : end + 1;
-      if (warnings_ < kMaxWarnings) fputs(line.c_str(), stderr);
-      if (warnings_ == kMaxWarnings) fputs("Warning: further warnings not shown\n", stderr);
-      warnings_++;
-    }
-  }
-  static const long kMaxWarnings = 20;
-  long warnings_ = 0;
+  Warnings warnings_;
   const Args &a_;
   FILE *table_, *summary_;
   KNTRP_progress *progress_;
@@ -457,16 +502,138 @@ class Runner {
   std::condition_variable ready_, room_;
   std::deque<Frame> queue_;
   std::map<long, Output> results_;
-  long busy_ = 0, next_ = 0;
+  long busy_ = 0, next_ = 0, error_index_ = 0;
   bool done_ = false, error_ = false;
   std::string error_msg_;
   double bytes_done_ = 0, bytes_total_ = 0;
 };
 
+/* ---------- frames on the ranks of a message-passing run ---------- */
+
+/* A frame as a record for a worker process: its fields bit for bit. */
+void put_text(std::string *rec, const void *p, size_t n) {
+  KNTW_put_int(rec, (long long)n);
+  rec->append(static_cast<const char *>(p), n);
+}
+
+const char *get_text(const std::string &rec, size_t *pos, size_t *n) {
+  const long long len = KNTW_get_int(rec, pos);
+  if (len < 0 || (unsigned long long)len > rec.size() - *pos) failed("workers: damaged record");
+  const char *p = rec.data() + *pos;
+  *pos += (size_t)len;
+  *n = (size_t)len;
+  return p;
+}
+
+static_assert(std::is_trivially_copyable<KNTLK_box>::value, "a box goes as its bytes");
+
+std::string pack(const Frame &f) {
+  std::string rec;
+  for (long long v : {(long long)f.index, (long long)f.frame, f.timestep, (long long)f.has_timestep,
+                      (long long)f.rings.size()})
+    KNTW_put_int(&rec, v);
+  put_text(&rec, &f.box, sizeof f.box);
+  for (size_t r = 0; r < f.rings.size(); r++) {
+    put_text(&rec, f.rings[r].data(), f.rings[r].size() * sizeof(double));
+    put_text(&rec, f.ids[r].data(), f.ids[r].size());
+  }
+  return rec;
+}
+
+Frame unpack(const std::string &rec) {
+  Frame f;
+  size_t pos = 0, n = 0;
+  f.index = (long)KNTW_get_int(rec, &pos);
+  f.frame = (long)KNTW_get_int(rec, &pos);
+  f.timestep = KNTW_get_int(rec, &pos);
+  f.has_timestep = (int)KNTW_get_int(rec, &pos);
+  const long long rings = KNTW_get_int(rec, &pos);
+  const char *p = get_text(rec, &pos, &n);
+  if (rings < 0 || (unsigned long long)rings > rec.size() || n != sizeof f.box)
+    failed("workers: damaged record");
+  memcpy(&f.box, p, n);
+  for (long long r = 0; r < rings; r++) {
+    p = get_text(rec, &pos, &n);
+    if (n % (3 * sizeof(double)) != 0) failed("workers: damaged record");
+    f.rings.emplace_back(n / sizeof(double));
+    memcpy(f.rings.back().data(), p, n);
+    p = get_text(rec, &pos, &n);
+    f.ids.emplace_back(p, n);
+  }
+  return f;
+}
+
+/* Outputs of a frame on the ranks: table, summary, warnings (the warnings
+ * come back to this process, which caps them as a threaded run does). */
+struct RankRun {
+  const Args &a;
+  FrameSource source;
+  Warnings warnings;
+};
+
+bool read_for_ranks(void *ctx, long, std::string *rec) {
+  RankRun *r = static_cast<RankRun *>(ctx);
+  Frame f;
+  if (!r->source.next(&f)) return false;
+  *rec = pack(f);
+  return true;
+}
+
+void compute_for_ranks(void *ctx, long, const std::string &rec, FILE **outs) {
+  const Output o = process_frame(unpack(rec), static_cast<RankRun *>(ctx)->a);
+  fputs(o.table.c_str(), outs[0]);
+  fputs(o.summary.c_str(), outs[1]);
+  fputs(o.warnings.c_str(), outs[2]);
+}
+
+void consume_for_ranks(void *ctx, int k, const std::string &text) {
+  if (k == 2) static_cast<RankRun *>(ctx)->warnings.write(text);
+}
+
+/* Frames over the ranks (and a.threads worker processes on rank 0), written
+ * by rank 0 in frame order; the other ranks compute and return. */
+void run_on_ranks(const Args &a, KNTT_reader *reader, FILE *table, FILE *summary) {
+  RankRun r{a, FrameSource(reader, a), {}};
+  FILE *sinks[3] = {table, summary, nullptr};
+  const char *names[3] = {table == stdout ? "the standard output" : a.table.c_str(),
+                          summary == stdout ? "the standard output" : a.summary.c_str(), nullptr};
+  const KNTW_task task{&r,    read_for_ranks,    compute_for_ranks, 3,
+                       sinks, consume_for_ranks, a.prog->name,      names};
+  KNTW_run(&task, a.threads);
+}
+
 FILE *open_output(const std::string &name) {
-  FILE *fp = fopen(name.c_str(), "w");
+  FILE *fp = fopen(KNTW_output_name(name.c_str()), "w");
   if (!fp) output_open_failed(name.c_str(), errno);
   return fp;
+}
+
+/* Frames on this process's threads, with the progress line. */
+void run_on_threads(const Args &a, KNTT_reader *reader, FILE *table, FILE *summary) {
+  KNTRP_progress *progress = KNTRP_progress_alloc(!a.quiet && isatty(fileno(stderr)), stderr);
+  {
+    Runner runner(a, table, summary, progress);
+    FrameSource source(reader, a);
+    Frame f;
+    try {
+      while (source.next(&f))
+        runner.submit(std::move(f), KNTT_bytes_done(reader), KNTT_bytes_total(reader));
+      runner.finish();
+    } catch (...) {
+      /* A failure in reading: the frames before it are written first. */
+      try {
+        runner.finish();
+      } catch (...) {
+        runner.stop();
+        KNTRP_progress_free(progress);
+        throw;
+      }
+      runner.stop();
+      KNTRP_progress_free(progress);
+      throw;
+    }
+  }
+  KNTRP_progress_free(progress);
 }
 
 int run(int argc, char **argv) {
@@ -476,12 +643,6 @@ int run(int argc, char **argv) {
   KNTCLI_help_if_asked(&prog, argc, argv);
   a.prog = &prog;
   const int first = KNTCLI_parse(&prog, argc, argv, apply_option, &a);
-  if (a.version) {
-    char date[32];
-    build_date_text(__DATE__, date, sizeof date);
-    printf("Torvex_link version %s (built %s)\n", kVersion, date);
-    return 0;
-  }
   if (argc - first < 1) {
     print_usage(stderr, prog.name);
     program_exit(1);
@@ -493,6 +654,8 @@ int run(int argc, char **argv) {
   KNTCLI_refuse_table_as_summary(a.table.c_str(), a.summary.c_str());
   if (!a.has_format) a.format = KNTT_detect(a.inputs[0]);
   if (a.format == KNTT_PDB || a.format == KNTT_CIF) a.open = true;
+  if (a.within > 0 && !a.open)
+    refuse(&a, "Option --within is for open chains (--open, pdb and cif input).");
   if (a.frame_size > 0 && a.format != KNTT_COORDS)
     refuse(&a, "Option --frame-size is for coordinate files; dumps and xyz files have frames.");
 
@@ -509,22 +672,11 @@ int run(int argc, char **argv) {
         "# frame\ttimestep\trings\ttested\tlinked_pairs\tlinked_rings\tclusters\tlargest\t"
         "degrees\n",
         summary);
-  KNTRP_progress *progress = KNTRP_progress_alloc(!a.quiet && isatty(fileno(stderr)), stderr);
-  {
-    Runner runner(a, table, summary, progress);
-    FrameSource source(reader, a);
-    Frame f;
-    try {
-      while (source.next(&f))
-        runner.submit(std::move(f), KNTT_bytes_done(reader), KNTT_bytes_total(reader));
-      runner.finish();
-    } catch (...) {
-      runner.stop();
-      KNTRP_progress_free(progress);
-      throw;
-    }
+  if (KNTW_get_cluster()) {
+    run_on_ranks(a, reader, table, summary);
+  } else {
+    run_on_threads(a, reader, table, summary);
   }
-  KNTRP_progress_free(progress);
   KNTT_free(reader);
   if (table && table != stdout) close_written(table, a.table.c_str());
   if (summary && summary != stdout) close_written(summary, a.summary.c_str());

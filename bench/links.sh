@@ -3,9 +3,10 @@
 # beads at bead density 0.85 in a periodic box, overlapping freely): wall
 # seconds of one frame on one core for a series of ring counts, with and
 # without link types, the fitted growth exponent, and a 100-frame trajectory
-# of 1,000 rings with -j 1 against -j 8 (output files compared byte for
-# byte). Reading the dump is part of every time; the reader's own time is
-# shown too.
+# of 1,000 rings with -j 1 against -j 8, and against 8 ranks of
+# Torvex_link_mpi when it is built (output files compared byte for byte).
+# Reading the dump is part of every time; the reader's own time is shown
+# too.
 #
 # usage: bench/links.sh BIN_DIR OUT_DIR
 # Sizes: TORVEX_LINK_SIZES (default "1000 2000 4000 10000"), TORVEX_LINK_FRAMES
@@ -56,4 +57,14 @@ same=different
 cmp -s "$out/traj_j1.tsv" "$out/traj_j$jobs.tsv" && cmp -s "$out/traj_j1.txt" "$out/traj_j$jobs.txt" && same=identical
 echo "# trajectory: $frames frames of 1000 rings: -j 1 ${s1} s, -j $jobs ${sj} s," \
   "speed-up $("$py" -c "print('%.1f' % ($s1 / $sj))"), output $same"
+if [ -x "$bin/Torvex_link_mpi" ] && command -v mpirun >/dev/null; then
+  # As root OpenMPI wants these; --oversubscribe: ranks may outnumber free cores.
+  export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+  sm=$(seconds mpirun -np "$jobs" --oversubscribe "$bin/Torvex_link_mpi" -q -o "$out/traj_mpi.tsv" \
+    --summary "$out/traj_mpi.txt" "$t")
+  same=different
+  cmp -s "$out/traj_j1.tsv" "$out/traj_mpi.tsv" && cmp -s "$out/traj_j1.txt" "$out/traj_mpi.txt" && same=identical
+  echo "# the same on $jobs MPI ranks: ${sm} s, speed-up $("$py" -c "print('%.1f' % ($s1 / $sm))")," \
+    "output $same"
+fi
 echo "# load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"

@@ -491,6 +491,65 @@ TEST(KNTLinkFrames, RandomMeltMatchesEveryPairByTheGaussSum) {
   EXPECT_EQ(from_frame, by_gauss);
 }
 
+TEST(KNTLinkGauss, PairsInReachAreThoseOfEveryPairThatComeClose) {
+  /* 90 open walks of 30 beads spread over a cube, some near each other. */
+  std::mt19937 g(11);
+  std::uniform_real_distribution<double> where(0, 24);
+  std::vector<Ring> chains;
+  for (int r = 0; r < 90; r++) {
+    const double c[3] = {where(g), where(g), where(g)};
+    chains.push_back(random_ring(g, 30, c));
+  }
+  const std::vector<KNTLK_gauss_pair> every = KNTLK_gauss_pairs(polys(chains), 0);
+  ASSERT_EQ(every.size(), 90u * 89 / 2);
+  for (size_t k = 0; k < every.size(); k += 97) {
+    const KNTLK_gauss_pair &p = every[k];
+    EXPECT_EQ(p.gln, KNTLK_gauss(poly(chains[p.a]), false, poly(chains[p.b]), false));
+    EXPECT_NEAR(p.gln, gauss_sum(chains[p.a], false, chains[p.b], false), 1e-9);
+  }
+  auto closest2 = [](const Ring &a, const Ring &b) {
+    double best = HUGE_VAL;
+    for (size_t i = 0; i < a.size(); i += 3)
+      for (size_t j = 0; j < b.size(); j += 3) {
+        const double dx = a[i] - b[j], dy = a[i + 1] - b[j + 1], dz = a[i + 2] - b[j + 2];
+        best = std::min(best, dx * dx + dy * dy + dz * dz);
+      }
+    return best;
+  };
+  auto length = [](const Ring &r, double *longest) {
+    double s = 0;
+    for (size_t i = 3; i < r.size(); i += 3) {
+      const double b = std::hypot(r[i] - r[i - 3], r[i + 1] - r[i - 2], r[i + 2] - r[i - 1]);
+      s += b, *longest = std::max(*longest, b);
+    }
+    return s;
+  };
+  for (double within : {0.4, 3.0, 1e9}) {
+    std::vector<std::tuple<int, int, double>> want, got;
+    for (const KNTLK_gauss_pair &p : every) {
+      if (closest2(chains[p.a], chains[p.b]) <= within * within) {
+        want.emplace_back(p.a, p.b, p.gln);
+        continue;
+      }
+      /* Left out: bounded as the header says. */
+      double l = 0;
+      const double la = length(chains[p.a], &l), lb = length(chains[p.b], &l);
+      if (within > l) {
+        EXPECT_LE(std::fabs(p.gln), la * lb / (4 * M_PI * (within - l) * (within - l)));
+      }
+    }
+    for (const KNTLK_gauss_pair &p : KNTLK_gauss_pairs(polys(chains), within))
+      got.emplace_back(p.a, p.b, p.gln);
+    EXPECT_EQ(got, want) << within;
+    EXPECT_GT(want.size(), within < 1 ? 10u : 100u) << within;
+    if (within < 1e9) {
+      EXPECT_LT(want.size(), every.size()) << within;
+    }
+  }
+  const Ring dot = {1, 2, 3};
+  EXPECT_THROW(KNTLK_gauss_pairs({poly(chains[0]), poly(dot)}, 2), torvex::Error);
+}
+
 TEST(KNTLinkNetwork, RefusesRingsOutOfRange) {
   KNTLK_link l;
   l.a = 0, l.b = 5;

@@ -1,15 +1,19 @@
 /* Torvex_link end to end: the pair table and the frame summary of small
  * dumps (an Olympic chain, a Hopf pair across the periodic boundary), xyz
  * and coordinate input with --box and --frame-size, Gaussian linking numbers
- * of structure chains, the same output for any -j, and its refusals. */
+ * of structure chains and of open chains within a distance, the same output
+ * for any -j, a refused frame after every earlier one, and its refusals. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "KNT_link.h"
 #include "run.h"
+#include "workers_fixtures.h"
 
 namespace {
 
@@ -70,6 +74,21 @@ std::string xyz_text(const std::vector<std::vector<Ring>> &fs) {
         snprintf(line, sizeof line, "C %.6f %.6f %.6f\n", r[3 * b], r[3 * b + 1], r[3 * b + 2]);
         s += line;
       }
+  }
+  return s;
+}
+
+/* Rings as configurations of a coordinate file (the first bead repeated last). */
+std::string coords_text(const std::vector<Ring> &rings) {
+  std::string s;
+  for (const Ring &r : rings) {
+    s += std::to_string(r.size() / 3 + 1) + "\n";
+    for (size_t b = 0; b <= r.size() / 3; b++) {
+      const size_t k = b % (r.size() / 3);
+      char line[96];
+      snprintf(line, sizeof line, "%.6f %.6f %.6f\n", r[3 * k], r[3 * k + 1], r[3 * k + 2]);
+      s += line;
+    }
   }
   return s;
 }
@@ -157,18 +176,7 @@ TEST_F(LinkRun, XyzAndCoordinateInputWithBoxAndFrameSize) {
   EXPECT_EQ(run_lines(boxed.out)[2], "1\t\t3\t1\t1\t2\t1\t2\t0:1,1:2");
 
   /* Coordinate file: the four rings of frame 0 as configurations, two per frame. */
-  std::string coords;
-  const std::vector<std::vector<Ring>> fs = frames();
-  for (const Ring &r : fs[0]) {
-    coords += "41\n";
-    for (size_t b = 0; b <= r.size() / 3; b++) {
-      const size_t k = b % (r.size() / 3);
-      char line[96];
-      snprintf(line, sizeof line, "%.6f %.6f %.6f\n", r[3 * k], r[3 * k + 1], r[3 * k + 2]);
-      coords += line;
-    }
-  }
-  run_write(dir + "/rings.dat", coords);
+  run_write(dir + "/rings.dat", coords_text(frames()[0]));
   const run_result whole = run_program("Torvex_link", {"-q", "-o", "c.tsv", "rings.dat"}, dir);
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(run_lines(whole.out)[1], "0\t\t4\t2\t2\t3\t1\t3\t0:1,1:2,2:1");
@@ -216,11 +224,77 @@ TEST_F(LinkRun, GaussianLinkingNumbersOfStructureChains) {
   EXPECT_EQ(lines[1], expected);
 }
 
+TEST_F(LinkRun, ARefusedFrameEndsTheRunAfterEveryEarlierFrame) {
+  /* Frames 0 and 1, a frame with a molecule of two beads, then more. */
+  run_write(dir + "/bad.dump",
+            dump_text(frames()) +
+                "ITEM: TIMESTEP\n9\nITEM: NUMBER OF ATOMS\n2\nITEM: BOX BOUNDS pp pp pp\n"
+                "0 40\n0 40\n0 40\nITEM: ATOMS id mol xu yu zu\n1 1 0 0 0\n2 1 1 0 0\n" +
+                dump_text(frames()));
+  for (const char *j : {"1", "3"}) {
+    const run_result r =
+        run_program("Torvex_link", {"-q", "-j", j, "-o", "p.tsv", "bad.dump"}, dir);
+    EXPECT_EQ(r.status, 1) << j;
+    EXPECT_EQ(run_lines(r.out).size(), 1u + 2) << j << ": " << r.out;
+    EXPECT_EQ(run_lines(run_read(dir + "/p.tsv")).size(), 1u + 3) << j;
+    EXPECT_NE(r.err.find("FAILED *** bad.dump: frame 2"), std::string::npos) << r.err;
+  }
+  /* Coordinate frames of K configurations: a refusal inside one leaves it out. */
+  run_write(dir + "/bad.dat", coords_text(frames()[0]) + kWkBadConfig + coords_text(frames()[0]));
+  for (const char *k : {"2", "3"}) {
+    const run_result r =
+        run_program("Torvex_link", {"-q", "-j", "2", "--frame-size", k, "bad.dat"}, dir);
+    EXPECT_EQ(r.status, 1) << k;
+    EXPECT_EQ(run_lines(r.out).size(), 1u + (k[0] == '2' ? 2 : 1)) << k << ": " << r.out;
+    EXPECT_NE(r.err.find("Jammed columns"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(LinkRun, OpenChainsWithinADistanceAreRowsOfTheFullTable) {
+  /* 48 circles taken as open chains on a grid, neighbours about 0.5 apart. */
+  std::vector<Ring> chains;
+  for (int k = 0; k < 48; k++)
+    chains.push_back(
+        circle(5 + 6.5 * (k % 4), 5 + 6.5 * (k / 4 % 4), 5 + 6.5 * (k / 16), k % 3 == 0));
+  run_write(dir + "/grid.dump", dump_text({chains}, "ff ff ff"));
+  for (Ring &c : chains) /* as the dump holds them */
+    for (double &x : c) {
+      char num[32];
+      snprintf(num, sizeof num, "%.6f", x);
+      x = strtod(num, nullptr);
+    }
+  const run_result full = run_program("Torvex_link", {"-q", "--open", "grid.dump"}, dir);
+  ASSERT_EQ(full.status, 0) << full.err;
+  const std::vector<std::string> rows = run_lines(full.out);
+  ASSERT_EQ(rows.size(), 1u + 48 * 47 / 2);
+  for (const char *within : {"0.6", "1.5", "4", "1e6"}) {
+    const double d = strtod(within, nullptr);
+    std::vector<std::string> want = {rows[0]};
+    size_t row = 1;
+    for (int a = 0; a < 48; a++)
+      for (int b = a + 1; b < 48; b++, row++) {
+        double best = HUGE_VAL;
+        for (size_t i = 0; i < chains[a].size(); i += 3)
+          for (size_t j = 0; j < chains[b].size(); j += 3)
+            best = std::min(best, std::pow(chains[a][i] - chains[b][j], 2) +
+                                      std::pow(chains[a][i + 1] - chains[b][j + 1], 2) +
+                                      std::pow(chains[a][i + 2] - chains[b][j + 2], 2));
+        if (best <= d * d) want.push_back(rows[row]);
+      }
+    const run_result near =
+        run_program("Torvex_link", {"-q", "--open", "--within", within, "grid.dump"}, dir);
+    ASSERT_EQ(near.status, 0) << near.err;
+    EXPECT_EQ(run_lines(near.out), want) << within;
+    EXPECT_GT(want.size(), 10u) << within;
+    EXPECT_TRUE(d > 10 || want.size() < rows.size() / 4) << within;
+  }
+}
+
 TEST_F(LinkRun, RefusalsAndHelp) {
   const run_result help = run_program("Torvex_link", {"-h"}, dir);
   EXPECT_EQ(help.status, 0);
   for (const char *opt : {"-o", "--links-all", "--summary", "-f", "-n", "--frame-size", "--box",
-                          "--no-types", "--open", "-j", "-q", "--version"})
+                          "--no-types", "--open", "--within", "-j", "-q", "--version"})
     EXPECT_NE(help.err.find(std::string("\t") + opt), std::string::npos) << opt;
   const run_result version = run_program("Torvex_link", {"--version"}, dir);
   EXPECT_EQ(version.status, 0);
@@ -238,6 +312,9 @@ TEST_F(LinkRun, RefusalsAndHelp) {
       {{"--frame-size", "2", "melt.dump"}, "Option --frame-size is for coordinate files"},
       {{"-f", "mol2", "melt.dump"}, "Unknown input format"},
       {{"-o", "melt.dump", "melt.dump"}, "is one of the input files"},
+      {{"--within", "2", "melt.dump"}, "Option --within is for open chains"},
+      {{"--open", "--within", "-1", "melt.dump"}, "Option --within needs a positive distance"},
+      {{"--open", "--within", "2x", "melt.dump"}, "Option --within needs a positive distance"},
       {{"--bogus", "melt.dump"}, "Unknown option"},
   };
   for (const Refusal &x : refusals) {

@@ -618,6 +618,86 @@ double KNTLK_gauss(KNTLK_polygon a, bool a_closed, KNTLK_polygon b, bool b_close
   return sum / (4 * M_PI);
 }
 
+namespace {
+
+/* Axis-aligned bounds of a chain's beads. */
+struct Bounds {
+  double lo[3], hi[3];
+};
+
+Bounds bounds_of(KNTLK_polygon p) {
+  Bounds b;
+  for (int d = 0; d < 3; d++) b.lo[d] = HUGE_VAL, b.hi[d] = -HUGE_VAL;
+  for (int k = 0; k < p.n; k++)
+    for (int d = 0; d < 3; d++)
+      b.lo[d] = std::min(b.lo[d], pt(p, k)[d]), b.hi[d] = std::max(b.hi[d], pt(p, k)[d]);
+  return b;
+}
+
+/* Squared gap between two boxes (0 when they overlap): never more than the
+ * squared distance of any bead of one to any bead of the other, as computed
+ * (rounding keeps the order of differences). */
+double gap2(const Bounds &a, const Bounds &b) {
+  double s = 0;
+  for (int d = 0; d < 3; d++) {
+    const double g = std::max(std::max(b.lo[d] - a.hi[d], a.lo[d] - b.hi[d]), 0.0);
+    s += g * g;
+  }
+  return s;
+}
+
+bool beads_within(KNTLK_polygon a, KNTLK_polygon b, double r2) {
+  for (int i = 0; i < a.n; i++)
+    for (int j = 0; j < b.n; j++) {
+      double e[3];
+      sub(pt(a, i), pt(b, j), e);
+      if (dot3(e, e) <= r2) return true;
+    }
+  return false;
+}
+
+} // namespace
+
+std::vector<KNTLK_gauss_pair> KNTLK_gauss_pairs(const std::vector<KNTLK_polygon> &chains,
+                                                double within) {
+  for (const KNTLK_polygon &p : chains) check_polygon(p, 2, "chain");
+  const int n = (int)chains.size();
+  std::vector<KNTLK_gauss_pair> out;
+  auto add = [&](int a, int b) {
+    out.push_back({a, b, KNTLK_gauss(chains[a], false, chains[b], false)});
+  };
+  if (!(within > 0)) {
+    for (int a = 0; a < n; a++)
+      for (int b = a + 1; b < n; b++) add(a, b);
+    return out;
+  }
+  /* Sweep along x: the chains by their lower x bound; the later ones are
+   * out of reach of a once they start more than within after a ends (tested
+   * on squares, as the beads are, so no pair in reach is passed over). */
+  std::vector<Bounds> box(n);
+  for (int k = 0; k < n; k++) box[k] = bounds_of(chains[k]);
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int u, int v) {
+    return box[u].lo[0] < box[v].lo[0] || (box[u].lo[0] == box[v].lo[0] && u < v);
+  });
+  const double r2 = within * within;
+  std::vector<std::pair<int, int>> near;
+  for (int i = 0; i < n; i++) {
+    const Bounds &bi = box[order[i]];
+    for (int j = i + 1; j < n; j++) {
+      const double gx = box[order[j]].lo[0] - bi.hi[0];
+      if (gx > 0 && gx * gx > r2) break;
+      const int a = std::min(order[i], order[j]), b = std::max(order[i], order[j]);
+      if (gap2(box[a], box[b]) <= r2 && beads_within(chains[a], chains[b], r2))
+        near.push_back({a, b});
+    }
+  }
+  std::sort(near.begin(), near.end());
+  for (const auto &ab : near) add(ab.first, ab.second);
+  return out;
+}
+
 /* ---------- frames ---------- */
 
 namespace {

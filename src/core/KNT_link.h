@@ -26,7 +26,8 @@
  * Gaussian linking number of open chains: the same double integral over two
  * polygonal chains, each bond pair's part computed in closed form as the
  * signed solid angle it subtends divided by 4pi; a real number, the integer
- * lk when both are closed rings.
+ * lk when both are closed rings. KNTLK_gauss_pairs takes the pairs of a
+ * frame, optionally only those in reach of each other.
  *
  * Failures: failed() (torvex::Error) for polygons of fewer than 3 points
  * (rings) or 2 (chains), non-finite coordinates, and for two rings that
@@ -53,6 +54,21 @@ int KNTLK_linking_number(KNTLK_polygon a, KNTLK_polygon b);
 /* Gaussian linking number of two chains (closed: the last point bonds to
  * the first). Sub-chains: pass xyz + 3 * first and the bead count. */
 double KNTLK_gauss(KNTLK_polygon a, bool a_closed, KNTLK_polygon b, bool b_closed);
+
+/* Gaussian linking numbers of the pairs of a frame of open chains, by
+ * (a, b), a < b. within <= 0: every pair. within > 0: only the pairs whose
+ * chains come within that distance (closest two beads); chains whose
+ * bounding boxes are farther apart are passed over without looking at
+ * their beads, so the cost follows the pairs in reach rather than n^2 bond
+ * pairs. A pair left out has |gln| <= L_a L_b / (4 pi (within - l)^2), L the
+ * chain lengths and l their longest bond. Each gln is KNTLK_gauss's, bit for
+ * bit. */
+struct KNTLK_gauss_pair {
+  int a, b;
+  double gln;
+};
+std::vector<KNTLK_gauss_pair> KNTLK_gauss_pairs(const std::vector<KNTLK_polygon> &chains,
+                                                double within);
 
 /* A crossing of a two-component diagram: the over and the under strand,
  * each as component (0 or 1) and position along it (bond index plus the
