@@ -437,12 +437,14 @@ PYBIND11_MODULE(_torvex, m) {
   m.def(
       "map",
       [](const array_f64 &xyz, bool ring, int seed, int stride, int threads, int closures,
-         int max_crossings, const std::string &naming, torvex::Workspace *ws) {
+         int max_crossings, const std::string &naming, torvex::Workspace *ws, int closure_stop) {
         const torvex::Chain c = chain_of(xyz, ring);
         torvex::Settings s = settings_of(seed, {}, false, -1, -1, max_crossings, naming, 0);
         s.map_stride = stride;
         s.threads = threads;
         s.closures = closures;
+        if (closure_stop < 0 || closure_stop > 2) throw std::invalid_argument("bad closure stop");
+        s.closure_stop = static_cast<torvex::ClosureStop>(closure_stop);
         torvex::Workspace &w = workspace_or_own(ws);
         /* A map identifies every cell: long for any chain worth mapping. */
         return interruptible(
@@ -450,7 +452,7 @@ PYBIND11_MODULE(_torvex, m) {
       },
       py::arg("xyz"), py::arg("ring"), py::arg("seed"), py::arg("stride"), py::arg("threads"),
       py::arg("closures"), py::arg("max_crossings"), py::arg("naming"),
-      py::arg("workspace") = nullptr);
+      py::arg("workspace") = nullptr, py::arg("closure_stop") = 0);
 
   m.def(
       "close",

@@ -43,7 +43,7 @@ def write_pdb(path, xyz, labels):
         f.write("END\n")
 
 
-@pytest.mark.parametrize("closures", [None, "random:4"])
+@pytest.mark.parametrize("closures", [None, "random:4", "random:6:decided"])
 def test_map_is_the_programs_map_and_summary(tmp_path, closures):
     x = knotted_chain()
     with open(tmp_path / "c.dat", "w") as f:
@@ -68,7 +68,7 @@ def test_map_is_the_programs_map_and_summary(tmp_path, closures):
     if closures:
         assert row["dominant"] == a["dominant"] and float(row["probability"]) == \
             pytest.approx(a["probability"], abs=1e-3)
-        assert a["closures"][0][0] == a["dominant"] and a["n_closures"] == 4
+        assert a["closures"][0][0] == a["dominant"] and a["n_closures"] == int(closures.split(":")[1])
 
 
 def test_a_protein_chain_gives_residue_columns_and_residue_axes(tmp_path):
@@ -108,6 +108,7 @@ def test_unmappable_chains_and_bad_options():
     df = torvex.map(touching)
     assert len(df) == 0 and df.attrs["knot"] != "3_1" and "reason" in df.attrs
     for kwargs, message in (({"stride": -1}, "stride must be"), ({"closures": "random"}, "random:N"),
+                            ({"closures": "random:5:soon"}, "decided or confident"),
                             ({"threads": -2}, "threads must be")):
         with pytest.raises(ValueError, match=message):
             torvex.map(line, **kwargs)

@@ -58,6 +58,21 @@ def _summary(m, chain):
     return attrs
 
 
+_STOPS = {"decided": 1, "confident": 2}
+
+
+def _closure_stop(closures):
+    """"random:N:RULE" split into "random:N" and the stop rule's code."""
+    text = None if closures is None else str(closures)
+    if text and text.count(":") == 2:
+        head, rule = text.rsplit(":", 1)
+        if rule not in _STOPS:
+            raise ValueError("closures: the stop rule must be decided or confident, not %r"
+                             % (rule,))
+        return head, _STOPS[rule]
+    return closures, 0
+
+
 def knot_map(data, seed=None, stride=0, closures=None, threads=1, ring=False, max_crossings=0,
              naming="first", workspace=None):
     """The knot fingerprint of one chain as a DataFrame, one row per
@@ -70,7 +85,8 @@ def knot_map(data, seed=None, stride=0, closures=None, threads=1, ring=False, ma
     the chain is a ring (default an open chain, as proteins are). seed as
     -r, stride as --map-stride (0: every bead up to 600 beads), closures
     "random:N" as --closures (every cell closed N times at random, its type
-    the dominant one), threads the threads sharing the cells (0: one per
+    the dominant one; "random:N:decided" or "random:N:confident" let a cell
+    stop early, as the option does), threads the threads sharing the cells (0: one per
     core; the result does not depend on it).
 
     df.attrs: knot (the whole chain's, as the map reads it), identified (the
@@ -87,8 +103,10 @@ def knot_map(data, seed=None, stride=0, closures=None, threads=1, ring=False, ma
     from .structure import ProteinChain
     chain = data if isinstance(data, ProteinChain) else None
     xyz = coordinates(chain.xyz if chain is not None else data, finite=False)
+    closures, stop = _closure_stop(closures)
     m = _torvex.map(xyz, bool(ring), _seed(seed), _stride(stride), _threads(threads),
-                    _closures(closures), _crossings(max_crossings), _naming(naming), workspace)
+                    _closures(closures), _crossings(max_crossings), _naming(naming), workspace,
+                    stop)
     start, end, code, probability = m.cell_arrays()
     knots = m.knots
     names = np.array([k.name for k in knots] or [""], dtype=object)
