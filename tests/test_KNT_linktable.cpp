@@ -186,9 +186,11 @@ std::vector<BraidCase> braid_cases() {
       {"L7n_2, lk 0", 3, {2, -1, -1, 2, 1, 1, 1}, 0, true, "L7n_2"},
       {"T(2,8)", 2, {1, 1, 1, 1, 1, 1, 1, 1}, 4, true, "L8a_14"},
       {"L8n_2, lk 0", 4, {-3, 2, -3, -1, -1, 2, 1, 1}, 0, true, "L8n_2"},
-      /* not in the table: a trefoil and a circle around it, split; a Hopf
-       * link with a trefoil tied into one ring (a connected sum) */
+      /* not in the table: a trefoil and a circle around it, or passing
+       * under it and back, split; a Hopf link with a trefoil tied into one
+       * ring (a connected sum) */
       {"trefoil and a loose circle", 3, {1, 1, 1}, 0, false, ""},
+      {"trefoil and a circle in and out", 3, {1, 1, 1, 2, -2}, 0, false, ""},
       {"Hopf and trefoil", 3, {1, 1, 1, 2, 2}, 1, true, ""},
   };
 }
