@@ -264,6 +264,15 @@ Output ring_frame(const Frame &f, const Args &a) {
              f.frame, res.spanning.size(), which.c_str());
     o.warnings += buf;
   }
+  long unnamed = 0;
+  for (const KNTLK_link &l : res.tested) unnamed += l.r.type_status == KNTLK_TYPE_OVER_BUDGET;
+  if (unnamed > 0) {
+    snprintf(buf, sizeof buf,
+             "Warning: frame %ld: %ld pair(s) too entangled to name within the link-type "
+             "budget: their link field is empty\n",
+             f.frame, unnamed);
+    o.warnings += buf;
+  }
   const KNTLK_network net = KNTLK_network_of((int)f.rings.size(), res.tested);
   long linked = 0;
   for (const KNTLK_link &l : res.tested) linked += l.r.linked && !l.r.touching;

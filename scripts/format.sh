@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v -e "^src/core/KNT_table\.cpp$" -e "^src/core/KNT_homfly_table\.cpp$")
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v -e "^src/core/KNT_table\.cpp$" -e "^src/core/KNT_homfly_table\.cpp$" -e "^src/core/KNT_linktable_data\.cpp$")
 if [ "${1:-}" = "--check" ]; then
   bad=0
   for f in "${files[@]}"; do

@@ -31,51 +31,60 @@ SYMMETRY = {
 }
 
 
-def parse_factor(text):
-    """'x**2' or 'y' or an integer: (coefficient, exponents of x, y, z)."""
+def parse_factor(text, variables="xyz"):
+    """'x**2', 'z**(-2)', 'y' or an integer: (coefficient, exponents of the variables)."""
     text = text.strip()
     if re.fullmatch(r"\d+", text):
-        return int(text), [0, 0, 0]
-    m = re.fullmatch(r"([xyz])(?:\*\*(\d+))?", text)
-    if not m:
+        return int(text), [0] * len(variables)
+    m = re.fullmatch(r"([a-z])(?:\*\*(\d+|\(-\d+\)))?", text)
+    if not m or m.group(1) not in variables:
         sys.exit("unreadable factor %r" % text)
-    e = [0, 0, 0]
-    e["xyz".index(m.group(1))] = int(m.group(2) or 1)
+    e = [0] * len(variables)
+    e[variables.index(m.group(1))] = int((m.group(2) or "1").strip("()"))
     return 1, e
 
 
-def parse_product(text):
+def parse_product(text, variables="xyz"):
     """'2*y*z**2' or '(x**2*y)': coefficient and exponents."""
     text = text.strip()
     if text.startswith("(") and text.endswith(")"):
         text = text[1:-1]
-    coef, e = 1, [0, 0, 0]
+    coef, e = 1, [0] * len(variables)
     for part in re.split(r"\*(?!\*)", text.replace("**", "^")):
-        c, f = parse_factor(part.replace("^", "**"))
+        c, f = parse_factor(part.replace("^", "**"), variables)
         coef *= c
         e = [a + b for a, b in zip(e, f)]
     return coef, e
 
 
-def parse_homfly(text):
-    """Terms {(b, c): coefficient} of the homogeneous expression."""
+def parse_terms(text, variables):
+    """Terms {exponents: coefficient} of a sum of monomial fractions such as
+    '-2*y/x + z**2/x**2' or 'v**4/z**2 - 3/(v*z) + z**(-2)'."""
     text = text.replace(" ", "")
     if not text.startswith("-"):
         text = "+" + text
     terms = {}
-    for sign, body in re.findall(r"([+-])([^+-]+)", text):
+    for sign, body in re.findall(r"([+-])((?:\(-|[^+-])+)", text):
         num, _, den = body.partition("/")
-        c, e = parse_product(num)
+        c, e = parse_product(num, variables)
         if den:
-            dc, de = parse_product(den)
+            dc, de = parse_product(den, variables)
             if dc != 1:
                 sys.exit("non-monomial denominator in %r" % text)
             e = [a - b for a, b in zip(e, de)]
-        if sum(e) != 0:
-            sys.exit("term %r is not of degree 0" % body)
-        key = (e[1], e[2])
+        key = tuple(e)
         terms[key] = terms.get(key, 0) + (c if sign == "+" else -c)
     return {k: v for k, v in terms.items() if v}
+
+
+def parse_homfly(text):
+    """Terms {(b, c): coefficient} of the homogeneous expression in x, y, z."""
+    terms = {}
+    for e, v in parse_terms(text, "xyz").items():
+        if sum(e) != 0:
+            sys.exit("term of %r is not of degree 0" % text)
+        terms[(e[1], e[2])] = v
+    return terms
 
 
 def read_tables(src):

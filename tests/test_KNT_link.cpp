@@ -159,7 +159,7 @@ std::vector<PairCase> pair_cases() {
       {"Solomon", torus_component(2, 0), torus_component(2, 1), 2, true, "L4a_1"},
       {"Solomon, one ring reversed", torus_component(2, 0), reversed(torus_component(2, 1)), 2,
        true, "L4a_1"},
-      {"T(2,6)", torus_component(3, 0), torus_component(3, 1), 3, true, ""},
+      {"T(2,6)", torus_component(3, 0), torus_component(3, 1), 3, true, "L6a_3"},
       {"Whitehead", figure_eight(), through_both_lobes(), 0, true, "L5a_1"},
       {"threaded, unlinked", circle(0, 0, 0, 0), threaded_unlinked(), 0, false, ""},
       {"far apart", circle(0, 0, 0, 0), circle(5, 0, 0, 1), 0, false, ""},

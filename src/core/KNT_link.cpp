@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "KNT_homfly.h"
+#include "KNT_linktable.h"
 #include "exact_geom.h"
 #include "messages.h"
 
@@ -534,8 +536,91 @@ KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk) {
   return n;
 }
 
-KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types,
-                             const KNTLK_namer *namer) {
+namespace {
+
+/* The signed Gauss code as KNT_homfly's diagram; a component without
+ * crossings is a loop. */
+KNTHF_diagram homfly_diagram(const KNTLK_code &code) {
+  KNTHF_diagram d;
+  for (const std::vector<int> &c : code.comps)
+    if (c.empty())
+      d.loops++;
+    else
+      d.comps.push_back(c);
+  d.sign = code.sign;
+  return d;
+}
+
+/* Component c travelled backwards: the crossings it shares with the other
+ * component change sign, its own keep theirs. */
+KNTLK_code reversed_component(KNTLK_code code, int c) {
+  std::reverse(code.comps[c].begin(), code.comps[c].end());
+  std::vector<int> seen(code.sign.size(), 0);
+  for (int p : code.comps[c]) seen[p / 2]++;
+  for (size_t x = 0; x < seen.size(); x++)
+    if (seen[x] == 1) code.sign[x] = -code.sign[x];
+  return code;
+}
+
+/* Component c alone, with its own crossings renumbered. */
+KNTLK_code component_alone(const KNTLK_code &code, int c) {
+  std::vector<int> count(code.sign.size(), 0), number(code.sign.size(), -1);
+  for (int p : code.comps[c]) count[p / 2]++;
+  KNTLK_code out;
+  out.comps.resize(1);
+  for (int p : code.comps[c]) {
+    if (count[p / 2] != 2) continue;
+    if (number[p / 2] < 0)
+      number[p / 2] = (int)out.sign.size(), out.sign.push_back(code.sign[p / 2]);
+    out.comps[0].push_back(2 * number[p / 2] + (p & 1));
+  }
+  return out;
+}
+
+bool polynomial(const KNTLK_code &code, const KNTHF_limits &lim, KNTHF_poly *out) {
+  const KNTHF_result r = KNTHF_of_diagram(homfly_diagram(code), lim);
+  if (r.status != KNTHF_OK) return false;
+  *out = r.poly;
+  return true;
+}
+
+} // namespace
+
+KNTLK_naming KNTLK_name_by_homfly(const KNTLK_diagram &d, int lk, const KNTLK_budget &budget) {
+  KNTLK_naming n{"", lk != 0};
+  KNTHF_limits lim;
+  lim.max_crossings = budget.max_crossings;
+  lim.max_work = budget.max_work;
+  const KNTLK_code code = KNTLK_gauss_code(d);
+  auto over_budget = [&] {
+    n.status = KNTLK_TYPE_OVER_BUDGET;
+    if (lk == 0) {
+      const KNTLK_alexander a = KNTLK_alexander_of(d);
+      n.linked = a.ok && (a.det1 != 0 || a.det2 != 0);
+    }
+    return n;
+  };
+  KNTHF_poly p;
+  if (!polynomial(code, lim, &p)) return over_budget();
+  if (lk == 0) {
+    /* A split diagram's polynomial is delta times its rings' own. */
+    const KNTHF_poly delta = {{0, -1, -1}, {1, -1, -1}};
+    KNTHF_poly k0, k1;
+    if (!polynomial(component_alone(code, 0), lim, &k0) ||
+        !polynomial(component_alone(code, 1), lim, &k1))
+      return over_budget();
+    n.linked = p != KNTHF_product(delta, KNTHF_product(k0, k1));
+    if (!n.linked) return n;
+  }
+  if (!KNTLT_has_poly(p)) return n;
+  KNTHF_poly q;
+  if (!polynomial(reversed_component(code, 1), lim, &q)) return over_budget();
+  n.name = KNTLT_names_of(p, q).names;
+  return n;
+}
+
+KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types, const KNTLK_namer *namer,
+                             const KNTLK_budget &budget) {
   check_polygon(a, 3, "ring");
   check_polygon(b, 3, "ring");
   KNTLK_pair_result res;
@@ -556,15 +641,22 @@ KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types,
   simplify(&p);
   const std::vector<double> sa = survivors(p, 0), sb = survivors(p, 1);
   const KNTLK_polygon ra = {sa.data(), p.count[0]}, rb = {sb.data(), p.count[1]};
-  KNTLK_diagram d;
-  for (int t = 0; t < kAxes + kRotations; t++) {
+  /* The generic view with the fewest crossings, among the axes if one of
+   * them is generic: the namer's work grows steeply with them. */
+  KNTLK_diagram d, best;
+  bool found = false;
+  for (int t = 0; t < kAxes + kRotations && !(found && t >= kAxes); t++) {
     if (!diagram_of(make_view(ra, rb, t), &d)) continue;
-    const KNTLK_naming nm = namer ? (*namer)(d, res.lk) : KNTLK_name_by_alexander(d, res.lk);
-    res.typed = true;
-    res.linked = res.linked || nm.linked;
-    res.name = nm.name;
-    break;
+    if (!found || d.crossings.size() < best.crossings.size()) std::swap(d, best);
+    found = true;
   }
+  if (!found) return res;
+  const KNTLK_naming nm =
+      namer ? (*namer)(best, res.lk) : KNTLK_name_by_homfly(best, res.lk, budget);
+  res.typed = true;
+  res.linked = res.linked || nm.linked;
+  res.name = nm.name;
+  res.type_status = nm.status;
   return res;
 }
 
@@ -918,7 +1010,7 @@ KNTLK_frame_result KNTLK_frame(const std::vector<KNTLK_polygon> &rings, const KN
       for (size_t k = 0; k < image.size(); k++) image[k] = rings[b].xyz[k] + s[k % 3];
       KNTLK_link l;
       l.a = a, l.b = b;
-      l.r = KNTLK_pair(pa, {image.data(), rings[b].n}, opt.types, opt.namer);
+      l.r = KNTLK_pair(pa, {image.data(), rings[b].n}, opt.types, opt.namer, opt.budget);
       res.tested.push_back(std::move(l));
     }
   }

@@ -16,12 +16,17 @@
  * whose crossings are not all passed over by the same ring, is simplified
  * together (a bead goes when the triangle it spans meets no bond of either
  * ring), projected again, and handed to a namer with its diagram. The
- * default namer takes the diagram's Alexander polynomial at t = -1 and
- * t = -2 (|D(-1)| and the odd part of |D(-2)|: free of the unit +-t^k) and
- * |lk|, and names the Hopf (L2a_1), Solomon (L4a_1) and Whitehead (L5a_1)
- * links from a table derived from the multivariable Alexander polynomials of
- * the link tables (data/links/). A pair with a non-zero Alexander value is
- * linked even when lk = 0 and it has no name.
+ * default namer (KNTLK_name_by_homfly) computes the HOMFLY-PT polynomial of
+ * the diagram as it is and with the second ring reversed (KNT_homfly, within
+ * a budget) and looks the pair up among the 914 two-component prime links to
+ * 11 crossings (KNT_linktable): names such as L2a_1 (Hopf), L4a_1 (Solomon),
+ * L5a_1 (Whitehead), L6a_3 (T(2,6)), up to mirror image and orientation, or
+ * the set "A|B" of the table links that share both polynomials. A pair with
+ * lk = 0 is linked when its polynomial is not that of the split union of
+ * its two rings. A diagram over the budget gets no name and the status
+ * KNTLK_TYPE_OVER_BUDGET; whether it is linked then follows from the
+ * Alexander values below. The older namer KNTLK_name_by_alexander (|lk| and
+ * the Alexander polynomial at t = -1, -2) names L2a_1, L4a_1 and L5a_1 only.
  *
  * Gaussian linking number of open chains: the same double integral over two
  * polygonal chains, each bond pair's part computed in closed form as the
@@ -94,25 +99,43 @@ struct KNTLK_code {
 };
 KNTLK_code KNTLK_gauss_code(const KNTLK_diagram &d);
 
-/* The invariants the default namer uses: |lk|, |D(-1)| and the odd part of
+/* The invariants of the Alexander namer: |lk|, |D(-1)| and the odd part of
  * |D(-2)| of the diagram's one-variable Alexander polynomial; ok is false
- * when the determinant did not fit 128-bit integers. */
+ * when the diagram has more than 80 crossings or the determinant did not
+ * fit 128-bit integers. */
 struct KNTLK_alexander {
   long long det1, det2;
   bool ok;
 };
 KNTLK_alexander KNTLK_alexander_of(const KNTLK_diagram &d);
 
-/* A link namer: the name of the pair's link type ("" when it has none) and
+/* A link namer: the name of the pair's link type ("" when it has none),
  * whether the pair is linked as far as the namer tells (lk != 0 is always
- * linked). The default is KNTLK_name_by_alexander. */
+ * linked), and KNTLK_TYPE_OVER_BUDGET when the diagram was too large to
+ * name. The default is KNTLK_name_by_homfly. */
+enum { KNTLK_TYPE_OK = 0, KNTLK_TYPE_OVER_BUDGET = 1 };
 struct KNTLK_naming {
   std::string name;
   bool linked;
+  int status = KNTLK_TYPE_OK;
 };
 using KNTLK_namer = std::function<KNTLK_naming(const KNTLK_diagram &, int lk)>;
+
+/* The HOMFLY-PT namer's budget, per polynomial (two per pair at most, and
+ * the rings' own when lk = 0): crossings left after KNT_homfly's reduction
+ * and skein expansions. Simplified pairs of a melt of random 100-bead
+ * rings reduce to a few crossings; the default keeps the slowest pair near
+ * ten milliseconds. */
+#define KNTLK_DEFAULT_MAX_CROSSINGS 30
+#define KNTLK_DEFAULT_MAX_WORK 2000
+struct KNTLK_budget {
+  int max_crossings = KNTLK_DEFAULT_MAX_CROSSINGS;
+  long long max_work = KNTLK_DEFAULT_MAX_WORK;
+};
+KNTLK_naming KNTLK_name_by_homfly(const KNTLK_diagram &d, int lk,
+                                  const KNTLK_budget &budget = KNTLK_budget());
 KNTLK_naming KNTLK_name_by_alexander(const KNTLK_diagram &d, int lk);
-/* The default namer's table: name, |lk| and the two Alexander values, one
+/* The Alexander namer's table: name, |lk| and the two Alexander values, one
  * row per orientation class (data/links/links_named.csv holds the rows of
  * the link tables they come from). */
 struct KNTLK_known_link {
@@ -124,19 +147,21 @@ const std::vector<KNTLK_known_link> &KNTLK_known_links();
 
 /* One pair of rings as analysed: lk, the crossings between the two rings in
  * the projection used, whether a link type was looked for (typed), the
- * namer's answer, and touching when the rings meet (then nothing else is
- * set). */
+ * namer's answer (name, linked, type_status), and touching when the rings
+ * meet (then nothing else is set). */
 struct KNTLK_pair_result {
   int lk = 0;
   int crossings = 0;
   bool typed = false;
   bool linked = false;
   bool touching = false;
+  int type_status = KNTLK_TYPE_OK;
   std::string name;
 };
-/* types: look for the link type (null namer: the default). */
-KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types,
-                             const KNTLK_namer *namer);
+/* types: look for the link type (null namer: KNTLK_name_by_homfly with
+ * budget). */
+KNTLK_pair_result KNTLK_pair(KNTLK_polygon a, KNTLK_polygon b, bool types, const KNTLK_namer *namer,
+                             const KNTLK_budget &budget = KNTLK_budget());
 
 /* The periodic cell: origin lo and box vectors a, b, c as rows of v (a
  * LAMMPS box: a = (lx,0,0), b = (xy,ly,0), c = (xz,yz,lz)); axes[k] = 0
@@ -157,6 +182,7 @@ struct KNTLK_link {
 struct KNTLK_options {
   bool types = true; /* look for link types */
   const KNTLK_namer *namer = nullptr;
+  KNTLK_budget budget; /* of the default namer */
 };
 /* Every pair of rings whose bounding boxes overlap (ring b taken at its
  * minimum image: the lattice shift that brings its centre of mass nearest

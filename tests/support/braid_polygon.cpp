@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -16,16 +17,15 @@ double braid_radius(int pos) { return 2.0 + pos; }
  * standard distributions). */
 double braid_unit(std::mt19937_64 &g) { return (double)(g() >> 11) * (1.0 / 9007199254740992.0); }
 
-} // namespace
-
-curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter) {
-  curve_pts c;
-  std::mt19937_64 g(0x6A177E5ull);
-  if (!braid_is_knot(n, w) || w.empty() || per_slot < 2) return c;
+/* The strand of the closure that starts at position `start`, until it comes
+ * back there; the positions it passes at the start of a turn are marked. */
+void braid_strand(const braid_word &w, int start, int per_slot, double jitter, std::mt19937_64 &g,
+                  std::vector<char> &used, curve_pts &c) {
   const int L = (int)w.size();
   const double h = 0.5;
-  int pos = 0;
+  int pos = start;
   do {
+    used[pos] = 1;
     for (int k = 0; k < L; k++) {
       const int i = w[k] < 0 ? -w[k] : w[k];
       int to = pos;
@@ -47,8 +47,34 @@ curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter)
       }
       pos = to;
     }
-  } while (pos != 0);
+  } while (pos != start);
+}
+
+} // namespace
+
+curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter) {
+  curve_pts c;
+  std::mt19937_64 g(0x6A177E5ull);
+  if (!braid_is_knot(n, w) || w.empty() || per_slot < 2) return c;
+  std::vector<char> used(n, 0);
+  braid_strand(w, 0, per_slot, jitter, g, used, c);
   return c;
+}
+
+std::vector<curve_pts> braid_link_polygons(int n, const braid_word &w, int per_slot,
+                                           double jitter) {
+  std::vector<curve_pts> out;
+  std::mt19937_64 g(0x6A177E5ull);
+  if (w.empty() || per_slot < 2) return out;
+  for (int x : w)
+    if (x == 0 || x >= n || -x >= n) return out;
+  std::vector<char> used(n, 0);
+  for (int start = 0; start < n; start++)
+    if (!used[start]) {
+      out.emplace_back();
+      braid_strand(w, start, per_slot, jitter, g, used, out.back());
+    }
+  return out;
 }
 
 braid_word braid_letters(const char *letters, int shift) {

@@ -7,7 +7,8 @@
  * sinking by +-0.5 sin(pi s); for +i the outward-moving strand passes over,
  * for -i the inward one. Strands stay at least about 1 apart, so any generic
  * rotation gives a clean projection. The curve follows the one component
- * through n turns.
+ * through n turns (braid_polygon) or each component in turn
+ * (braid_link_polygons).
  *
  * Without jitter all resting beads lie in z = 0 and many quadruples are
  * exactly coplanar, which no rotation undoes; a jitter (fixed-seed uniform
@@ -22,6 +23,12 @@
 /* The closure of w on n strands, per_slot points per letter and turn;
  * empty when the closure is not a knot (see braid_is_knot). */
 curve_pts braid_polygon(int n, const braid_word &w, int per_slot, double jitter = 0.02);
+
+/* The closure of w on n strands as one polygon per component (the strands
+ * taken in order of their lowest position), with the same geometry; empty
+ * for a letter out of range. */
+std::vector<curve_pts> braid_link_polygons(int n, const braid_word &w, int per_slot,
+                                           double jitter = 0.02);
 
 /* A braid word from letters: a, b, c ... generators 1, 2, 3 ..., upper case
  * positive, lower case negative; each generator shifted by `shift`. */
