@@ -6,8 +6,10 @@
     torvex.gauss_linking(chain_a, chain_b)   # open chains: a real number
 
 The linking number is exact (signed crossings of a projection, exact
-predicates); the link column names the Hopf (L2a_1), Solomon (L4a_1) and
-Whitehead (L5a_1) links and is empty for other pairs. In a periodic box each
+predicates); the link column names the pair's two-component link from its
+HOMFLY-PT polynomial (L2a_1 the Hopf link, L4a_1 Solomon's, L5a_1
+Whitehead's, any prime two-component link to 11 crossings; "A|B" where two
+share it) and is empty for pairs it cannot name (see docs/links.md). In a periodic box each
 pair is tested at its minimum image (rings must be whole: unwrapped).
 """
 import numpy as np
