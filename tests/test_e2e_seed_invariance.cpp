@@ -1,8 +1,9 @@
-/* What does not depend on the seed: the bead-exact arcs (-e) on
- * protein-like open chains (a deep trefoil, a shallow one near an end, a
+/* What does not depend on the seed: the bead-exact arcs (-e) and the knot
+ * map's core, tails and depth, with one closure and with random closures,
+ * on protein-like open chains (a deep trefoil, a shallow one near an end, a
  * 5_2, and a trefoil with two shortest arcs one bead apart, on which the
  * local refinement alone stopped at either) and on the examples, for seeds
- * 1..8. */
+ * 1..8; the map's core is the -b -e arc on each of them. */
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +29,16 @@ std::string protein_chains() {
   mgr_append_config(&text, prot_open_knot(2, kProtTrefoil, 12, 3, 50, &f, &l), false);
   mgr_append_config(&text, prot_open_knot(3, kProt52, 8, 30, 30, &f, &l), false);
   return text + run_read(std::string(TORVEX_SOURCE_DIR) + "/tests/data/trefoil_tie.dat");
+}
+
+std::vector<std::string> tab_fields(const std::string &line) {
+  std::vector<std::string> out(1);
+  for (char ch : line)
+    if (ch == '\t')
+      out.emplace_back();
+    else
+      out.back() += ch;
+  return out;
 }
 
 class SeedInvariance : public ::testing::Test {
@@ -87,6 +98,68 @@ TEST_F(SeedInvariance, RefinedArcsOfEverySearch) {
       }
     }
     for (const auto &[prefix, s] : files) EXPECT_EQ(differing(s), "") << prefix;
+  }
+}
+
+/* The map's summary columns (core, tails, depth, slipknot) of the table,
+ * per row, and the bottom-up arc beside them. */
+struct map_row {
+  std::string summary, arc_start, arc_end, core_start, core_end;
+};
+std::vector<map_row> map_rows(const std::string &table) {
+  const std::vector<std::string> lines = run_lines(table);
+  std::vector<map_row> out;
+  if (lines.empty()) return out;
+  const std::vector<std::string> head = tab_fields(lines[0]);
+  auto col = [&](const char *name) {
+    for (size_t i = 0; i < head.size(); ++i)
+      if (head[i] == name) return i;
+    ADD_FAILURE() << "no column " << name << " in " << lines[0];
+    return head.size();
+  };
+  const size_t core = col("core_start"), last = col("slip_end");
+  const size_t start = col("start"), end = col("end");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = tab_fields(lines[i]);
+    if (f.size() <= last) continue;
+    map_row r;
+    for (size_t k = core; k <= last; ++k) r.summary += f[k] + " ";
+    r.arc_start = f[start];
+    r.arc_end = f[end];
+    r.core_start = f[core];
+    r.core_end = f[core + 1];
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST_F(SeedInvariance, MapCoreTailsAndDepthWithOneOrRandomClosures) {
+  const std::vector<std::vector<std::string>> closures = {{}, {"--closures", "random:2"}};
+  std::vector<std::string> first;
+  for (const std::vector<std::string> &c : closures) {
+    SCOPED_TRACE(c.empty() ? "one closure" : c[1]);
+    spread s;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      std::vector<std::string> args = {"-b", "-e", "--map", "--map-stride", "5",
+                                       "-j", "2",  "-o",    "k.tsv"};
+      args.insert(args.end(), c.begin(), c.end());
+      args.push_back("proteins.dat");
+      ASSERT_TRUE(run_seed("Torvex_linear", seed, args));
+      const std::vector<map_row> rows = map_rows(run_read(dir + "/k.tsv"));
+      ASSERT_EQ(rows.size(), 4u);
+      std::vector<std::string> summaries;
+      for (const map_row &r : rows) {
+        /* the core is the bead-exact bottom-up arc */
+        EXPECT_EQ(r.core_start, r.arc_start) << seed << ": " << r.summary;
+        EXPECT_EQ(r.core_end, r.arc_end) << seed << ": " << r.summary;
+        summaries.push_back(r.summary);
+      }
+      add_lines(&s, summaries, 0);
+      if (first.empty()) first = summaries;
+      /* random closures leave the summary as the one closure gives it */
+      EXPECT_EQ(summaries, first);
+    }
+    EXPECT_EQ(differing(s), "");
   }
 }
 
