@@ -163,4 +163,19 @@ TEST_F(SeedInvariance, MapCoreTailsAndDepthWithOneOrRandomClosures) {
   }
 }
 
+/* Rings too: the stride-1 core read from the wrapping block is the -b -e
+ * arc of each knotted ring of the examples. */
+TEST_F(SeedInvariance, RingCoresAreTheRefinedArcs) {
+  ASSERT_TRUE(
+      run_seed("Torvex_ring", 2, {"-b", "-e", "--map", "-j", "4", "-o", "r.tsv", "rings.dat"}));
+  const std::vector<map_row> rows = map_rows(run_read(dir + "/r.tsv"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].core_start, ""); /* the unknotted ring */
+  for (size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_NE(rows[i].core_start, "");
+    EXPECT_EQ(rows[i].core_start, rows[i].arc_start) << rows[i].summary;
+    EXPECT_EQ(rows[i].core_end, rows[i].arc_end) << rows[i].summary;
+  }
+}
+
 } // namespace

@@ -11,12 +11,12 @@
  * the arc the search found, so the arc is then settled: the shortest arc
  * that keeps the rule among all arcs with both ends within KNTRF_WINDOW
  * beads of its ends (ties: the lowest start bead) replaces it, until it
- * stays. The settled arc no longer depends on the seed whenever the local
- * minima of different seeds lie within the window of each other. An arc
- * only ever gets shorter; one that cannot move keeps its ends. The local
- * moves close and identify arcs from the workspace's generator; the
- * settling closes each arc it has to from the arc's own stream (the same
- * for every seed) and leaves the generator as it found it.
+ * stays. Seeds whose local minima lie within the window of one shortest
+ * arc settle on it, wherever their searches started. An arc only ever gets
+ * shorter; one that cannot move keeps its ends. The local moves close and
+ * identify arcs from the workspace's generator; the settling closes each
+ * arc it has to from the arc's own stream (the same for every seed) and
+ * leaves the generator as it found it.
  *
  * Ownership: the records stay on the chain's result list; records that
  * refine to the ends of an earlier record of the same scheme are removed.
