@@ -106,7 +106,9 @@ struct KNT_ws;
 KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNT_ws *w);
 
 /* Fills m->summary from m's cells (and m->summary.whole), as KNTMAP_compute
- * does before moving the core to bead resolution. */
+ * does for a map of one closure before moving the core to bead resolution.
+ * A cell with a probability counts only when it holds at least
+ * KNTMAP_CORE_PROBABILITY of its closures. */
 #define KNTMAP_CORE_PROBABILITY 0.5
 void KNTMAP_summarise(KNTMAP_map *m);
 
