@@ -163,18 +163,29 @@ TEST_F(SeedInvariance, MapCoreTailsAndDepthWithOneOrRandomClosures) {
   }
 }
 
-/* Rings too: the stride-1 core read from the wrapping block is the -b -e
- * arc of each knotted ring of the examples. */
-TEST_F(SeedInvariance, RingCoresAreTheRefinedArcs) {
-  ASSERT_TRUE(
-      run_seed("Torvex_ring", 2, {"-b", "-e", "--map", "-j", "4", "-o", "r.tsv", "rings.dat"}));
-  const std::vector<map_row> rows = map_rows(run_read(dir + "/r.tsv"));
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].core_start, ""); /* the unknotted ring */
-  for (size_t i = 1; i < rows.size(); ++i) {
-    EXPECT_NE(rows[i].core_start, "");
-    EXPECT_EQ(rows[i].core_start, rows[i].arc_start) << rows[i].summary;
-    EXPECT_EQ(rows[i].core_end, rows[i].arc_end) << rows[i].summary;
+/* The examples at stride 1, rings too (their core read from the wrapping
+ * block): the core is the -b -e arc of each knotted configuration. */
+TEST_F(SeedInvariance, ExampleCoresAreTheRefinedArcs) {
+  const struct {
+    const char *program, *input;
+    size_t rows;
+  } cases[] = {{"Torvex_ring", "rings.dat", 3}, {"Torvex_linear", "chains.dat", 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_TRUE(run_seed(c.program, 2, {"-b", "-e", "--map", "-j", "4", "-o", "t.tsv", c.input}));
+    const std::vector<map_row> rows = map_rows(run_read(dir + "/t.tsv"));
+    ASSERT_EQ(rows.size(), c.rows);
+    int cores = 0;
+    for (const map_row &r : rows) {
+      if (r.arc_start.empty() || r.arc_start == "-1") {
+        EXPECT_EQ(r.core_start, "") << r.summary;
+        continue;
+      }
+      cores++;
+      EXPECT_EQ(r.core_start, r.arc_start) << r.summary;
+      EXPECT_EQ(r.core_end, r.arc_end) << r.summary;
+    }
+    EXPECT_EQ(cores, (int)c.rows - 1); /* one unknotted configuration each */
   }
 }
 
