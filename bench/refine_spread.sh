@@ -9,15 +9,17 @@
 #
 # usage: bench/refine_spread.sh [SEEDS] [CONFS]      defaults: 10 4
 # Inputs: tight trefoils at 300, 1000 and 3000 beads; loose, MD-like
-# trefoils at 300 beads (bench/make_perf_inputs.py). The Release build in
-# build/ is made if missing; everything else goes to a temporary directory.
+# trefoils at 300 beads (bench/make_perf_inputs.py). The programs come from
+# $TORVEX_BIN (default: the Release build in build/, made if missing);
+# everything else goes to a temporary directory. With -e the spread is 0 on
+# every input (docs/programs.md, bead-exact knot boundaries).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../scripts/setup.sh"
 
 seeds="${1:-10}"
 confs="${2:-4}"
-bin="$TORVEX_ROOT/build/bin"
+bin="${TORVEX_BIN:-$TORVEX_ROOT/build/bin}"
 [ -x "$bin/Torvex_ring" ] || torvex_build build -DCMAKE_BUILD_TYPE=Release
 work="$(mktemp -d "${TMPDIR:-/tmp}/torvex_refine.XXXXXX")"
 

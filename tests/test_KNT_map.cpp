@@ -273,4 +273,53 @@ TEST(KnotMapCore, ReadFromTheConnectedKnottedBlockNeverAnIsolatedCell) {
   }
 }
 
+/* A ring's map of n beads at stride 1: every arc that runs over beads
+ * lo..hi is a trefoil (the ring's knot), every other unknotted, but the
+ * given extra arcs, trefoils too. */
+KNTMAP_map hand_ring_map(int n, int lo, int hi, const std::vector<std::array<int, 2>> &extra) {
+  KNTMAP_map m;
+  m.beads = n;
+  m.ring = 1;
+  m.stride = 1;
+  for (int i = 0; i < n; i++) m.ends.push_back(i);
+  m.summary.whole = KNTID_get_knot_from_id(1);
+  auto covers = [n, lo, hi](int a, int b) {
+    const int span = ((b - a) % n + n) % n, from = ((lo - a) % n + n) % n;
+    return from + (hi - lo) <= span;
+  };
+  for (int a = 0; a < n; a++)
+    for (int b = 0; b < n; b++) {
+      if (a == b) continue;
+      bool knot = covers(a, b);
+      for (const auto &x : extra) knot = knot || (x[0] == a && x[1] == b);
+      m.cells.push_back({a, b, KNTID_get_knot_from_id(knot ? 1 : 0)});
+    }
+  return m;
+}
+
+TEST(KnotMapCore, RingCoreFromTheConnectedBlockToo) {
+  const int n = 14;
+  const struct {
+    const char *what;
+    int lo, hi;
+    std::vector<std::array<int, 2>> extra;
+    int start, end;
+  } cases[] = {
+      {"block alone", 3, 8, {}, 3, 8},
+      {"block across bead 0", 11, 16, {}, 11, 2},
+      {"an isolated shorter arc", 3, 8, {{10, 12}}, 3, 8},
+      {"an isolated arc across bead 0", 3, 8, {{13, 1}}, 3, 8},
+      {"a shorter arc joined to the block", 3, 8, {{4, 8}}, 4, 8},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    KNTMAP_map m = hand_ring_map(n, c.lo % n, c.hi, c.extra);
+    KNTMAP_summarise(&m);
+    EXPECT_EQ(m.summary.core_start, c.start);
+    EXPECT_EQ(m.summary.core_end, c.end);
+    EXPECT_EQ(m.summary.core_length, ((c.end - c.start) % n + n) % n);
+    EXPECT_EQ(m.summary.depth, -1); /* a ring has no tails */
+  }
+}
+
 } // namespace

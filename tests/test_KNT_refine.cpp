@@ -96,6 +96,7 @@ TEST_F(RefineTest, ArcsFromEveryStrideMeetOnTheKnot) {
   for (const refine_case &c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<int> lengths;
+    std::set<std::pair<int, int>> ends;
     for (int stride : c.strides) {
       SCOPED_TRACE(stride);
       std::vector<arc_ends> before, after;
@@ -120,11 +121,14 @@ TEST_F(RefineTest, ArcsFromEveryStrideMeetOnTheKnot) {
         EXPECT_FALSE(in_start);
         EXPECT_FALSE(in_end);
         lengths.push_back(len);
+        ends.insert({a.s, a.e});
       }
       release();
     }
     const auto mm = std::minmax_element(lengths.begin(), lengths.end());
     EXPECT_LE(*mm.second - *mm.first, 3);
+    /* settled: one arc, whatever the stride the search ran at */
+    EXPECT_EQ(ends.size(), 1u);
   }
 }
 

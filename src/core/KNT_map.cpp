@@ -98,20 +98,6 @@ void fill_cells(KNTarc *chain, const std::vector<int> &E, int map_seed, const KN
   });
 }
 
-const KNTMAP_cell *shortest_where(const KNTMAP_map &m, bool (*pred)(const KNTMAP_map &, KNTid)) {
-  const KNTMAP_cell *best = nullptr;
-  int best_len = 0;
-  for (const KNTMAP_cell &c : m.cells) {
-    if (!pred(m, c.id)) continue;
-    const int len = bonds_of(m.beads, c.start, c.end);
-    if (!best || len < best_len) {
-      best = &c;
-      best_len = len;
-    }
-  }
-  return best;
-}
-
 bool is_whole_knot(const KNTMAP_map &m, KNTid id) {
   return knotted(m.summary.whole) && same_type(id, m.summary.whole);
 }
@@ -206,14 +192,44 @@ bool knotted_cell(const KNTMAP_map &m, const KNTMAP_cell &c) {
   return is_whole_knot(m, c.id) && held(c);
 }
 
-/* Open chains: the knotted block, the cells of the whole chain's knot
- * connected (through cells whose ends differ by one grid step) to the
- * longest such cell, normally the whole chain; its shortest cell (first
- * by start, then end) is the core, so that a knotted cell cut off from the
- * rest by unknotted neighbours never is. Null when no cell is knotted. */
+/* The map's cells as a grid of start and end indices into m.ends, and each
+ * cell's four neighbours one grid step away (on a ring the indices wrap;
+ * a start equal to its end is no cell). */
+struct cell_grid {
+  const KNTMAP_map &m;
+  long n;
+  explicit cell_grid(const KNTMAP_map &map) : m(map), n((long)map.ends.size()) {}
+  long index(long a, long b) const {
+    return m.ring ? a * (n - 1) + (b < a ? b : b - 1) : grid_index(n, a, b);
+  }
+  std::pair<long, long> of(const KNTMAP_cell &c) const {
+    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
+    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
+    return {a, b};
+  }
+  /* Neighbour k (0..3) of (a, b) into *q; false when there is none. */
+  bool neighbour(long a, long b, int k, std::pair<long, long> *q) const {
+    long x = a + (k == 0 ? -1 : k == 1 ? 1 : 0), y = b + (k == 2 ? -1 : k == 3 ? 1 : 0);
+    if (m.ring) {
+      x = (x + n) % n;
+      y = (y + n) % n;
+      if (x == y) return false;
+    } else if (x < 0 || y >= n || x >= y) {
+      return false;
+    }
+    *q = {x, y};
+    return true;
+  }
+};
+
+/* The knotted block, the cells of the whole chain's knot connected
+ * (through cells whose ends differ by one grid step) to the longest such
+ * cell, normally the whole chain (on a ring the longest arcs); its
+ * shortest cell (first by start, then end) is the core, so that a knotted
+ * cell cut off from the rest by unknotted neighbours never is. Null when no
+ * cell is knotted. */
 const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) {
-  const long n = (long)m.ends.size();
-  auto index = [n](long a, long b) { return grid_index(n, a, b); };
+  const cell_grid g(m);
   long seed = -1;
   for (size_t i = 0; i < m.cells.size(); ++i)
     if (knotted_cell(m, m.cells[i]) &&
@@ -224,28 +240,23 @@ const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) 
   seen.assign(m.cells.size(), 0);
   if (seed < 0) return nullptr;
   std::vector<std::pair<long, long>> todo;
-  auto grid_of = [&](const KNTMAP_cell &c) {
-    const long a = std::lower_bound(m.ends.begin(), m.ends.end(), c.start) - m.ends.begin();
-    const long b = std::lower_bound(m.ends.begin(), m.ends.end(), c.end) - m.ends.begin();
-    return std::make_pair(a, b);
-  };
-  todo.push_back(grid_of(m.cells[seed]));
+  todo.push_back(g.of(m.cells[seed]));
   seen[seed] = 1;
   const KNTMAP_cell *best = nullptr;
   while (!todo.empty()) {
     const auto [a, b] = todo.back();
     todo.pop_back();
-    const KNTMAP_cell &c = m.cells[index(a, b)];
+    const KNTMAP_cell &c = m.cells[g.index(a, b)];
     const int len = bonds_of(m.beads, c.start, c.end);
     const int best_len = best ? bonds_of(m.beads, best->start, best->end) : 0;
     if (!best || len < best_len || (len == best_len && &c < best)) best = &c;
-    const long next[4][2] = {{a - 1, b}, {a + 1, b}, {a, b - 1}, {a, b + 1}};
-    for (const auto &q : next) {
-      if (q[0] < 0 || q[1] >= n || q[0] >= q[1]) continue;
-      const long k = index(q[0], q[1]);
-      if (seen[k] || !knotted_cell(m, m.cells[k])) continue;
-      seen[k] = 1;
-      todo.push_back({q[0], q[1]});
+    for (int k = 0; k < 4; ++k) {
+      std::pair<long, long> q;
+      if (!g.neighbour(a, b, k, &q)) continue;
+      const long i = g.index(q.first, q.second);
+      if (seen[i] || !knotted_cell(m, m.cells[i])) continue;
+      seen[i] = 1;
+      todo.push_back(q);
     }
   }
   return best;
@@ -261,8 +272,7 @@ void KNTMAP_summarise(KNTMAP_map *m) {
   s.slip_knot = KNTid_DEFAULT;
   s.loop_start = s.loop_end = s.slip_start = s.slip_end = -1;
   std::vector<char> block;
-  const KNTMAP_cell *core = m->ring ? shortest_where(*m, is_whole_knot) : core_of_block(*m, &block);
-  if (const KNTMAP_cell *c = core) {
+  if (const KNTMAP_cell *c = core_of_block(*m, &block)) {
     s.core_start = c->start;
     s.core_end = c->end;
     s.core_length = bonds_of(m->beads, c->start, c->end);
@@ -322,6 +332,14 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
   m.closures = opt.closures > 0 ? opt.closures : 0;
   const int N = m.beads;
   if (N < 2) failed("KNT_map: a chain of fewer than 2 beads has no subchains");
+  /* Random closures: the cells' probabilities near 0.5 change with the
+   * seed, so what is read off the map comes from the one closure. */
+  KNTMAP_summary one_closure{};
+  if (m.closures > 0) {
+    KNTMAP_options one = opt;
+    one.closures = 0;
+    one_closure = KNTMAP_compute(chain_in, one, w).summary;
+  }
 
   const prng saved = w->rng;
   KNTID_wspace *ws = w->id;
@@ -361,8 +379,12 @@ KNTMAP_map KNTMAP_compute(const KNTarc *chain_in, const KNTMAP_options &opt, KNT
       m.cells.push_back({m.ends[a], ends[k], t.id, t.probability});
     }
   }
-  KNTMAP_summarise(&m);
-  refine_core(chain.get(), map_seed, opt.closures, w, &m);
+  if (m.closures > 0) {
+    m.summary = one_closure;
+  } else {
+    KNTMAP_summarise(&m);
+    refine_core(chain.get(), map_seed, opt.closures, w, &m);
+  }
 
   if (saved_target.k_id == -2)
     KNTID_unset_target_knot(ws);

@@ -31,16 +31,20 @@
  * cell stops once the rule says (KNT_randclose): its probability is that of
  * the closures it made, and stopping draws nothing any other cell uses.
  *
- * Core: on an open chain the shortest cell of the knotted block: the cells
- * of the whole chain's knot (with random closures: whose dominant type it
- * is with probability KNTMAP_CORE_PROBABILITY or more) connected to the
- * longest of them (the whole chain) through cells one grid step apart, so
- * never a knotted cell that unknotted neighbours cut off; on a ring the
- * shortest cell of the whole ring's knot. On an open chain mapped
- * at a stride K > 1 it is then moved to bead resolution: every subchain with
- * ends within K - 1 beads of the grid core's ends is identified (from its own
- * stream, as a map of stride 1 would) and the shortest of the chain's knot is
- * taken. The slipknot loops stay on the grid.
+ * Core: the shortest cell of the knotted block, the cells of the whole
+ * chain's knot connected to the longest of them (the whole open chain; on a
+ * ring its longest arcs) through cells one grid step apart (on a ring the
+ * grid wraps), so never a knotted cell that unknotted neighbours cut off.
+ * On an open chain mapped at a stride K > 1 it is then moved to bead
+ * resolution: every subchain with ends within K - 1 beads of the grid
+ * core's ends is identified (from its own stream, as a map of stride 1
+ * would) and the shortest of the chain's knot is taken. The slipknot loops
+ * stay on the grid. With random closures the cells hold the dominant type
+ * and its probability, but the summary (whole knot, core, tails, depth,
+ * slipknot) is that of the map with the one closure, computed first: the
+ * probability of a cell near 0.5 changes with the seed, the one closure's
+ * type does not, so the summary is the same for every seed and the same as
+ * without random closures.
  *
  * Memory: one cell per subchain (about 12 bytes); no other table of the
  * chain's size squared. Failures end in failed(). */
@@ -107,7 +111,9 @@ struct KNT_ws;
 KNTMAP_map KNTMAP_compute(const KNTarc *chain, const KNTMAP_options &opt, KNT_ws *w);
 
 /* Fills m->summary from m's cells (and m->summary.whole), as KNTMAP_compute
- * does before moving the core to bead resolution. */
+ * does for a map of one closure before moving the core to bead resolution.
+ * A cell with a probability counts only when it holds at least
+ * KNTMAP_CORE_PROBABILITY of its closures. */
 #define KNTMAP_CORE_PROBABILITY 0.5
 void KNTMAP_summarise(KNTMAP_map *m);
 

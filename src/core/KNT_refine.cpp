@@ -1,7 +1,13 @@
 /* KNT_refine: moves the ends of reported knotted arcs to bead resolution. */
 #include "KNT_refine.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "KNT_arc.h"
 #include "KNT_lib.h"
+#include "KNT_ws.h"
+#include "prng.h"
 
 namespace {
 
@@ -90,6 +96,50 @@ struct refiner {
         }
     }
   }
+  /* The shortest good arc with both ends within KNTRF_WINDOW beads of
+   * s, e (ties: the lowest start bead), moved to until it stays: a
+   * function of the chain, not of where the local minimum was reached.
+   * Arcs not yet typed are closed from their own stream. */
+  void settle(int &s, int &e) {
+    const prng saved = w->rng;
+    for (;;) {
+      const int len = bonds(s, e);
+      std::vector<cand> c;
+      for (int ds = -KNTRF_WINDOW; ds <= KNTRF_WINDOW; ds++)
+        for (int de = -KNTRF_WINDOW; de <= KNTRF_WINDOW; de++) {
+          const int l = len + de - ds;
+          if (l < 1 || l > len || l >= N) continue;
+          c.push_back({l, wrap(s + ds), wrap(e + de)});
+        }
+      std::sort(c.begin(), c.end(), [](const cand &x, const cand &y) {
+        return x.len != y.len ? x.len < y.len : x.s != y.s ? x.s < y.s : x.e < y.e;
+      });
+      const cand *best = nullptr;
+      for (const cand &x : c)
+        if (streamed_good(x.s, x.e)) {
+          best = &x;
+          break;
+        }
+      if (best == nullptr || (best->s == s && best->e == e)) break;
+      s = best->s;
+      e = best->e;
+    }
+    w->rng = saved;
+  }
+  struct cand {
+    int len, s, e;
+  };
+  /* good(), with every arc it closes drawn from the arc's own stream. */
+  bool streamed_good(int s, int e) {
+    if (s == e || !inside(s, e)) return false;
+    if (typed(s, e) != target) return false;
+    return !complement || typed(e, s) == 0;
+  }
+  short typed(int s, int e) {
+    if (KNTtype_get(chain, s, e) == -2)
+      prng_seed(&w->rng, prng_stream_seed(prng_stream_seed(KNTRF_STREAMS, s), e));
+    return KNTLarc_knot_type(w, chain, s, e, close);
+  }
 };
 
 /* Largest number of unrectified bonds one rectified bond stands for. */
@@ -128,7 +178,10 @@ void KNTRF_refine_arcs(KNT_ws *w, KNTarc *knt_ptr, const KNTarc *knt_rect, char 
       R.span = R.wrap(knt_rect->index[end_p] - R.lo);
       R.windowed = R.inside(s, e);
     }
-    if (R.target != 0) R.refine(s, e, gap);
+    if (R.target != 0 && R.good(s, e)) {
+      R.refine(s, e, gap);
+      R.settle(s, e);
+    }
 
     /* Ties of one scheme may meet at the same bead-exact arc: keep one. */
     bool duplicate = false;

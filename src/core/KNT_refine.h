@@ -7,9 +7,16 @@
  * do, through the knot-type cache of the chain) and, for schemes with the
  * complement rule, its complement stays unknotted. It then tries moving
  * each end outward by up to the largest rectification gap and back in, and
- * stops at a local minimum of the length. An arc only ever gets shorter;
- * one that cannot move keeps its ends. Refinement closes and identifies
- * arcs, so it draws from the workspace's generator.
+ * stops at a local minimum of the length. Which local minimum depends on
+ * the arc the search found, so the arc is then settled: the shortest arc
+ * that keeps the rule among all arcs with both ends within KNTRF_WINDOW
+ * beads of its ends (ties: the lowest start bead) replaces it, until it
+ * stays. Seeds whose local minima lie within the window of one shortest
+ * arc settle on it, wherever their searches started. An arc only ever gets
+ * shorter; one that cannot move keeps its ends. The local moves close and
+ * identify arcs from the workspace's generator; the settling closes each
+ * arc it has to from the arc's own stream (the same for every seed) and
+ * leaves the generator as it found it.
  *
  * Ownership: the records stay on the chain's result list; records that
  * refine to the ends of an earlier record of the same scheme are removed.
@@ -22,6 +29,11 @@
 #include "KNT_closures.h"
 
 struct KNT_ws;
+
+/* Beads each end of a refined arc may move in the settling step. */
+#define KNTRF_WINDOW 4
+/* Base of the settling step's arc streams: fixed, so the seed plays no part. */
+#define KNTRF_STREAMS 0x7e5e771e
 
 /* Refines the records of arc_type arc_id behind knt_ptr (the chain the
  * search ran on; their start and end are beads of knt_ptr). knt_rect is
