@@ -60,10 +60,17 @@ map_case make_case(const char *name, int which) {
       c.chain = prot_open_knot(3, kProt52, 8, 30, 30, &c.knot_first, &c.knot_last);
       c.whole = "5_2", c.min_depth = 30, c.max_depth = 80, c.slipknot = "*";
       break;
-    default:
+    case 4:
       c.chain = prot_open_knot(4, kProt61, 6, 30, 30, &c.knot_first, &c.knot_last);
       c.whole = "6_1", c.min_depth = 30, c.max_depth = 80, c.slipknot = "*";
       break;
+    default: { /* a trefoil, then a trefoil slipknot further along */
+      int sf, sl;
+      c.chain = prot_knot_and_slipknot(&sf, &sl);
+      prot_open_knot(2, kProtTrefoil, 12, 30, 30, &c.knot_first, &c.knot_last);
+      c.whole = "3_1", c.min_depth = 30, c.max_depth = 80, c.slipknot = "3_1";
+      break;
+    }
   }
   return c;
 }
@@ -118,7 +125,7 @@ TEST_P(KnotCores, CoreTailsAndSlipknotAsBuilt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, KnotCores, ::testing::Values(0, 1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Chains, KnotCores, ::testing::Values(0, 1, 2, 3, 4, 5));
 
 TEST(KnotCores, ShallowKnotIsShallowOnItsOwnSide) {
   const map_case c = make_case("", 1);
@@ -271,6 +278,30 @@ TEST(KnotMapCore, ReadFromTheConnectedKnottedBlockNeverAnIsolatedCell) {
     EXPECT_EQ(m.summary.core_end, c.end);
     EXPECT_EQ(m.summary.depth, std::min(c.start, n - 1 - c.end));
   }
+}
+
+/* A trefoil over beads 2..5, then a trefoil slipknot over 9..12 that the
+ * chain after bead 13 unties: the subchains holding both knots (a 5_2 here
+ * stands in for their sum) cut the first knot's cells off from the whole
+ * chain's, but they reach the chain's start; the slipknot's do not. */
+TEST(KnotMapCore, AKnotBeforeASlipknotOfItsOwnTypeIsTheCore) {
+  const int n = 16;
+  std::vector<std::array<double, 3>> trefoils;
+  for (int a = 0; a <= 2; a++)
+    for (int b = 5; b < n; b++)
+      if (b < 12 || b >= 14) trefoils.push_back({(double)a, (double)b, 1.0});
+  for (int a = 3; a <= 9; a++)
+    for (int b = 12; b < 14; b++) trefoils.push_back({(double)a, (double)b, 1.0});
+  KNTMAP_map m = hand_map(n, trefoils);
+  for (KNTMAP_cell &c : m.cells)
+    if (c.start <= 2 && c.end >= 12 && c.end < 14) c.id = KNTID_get_knot_from_id(4);
+  KNTMAP_summarise(&m);
+  const KNTMAP_summary &s = m.summary;
+  EXPECT_EQ(std::vector<int>({s.core_start, s.core_end, s.depth}), std::vector<int>({2, 5, 2}));
+  ASSERT_EQ(s.slipknot, 1);
+  EXPECT_EQ(name_of(s.slip_knot), "3_1");
+  EXPECT_EQ(std::vector<int>({s.loop_start, s.loop_end, s.slip_start, s.slip_end}),
+            std::vector<int>({9, 12, 12, 14}));
 }
 
 /* A ring's map of n beads at stride 1: every arc that runs over beads

@@ -162,9 +162,15 @@ bool slip_loop_of(const KNTMAP_map &m, long a, long b, int *slip_start, int *sli
  * unknot or a knot of fewer crossings, held by a neighbour too), whatever
  * the whole chain's type. */
 void find_slipknot(const KNTMAP_map &m, const std::vector<char> &block, KNTMAP_summary *s) {
+  /* A loop of the chain's own knot that overlaps the core is that knot. */
+  auto clear_of_core = [&](const KNTMAP_cell &c) {
+    return !same_type(c.id, s->whole) || s->core_start < 0 || c.end <= s->core_start ||
+           c.start >= s->core_end;
+  };
   std::vector<long> order;
   for (size_t i = 0; i < m.cells.size(); ++i)
-    if (knotted(m.cells[i].id) && held(m.cells[i]) && !block[i]) order.push_back((long)i);
+    if (knotted(m.cells[i].id) && held(m.cells[i]) && block[i] != 1 && clear_of_core(m.cells[i]))
+      order.push_back((long)i);
   std::stable_sort(order.begin(), order.end(), [&](long x, long y) {
     return bonds_of(m.beads, m.cells[x].start, m.cells[x].end) <
            bonds_of(m.beads, m.cells[y].start, m.cells[y].end);
@@ -222,12 +228,49 @@ struct cell_grid {
   }
 };
 
+/* The component of knotted cells connected to cell `from` (through cells
+ * whose ends differ by one grid step), marked `mark` in *seen: its
+ * shortest cell (first by start, then end) into *best when shorter, and
+ * whether it reaches an end of the open chain (a cell starting at its
+ * first bead or ending at its last). */
+bool flood(const KNTMAP_map &m, const cell_grid &g, long from, char mark, std::vector<char> *seen,
+           const KNTMAP_cell **best, std::vector<long> *cells = nullptr) {
+  std::vector<std::pair<long, long>> todo{g.of(m.cells[from])};
+  (*seen)[from] = mark;
+  if (cells) cells->push_back(from);
+  bool reaches_end = false;
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    const KNTMAP_cell &c = m.cells[g.index(a, b)];
+    reaches_end = reaches_end || a == 0 || b == g.n - 1;
+    const int len = bonds_of(m.beads, c.start, c.end);
+    const int best_len = *best ? bonds_of(m.beads, (*best)->start, (*best)->end) : 0;
+    if (!*best || len < best_len || (len == best_len && &c < *best)) *best = &c;
+    for (int k = 0; k < 4; ++k) {
+      std::pair<long, long> q;
+      if (!g.neighbour(a, b, k, &q)) continue;
+      const long i = g.index(q.first, q.second);
+      if ((*seen)[i] || !knotted_cell(m, m.cells[i])) continue;
+      (*seen)[i] = mark;
+      if (cells) cells->push_back(i);
+      todo.push_back(q);
+    }
+  }
+  return reaches_end;
+}
+
 /* The knotted block, the cells of the whole chain's knot connected
  * (through cells whose ends differ by one grid step) to the longest such
- * cell, normally the whole chain (on a ring the longest arcs); its
- * shortest cell (first by start, then end) is the core, so that a knotted
- * cell cut off from the rest by unknotted neighbours never is. Null when no
- * cell is knotted. */
+ * cell, normally the whole chain (on a ring the longest arcs); on an open
+ * chain also every other such component that reaches an end of the chain.
+ * Its shortest cell (first by start, then end) is the core, so that a
+ * knotted cell cut off from the rest by unknotted neighbours never is. The
+ * other components lie inside the chain: a slipknot of the chain's own
+ * type, or an accident. A knot followed by such a slipknot is cut off from
+ * the whole chain by the cells holding both knots, but reaches the chain's
+ * start. *block marks the block's cells 1 and those of the other
+ * components 2. Null when no cell is knotted. */
 const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) {
   const cell_grid g(m);
   long seed = -1;
@@ -239,25 +282,19 @@ const KNTMAP_cell *core_of_block(const KNTMAP_map &m, std::vector<char> *block) 
   std::vector<char> &seen = *block;
   seen.assign(m.cells.size(), 0);
   if (seed < 0) return nullptr;
-  std::vector<std::pair<long, long>> todo;
-  todo.push_back(g.of(m.cells[seed]));
-  seen[seed] = 1;
   const KNTMAP_cell *best = nullptr;
-  while (!todo.empty()) {
-    const auto [a, b] = todo.back();
-    todo.pop_back();
-    const KNTMAP_cell &c = m.cells[g.index(a, b)];
-    const int len = bonds_of(m.beads, c.start, c.end);
-    const int best_len = best ? bonds_of(m.beads, best->start, best->end) : 0;
-    if (!best || len < best_len || (len == best_len && &c < best)) best = &c;
-    for (int k = 0; k < 4; ++k) {
-      std::pair<long, long> q;
-      if (!g.neighbour(a, b, k, &q)) continue;
-      const long i = g.index(q.first, q.second);
-      if (seen[i] || !knotted_cell(m, m.cells[i])) continue;
-      seen[i] = 1;
-      todo.push_back(q);
-    }
+  flood(m, g, seed, 1, &seen, &best);
+  if (m.ring) return best;
+  std::vector<long> part;
+  for (size_t i = 0; i < m.cells.size(); ++i) {
+    if (seen[i] || !knotted_cell(m, m.cells[i])) continue;
+    const KNTMAP_cell *part_best = nullptr;
+    part.clear();
+    if (!flood(m, g, (long)i, 2, &seen, &part_best, &part)) continue;
+    for (long k : part) seen[k] = 1;
+    const int len = bonds_of(m.beads, part_best->start, part_best->end);
+    const int best_len = bonds_of(m.beads, best->start, best->end);
+    if (len < best_len || (len == best_len && part_best < best)) best = part_best;
   }
   return best;
 }

@@ -31,11 +31,15 @@
  * cell stops once the rule says (KNT_randclose): its probability is that of
  * the closures it made, and stopping draws nothing any other cell uses.
  *
- * Core: the shortest cell of the knotted block, the cells of the whole
- * chain's knot connected to the longest of them (the whole open chain; on a
- * ring its longest arcs) through cells one grid step apart (on a ring the
- * grid wraps), so never a knotted cell that unknotted neighbours cut off.
- * On an open chain mapped at a stride K > 1 it is then moved to bead
+ * Core: on a ring the shortest cell of the knotted block, the cells of the
+ * whole ring's knot connected to its longest arcs through cells one grid
+ * step apart (the grid wraps), so never a knotted cell that unknotted
+ * neighbours cut off. On an open chain the shortest cell of the whole
+ * chain's knot that keeps it when extended to either end of the chain:
+ * never a cell that cuts into the knot (an isolated or ragged one), nor a
+ * slipknot of the chain's own type further along, whose slip loop unties
+ * it (the block would miss the knot before such a slipknot: the cells
+ * holding both knots cut it off from the whole chain). On an open chain mapped at a stride K > 1 it is then moved to bead
  * resolution: every subchain with ends within K - 1 beads of the grid
  * core's ends is identified (from its own stream, as a map of stride 1
  * would) and the shortest of the chain's knot is taken. The slipknot loops
