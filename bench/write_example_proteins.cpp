@@ -29,8 +29,9 @@ std::string pdb_of(const example &e) {
       icode = ins ? (char)('A' + ins - 1) : ' ';
       ++ins;
     }
-    snprintf(line, sizeof line, "ATOM  %5zu  CA  ALA A%4d%c   %8.3f%8.3f%8.3f  1.00%6.2f           C\n",
-             i + 1, res, icode, e.chain[i][0], e.chain[i][1], e.chain[i][2], e.plddt[i]);
+    snprintf(line, sizeof line,
+             "ATOM  %5zu  CA  ALA A%4d%c   %8.3f%8.3f%8.3f  1.00%6.2f           C\n", i + 1, res,
+             icode, e.chain[i][0], e.chain[i][1], e.chain[i][2], e.plddt[i]);
     out += line;
     if (!(e.insertions && res == 50 && ins < 3)) ++res;
   }
@@ -42,8 +43,8 @@ std::string pdb_of(const example &e) {
 curve_pts without_breaks(curve_pts c) {
   double longest = 0.0;
   for (size_t i = 1; i < c.size(); ++i)
-    longest = std::max(longest, std::hypot(c[i][0] - c[i - 1][0], c[i][1] - c[i - 1][1],
-                                           c[i][2] - c[i - 1][2]));
+    longest = std::max(
+        longest, std::hypot(c[i][0] - c[i - 1][0], c[i][1] - c[i - 1][1], c[i][2] - c[i - 1][2]));
   const double f = longest > 4.1 ? 4.1 / longest : 1.0;
   for (auto &p : c)
     for (double &v : p) v *= f;
@@ -69,7 +70,8 @@ int main(int argc, char **argv) {
   all.push_back(make("knot_6_1", prot_open_knot(4, kProt61, 6, 30, 30, &f, &l), 90));
   all.push_back(make("slipknot_unknotted", prot_slipknot(20, &f, &l), 90));
   all.push_back(make("slipknot_in_3_1", prot_knot_and_slipknot(&f, &l), 90));
-  all.push_back(make("insertion_codes_3_1", prot_open_knot(2, kProtTrefoil, 12, 40, 40, &f, &l), 90, true));
+  all.push_back(
+      make("insertion_codes_3_1", prot_open_knot(2, kProtTrefoil, 12, 40, 40, &f, &l), 90, true));
   /* A predicted model: the deep trefoil with low-confidence tails, and the
    * same chain predicted with little or no confidence. */
   example model = make("model_tails_30", prot_open_knot(2, kProtTrefoil, 12, 40, 40, &f, &l), 90);

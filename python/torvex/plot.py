@@ -572,23 +572,38 @@ def residue_ticks(ends, labels, most=8):
 def knotted_block(cells, whole, held=None):
     """Open chains: the cells of the whole chain's knot (with random
     closures, of probability 0.5 or more: held) connected to the longest of
-    them through cells one grid step apart, as the programs read the core
-    from the map; a knotted cell cut off by unknotted neighbours is not in
-    it."""
+    them through cells one grid step apart, and every other such region
+    that reaches an end of the chain (a knot before a slipknot of its own
+    type), as the programs read the core from the map; a knotted cell cut
+    off by unknotted neighbours inside the chain is not in it."""
     ends = sorted({c[0] for c in cells} | {c[1] for c in cells})
     at = {e: i for i, e in enumerate(ends)}
+    last = len(ends) - 1
     grid = {(at[s], at[e]): (s, e, k) for s, e, k in cells
             if k == whole and (held is None or held.get((s, e), 1.0) >= 0.5)}
     if not grid:
         return []
+
+    def region(start, seen):
+        part, todo = {start}, [start]
+        seen.add(start)
+        while todo:
+            a, b = todo.pop()
+            for q in ((a - 1, b), (a + 1, b), (a, b - 1), (a, b + 1)):
+                if q in grid and q not in seen:
+                    seen.add(q)
+                    part.add(q)
+                    todo.append(q)
+        return part
+
+    seen = set()
     seed = max(grid, key=lambda q: (grid[q][1] - grid[q][0], -q[0], -q[1]))
-    block, todo = {seed}, [seed]
-    while todo:
-        a, b = todo.pop()
-        for q in ((a - 1, b), (a + 1, b), (a, b - 1), (a, b + 1)):
-            if q in grid and q not in block:
-                block.add(q)
-                todo.append(q)
+    block = region(seed, seen)
+    for q in sorted(grid):
+        if q not in seen:
+            part = region(q, seen)
+            if any(a == 0 or b == last for a, b in part):
+                block |= part
     return [grid[q] for q in block]
 
 
