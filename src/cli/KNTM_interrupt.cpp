@@ -98,12 +98,25 @@ KNTM_interrupt_guard::~KNTM_interrupt_guard() {
   sigaction(SIGTERM, &old_term_, nullptr);
 }
 
-void KNTM_interrupt_guard::begin(void) {
-  g_state.nfds = 0; /* entries are whole before nfds counts them */
+/* The handler must see the marks and the count of configurations done of
+ * one moment, never a mix: the signals wait while both change. */
+void KNTM_interrupt_guard::mark(long done) {
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stop, &old);
+  g_state.nfds = 0;
   for (int i = 0; i < KNTM_NSEARCH; i++)
     if (param_->search_type[i] > 0) watch(param_->search[i].fout);
   if (param_->report) watch(param_->report->table);
   watch(param_->map_out);
+  if (done >= 0) g_state.done = (sig_atomic_t)done;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void KNTM_interrupt_guard::complete(long done) { g_state.done = (sig_atomic_t)done; }
+void KNTM_interrupt_guard::begin(void) { mark(-1); }
+
+/* The marks move to the end of the configuration just completed: cut back
+ * to where it began, it would be counted but gone. */
+void KNTM_interrupt_guard::complete(long done) { mark(done); }

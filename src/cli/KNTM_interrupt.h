@@ -29,6 +29,8 @@ class KNTM_interrupt_guard {
   void complete(long done);
 
  private:
+  /* Marks every file's end; done >= 0: also the count of configurations. */
+  void mark(long done);
   const param_t *param_;
   struct sigaction old_int_, old_term_;
 };
