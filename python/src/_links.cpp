@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KNT_link.h"
@@ -72,6 +73,22 @@ void torvex_bind_links(py::module_ &m) {
         return KNTLK_gauss(polygon_of(a), a_closed, polygon_of(b), b_closed);
       },
       "Gaussian linking number of two chains.");
+  m.def(
+      "_gauss_pairs",
+      [](const std::vector<array_f64> &chains, double within) {
+        std::vector<KNTLK_polygon> polys;
+        for (const array_f64 &c : chains) polys.push_back(polygon_of(c));
+        std::vector<KNTLK_gauss_pair> pairs;
+        {
+          py::gil_scoped_release nogil;
+          pairs = KNTLK_gauss_pairs(polys, within);
+        }
+        std::vector<std::tuple<int, int, double>> out;
+        for (const KNTLK_gauss_pair &p : pairs) out.emplace_back(p.a, p.b, p.gln);
+        return out;
+      },
+      py::arg("chains"), py::arg("within"),
+      "Gaussian linking numbers of the pairs of open chains (within <= 0: every pair).");
   m.def(
       "_network",
       [](int n, const std::vector<std::pair<int, int>> &linked) {

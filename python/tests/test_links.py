@@ -93,3 +93,22 @@ def test_universe_fragments():
     df = torvex.links(u)
     assert df[["frame", "ring_a", "ring_b", "link"]].values.tolist() == [[0, 1, 2, "L2a_1"]]
     assert torvex.links(u, by="residue")["ring_b"].tolist() == [2]
+
+
+def test_gauss_pairs_of_a_frame_and_the_pairs_in_reach():
+    rng = np.random.default_rng(5)
+    chains = [np.cumsum(rng.normal(size=(30, 3)), axis=0) + rng.uniform(0, 40, 3)
+              for _ in range(12)]
+    every = torvex.gauss_pairs(chains)
+    assert len(every) == 12 * 11 // 2
+    for r in every.itertuples():
+        assert r.gln == torvex.gauss_linking(chains[r.chain_a - 1], chains[r.chain_b - 1])
+    near = torvex.gauss_pairs(chains, within=3.0)
+    closest = lambda a, b: np.min(np.linalg.norm(a[:, None, :] - b[None, :, :], axis=2))
+    want = {(a + 1, b + 1) for a in range(12) for b in range(a + 1, 12)
+            if closest(chains[a], chains[b]) <= 3.0}
+    assert 0 < len(near) < len(every) and set(zip(near.chain_a, near.chain_b)) == want
+    merged = near.merge(every, on=["chain_a", "chain_b"])
+    assert (merged.gln_x == merged.gln_y).all()
+    with pytest.raises(ValueError, match="positive distance"):
+        torvex.gauss_pairs(chains, within=-1)

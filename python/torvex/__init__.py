@@ -25,7 +25,7 @@ from .io import Configuration, read
 from .trajectory import TABLE_COLUMNS, analyze
 from .structure import ProteinChain, read_structure
 from .view import View, view  # the knot view page (pure Python)
-from .links import gauss_linking, linking_number, links
+from .links import gauss_linking, gauss_pairs, linking_number, links
 from .knotmap import knot_map
 
 #: torvex.map(xyz or ProteinChain, ...): the knot fingerprint (torvex.knotmap).
@@ -34,7 +34,7 @@ map = knot_map  # noqa: A001 (the package's name for it, as the programs' --map)
 __all__ = ["NAMINGS", "SEARCHES", "Arc", "Knot", "Located", "Workspace", "close", "contact", "identify", "locate",
            "stream_seed", "table_lookup", "table_row", "table_size", "Configuration", "read",
            "TABLE_COLUMNS", "analyze", "ProteinChain", "read_structure", "links", "linking_number",
-           "gauss_linking", "View", "view", "map", "knot_map", "plot"]
+           "gauss_linking", "gauss_pairs", "View", "view", "map", "knot_map", "plot"]
 
 
 def __getattr__(name):

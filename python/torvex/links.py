@@ -4,6 +4,7 @@
     df = torvex.links([ring1, ring2, ...])   # one frame of (N, 3) arrays
     df.attrs["summary"]                      # per frame: rings, linked pairs, clusters
     torvex.gauss_linking(chain_a, chain_b)   # open chains: a real number
+    torvex.gauss_pairs([chain1, chain2, ...], within=D)  # every pair in reach
 
 The linking number is exact (signed crossings of a projection, exact
 predicates); the link column names the pair's two-component link from its
@@ -56,6 +57,21 @@ def gauss_linking(a, b, closed_a=False, closed_b=False):
     integral, each bond pair in closed form; open chains by default. For
     sub-chains pass slices (a[i:j])."""
     return _torvex._gauss_linking(_array(a), _array(b), bool(closed_a), bool(closed_b))
+
+
+def gauss_pairs(chains, within=None):
+    """Gaussian linking numbers of every pair of open chains ((N, 3) arrays)
+    as a DataFrame chain_a chain_b gln (chains numbered from 1, as
+    Torvex_link --open numbers them). within: only the pairs whose chains
+    come within that distance (closest beads), as --within; the others, left
+    out, have |gln| <= L_a L_b / (4 pi (within - l)^2), L the chain lengths
+    and l their longest bond."""
+    import pandas as pd
+    if within is not None and not (float(within) > 0 and np.isfinite(float(within))):
+        raise ValueError("within must be a positive distance, not %r" % (within,))
+    pairs = _torvex._gauss_pairs([_array(c) for c in chains], float(within or 0))
+    return pd.DataFrame([(a + 1, b + 1, g) for a, b, g in pairs],
+                        columns=["chain_a", "chain_b", "gln"])
 
 
 def _frame_rows(rings, ids, box, frame, timestep, all_pairs, types):
