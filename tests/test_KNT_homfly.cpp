@@ -13,6 +13,7 @@
 #include "KNT_identify.h"
 #include "KNT_arc.h"
 #include "braid_polygon.h"
+#include "homfly_text.h"
 #include "curves.h"
 #include "prng.h"
 #include "torvex/error.h"
@@ -24,20 +25,6 @@ struct TableRow {
   std::string name, symmetry, diagram;
   KNTHF_poly poly;
 };
-
-KNTHF_poly parse_terms(const std::string &text) {
-  KNTHF_poly p;
-  std::stringstream ss(text);
-  std::string t;
-  while (std::getline(ss, t, ';')) {
-    KNTHF_term x;
-    char c1, c2;
-    std::stringstream ts(t);
-    ts >> x.eu >> c1 >> x.ew >> c2 >> x.c;
-    p.push_back(x);
-  }
-  return p;
-}
 
 const std::vector<TableRow> &table_rows() {
   static const std::vector<TableRow> rows = [] {
@@ -55,7 +42,7 @@ const std::vector<TableRow> &table_rows() {
       std::getline(ss, poly, '\t');
       std::getline(ss, t.diagram, '\t');
       t.row = std::stoi(row);
-      t.poly = parse_terms(poly);
+      t.poly = homfly_terms(poly);
       r.push_back(t);
     }
     return r;
@@ -158,7 +145,7 @@ TEST(KNTHomfly, TableLinksGiveTheirPolynomials) {
     std::getline(ss, poly, '\t');
     std::getline(ss, diagram, '\t');
     l.base = l.name.substr(0, l.name.find_first_of("+-"));
-    l.tabled = parse_terms(poly);
+    l.tabled = homfly_terms(poly);
     const KNTHF_result r = KNTHF_of_diagram(KNTHF_diagram_from_notation(diagram));
     ASSERT_EQ(r.status, KNTHF_OK) << l.name;
     l.computed = r.poly;

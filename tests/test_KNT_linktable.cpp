@@ -14,23 +14,10 @@
 #include "KNT_link.h"
 #include "KNT_linktable.h"
 #include "braid_polygon.h"
+#include "homfly_text.h"
 #include "curves.h"
 
 namespace {
-
-KNTHF_poly parse_terms(const std::string &text) {
-  KNTHF_poly p;
-  std::stringstream ss(text);
-  std::string t;
-  while (std::getline(ss, t, ';')) {
-    KNTHF_term x;
-    char c1, c2;
-    std::stringstream ts(t);
-    ts >> x.eu >> c1 >> x.ew >> c2 >> x.c;
-    p.push_back(x);
-  }
-  return p;
-}
 
 struct Row {
   std::string name, diagram;
@@ -51,7 +38,7 @@ const std::vector<Row> &rows() {
       std::getline(ss, pp, '\t');
       std::getline(ss, pm, '\t');
       std::getline(ss, x.diagram, '\t');
-      x.pp = parse_terms(pp), x.pm = parse_terms(pm);
+      x.pp = homfly_terms(pp), x.pm = homfly_terms(pm);
       out.push_back(x);
     }
     return out;

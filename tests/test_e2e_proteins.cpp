@@ -33,27 +33,15 @@ class KnotMapRun : public ::testing::Test {
   curve_pts knot;
 };
 
-/* Tab-separated fields (empty ones kept). */
-std::vector<std::string> fields_of(const std::string &line) {
-  std::vector<std::string> out;
-  size_t a = 0;
-  for (;;) {
-    const size_t t = line.find('\t', a);
-    out.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
-    if (t == std::string::npos) return out;
-    a = t + 1;
-  }
-}
-
 /* The rows of a table file as column name -> field; every row as wide as
  * the header. */
 std::vector<std::map<std::string, std::string>> table_of(const std::string &text) {
   const std::vector<std::string> lines = run_lines(text);
   std::vector<std::map<std::string, std::string>> rows;
   if (lines.empty()) return rows;
-  const std::vector<std::string> head = fields_of(lines[0]);
+  const std::vector<std::string> head = run_fields(lines[0]);
   for (size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string> f = fields_of(lines[i]);
+    const std::vector<std::string> f = run_fields(lines[i]);
     EXPECT_EQ(f.size(), head.size()) << lines[i];
     std::map<std::string, std::string> row;
     for (size_t k = 0; k < head.size() && k < f.size(); ++k) row[head[k]] = f[k];

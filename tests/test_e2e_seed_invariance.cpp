@@ -31,16 +31,6 @@ std::string protein_chains() {
   return text + run_read(std::string(TORVEX_SOURCE_DIR) + "/tests/data/trefoil_tie.dat");
 }
 
-std::vector<std::string> tab_fields(const std::string &line) {
-  std::vector<std::string> out(1);
-  for (char ch : line)
-    if (ch == '\t')
-      out.emplace_back();
-    else
-      out.back() += ch;
-  return out;
-}
-
 class SeedInvariance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +100,7 @@ std::vector<map_row> map_rows(const std::string &table) {
   const std::vector<std::string> lines = run_lines(table);
   std::vector<map_row> out;
   if (lines.empty()) return out;
-  const std::vector<std::string> head = tab_fields(lines[0]);
+  const std::vector<std::string> head = run_fields(lines[0]);
   auto col = [&](const char *name) {
     for (size_t i = 0; i < head.size(); ++i)
       if (head[i] == name) return i;
@@ -120,7 +110,7 @@ std::vector<map_row> map_rows(const std::string &table) {
   const size_t core = col("core_start"), last = col("slip_end");
   const size_t start = col("start"), end = col("end");
   for (size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string> f = tab_fields(lines[i]);
+    const std::vector<std::string> f = run_fields(lines[i]);
     if (f.size() <= last) continue;
     map_row r;
     for (size_t k = core; k <= last; ++k) r.summary += f[k] + " ";

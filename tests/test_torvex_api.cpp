@@ -140,18 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.options.empty() ? "" : "_refined") + (info.param.streams ? "_j" : "");
     });
 
-/* Tab-separated fields, empty ones kept. */
-std::vector<std::string> tab_fields(const std::string &line) {
-  std::vector<std::string> out;
-  size_t a = 0;
-  for (;;) {
-    const size_t t = line.find('\t', a);
-    out.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
-    if (t == std::string::npos) return out;
-    a = t + 1;
-  }
-}
-
 std::string field_of(int v) { return v < 0 ? "" : std::to_string(v); }
 
 /* map() gives the map file's cells and the table's fingerprint columns of
@@ -200,15 +188,15 @@ TEST(Api, MapIsTheProgramsMap) {
       std::string want = "0\t" + std::to_string(x.start) + "\t" + std::to_string(x.end) + "\t" +
                          k.name + "\t" + std::to_string(k.adet1) + "\t" + std::to_string(k.adet2);
       if (mc.closures) {
-        const std::vector<std::string> f = tab_fields(lines[i + 1]);
+        const std::vector<std::string> f = run_fields(lines[i + 1]);
         ASSERT_EQ(f.size(), 7u);
         EXPECT_NEAR(std::stod(f[6]), x.probability, 1e-3);
         lines[i + 1].resize(lines[i + 1].rfind('\t'));
       }
       ASSERT_EQ(lines[i + 1], want) << mc.file << " cell " << i;
     }
-    const std::vector<std::string> head = tab_fields(run_lines(run_read(dir + "/t.tsv"))[0]);
-    const std::vector<std::string> row = tab_fields(run_lines(run_read(dir + "/t.tsv"))[1]);
+    const std::vector<std::string> head = run_fields(run_lines(run_read(dir + "/t.tsv"))[0]);
+    const std::vector<std::string> row = run_fields(run_lines(run_read(dir + "/t.tsv"))[1]);
     auto col = [&](const char *name) {
       for (size_t k = 0; k < head.size(); k++)
         if (head[k] == name) return row.at(k);

@@ -110,6 +110,17 @@ std::vector<std::string> run_tokens(const std::string &line) {
   return out;
 }
 
+std::vector<std::string> run_fields(const std::string &line) {
+  std::vector<std::string> out;
+  size_t a = 0;
+  for (;;) {
+    const size_t t = line.find('\t', a);
+    out.push_back(line.substr(a, t == std::string::npos ? std::string::npos : t - a));
+    if (t == std::string::npos) return out;
+    a = t + 1;
+  }
+}
+
 std::string run_strip_date(const std::string &text) {
   std::string out;
   int n = 0;

@@ -35,6 +35,8 @@ bool run_exists(const std::string &path);
 std::vector<std::string> run_lines(const std::string &text);
 /* Whitespace-separated words of a line. */
 std::vector<std::string> run_tokens(const std::string &line);
+/* Tab-separated fields of a table line, empty ones kept. */
+std::vector<std::string> run_fields(const std::string &line);
 /* File text with the date of the settings line (second line, up to " -- ")
  * removed, for comparing two runs. */
 std::string run_strip_date(const std::string &text);
