@@ -164,17 +164,6 @@ def write_cpp(rows, path):
         out.append('    "%s"' % syms[k : k + 80])
     out[-1] += ";"
     out.append("")
-    out.append("const char *const KNTHF_row_name[KNTHF_TABLE_ROWS] = {")
-    line = "   "
-    for name in names:
-        item = ' "%s",' % name
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = "   "
-        line += item
-    out.append(line)
-    out.append("};")
-    out.append("")
     out.append("const int KNTHF_sum_factors[KNTHF_TABLE_ROWS - KNTHF_PRIME_ROWS][2] = {")
     line = "   "
     for a, b in sums:

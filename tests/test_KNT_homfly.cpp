@@ -110,7 +110,7 @@ TEST(KNTHomfly, TableDiagramsAndMirrorsGiveTheirPolynomials) {
   for (const TableRow &t : rows) {
     SCOPED_TRACE(t.name);
     EXPECT_EQ(KNTHF_table_poly(t.row), t.poly); /* generated table = data file */
-    EXPECT_EQ(KNTHF_row_name[t.row], t.row == 0 ? std::string("UN") : t.name);
+    EXPECT_EQ(KNTID_names[t.row], t.row == 0 ? std::string("UN") : t.name);
     const KNTHF_diagram d = KNTHF_diagram_from_notation(t.diagram);
     const KNTHF_result r = KNTHF_of_diagram(d);
     ASSERT_EQ(r.status, KNTHF_OK);
@@ -294,7 +294,7 @@ TEST(KNTHomfly, CandidatesNarrowedToOne) {
   const int n = KNTID_candidates(KNTID_get_knot_from_id(5), rows, KNTID_TABLE_ROWS);
   for (int i = 0; i < n; i++) {
     const KNTHF_names names = KNTHF_names_of(KNTHF_table_poly(rows[i]), rows, n);
-    EXPECT_EQ(names.exact, KNTHF_row_name[rows[i]]);
+    EXPECT_EQ(names.exact, KNTID_names[rows[i]]);
   }
 }
 
@@ -366,11 +366,11 @@ TEST(KNThomfly, PolynomialsImplyTheTablesDeterminants) {
     long long a = 0, b = 0;
     ASSERT_TRUE(KNTHF_determinants(KNTHF_table_poly(r), &a, &b)) << r;
     const KNTid k = KNTID_get_knot_from_id(r);
-    EXPECT_EQ(a, k.Adets[0]) << KNTHF_row_name[r];
-    EXPECT_EQ(b, k.Adets[1]) << KNTHF_row_name[r];
+    EXPECT_EQ(a, k.Adets[0]) << KNTID_names[r];
+    EXPECT_EQ(b, k.Adets[1]) << KNTID_names[r];
     long long am = 0, bm = 0;
     ASSERT_TRUE(KNTHF_determinants(KNTHF_mirror(KNTHF_table_poly(r)), &am, &bm));
-    EXPECT_EQ(std::make_pair(am, bm), std::make_pair(a, b)) << KNTHF_row_name[r];
+    EXPECT_EQ(std::make_pair(am, bm), std::make_pair(a, b)) << KNTID_names[r];
   }
 }
 

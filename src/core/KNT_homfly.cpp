@@ -2,6 +2,8 @@
  * polygon projections, and the names of the catalogue knots that share it. */
 #include "KNT_homfly.h"
 
+#include "KNT_identify.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,9 @@
 
 #include "exact_geom.h"
 #include "messages.h"
+
+/* The table rows name the knot table's rows. */
+static_assert(KNTHF_TABLE_ROWS == KNTID_TABLE_ROWS, "one row per knot table row");
 
 namespace {
 
@@ -978,11 +983,6 @@ uint64_t fingerprint(const KNTHF_poly &p) {
   return v;
 }
 
-int crossing_number(int row) {
-  if (row == 0) return 0;
-  return std::atoi(KNTHF_row_name[row]);
-}
-
 bool amphicheiral_row(int row) {
   const char s = KNTHF_symmetry[row];
   return s == 'f' || s == 'n' || s == 'p';
@@ -1064,7 +1064,7 @@ std::string factors_name(const Factors &f) {
   for (const auto &x : f) {
     if (!s.empty()) s += "#";
     if (x.second < 0) s += "-";
-    s += KNTHF_row_name[x.first];
+    s += KNTID_names[x.first];
   }
   return s;
 }
@@ -1145,7 +1145,7 @@ KNTHF_names KNTHF_names_of(const KNTHF_poly &p, const int *rows, int n_rows) {
           });
     };
     int cn = 0;
-    for (const auto &x : f) cn += crossing_number(x.first);
+    for (const auto &x : f) cn += KNTID_crossing_number(x.first);
     const bool amph = m == f;
     named.push_back({cn, less(m, f) ? m : f, amph ? 'a' : (less(m, f) ? '-' : '+')});
   }

@@ -185,8 +185,8 @@ bool KNTHF_determinants(const KNTHF_poly &p, long long *adet1, long long *adet2)
 KNTHF_exact KNTHF_identify_checked(int n, const double *const *coord, int adet1, int adet2,
                                    const KNTHF_limits &lim = KNTHF_limits());
 
-/* Built-in table (KNT_homfly_table.cpp, generated). */
-extern const char *const KNTHF_row_name[KNTHF_TABLE_ROWS]; /* "UN", "3_1", ... */
+/* Built-in table (KNT_homfly_table.cpp, generated), row for row the knot
+ * table's (KNTID_names: "UN", "3_1", ...). */
 extern const int KNTHF_sum_factors[KNTHF_TABLE_ROWS - KNTHF_PRIME_ROWS][2];
 extern const char KNTHF_symmetry[KNTHF_PRIME_ROWS + 1]; /* r c f n p per row */
 extern const int KNTHF_term_start[KNTHF_PRIME_ROWS + 1];
