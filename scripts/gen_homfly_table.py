@@ -18,6 +18,9 @@ import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from gen_knot_table import wrapped  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 KNOTS = 802
 TABLE_ROWS = 893
@@ -165,14 +168,7 @@ def write_cpp(rows, path):
     out[-1] += ";"
     out.append("")
     out.append("const int KNTHF_sum_factors[KNTHF_TABLE_ROWS - KNTHF_PRIME_ROWS][2] = {")
-    line = "   "
-    for a, b in sums:
-        item = " {%d, %d}," % (a, b)
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = "   "
-        line += item
-    out.append(line)
+    out += wrapped("{%d, %d}," % ab for ab in sums)
     out.append("};")
     out.append("")
     out.append("const int KNTHF_term_start[KNTHF_PRIME_ROWS + 1] = {")
@@ -183,25 +179,11 @@ def write_cpp(rows, path):
             flat.append((b, c, v))
         pos += len(terms)
     starts.append(pos)
-    line = "   "
-    for s in starts:
-        item = " %d," % s
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = "   "
-        line += item
-    out.append(line)
+    out += wrapped("%d," % s for s in starts)
     out.append("};")
     out.append("")
     out.append("const int KNTHF_terms[][3] = {")
-    line = "   "
-    for b, c, v in flat:
-        item = " {%d, %d, %d}," % (b, c, v)
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = "   "
-        line += item
-    out.append(line)
+    out += wrapped("{%d, %d, %d}," % t for t in flat)
     out.append("};")
     Path(path).write_text("\n".join(out) + "\n", encoding="utf-8")
 

@@ -14,6 +14,18 @@ ROOT = Path(__file__).resolve().parent.parent
 ROWS = 893
 
 
+def wrapped(items, indent="   ", width=100):
+    """C initialiser lines: the items, space-separated, wrapped at width."""
+    lines, line = [], indent
+    for item in items:
+        if len(line) + len(item) + 1 > width:
+            lines.append(line)
+            line = indent
+        line += " " + item
+    lines.append(line)
+    return lines
+
+
 def poly_at(coeffs, t):
     value = 0
     for c in reversed(coeffs):
@@ -63,14 +75,7 @@ def write_cpp(rows, path):
     out.append("};")
     out.append("")
     out.append("const char *const KNTID_names[KNTID_TABLE_ROWS] = {")
-    line = "   "
-    for name, _, _ in rows:
-        item = ' "%s",' % name
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = "   "
-        line += item
-    out.append(line)
+    out += wrapped('"%s",' % name for name, _, _ in rows)
     out.append("};")
     Path(path).write_text("\n".join(out) + "\n", encoding="utf-8")
 

@@ -33,6 +33,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from gen_homfly_table import parse_homfly, parse_terms, poly_text  # noqa: E402
+from gen_knot_table import wrapped  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 TSV = ROOT / "data" / "links" / "two_component.tsv"
@@ -146,17 +147,6 @@ def read_tsv():
             name, pp, pm, diagram = line.rstrip("\n").split("\t")
             rows.append((name, terms(pp), terms(pm), diagram))
     return rows
-
-
-def wrapped(items, indent="   ", width=100):
-    lines, line = [], indent
-    for item in items:
-        if len(line) + len(item) + 1 > width:
-            lines.append(line)
-            line = indent
-        line += " " + item
-    lines.append(line)
-    return lines
 
 
 def write_cpp(rows):
